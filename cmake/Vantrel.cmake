@@ -1,0 +1,81 @@
+# Build helpers shared by every subsystem.
+#
+# Each subsystem folder builds two libraries: vt_<name>_core from every source that is not a
+# window (no wx include path, so a stray wx include fails to compile) and vt_<name>_ui from
+# the window files (suffixes _dlg, _page, _wnd, _ctrl, _wx). Sources are globbed so that
+# adding a module needs no edit of a CMake file.
+
+set(VT_UI_SUFFIX_REGEX "(_dlg|_page|_wnd|_ctrl|_wx)\\.cpp$")
+
+function(vt_subsystem name)
+  cmake_parse_arguments(ARG "" "" "CORE_DEPS;UI_DEPS" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(core_sources)
+  set(ui_sources)
+  foreach(src IN LISTS all_sources)
+    if(src MATCHES "${VT_UI_SUFFIX_REGEX}")
+      list(APPEND ui_sources ${src})
+    else()
+      list(APPEND core_sources ${src})
+    endif()
+  endforeach()
+
+  if(core_sources)
+    add_library(vt_${name}_core STATIC ${core_sources})
+    target_include_directories(vt_${name}_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vt_${name}_core PUBLIC ${ARG_CORE_DEPS})
+  else()
+    add_library(vt_${name}_core INTERFACE)
+    target_include_directories(vt_${name}_core INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vt_${name}_core INTERFACE ${ARG_CORE_DEPS})
+  endif()
+
+  if(VT_BUILD_GUI)
+    if(ui_sources)
+      add_library(vt_${name}_ui STATIC ${ui_sources})
+      target_link_libraries(vt_${name}_ui PUBLIC vt_${name}_core ${ARG_UI_DEPS} ${wxWidgets_LIBRARIES})
+      target_include_directories(vt_${name}_ui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+      target_compile_definitions(vt_${name}_ui PUBLIC ${wxWidgets_DEFINITIONS})
+      target_compile_options(vt_${name}_ui PUBLIC ${wxWidgets_CXX_FLAGS})
+      target_precompile_headers(vt_${name}_ui PRIVATE <wx/wx.h>)
+    else()
+      add_library(vt_${name}_ui INTERFACE)
+      target_link_libraries(vt_${name}_ui INTERFACE vt_${name}_core ${ARG_UI_DEPS})
+    endif()
+  endif()
+endfunction()
+
+# Adds a wx include path and libraries to a target (tests, programs).
+function(vt_use_wx target)
+  target_include_directories(${target} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${target} PRIVATE ${wxWidgets_DEFINITIONS})
+  target_compile_options(${target} PRIVATE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(${target} PRIVATE ${wxWidgets_LIBRARIES})
+endfunction()
+
+# One GoogleTest binary from every *.cpp of a test folder, labelled for ctest.
+#   vt_test_folder(<name> DIR <folder> LABEL unit|gui|e2e LIBS ... [WX] [ENV k=v ...])
+function(vt_test_folder name)
+  cmake_parse_arguments(ARG "WX" "LABEL;DIR" "LIBS;ENV" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR .)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(ARG_WX)
+    vt_use_wx(${name})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

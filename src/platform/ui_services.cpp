@@ -1,0 +1,24 @@
+#include "platform/ui_services.h"
+
+namespace vt {
+
+BoxAnswer FakeUiServices::MessageBox(void* owner, const std::string& text, const std::string& caption,
+                                     BoxIcon icon, BoxButtons buttons) {
+    boxes_.push_back({owner, text, caption, icon, buttons});
+    if (!answers_.empty()) {
+        BoxAnswer a = answers_.front();
+        answers_.erase(answers_.begin());
+        return a;
+    }
+    switch (buttons) {
+    case BoxButtons::YesNo:
+    case BoxButtons::YesNoCancel:
+        return BoxAnswer::Yes;
+    case BoxButtons::RetryCancel:
+        return BoxAnswer::Retry;
+    default:
+        return BoxAnswer::Ok;
+    }
+}
+
+}  // namespace vt

@@ -1,0 +1,45 @@
+// Message boxes and questions. Every failure that reaches the user goes through this one
+// interface, so tests answer boxes without blocking; the wx implementation lives in the UI
+// library (ui_services_wx).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vt {
+
+enum class BoxIcon { None, Error, Warning, Information, Question };
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class BoxAnswer { Ok, Cancel, Yes, No, Retry };
+
+class IUiServices {
+public:
+    virtual ~IUiServices() = default;
+    // Shows a box owned by `owner` (a native window pointer or null) and returns the answer.
+    // Texts are the program's 8-bit (Windows-1252) texts, as the word files hold them.
+    virtual BoxAnswer MessageBox(void* owner, const std::string& text, const std::string& caption,
+                                 BoxIcon icon, BoxButtons buttons) = 0;
+};
+
+// Records every box and answers from a queue (Ok, or the first button, when the queue is empty).
+class FakeUiServices final : public IUiServices {
+public:
+    struct Box {
+        void* owner;
+        std::string text;
+        std::string caption;
+        BoxIcon icon;
+        BoxButtons buttons;
+    };
+    BoxAnswer MessageBox(void* owner, const std::string& text, const std::string& caption, BoxIcon icon,
+                         BoxButtons buttons) override;
+    void QueueAnswer(BoxAnswer a) { answers_.push_back(a); }
+    const std::vector<Box>& Boxes() const { return boxes_; }
+    void Clear() { boxes_.clear(); }
+
+private:
+    std::vector<Box> boxes_;
+    std::vector<BoxAnswer> answers_;
+};
+
+}  // namespace vt
