@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ Bytes Filled(std::size_t n, std::uint8_t value) { return Bytes(n, value); }
 
 Bytes TextData(std::string_view text, std::size_t size) {
     Bytes b(size, 0);
-    std::memcpy(b.data(), text.data(), text.size());
+    std::memcpy(b.data(), text.data(), std::min(text.size(), size));
     return b;
 }
 
