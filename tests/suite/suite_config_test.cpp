@@ -16,6 +16,7 @@
 #include "suite/farsi_dates.h"
 #include "suite/record_file.h"
 #include "suite/record_fixtures.h"
+#include "suite/site_id_codec.h"
 
 namespace {
 
@@ -244,12 +245,15 @@ TEST_F(SuiteConfigTest, TheDatabaseCheckReadsTheVersionAndIdLengths) {
         bool ok;
         std::int32_t wantVersion;
         int wantZone, wantLocation;
+        int codecZone, codecLocation;  // what a site-id codec made now takes
     } cases[] = {
-        {"current", true, 3.10f, 5, 2, true, 310, 5, 2},
-        {"too new", true, 3.20f, 5, 2, false, 320, 5, 2},
-        {"old layout keeps 4 and 3", true, 2.00f, 5, 2, true, 200, 4, 3},
-        {"2.10 keeps 4 and 3", true, 2.10f, 6, 1, true, 210, 4, 3},
-        {"no index", false, 0, 0, 0, false, -100, 4, 3},
+        {"current", true, 3.10f, 5, 2, true, 310, 5, 2, 5, 2},
+        {"too new", true, 3.20f, 5, 2, false, 320, 5, 2, 5, 2},
+        {"old layout keeps 4 and 3", true, 2.00f, 5, 2, true, 200, 4, 3, 4, 3},
+        {"2.10 keeps 4 and 3", true, 2.10f, 6, 1, true, 210, 4, 3, 4, 3},
+        {"no index", false, 0, 0, 0, false, -100, 4, 3, 4, 3},
+        {"lengths beyond the site id", true, 3.10f, 6, 3, true, 310, 6, 3, 4, 3},
+        {"a zone length below 2", true, 3.10f, 1, 3, true, 310, 1, 3, 4, 3},
     };
     for (const Case& c : cases) {
         std::string data = temp_ / c.name;
@@ -263,6 +267,12 @@ TEST_F(SuiteConfigTest, TheDatabaseCheckReadsTheVersionAndIdLengths) {
         EXPECT_EQ(config->GetSupportedVersion(), 310) << c.name;
         EXPECT_EQ(config->GetZoneIdLength(), c.wantZone) << c.name;
         EXPECT_EQ(config->GetLocationIdLength(), c.wantLocation) << c.name;
+
+        g_suiteConfig = config.get();
+        CSiteIdCodec codec(1, 1);
+        g_suiteConfig = nullptr;
+        EXPECT_EQ(codec.ZoneIdLength(), c.codecZone) << c.name;
+        EXPECT_EQ(codec.LocationIdLength(), c.codecLocation) << c.name;
     }
 }
 
