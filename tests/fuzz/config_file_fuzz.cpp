@@ -24,7 +24,8 @@ std::vector<std::uint8_t> Wrap(const std::uint8_t* data, std::size_t size) {
               file.begin() + CRecordFile::kIdentityOffset);
     file.insert(file.end(), data, data + size);
     auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     put32(CRecordFile::kStoredLengthOffset, static_cast<std::uint32_t>(file.size()));
     std::uint32_t sum = 0;
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         volatile std::size_t n = record->Text(SuiteConfigRecord::dataFolder).size() +
                                  record->Text(SuiteConfigRecord::logonPath).size() +
                                  record->Text(SuiteConfigRecord::mapsFolder).size();
-        if (n > SuiteConfigRecord::dataFolder.size + SuiteConfigRecord::logonPath.size + SuiteConfigRecord::mapsFolder.size)
+        if (n > SuiteConfigRecord::dataFolder.size + SuiteConfigRecord::logonPath.size +
+                    SuiteConfigRecord::mapsFolder.size)
             std::abort();
     }
     ::unlink(name);

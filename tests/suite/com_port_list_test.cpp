@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 class FakeSystem {
 public:
     FakeSystem() {
-        root_ = fs::temp_directory_path() / ("vt_ports_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+        root_ = fs::temp_directory_path() /
+                ("vt_ports_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
         fs::remove_all(root_);
         fs::create_directories(root_ / "work" / "ports");
         fs::create_directories(sys() / "class" / "tty");
@@ -41,8 +42,8 @@ public:
         return classDir;
     }
     // A USB device with one interface; the tty hangs below the interface.
-    void UsbTty(const std::string& name, const std::string& usb, const std::string& product, const std::string& ifClass,
-                const std::string& ifSubClass, const std::string& ifProtocol) {
+    void UsbTty(const std::string& name, const std::string& usb, const std::string& product,
+                const std::string& ifClass, const std::string& ifSubClass, const std::string& ifProtocol) {
         fs::path dev = sys() / "devices/pci0000:00/usb1" / usb;
         Attribute(dev, "idVendor", "0403");
         Attribute(dev, "idProduct", "6001");
@@ -92,7 +93,7 @@ TEST(ComPortList, LabelsEachPortFromItsOwnDevice) {
     EXPECT_EQ(labels[1], "COM2");
     EXPECT_EQ(labels[2], "COM3: KEVTAR Interface");
     EXPECT_EQ(labels[3], "COM4: USB Fax Modem (COM4)");  // the modem form
-    EXPECT_EQ(labels[4], "COM5: Data Logger CDC");        // no AT command set: not a modem
+    EXPECT_EQ(labels[4], "COM5: Data Logger CDC");       // no AT command set: not a modem
     EXPECT_EQ(labels[5], "COM6");
     EXPECT_EQ(labels[31], "COM32");
 }

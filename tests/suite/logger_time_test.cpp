@@ -34,8 +34,8 @@ private:
     std::string old_;
 };
 
-constexpr const char* kZones[] = {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "<-12>12", "JST-9", "<+14>-14",
-                                  "NZST-12NZDT,M9.5.0,M4.1.0/3"};
+constexpr const char* kZones[] = {"UTC0",     "EST5EDT,M3.2.0,M11.1.0",     "<-12>12", "JST-9",
+                                  "<+14>-14", "NZST-12NZDT,M9.5.0,M4.1.0/3"};
 
 // 15 March 2024 10:20:30 UTC.
 constexpr std::int64_t kMarch15 = 1710498030;

@@ -139,8 +139,9 @@ TEST_F(SuiteConfigTest, TheDataFolderIsComposedFromThreeConfiguredParts) {
         std::memcpy(g99.data() + 1, c.part1.data(), c.part1.size());
         std::memcpy(g99.data() + 202, c.part2.data(), c.part2.size());
         std::memcpy(g99.data() + 460, c.part3.data(), c.part3.size());
-        WriteConfig(temp_.Path(),
-                    TaggedImage().Record(64, 0, TextData(std::string("\x01/from/file"), 150)).Record(64, 99, g99));
+        WriteConfig(
+            temp_.Path(),
+            TaggedImage().Record(64, 0, TextData(std::string("\x01/from/file"), 150)).Record(64, 99, g99));
         auto config = Config(temp_.Path());
         config->Load();
         EXPECT_EQ(config->GetDataFolder(), c.want) << c.name;
@@ -177,7 +178,8 @@ TEST_F(SuiteConfigTest, ServerRowsShareRowZerosProxyAndLeaveTheRetiredService) {
 
 TEST_F(SuiteConfigTest, AWorkingFolderOf300CharactersOverflowsNothing) {
     std::string working = temp_.Path();
-    while (working.size() < 300) working += "/" + std::string(std::min<std::size_t>(60, 299 - working.size()), 'w');
+    while (working.size() < 300)
+        working += "/" + std::string(std::min<std::size_t>(60, 299 - working.size()), 'w');
     ASSERT_EQ(working.size(), 300u);
     fs::create_directories(working);
     Bytes g99(508, 0);
@@ -286,7 +288,8 @@ TEST_F(SuiteConfigTest, PortLabelsComeFromTheDevicesOrArePlain) {
     rectest::WriteFile(dev / "idVendor", rectest::B("0403\n"));
     rectest::WriteFile(dev / "product", rectest::B("KEVTAR Interface\n"));
     fs::create_symlink("../..", dev / "1-1:1.0/ttyUSB0/tty/ttyUSB0/device");
-    fs::create_symlink("../../devices/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0", fs::path(Sys()) / "class/tty/ttyUSB0");
+    fs::create_symlink("../../devices/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0",
+                       fs::path(Sys()) / "class/tty/ttyUSB0");
     fs::create_directories(temp_ / "ports");
     fs::create_symlink("/dev/ttyUSB0", temp_ / "ports/com3");
     config->Load();
@@ -393,8 +396,8 @@ TEST(LocaleDateFormat, ShortDatesGiveTheirCodes) {
         const char* text;
         int want;
     } texts[] = {
-        {"2011-10-30", 5}, {"10/30/11", 1}, {"30.10.2011", 3}, {"30/10/11", 0}, {"11/10/30", 2},
-        {"10/30/2011", 4}, {"30 Oct 2011", 3}, {"", 3}, {"10/30", 1},
+        {"2011-10-30", 5}, {"10/30/11", 1},    {"30.10.2011", 3}, {"30/10/11", 0}, {"11/10/30", 2},
+        {"10/30/2011", 4}, {"30 Oct 2011", 3}, {"", 3},           {"10/30", 1},
     };
     for (const Case& c : texts) EXPECT_EQ(DateFormatCodeFromText(c.text), c.want) << c.text;
 
