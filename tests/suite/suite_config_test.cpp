@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "suite/config_file.h"
 #include "suite/date_formatter.h"
+#include "suite/fake_sysfs.h"
 #include "suite/farsi_dates.h"
 #include "suite/record_file.h"
 #include "suite/record_fixtures.h"
@@ -279,23 +280,17 @@ TEST_F(SuiteConfigTest, TheDatabaseCheckReadsTheVersionAndIdLengths) {
 }
 
 TEST_F(SuiteConfigTest, PortLabelsComeFromTheDevicesOrArePlain) {
-    auto config = Config(temp_.Path());
-    EXPECT_EQ(config->GetPortLabel(2), "COM3") << "before any load";
-    EXPECT_EQ(config->GetPortLabel(-1), "COM0");
+    porttest::FakeSystem sys;
+    CSuiteConfig config(sys.Sources());
+    EXPECT_EQ(config.GetPortLabel(2), "COM3") << "before any load";
+    EXPECT_EQ(config.GetPortLabel(-1), "COM0");
 
-    fs::path dev = fs::path(Sys()) / "devices/usb1/1-1";
-    fs::create_directories(dev / "1-1:1.0/ttyUSB0/tty/ttyUSB0");
-    rectest::WriteFile(dev / "idVendor", rectest::B("0403\n"));
-    rectest::WriteFile(dev / "product", rectest::B("KEVTAR Interface\n"));
-    fs::create_symlink("../..", dev / "1-1:1.0/ttyUSB0/tty/ttyUSB0/device");
-    fs::create_symlink("../../devices/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0",
-                       fs::path(Sys()) / "class/tty/ttyUSB0");
-    fs::create_directories(temp_ / "ports");
-    fs::create_symlink("/dev/ttyUSB0", temp_ / "ports/com3");
-    config->Load();
-    EXPECT_EQ(config->GetPortLabel(2), "COM3: KEVTAR Interface");
-    EXPECT_EQ(config->GetPortLabel(11), "COM12");
-    EXPECT_EQ(config->GetPortLabel(32), "COM33");
+    sys.UsbTty("ttyUSB0", "1-1", "KEVTAR Interface", "ff", "00", "00");
+    sys.Link(3, "/dev/ttyUSB0");
+    config.Load();
+    EXPECT_EQ(config.GetPortLabel(2), "COM3: KEVTAR Interface");
+    EXPECT_EQ(config.GetPortLabel(11), "COM12");
+    EXPECT_EQ(config.GetPortLabel(32), "COM33");
 }
 
 TEST_F(SuiteConfigTest, TheFarsiFlagSwitchesFarsiDates) {
