@@ -7,31 +7,15 @@
 #include <string>
 
 #include "platform/services.h"
+#include "suite/scoped_env.h"
 #include "suite/site_id_codec.h"
 
 namespace {
 
-// Runs a test in another time zone (a POSIX TZ text) and restores the old one after it.
-class ScopedZone {
+// Runs a test in another time zone (a POSIX TZ text).
+class ScopedZone : public envtest::ScopedEnv {
 public:
-    explicit ScopedZone(const char* tz) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedZone() {
-        if (had_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
+    explicit ScopedZone(const char* tz) : ScopedEnv("TZ", tz) {}
 };
 
 constexpr const char* kZones[] = {"UTC0",     "EST5EDT,M3.2.0,M11.1.0",     "<-12>12", "JST-9",

@@ -17,6 +17,7 @@
 #include "suite/farsi_dates.h"
 #include "suite/record_file.h"
 #include "suite/record_fixtures.h"
+#include "suite/scoped_env.h"
 #include "suite/site_id_codec.h"
 
 namespace {
@@ -31,28 +32,7 @@ Bytes TextData(std::string_view text, std::size_t size) {
     return b;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv(name, value, 1);
-        ::tzset();
-    }
-    ~ScopedEnv() {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-        ::tzset();
-    }
-
-private:
-    std::string name_;
-    bool had_ = false;
-    std::string old_;
-};
+using envtest::ScopedEnv;
 
 // A suite folder in a temporary folder, which is also the process's working folder (where the
 // retrying file notes its failures), with fake time, sleeps and an empty sysfs tree.
