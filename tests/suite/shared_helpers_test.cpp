@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -55,6 +56,31 @@ TEST(ParseLocaleNumber, AcceptsOneDecimalNumberWithFullStop) {
     EXPECT_DOUBLE_EQ(ParseLocaleNumberF(f, 5.0f, nullptr), 0.1);
     char bad[] = "?";
     EXPECT_DOUBLE_EQ(ParseLocaleNumberF(bad, 0.1f, nullptr), static_cast<double>(0.1f) + 1.0);
+}
+
+// A number too large for a double is infinitely large, not 0 (which a caller's range check
+// would let through); one too small is 0.
+TEST(ParseLocaleNumber, NumbersBeyondTheRangeOfADouble) {
+    const std::string nines(400, '9');
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    struct Case {
+        const char* legend;
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"too large", nines, HUGE_VAL},
+        {"too large, negative", "-" + nines, -HUGE_VAL},
+        {"too large, with a fraction", "+" + nines + ".5", HUGE_VAL},
+        {"too small", tiny, 0.0},
+        {"too small, negative", "-" + tiny, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        int error = -7;
+        EXPECT_EQ(ParseLocaleNumber(text.data(), 1.0, &error), c.value) << c.legend;
+        EXPECT_EQ(error, 0) << c.legend;
+    }
 }
 
 // The numbers of the suite's files and fields always use a full stop: a user whose locale
