@@ -19,7 +19,8 @@ public:
     enum class Kind { Integer, Unsigned, Floating, Text };
 
     template <std::signed_integral T>
-    FormatArg(T v) : kind_(Kind::Integer), i_(v) {}
+    FormatArg(T v)
+        : kind_(Kind::Integer), i_(v), bits_(sizeof(T) < sizeof(int) ? 8 * sizeof(int) : 8 * sizeof(T)) {}
     template <std::unsigned_integral T>
     requires(!std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Unsigned), u_(v) {}
     FormatArg(bool v) : kind_(Kind::Integer), i_(v ? 1 : 0) {}
@@ -32,7 +33,13 @@ public:
 
     Kind kind() const { return kind_; }
     std::int64_t AsInteger() const { return kind_ == Kind::Unsigned ? static_cast<std::int64_t>(u_) : i_; }
-    std::uint64_t AsUnsigned() const { return kind_ == Kind::Unsigned ? u_ : static_cast<std::uint64_t>(i_); }
+    // A signed value read as unsigned keeps the width that it is passed with (its own type, at
+    // least an int), as printf reads it: -1 of an int or a short is 0xFFFFFFFF.
+    std::uint64_t AsUnsigned() const {
+        if (kind_ == Kind::Unsigned) return u_;
+        const std::uint64_t all = static_cast<std::uint64_t>(i_);
+        return bits_ >= 64 ? all : all & ((std::uint64_t{1} << bits_) - 1);
+    }
     double AsFloating() const { return d_; }
     std::string_view AsText() const { return s_; }
 
@@ -42,6 +49,7 @@ private:
     std::uint64_t u_ = 0;
     double d_ = 0.0;
     std::string_view s_;
+    int bits_ = 64;  // width of a signed value as passed (its type, at least an int)
 };
 
 // The format with its conversions filled from `args`, or (on any mismatch) the format as

@@ -25,7 +25,7 @@
 //   EIO                                    10 hard I/O           up to 60 tries
 //   EBUSY, ETXTBSY                         11 sharing violation  up to 60 tries
 //   EAGAIN, EWOULDBLOCK                    12 lock violation     up to 60 tries
-//   ENOSPC, EDQUOT                         14 disk full          no
+//   ENOSPC, EDQUOT                         13 disk full          no
 //   any other errno (EINTR, ENOMEM, ...)   1 generic             up to 60 tries
 //
 // A folder or a refused symbolic link (O_NOFOLLOW answers ELOOP) will not become a file,
@@ -145,10 +145,17 @@ int FileCauseFromErrno(int err, bool folderExists) {
 std::string FileErrorLine(const std::tm& when, const std::string& program, const std::string& name, int tries,
                           int cause) {
     static constexpr char kFormat[] = "%02d/%02d/%04d %02d:%02d:%02d %s: %s (tries:%d cause:%d)\n";
+    // A broken-down time never has day 0 unless it was not filled in.
+    const bool known = when.tm_mday != 0;
+    const int day = known ? when.tm_mday : 0;
+    const int month = known ? when.tm_mon + 1 : 0;
+    const int year = known ? when.tm_year + 1900 : 0;
+    const int hour = known ? when.tm_hour : -1;
+    const int minute = known ? when.tm_min : -1;
+    const int second = known ? when.tm_sec : -1;
     auto print = [&](char* out, std::size_t size) {
-        return std::snprintf(out, size, kFormat, when.tm_mday, when.tm_mon + 1, when.tm_year + 1900,
-                             when.tm_hour, when.tm_min, when.tm_sec, program.c_str(), name.c_str(), tries,
-                             cause);
+        return std::snprintf(out, size, kFormat, day, month, year, hour, minute, second, program.c_str(),
+                             name.c_str(), tries, cause);
     };
     int n = print(nullptr, 0);
     if (n <= 0) return {};

@@ -23,7 +23,7 @@ enum FileCause : int {
     kCauseHardIO = 10,
     kCauseSharingViolation = 11,
     kCauseLockViolation = 12,
-    kCauseDiskFull = 14,
+    kCauseDiskFull = 13,
 };
 
 // Opens a stdio stream for a name and open flags; answers the stream or null with the cause.
@@ -40,7 +40,9 @@ IFileOpener& RealFileOpener();
 // existing folder) from a bad path (ENOENT because a folder on the way is missing).
 int FileCauseFromErrno(int err, bool folderExists);
 
-// The line that a final failed open appends to "FileErrors.txt" (local time `when`).
+// The line that a final failed open appends to "FileErrors.txt" (local time `when`). A time
+// with day 0 stands for a local time that could not be had: the date is then written as
+// zeros and the time of day as -1.
 std::string FileErrorLine(const std::tm& when, const std::string& program, const std::string& name, int tries,
                           int cause);
 

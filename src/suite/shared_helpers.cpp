@@ -1,6 +1,8 @@
 #include "suite/shared_helpers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +135,15 @@ double ParseLocaleNumber(char* text, double fallback, int* error) {
     const char* first = text[0] == '+' ? text + 1 : text;
     double value = 0.0;
     auto res = std::from_chars(first, tokenEnd, value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: a nonzero digit before the separator means too large
+        // (infinity), else too small (zero), as the C conversion answers them.
+        const char* significant = std::find_if(first, static_cast<const char*>(tokenEnd),
+                                               [](char c) { return c == '.' || (c >= '1' && c <= '9'); });
+        const bool large = significant != tokenEnd && *significant != '.';
+        const double magnitude = large ? HUGE_VAL : 0.0;
+        return text[0] == '-' ? -magnitude : magnitude;
+    }
     if (res.ec != std::errc()) return 0.0;
     return value;
 }

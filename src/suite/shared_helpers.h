@@ -23,7 +23,8 @@ bool IsValidPhoneNumber(char* text);
 char GetDecimalSeparator();
 // Parses a decimal number with '.' as separator, whatever the locale. The text is changed in
 // place (leading blanks removed, cut after the number). A text that is not one number gives
-// fallback + 1.0 and sets *error to 1; an empty text or a sign alone gives 0.
+// fallback + 1.0 and sets *error to 1; an empty text or a sign alone gives 0. A number beyond
+// the range of a double reads as infinity when too large and as 0 when too small.
 double ParseLocaleNumber(char* text, double fallback, int* error);
 double ParseLocaleNumberF(char* text, float fallback, int* error);
 

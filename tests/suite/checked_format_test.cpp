@@ -25,6 +25,9 @@ TEST(CheckedFormat, FormatsWhenConversionsFitTheArguments) {
         {"no conversions", CheckedFormat("plain", {}), "plain"},
         {"precision without digits", CheckedFormat("%.f", {2.6}), "3"},
         {"values the word leaves unused", CheckedFormat("%s only", {"a", 1.5, 2}), "a only"},
+        {"negative values read as unsigned keep the width they are passed with",
+         CheckedFormat("%x %u %X %lx", {-1, -2, short{-1}, std::int64_t{-1}}),
+         "ffffffff 4294967294 FFFFFFFF ffffffffffffffff"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.legend;
 }

@@ -66,7 +66,8 @@ TEST(SelectAllowedBaudCode, KeepsAllowedCodesElseTakesTheHighestDefault) {
         // same code given back is then replaced by the same default again.
         {"row 31 default code 3 over direct", 62, 0, 0, -1, 3, 0x02},
         {"row 31 code 3 not kept over direct", 62, 0, 0, 3, 3, 0x02},
-        {"row 46 highest default over direct", 55, 0, 0, 0, 0, 0x02},
+        {"row 46 code 0 allowed over direct", 55, 0, 0, 0, 0, 0x02},
+        {"row 46 none chosen: highest default, not allowed", 55, 0, 0, -1, 4, 0x02},
         {"row 46 direct at code 4 not allowed", 55, 0, 0, 4, 4, 0x02},
     };
     for (const Case& c : cases) {

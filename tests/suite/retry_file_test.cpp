@@ -146,31 +146,36 @@ TEST_F(RetryFileTest, BadPathThenHeldFileKeepsTheShortLimit) {
 }
 
 TEST(FileCauseFromErrno, MapsErrnoToTheLoggedCauses) {
+    // The causes as the numbers that "FileErrors.txt" shows.
     struct Case {
         int err;
         bool folderExists;
         int cause;
     };
     const Case cases[] = {
-        {0, true, kCauseNone},
-        {ENOENT, true, kCauseFileNotFound},
-        {ENOENT, false, kCauseBadPath},
-        {ENOTDIR, true, kCauseBadPath},
-        {ENAMETOOLONG, true, kCauseBadPath},
-        {EMFILE, true, kCauseTooManyOpenFiles},
-        {EACCES, true, kCauseAccessDenied},
-        {EROFS, true, kCauseAccessDenied},
-        {EISDIR, true, kCauseInvalidFile},
-        {ELOOP, true, kCauseInvalidFile},
-        {EIO, true, kCauseHardIO},
-        {EBUSY, true, kCauseSharingViolation},
-        {ETXTBSY, true, kCauseSharingViolation},
-        {EAGAIN, true, kCauseLockViolation},
-        {ENOSPC, true, kCauseDiskFull},
-        {EINTR, true, kCauseGeneric},
+        {0, true, 0},        {ENOENT, true, 2},       {ENOENT, false, 3},
+        {ENOTDIR, true, 3},  {ENAMETOOLONG, true, 3}, {EMFILE, true, 4},
+        {EACCES, true, 5},   {EROFS, true, 5},        {EISDIR, true, 6},
+        {ELOOP, true, 6},    {EIO, true, 10},         {EBUSY, true, 11},
+        {ETXTBSY, true, 11}, {EAGAIN, true, 12},      {ENOSPC, true, 13},
+        {EINTR, true, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileCauseFromErrno(c.err, c.folderExists), c.cause) << "errno " << c.err;
+}
+
+TEST(FileErrorLine, WritesZerosAndMinusOnesWithoutALocalTime) {
+    std::tm when{};
+    when.tm_mday = 5;
+    when.tm_mon = 0;
+    when.tm_year = 126;
+    when.tm_hour = 7;
+    when.tm_min = 8;
+    when.tm_sec = 9;
+    EXPECT_EQ(FileErrorLine(when, "/opt/vt/vantrel", "a.dat", 6, 3),
+              "05/01/2026 07:08:09 /opt/vt/vantrel: a.dat (tries:6 cause:3)\n");
+    EXPECT_EQ(FileErrorLine(std::tm{}, "/opt/vt/vantrel", "a.dat", 1, 13),
+              "00/00/0000 -1:-1:-1 /opt/vt/vantrel: a.dat (tries:1 cause:13)\n");
 }
 
 TEST_F(RetryFileTest, RealOpenerReportsMissingFileAndBadPath) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,15 +58,64 @@ TEST(ParseLocaleNumber, AcceptsOneDecimalNumberWithFullStop) {
     EXPECT_DOUBLE_EQ(ParseLocaleNumberF(bad, 0.1f, nullptr), static_cast<double>(0.1f) + 1.0);
 }
 
+// A number too large for a double is infinitely large, not 0 (which a caller's range check
+// would let through); one too small is 0.
+TEST(ParseLocaleNumber, NumbersBeyondTheRangeOfADouble) {
+    const std::string nines(400, '9');
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    struct Case {
+        const char* legend;
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"too large", nines, HUGE_VAL},
+        {"too large, negative", "-" + nines, -HUGE_VAL},
+        {"too large, with a fraction", "+" + nines + ".5", HUGE_VAL},
+        {"too small", tiny, 0.0},
+        {"too small, negative", "-" + tiny, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        int error = -7;
+        EXPECT_EQ(ParseLocaleNumber(text.data(), 1.0, &error), c.value) << c.legend;
+        EXPECT_EQ(error, 0) << c.legend;
+    }
+}
+
 // The numbers of the suite's files and fields always use a full stop: a user whose locale
 // writes a decimal comma changes nothing, even when the locale is taken up by the process.
+// Sets an environment variable for the scope and puts the old value back, also when an
+// assertion ends the test early.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        old_ = old ? old : "";
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    std::string old_;
+};
+
+struct ScopedCLocale {
+    ~ScopedCLocale() { std::setlocale(LC_ALL, "C"); }
+};
+
 TEST(ParseLocaleNumber, GermanLocaleChangesNothing) {
-    const char* saved = std::getenv("LC_ALL");
-    const std::string savedValue = saved ? saved : "";
-    const char* savedLang = std::getenv("LANG");
-    const std::string savedLangValue = savedLang ? savedLang : "";
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    ::setenv("LANG", "de_DE.UTF-8", 1);
+    ScopedEnv lcAll("LC_ALL", "de_DE.UTF-8");
+    ScopedEnv lang("LANG", "de_DE.UTF-8");
+    ScopedCLocale restore;
     const char* set = std::setlocale(LC_ALL, "");
     ASSERT_NE(set, nullptr) << "the de_DE.UTF-8 locale is missing: run scripts/setup";
     char probe[16];
@@ -74,16 +124,6 @@ TEST(ParseLocaleNumber, GermanLocaleChangesNothing) {
 
     EXPECT_EQ(GetDecimalSeparator(), '.');
     for (const ParseCase& c : kParseCases) ExpectParses(c);
-
-    std::setlocale(LC_ALL, "C");
-    if (saved)
-        ::setenv("LC_ALL", savedValue.c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
-    if (savedLang)
-        ::setenv("LANG", savedLangValue.c_str(), 1);
-    else
-        ::unsetenv("LANG");
 }
 
 TEST(IsValidPhoneNumber, RemovesBlanksAndChecksCharacters) {
