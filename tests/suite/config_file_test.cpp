@@ -189,6 +189,14 @@ TEST_F(ConfigFileRead, AFileThatCannotBeReadLeavesTheDefaults) {
     badSum[40] ^= 1;
     Bytes badLength = TaggedImage().Record(64, 0, Filled(150, 'x')).Finish();
     badLength.push_back(0);
+    // Length and checksum hold, but the last record runs past the end: the reader gives up
+    // after it has met the records before it.
+    Bytes cutRecord = TaggedImage()
+                          .Record(64, 0, Filled(150, 'x'))
+                          .Record(64, 19, {60})
+                          .Head(64, 33, 40)
+                          .Data({1})
+                          .Finish();
     struct Case {
         const char* name;
         Bytes bytes;
@@ -197,6 +205,7 @@ TEST_F(ConfigFileRead, AFileThatCannotBeReadLeavesTheDefaults) {
         {"four bytes", {1, 2, 3, 4}},
         {"bad checksum", badSum},
         {"stored length differs", badLength},
+        {"last record cut short", cutRecord},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.bytes, *r_), 0) << c.name;
