@@ -104,6 +104,38 @@ TEST_F(SuiteConfigTest, LoadReadsTheFileAndRepairsItsValues) {
     EXPECT_EQ(empty->GetRecord().I32(SuiteConfigRecord::carrierWaitSecondsKind17), 90);
 }
 
+TEST_F(SuiteConfigTest, OnlyZerosReadFromTheFileAreRepaired) {
+    struct Case {
+        std::int32_t stored;  // in each repaired int32 of the file
+        std::uint8_t stored26;
+        std::int32_t want47, want99, want105;
+        std::uint8_t want26;
+    } cases[] = {
+        {0, 0, 90, 21, 21, 3},
+        {-7, 200, -7, -7, -7, 200},
+        {33, 1, 33, 33, 33, 1},
+    };
+    for (const Case& c : cases) {
+        Bytes g47(52, 0), g99(508, 0), g105(12032, 0), g26(20, 0);
+        vt::le::PutI32(g47, 12, c.stored);
+        vt::le::PutI32(g99, 492, c.stored);
+        for (int row = 0; row < 32; ++row)
+            vt::le::PutI32(g105, 376 * static_cast<std::size_t>(row) + 356, c.stored);
+        g26[10] = c.stored26;
+        WriteConfig(
+            temp_.Path(),
+            TaggedImage().Record(64, 47, g47).Record(64, 99, g99).Record(64, 105, g105).Record(64, 26, g26));
+        auto config = Config(temp_.Path());
+        ASSERT_EQ(config->Load(), 1) << c.stored;
+        const SuiteConfigRecord& r = config->GetRecord();
+        EXPECT_EQ(r.I32(SuiteConfigRecord::carrierWaitSecondsKind17), c.want47) << c.stored;
+        EXPECT_EQ(r.I32(InGroup(99, 492, 4)), c.want99) << c.stored;
+        EXPECT_EQ(r.I32(InGroup(105, 0 * 376 + 356, 4)), c.want105) << c.stored;
+        EXPECT_EQ(r.I32(InGroup(105, 31 * 376 + 356, 4)), c.want105) << c.stored;
+        EXPECT_EQ(r.U8(InGroup(26, 10, 1)), c.want26) << c.stored;
+    }
+}
+
 TEST_F(SuiteConfigTest, TheDataFolderIsComposedFromThreeConfiguredParts) {
     struct Case {
         const char* name;
