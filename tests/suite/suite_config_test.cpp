@@ -372,24 +372,25 @@ TEST_F(SuiteConfigTest, TheDaylightSavingRowsDecideTheOffsetFromAnHourIntoTheDay
     auto config = Config(temp_.Path());
     SuiteConfigRecord& r = config->GetRecord();
     r.SetU8(SuiteConfigRecord::dstRulesOn, 1);
-    // Rows 0 to 133 in date order, one a month from January 2020; odd rows have 60 minutes.
+    // Rows 0 to 133 in date order, one a month from January 2020; row k has k minutes, so that
+    // every row's offset differs from the others' and from no match at all.
     for (int k = 0; k < 134; ++k) {
         const ConfigRows& rows = SuiteConfigRecord::dstTable;
         r.SetI16(rows.At(k, DstRuleRow::day, 2), 1);
         r.SetI16(rows.At(k, DstRuleRow::month, 2), static_cast<std::int16_t>(1 + k % 12));
         r.SetI16(rows.At(k, DstRuleRow::year, 2), static_cast<std::int16_t>(2020 + k / 12));
-        r.SetI16(rows.At(k, DstRuleRow::minutes, 2), static_cast<std::int16_t>(k % 2 ? 60 : 0));
+        r.SetI16(rows.At(k, DstRuleRow::minutes, 2), static_cast<std::int16_t>(k));
     }
-    // Row 51 starts on 1 April 2024 (odd: 60 minutes); row 50 on 1 March (0 minutes).
+    // Row 51 starts on 1 April 2024, row 50 on 1 March.
     const std::int64_t april1 = CDateFormatter::DateToSeconds(2024, 4, 1);
     struct Case {
         std::int64_t now;
         std::int32_t want;
     } cases[] = {
-        {april1 + 3600 - 1, 0},
-        {april1 + 3600, -3600},
-        {april1 + 20 * 86400, -3600},
-        {CDateFormatter::DateToSeconds(2024, 5, 1) + 3600, 0},
+        {april1 + 3600 - 1, -60 * 50},
+        {april1 + 3600, -60 * 51},
+        {april1 + 20 * 86400, -60 * 51},
+        {CDateFormatter::DateToSeconds(2024, 5, 1) + 3600, -60 * 52},
         {CDateFormatter::DateToSeconds(2019, 6, 1), 0},  // before the first row
     };
     for (const Case& c : cases) {
