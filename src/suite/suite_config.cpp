@@ -158,12 +158,13 @@ void CSuiteConfig::RepairAfterRead() {
 
 void CSuiteConfig::ComposeDataFolder() {
     SuiteConfigRecord& r = *record_;
-    std::string folder =
-        vt::path::Join(workingFolder_, LettersAndDigits(r.Text(SuiteConfigRecord::dataFolderPart1)));
-    std::string last = std::string(r.Text(SuiteConfigRecord::dataFolderPart2)) +
-                       std::string(r.Text(SuiteConfigRecord::dataFolderPart3));
+    // The parts are put together as they stand: a second part that begins with '/' does not
+    // replace the folders before it.
+    std::string folder = workingFolder_ + '/' + LettersAndDigits(r.Text(SuiteConfigRecord::dataFolderPart1)) +
+                         '/' + std::string(r.Text(SuiteConfigRecord::dataFolderPart2)) +
+                         std::string(r.Text(SuiteConfigRecord::dataFolderPart3));
     // A composed folder that does not fit the field is refused; the old data folder stands.
-    SetComposedFolder(r, SuiteConfigRecord::dataFolder, folder, last);
+    r.SetText(SuiteConfigRecord::dataFolder, folder);
 }
 
 void CSuiteConfig::RepairServerRows() {

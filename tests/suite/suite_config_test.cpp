@@ -144,6 +144,7 @@ TEST_F(SuiteConfigTest, TheDataFolderIsComposedFromThreeConfiguredParts) {
     } cases[] = {
         {"plain", "Region1", "DATA", "X", temp_ / "Region1/DATAX"},
         {"part 1 keeps letters and digits", "a b/../c", "DATA", "", temp_ / "a_b____c/DATA"},
+        {"part 2 is joined as it stands", "R", "/DATA", "", temp_ / "R//DATA"},
         {"too long: refused, the file's folder stands", std::string(200, 'p'), "DATA", "", "/from/file"},
     };
     for (const Case& c : cases) {
