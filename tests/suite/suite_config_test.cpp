@@ -104,6 +104,35 @@ TEST_F(SuiteConfigTest, LoadReadsTheFileAndRepairsItsValues) {
     EXPECT_EQ(empty->GetRecord().I32(SuiteConfigRecord::carrierWaitSecondsKind17), 90);
 }
 
+TEST_F(SuiteConfigTest, TheFileIsTakenFromTheFolderGivenElseTheWorkingFolderElseTheBareName) {
+    const std::string given = temp_ / "given", work = temp_ / "work";
+    struct Case {
+        const char* name;
+        bool inGiven, inWork, inCurrent;  // which folders hold a file (cwd: temp_)
+        bool passFolder;
+        int wantType;  // the default logger type each file holds: 61, 62, 63; 56 with none
+    } cases[] = {
+        {"the folder given", true, true, true, true, 61},
+        {"none in the folder given", false, true, true, true, 62},
+        {"no folder given", true, true, true, false, 62},
+        {"the bare name", false, false, true, true, 63},
+        {"no file anywhere", false, false, false, true, 56},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(given);
+        fs::remove_all(work);
+        fs::remove(temp_ / "corvane.cfg");
+        fs::create_directories(given);
+        fs::create_directories(work);
+        if (c.inGiven) WriteConfig(given, TaggedImage().Record(64, 19, {61}));
+        if (c.inWork) WriteConfig(work, TaggedImage().Record(64, 19, {62}));
+        if (c.inCurrent) WriteConfig(temp_.Path(), TaggedImage().Record(64, 19, {63}));
+        auto config = Config(work);
+        EXPECT_EQ(config->Load(c.passFolder ? given.c_str() : nullptr), c.wantType != 56 ? 1 : 0) << c.name;
+        EXPECT_EQ(config->GetRecord().U8(SuiteConfigRecord::defaultLoggerType), c.wantType) << c.name;
+    }
+}
+
 TEST_F(SuiteConfigTest, OnlyZerosReadFromTheFileAreRepaired) {
     struct Case {
         std::int32_t stored;  // in each repaired int32 of the file
