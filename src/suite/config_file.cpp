@@ -1,6 +1,7 @@
 #include "suite/config_file.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -321,7 +322,11 @@ void SetConfigDefaults(SuiteConfigRecord& record, const ConfigDefaultsContext& c
     record.SetI32(InGroup(111, 374, 4), context.loggerNow);
 }
 
-int ReadSuiteConfigFile(SuiteConfigRecord& record, const std::string& path, int localeDateCode) {
+int ReadSuiteConfigFile(SuiteConfigRecord& target, const std::string& path, int localeDateCode) {
+    // The file is read into a copy: a file that the record reader gives up on part-way leaves
+    // the target at its defaults instead of half filled.
+    auto copy = std::make_unique<SuiteConfigRecord>(target);
+    SuiteConfigRecord& record = *copy;
     bool found[256] = {};
     std::vector<RecordRequest> nodes;
     for (const ConfigGroup& g : kConfigGroups)
@@ -368,5 +373,6 @@ int ReadSuiteConfigFile(SuiteConfigRecord& record, const std::string& path, int 
     if (!found[111])
         SetComposedFolder(record, SuiteConfigRecord::mapsFolder, record.Text(SuiteConfigRecord::dataFolder),
                           "Maps");
+    target.bytes = record.bytes;
     return loaded;
 }

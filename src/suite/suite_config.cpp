@@ -44,17 +44,17 @@ constexpr int kDefaultDateFormatCode = 3;
 constexpr int kDstRowsCopied = CDstTable::kUsedEntries;
 constexpr std::int64_t kDstChangeHour = 3600;
 
-// Repairs of values that must not be 0 (or below 1) after a read.
-struct MinimumRepair {
+// Values that a file may leave at 0 and that then take their working value (a uint8 below 1
+// is a uint8 of 0). Other values, negative ones included, are the file's.
+struct ZeroRepair {
     ConfigField field;
     bool isInt32;
-    std::int32_t below;
     std::int32_t value;
 };
-constexpr MinimumRepair kMinimumRepairs[] = {
-    {InGroup(26, 10, 1), false, 1, 3},
-    {SuiteConfigRecord::carrierWaitSecondsKind17, true, 1, 90},
-    {InGroup(99, 492, 4), true, 1, 21},
+constexpr ZeroRepair kZeroRepairs[] = {
+    {InGroup(26, 10, 1), false, 3},
+    {SuiteConfigRecord::carrierWaitSecondsKind17, true, 90},
+    {InGroup(99, 492, 4), true, 21},
 };
 
 // Letters and digits stay; every other character of a composed folder part becomes '_'.
@@ -142,9 +142,9 @@ int CSuiteConfig::ReadConfigFile(const char* folder) {
 
 void CSuiteConfig::RepairAfterRead() {
     SuiteConfigRecord& r = *record_;
-    for (const MinimumRepair& m : kMinimumRepairs) {
+    for (const ZeroRepair& m : kZeroRepairs) {
         std::int32_t v = m.isInt32 ? r.I32(m.field) : r.U8(m.field);
-        if (v >= m.below) continue;
+        if (v != 0) continue;
         if (m.isInt32)
             r.SetI32(m.field, m.value);
         else
@@ -158,12 +158,13 @@ void CSuiteConfig::RepairAfterRead() {
 
 void CSuiteConfig::ComposeDataFolder() {
     SuiteConfigRecord& r = *record_;
-    std::string folder =
-        vt::path::Join(workingFolder_, LettersAndDigits(r.Text(SuiteConfigRecord::dataFolderPart1)));
-    std::string last = std::string(r.Text(SuiteConfigRecord::dataFolderPart2)) +
-                       std::string(r.Text(SuiteConfigRecord::dataFolderPart3));
+    // The parts are put together as they stand: a second part that begins with '/' does not
+    // replace the folders before it.
+    std::string folder = workingFolder_ + '/' + LettersAndDigits(r.Text(SuiteConfigRecord::dataFolderPart1)) +
+                         '/' + std::string(r.Text(SuiteConfigRecord::dataFolderPart2)) +
+                         std::string(r.Text(SuiteConfigRecord::dataFolderPart3));
     // A composed folder that does not fit the field is refused; the old data folder stands.
-    SetComposedFolder(r, SuiteConfigRecord::dataFolder, folder, last);
+    r.SetText(SuiteConfigRecord::dataFolder, folder);
 }
 
 void CSuiteConfig::RepairServerRows() {

@@ -50,16 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool written = file.empty() || ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
     ::close(fd);
     if (written) {
+        static const auto defaults = [] {
+            auto r = std::make_unique<SuiteConfigRecord>();
+            SetConfigDefaults(*r, {"/suite", 3, 0});
+            return r;
+        }();
         static auto record = std::make_unique<SuiteConfigRecord>();
-        SetConfigDefaults(*record, {"/suite", 3, 0});
-        ReadSuiteConfigFile(*record, name, 3);
-        // Every text the program reads stays inside its field.
-        volatile std::size_t n = record->Text(SuiteConfigRecord::dataFolder).size() +
-                                 record->Text(SuiteConfigRecord::logonPath).size() +
-                                 record->Text(SuiteConfigRecord::mapsFolder).size();
-        if (n > SuiteConfigRecord::dataFolder.size + SuiteConfigRecord::logonPath.size +
-                    SuiteConfigRecord::mapsFolder.size)
-            std::abort();
+        *record = *defaults;
+        const int loaded = ReadSuiteConfigFile(*record, name, 3);
+        // A file that is refused leaves every byte at its default.
+        if (loaded == 0 && record->bytes != defaults->bytes) std::abort();
+        // No record reaches the spare bytes between the groups.
+        for (const ConfigGroup& g : kConfigGroups)
+            if (g.spareBehind && record->bytes[g.offset + g.capacity] != 0) std::abort();
     }
     ::unlink(name);
     return 0;

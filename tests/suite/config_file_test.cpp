@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/le_bytes.h"
 #include "suite/record_fixtures.h"
 
 namespace {
@@ -189,6 +190,14 @@ TEST_F(ConfigFileRead, AFileThatCannotBeReadLeavesTheDefaults) {
     badSum[40] ^= 1;
     Bytes badLength = TaggedImage().Record(64, 0, Filled(150, 'x')).Finish();
     badLength.push_back(0);
+    // Length and checksum hold, but the last record runs past the end: the reader gives up
+    // after it has met the records before it.
+    Bytes cutRecord = TaggedImage()
+                          .Record(64, 0, Filled(150, 'x'))
+                          .Record(64, 19, {60})
+                          .Head(64, 33, 40)
+                          .Data({1})
+                          .Finish();
     struct Case {
         const char* name;
         Bytes bytes;
@@ -197,6 +206,7 @@ TEST_F(ConfigFileRead, AFileThatCannotBeReadLeavesTheDefaults) {
         {"four bytes", {1, 2, 3, 4}},
         {"bad checksum", badSum},
         {"stored length differs", badLength},
+        {"last record cut short", cutRecord},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.bytes, *r_), 0) << c.name;
@@ -352,12 +362,16 @@ TEST_F(ConfigFileRead, MissingGroups109And111AreDerived) {
 
 TEST(ConfigRecord, GroupsTileTheRecordAndTextsStayInsideTheirFields) {
     SuiteConfigRecord r;
-    std::size_t total = 0;
-    for (const ConfigGroup& g : kConfigGroups) {
-        EXPECT_EQ(r.Group(g.tag).size(), g.capacity) << g.tag;
-        total += g.capacity + (g.spareBehind ? 1 : 0);
-    }
-    EXPECT_EQ(total, 84604u);
+    // The group the file reader fills is the one the fields read: bytes put at a position of a
+    // group's span come out of the field at that position.
+    vt::le::PutI32(r.Group(51), 2584, 987654);
+    EXPECT_EQ(r.I32(SuiteConfigRecord::pagerWaitSeconds), 987654);
+    r.Group(127)[49] = 0x33;
+    EXPECT_EQ(r.Span(SuiteConfigRecord::loggerTypeList)[103], 0x33);
+    r.Group(kExportRowsGroup)[35 * ExportDefinition::kSize] = 'E';
+    EXPECT_EQ(r.Span(SuiteConfigRecord::exports.Row(35))[0], 'E');
+    EXPECT_EQ(r.Group(132).size(), 1u);
+    EXPECT_EQ(r.Group(132).data() + 2, r.bytes.data() + r.bytes.size()) << "one spare byte at the end";
     EXPECT_TRUE(r.Group(200).empty());
 
     r.bytes.fill(0x11);

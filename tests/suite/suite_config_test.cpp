@@ -104,6 +104,67 @@ TEST_F(SuiteConfigTest, LoadReadsTheFileAndRepairsItsValues) {
     EXPECT_EQ(empty->GetRecord().I32(SuiteConfigRecord::carrierWaitSecondsKind17), 90);
 }
 
+TEST_F(SuiteConfigTest, TheFileIsTakenFromTheFolderGivenElseTheWorkingFolderElseTheBareName) {
+    const std::string given = temp_ / "given", work = temp_ / "work";
+    struct Case {
+        const char* name;
+        bool inGiven, inWork, inCurrent;  // which folders hold a file (cwd: temp_)
+        bool passFolder;
+        int wantType;  // the default logger type each file holds: 61, 62, 63; 56 with none
+    } cases[] = {
+        {"the folder given", true, true, true, true, 61},
+        {"none in the folder given", false, true, true, true, 62},
+        {"no folder given", true, true, true, false, 62},
+        {"the bare name", false, false, true, true, 63},
+        {"no file anywhere", false, false, false, true, 56},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(given);
+        fs::remove_all(work);
+        fs::remove(temp_ / "corvane.cfg");
+        fs::create_directories(given);
+        fs::create_directories(work);
+        if (c.inGiven) WriteConfig(given, TaggedImage().Record(64, 19, {61}));
+        if (c.inWork) WriteConfig(work, TaggedImage().Record(64, 19, {62}));
+        if (c.inCurrent) WriteConfig(temp_.Path(), TaggedImage().Record(64, 19, {63}));
+        auto config = Config(work);
+        EXPECT_EQ(config->Load(c.passFolder ? given.c_str() : nullptr), c.wantType != 56 ? 1 : 0) << c.name;
+        EXPECT_EQ(config->GetRecord().U8(SuiteConfigRecord::defaultLoggerType), c.wantType) << c.name;
+    }
+}
+
+TEST_F(SuiteConfigTest, OnlyZerosReadFromTheFileAreRepaired) {
+    struct Case {
+        std::int32_t stored;  // in each repaired int32 of the file
+        std::uint8_t stored26;
+        std::int32_t want47, want99, want105;
+        std::uint8_t want26;
+    } cases[] = {
+        {0, 0, 90, 21, 21, 3},
+        {-7, 200, -7, -7, -7, 200},
+        {33, 1, 33, 33, 33, 1},
+    };
+    for (const Case& c : cases) {
+        Bytes g47(52, 0), g99(508, 0), g105(12032, 0), g26(20, 0);
+        vt::le::PutI32(g47, 12, c.stored);
+        vt::le::PutI32(g99, 492, c.stored);
+        for (int row = 0; row < 32; ++row)
+            vt::le::PutI32(g105, 376 * static_cast<std::size_t>(row) + 356, c.stored);
+        g26[10] = c.stored26;
+        WriteConfig(
+            temp_.Path(),
+            TaggedImage().Record(64, 47, g47).Record(64, 99, g99).Record(64, 105, g105).Record(64, 26, g26));
+        auto config = Config(temp_.Path());
+        ASSERT_EQ(config->Load(), 1) << c.stored;
+        const SuiteConfigRecord& r = config->GetRecord();
+        EXPECT_EQ(r.I32(SuiteConfigRecord::carrierWaitSecondsKind17), c.want47) << c.stored;
+        EXPECT_EQ(r.I32(InGroup(99, 492, 4)), c.want99) << c.stored;
+        EXPECT_EQ(r.I32(InGroup(105, 0 * 376 + 356, 4)), c.want105) << c.stored;
+        EXPECT_EQ(r.I32(InGroup(105, 31 * 376 + 356, 4)), c.want105) << c.stored;
+        EXPECT_EQ(r.U8(InGroup(26, 10, 1)), c.want26) << c.stored;
+    }
+}
+
 TEST_F(SuiteConfigTest, TheDataFolderIsComposedFromThreeConfiguredParts) {
     struct Case {
         const char* name;
@@ -112,6 +173,7 @@ TEST_F(SuiteConfigTest, TheDataFolderIsComposedFromThreeConfiguredParts) {
     } cases[] = {
         {"plain", "Region1", "DATA", "X", temp_ / "Region1/DATAX"},
         {"part 1 keeps letters and digits", "a b/../c", "DATA", "", temp_ / "a_b____c/DATA"},
+        {"part 2 is joined as it stands", "R", "/DATA", "", temp_ / "R//DATA"},
         {"too long: refused, the file's folder stands", std::string(200, 'p'), "DATA", "", "/from/file"},
     };
     for (const Case& c : cases) {
@@ -340,24 +402,25 @@ TEST_F(SuiteConfigTest, TheDaylightSavingRowsDecideTheOffsetFromAnHourIntoTheDay
     auto config = Config(temp_.Path());
     SuiteConfigRecord& r = config->GetRecord();
     r.SetU8(SuiteConfigRecord::dstRulesOn, 1);
-    // Rows 0 to 133 in date order, one a month from January 2020; odd rows have 60 minutes.
+    // Rows 0 to 133 in date order, one a month from January 2020; row k has k minutes, so that
+    // every row's offset differs from the others' and from no match at all.
     for (int k = 0; k < 134; ++k) {
         const ConfigRows& rows = SuiteConfigRecord::dstTable;
         r.SetI16(rows.At(k, DstRuleRow::day, 2), 1);
         r.SetI16(rows.At(k, DstRuleRow::month, 2), static_cast<std::int16_t>(1 + k % 12));
         r.SetI16(rows.At(k, DstRuleRow::year, 2), static_cast<std::int16_t>(2020 + k / 12));
-        r.SetI16(rows.At(k, DstRuleRow::minutes, 2), static_cast<std::int16_t>(k % 2 ? 60 : 0));
+        r.SetI16(rows.At(k, DstRuleRow::minutes, 2), static_cast<std::int16_t>(k));
     }
-    // Row 51 starts on 1 April 2024 (odd: 60 minutes); row 50 on 1 March (0 minutes).
+    // Row 51 starts on 1 April 2024, row 50 on 1 March.
     const std::int64_t april1 = CDateFormatter::DateToSeconds(2024, 4, 1);
     struct Case {
         std::int64_t now;
         std::int32_t want;
     } cases[] = {
-        {april1 + 3600 - 1, 0},
-        {april1 + 3600, -3600},
-        {april1 + 20 * 86400, -3600},
-        {CDateFormatter::DateToSeconds(2024, 5, 1) + 3600, 0},
+        {april1 + 3600 - 1, -60 * 50},
+        {april1 + 3600, -60 * 51},
+        {april1 + 20 * 86400, -60 * 51},
+        {CDateFormatter::DateToSeconds(2024, 5, 1) + 3600, -60 * 52},
         {CDateFormatter::DateToSeconds(2019, 6, 1), 0},  // before the first row
     };
     for (const Case& c : cases) {
