@@ -20,7 +20,7 @@ public:
 };
 
 std::int64_t SizeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 

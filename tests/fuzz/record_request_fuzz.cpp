@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.tag = d[1];
         r.elementSize = d[2] % 17;
         r.elementCount = d[3];
-        buffers.push_back(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(r.elementSize * r.elementCount) + 1));
+        buffers.push_back(
+            std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(r.elementSize * r.elementCount) + 1));
         r.data = r.elementSize * r.elementCount > 0 ? buffers.back().get() : nullptr;
         r.next = i + 1 < nodes ? &list[i + 1] : nullptr;
     }

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (index.OpenWithRetry(store.IndexPath().c_str(), CRetryFile::modeRead | CRetryFile::typeBinary)) {
             std::int64_t lastDeleted = 0;
             const std::int64_t pos = store.FindIndexEntry(index, key, &lastDeleted);
-            recfuzz::Check(pos == -1 || (pos >= 132 && (pos - 132) % 24 == 0 && pos + 24 <= static_cast<std::int64_t>(size)));
+            recfuzz::Check(pos == -1 || (pos >= 132 && (pos - 132) % 24 == 0 &&
+                                         pos + 24 <= static_cast<std::int64_t>(size)));
             recfuzz::Check(index.GetPosition() == 0);
         }
     }

@@ -84,21 +84,23 @@ struct WriteCase {
 
 TEST_F(KeyedRecordFileTest, BaseClassAppendsOrReusesTheLastFreeRecordOfTheSameLength) {
     const WriteCase cases[] = {
-        {"no free record: appended",
-         KeyedImage().Record(kUsed, B("AAAA")).Bytes_(), "EEEE", 0,
+        {"no free record: appended", KeyedImage().Record(kUsed, B("AAAA")).Bytes_(), "EEEE", 0,
          KeyedImage().Record(kUsed, B("AAAA")).Record(kUsed, B("EEEE")).Bytes_()},
         {"the last free record of the same length is reused",
-         KeyedImage().Record(kFree, B("BBBB")).Record(kFree, B("CCC")).Record(kFree, B("DDDD")).Bytes_(), "EEEE", 0,
+         KeyedImage().Record(kFree, B("BBBB")).Record(kFree, B("CCC")).Record(kFree, B("DDDD")).Bytes_(),
+         "EEEE", 0,
          KeyedImage().Record(kFree, B("BBBB")).Record(kFree, B("CCC")).Record(kUsed, B("EEEE")).Bytes_()},
-        {"a free record of another length is never reused",
-         KeyedImage().Record(kFree, B("CCC")).Bytes_(), "EEEE", 0,
-         KeyedImage().Record(kFree, B("CCC")).Record(kUsed, B("EEEE")).Bytes_()},
-        {"the append flag ignores free records",
-         KeyedImage().Record(kFree, B("DDDD")).Bytes_(), "EEEE", 1,
+        {"a free record of another length is never reused", KeyedImage().Record(kFree, B("CCC")).Bytes_(),
+         "EEEE", 0, KeyedImage().Record(kFree, B("CCC")).Record(kUsed, B("EEEE")).Bytes_()},
+        {"the append flag ignores free records", KeyedImage().Record(kFree, B("DDDD")).Bytes_(), "EEEE", 1,
          KeyedImage().Record(kFree, B("DDDD")).Record(kUsed, B("EEEE")).Bytes_()},
         {"a record cut short ends the scan: appended after it",
          KeyedImage().Record(kUsed, B("AAAA")).Raw({0, 0, 4, 0, 0, 0, 'x', 'y'}).Bytes_(), "EEEE", 0,
-         KeyedImage().Record(kUsed, B("AAAA")).Raw({0, 0, 4, 0, 0, 0, 'x', 'y'}).Record(kUsed, B("EEEE")).Bytes_()},
+         KeyedImage()
+             .Record(kUsed, B("AAAA"))
+             .Raw({0, 0, 4, 0, 0, 0, 'x', 'y'})
+             .Record(kUsed, B("EEEE"))
+             .Bytes_()},
         {"a free record before the cut one is still reused",
          KeyedImage().Record(kFree, B("DDDD")).Raw({0, 0, 10, 0, 0, 0, 'x', 'y'}).Bytes_(), "EEEE", 0,
          KeyedImage().Record(kUsed, B("EEEE")).Raw({0, 0, 10, 0, 0, 0, 'x', 'y'}).Bytes_()},

@@ -19,7 +19,9 @@ namespace rectest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes B(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 // A literal's bytes, embedded NULs included (its final NUL not).
 template <std::size_t N>
 Bytes B(const char (&s)[N]) {
