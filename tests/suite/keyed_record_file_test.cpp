@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_fixtures.h"
 
 using rectest::B;
@@ -46,14 +43,8 @@ public:
     }
 };
 
-class KeyedRecordFileTest : public ::testing::Test {
+class KeyedRecordFileTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
-
     std::string Path() const { return dir_ / "remoterequest.001"; }
 };
 

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_file.h"
 #include "suite/record_fixtures.h"
 
@@ -13,13 +10,8 @@ using rectest::TaggedImage;
 
 namespace {
 
-class RecordSeriesTest : public ::testing::Test {
+class RecordSeriesTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
     CRecordFile rf_;
 
     // Part `n` of the series file X0012nnn.01H.

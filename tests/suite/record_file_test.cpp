@@ -5,9 +5,6 @@
 #include <array>
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_fixtures.h"
 #include "suite/retry_file.h"
 
@@ -17,13 +14,8 @@ using rectest::TaggedImage;
 
 namespace {
 
-class RecordFileTest : public ::testing::Test {
+class RecordFileTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
     CRecordFile rf_;
 
     std::string Put(const std::string& name, const Bytes& bytes) {

@@ -2,6 +2,7 @@
 // byte here, so a test shows exactly which bytes it feeds the reader.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -14,6 +15,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
 
 namespace rectest {
 
@@ -153,6 +158,17 @@ public:
 
 private:
     std::filesystem::path saved_;
+};
+
+// A test that runs in a fresh working folder of its own, on a fake clock and sleeper, so that
+// failed opens neither wait nor log anywhere else.
+class FolderTest : public ::testing::Test {
+protected:
+    vt::FakeClock clock_;
+    vt::FakeSleeper sleeper_{&clock_};
+    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
+    TempFolder dir_;
+    ScopedWorkingFolder cwd_{dir_.Path()};
 };
 
 }  // namespace rectest

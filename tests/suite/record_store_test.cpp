@@ -8,9 +8,6 @@
 #include <cstring>
 #include <map>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_fixtures.h"
 #include "suite/retry_file.h"
 
@@ -85,14 +82,8 @@ std::int64_t WriteTime(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
 }
 
-class RecordStoreTest : public ::testing::Test {
+class RecordStoreTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
-
     CRecordStore Store() { return CRecordStore(dir_.Path().c_str(), "loggerdb", false, false); }
 };
 
