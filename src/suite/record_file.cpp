@@ -290,7 +290,7 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
                            (old.empty() || file.Write(old.data(), old.size()))
                      : CreateFile(file, temp.Path().c_str());
     for (RecordRequest* n = first; ok && n; n = n->next) ok = WriteNode(file, *n, replace != 0);
-    ok = ok && UpdateHeader(file) && file.Flush() && SyncStream(file.Stream());
+    ok = ok && UpdateHeader(file) && SyncStream(file.Stream());
     file.Close();
     return ok && temp.Commit() ? 1 : 0;
 }
