@@ -4,7 +4,7 @@
 #include <wx/image.h>
 
 #include "suite/bmp_writer.h"
-#include "suite/temp_folder.h"
+#include "suite/scratch_folder.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using vt_test::BmpFile;
 using vt_test::BmpSpec;
 
 TEST(DibBitmap, EightBitFileGivesItsPictureAndA256EntryPalette) {
-    vt_test::TempFolder dir;
+    vt_test::ScratchFolder dir;
     std::vector<std::uint32_t> table(256, 0);
     table[7] = 0x00FF8000;  // orange
     std::string path = dir.File("Logo.bmp");
@@ -38,7 +38,7 @@ TEST(DibBitmap, EightBitFileGivesItsPictureAndA256EntryPalette) {
 }
 
 TEST(DibBitmap, TrueColourFileMakesNoPaletteAndBadFilesMakeNoBitmap) {
-    vt_test::TempFolder dir;
+    vt_test::ScratchFolder dir;
     vt_test::WriteFile(dir.File("rgb.bmp"), BmpFile(BmpSpec{1, 1, 24, 0, 0, 40, {}, {0, 0, 255, 0}}));
     CDibBitmap bitmap;
     wxPalette palette;

@@ -1,60 +1,45 @@
-// A fresh folder under the temporary folder for one test, optionally made the working folder;
-// the former working folder is restored and the folder removed at the end.
+// A fresh temporary folder that a test works in; it becomes the working folder for the
+// test's lifetime (the retrying file logs into the working folder) and is removed after.
 #pragma once
 
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace vt_test {
 
 class TempFolder {
 public:
-    explicit TempFolder(bool enter = false) {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("vt_suite_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        if (enter) Enter();
+    TempFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vt_suite_XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
     }
     ~TempFolder() {
-        if (!saved_.empty()) std::filesystem::current_path(saved_);
+        std::filesystem::current_path(old_);
         std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(path_, ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    void Enter() {
-        if (saved_.empty()) saved_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
+    const std::filesystem::path& Path() const { return path_; }
+
+    static void Write(const std::filesystem::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
     }
-    std::string Path() const { return path_.string(); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    std::filesystem::path Sub(const std::string& name) const {
-        std::filesystem::create_directories(path_ / name);
-        return path_ / name;
+    static std::string Read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
 private:
     std::filesystem::path path_;
-    std::filesystem::path saved_;
+    std::filesystem::path old_;
 };
-
-inline void WriteFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 }  // namespace vt_test
