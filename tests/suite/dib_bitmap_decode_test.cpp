@@ -11,7 +11,9 @@ using vt_test::BmpFile;
 using vt_test::BmpSpec;
 using vt_test::GreyTable;
 
-std::vector<std::uint8_t> Rgb(std::initializer_list<int> v) { return {v.begin(), v.end()}; }
+std::vector<std::uint8_t> Rgb(std::initializer_list<int> v) {
+    return {v.begin(), v.end()};
+}
 
 TEST(DibDecode, PixelFormatsAndRowOrder) {
     struct Case {
@@ -29,17 +31,35 @@ TEST(DibDecode, PixelFormatsAndRowOrder) {
          {2, -2, 8, 0, 2, 40, {0x00FF0000, 0x000000FF}, {0, 1, 0, 0, 1, 0, 0, 0}},
          Rgb({255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0}),
          2},
-        {"8-bit index past the table shows black", {1, 1, 8, 0, 1, 40, {0x00FFFFFF}, {5, 0, 0, 0}}, Rgb({0, 0, 0}), 1},
-        {"1-bit, three pixels in a padded row", {3, 1, 1, 0, 0, 40, {0, 0x00FFFFFF}, {0xA0, 0, 0, 0}}, Rgb({255, 255, 255, 0, 0, 0, 255, 255, 255}), 2},
-        {"4-bit, high nibble first", {3, 1, 4, 0, 0, 40, GreyTable(16), {0x12, 0x30, 0, 0}}, Rgb({1, 1, 1, 2, 2, 2, 3, 3, 3}), 16},
+        {"8-bit index past the table shows black",
+         {1, 1, 8, 0, 1, 40, {0x00FFFFFF}, {5, 0, 0, 0}},
+         Rgb({0, 0, 0}),
+         1},
+        {"1-bit, three pixels in a padded row",
+         {3, 1, 1, 0, 0, 40, {0, 0x00FFFFFF}, {0xA0, 0, 0, 0}},
+         Rgb({255, 255, 255, 0, 0, 0, 255, 255, 255}),
+         2},
+        {"4-bit, high nibble first",
+         {3, 1, 4, 0, 0, 40, GreyTable(16), {0x12, 0x30, 0, 0}},
+         Rgb({1, 1, 1, 2, 2, 2, 3, 3, 3}),
+         16},
         {"24-bit stores blue, green, red; no palette",
          {1, 1, 24, 0, 0, 40, {}, {0x30, 0x20, 0x10, 0}},
          Rgb({0x10, 0x20, 0x30}),
          0},
-        {"16-bit is 5-5-5 without bit fields", {1, 1, 16, 0, 0, 40, {}, {0x1F, 0x7C, 0, 0}}, Rgb({255, 0, 255}), 0},
-        {"16-bit with 5-6-5 bit fields", {1, 1, 16, 3, 0, 40, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07, 0, 0}}, Rgb({0, 255, 0}), 0},
+        {"16-bit is 5-5-5 without bit fields",
+         {1, 1, 16, 0, 0, 40, {}, {0x1F, 0x7C, 0, 0}},
+         Rgb({255, 0, 255}),
+         0},
+        {"16-bit with 5-6-5 bit fields",
+         {1, 1, 16, 3, 0, 40, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07, 0, 0}},
+         Rgb({0, 255, 0}),
+         0},
         {"32-bit", {1, 1, 32, 0, 0, 40, {}, {0x03, 0x02, 0x01, 0xFF}}, Rgb({1, 2, 3}), 0},
-        {"longer header: the table follows it", {1, 1, 8, 0, 2, 124, {0x00102030, 0x00405060}, {1, 0, 0, 0}}, Rgb({0x40, 0x50, 0x60}), 2},
+        {"longer header: the table follows it",
+         {1, 1, 8, 0, 2, 124, {0x00102030, 0x00405060}, {1, 0, 0, 0}},
+         Rgb({0x40, 0x50, 0x60}),
+         2},
     };
     for (const Case& c : cases) {
         DibImage image;
