@@ -56,3 +56,42 @@ write("bitmap_header_fuzz", "pal8", bmp(3, 2, 8, [i * 0x010101 for i in range(25
 write("bitmap_header_fuzz", "mono_topdown", bmp(9, -1, 1, [0, 0xFFFFFF], bytes([0xA5, 0x80, 0, 0])))
 write("bitmap_header_fuzz", "rgb24", bmp(1, 1, 24, [], bytes([1, 2, 3, 0])))
 write("bitmap_header_fuzz", "bitfields16", bmp(1, 1, 16, [0xF800, 0x07E0, 0x001F], bytes([0xE0, 0x07, 0, 0]), 3))
+
+
+def tagged(records):
+    ident = b"WENDRIX FOR WINDOWS V1.0"
+    body = bytearray(struct.pack("<BBHI", 0x81, 0, 8 + len(ident), 0) + ident)
+    for rtype, tag, data in records:
+        body += struct.pack("<BBH", rtype, tag, len(data) + 4) + data
+    image = bytearray(4) + body
+    image[8:12] = struct.pack("<I", len(image))
+    image[0:4] = struct.pack("<I", sum(image[4:]) & 0xFFFFFFFF)
+    return bytes(image)
+
+
+def office(entries):
+    out = bytearray()
+    for short, long in entries:
+        e = bytearray(60)
+        e[0:len(short)] = short
+        e[10:10 + len(long)] = long
+        out += e
+    return bytes(out)
+
+
+def phone(entries):
+    out = bytearray()
+    for name, value, text in entries:
+        e = bytearray(90)
+        e[0:len(name)] = name
+        e[28:30] = struct.pack("<h", value)
+        e[30:30 + len(text)] = text
+        out += e
+    return bytes(out)
+
+
+write("office_names_fuzz", "two", tagged([(65, 0, office([(b"N1", b"North"), (b"X" * 10, b"y" * 50)]))]))
+write("office_names_fuzz", "too_big_then_fit", tagged([(65, 0, bytes(6001)), (65, 0, office([(b"A", b"B")]))]))
+write("phone_book_fuzz", "both", tagged([(84, 0, phone([(b"Alice", 7, b"0123"), (b"N" * 28, -2, b"9" * 60)])),
+                                         (84, 1, b"second".ljust(60, b"\0") + b"s" * 60)]))
+write("phone_book_fuzz", "tag0_only", tagged([(84, 0, phone([(b"Bob", 1, b"555")]))]))
