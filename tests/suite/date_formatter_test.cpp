@@ -8,6 +8,7 @@
 #include "suite/farsi_dates.h"
 #include "suite/scratch_folder.h"
 #include "suite/time_zone.h"
+#include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 
 namespace {
@@ -123,12 +124,7 @@ TEST(FormatDate, CivilArithmeticRoundTripsAcrossCenturies) {
 TEST(GetDayName, SundayIsWord314AndMondayWord308) {
     EXPECT_EQ(CDateFormatter::GetDayName(0), nullptr);  // no word table yet
     CWordTable table;
-    table.SetProgramFolder("");
-    const WordListEntry lists[] = {{"absent", 0, 320}};
-    {
-        vt_test::ScratchFolder empty(true);
-        table.LoadWordFiles(lists);
-    }
+    vt_test::SizeEmptyTable(table, 320);
     const char* names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int i = 0; i < 7; ++i) table.SetWord(names[i], 3, 308 + i);
     g_wordTable = &table;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "suite/scratch_folder.h"
+#include "suite/word_table.h"
+
 namespace vt_test {
 
 struct WordRecord {
@@ -73,6 +76,14 @@ inline std::vector<std::uint8_t> LanguageRecord(const std::string& name, const s
     PutLe16(b, 204, SignedSum(b, 204) + sumDelta);
     b.resize(size, 0);
     return b;
+}
+
+// Sizes `table` to `count` words, all empty: loads a list that no folder holds.
+inline void SizeEmptyTable(CWordTable& table, int count) {
+    table.SetProgramFolder("");
+    const WordListEntry lists[] = {{"no-such-list", 0, count}};
+    ScratchFolder empty(true);
+    table.LoadWordFiles(lists);
 }
 
 }  // namespace vt_test

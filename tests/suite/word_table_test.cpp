@@ -37,12 +37,7 @@ TEST(WordFileFormat, HandWrittenBytesGiveTheDocumentedSumsAndCheckBytes) {
     const std::uint8_t record[] = {4, 0, 0x7A, 0, 4, 0, 0x92, 0, 'k', 'e', 'y', '1', 'O', 'p', 'e', 'n'};
     header.insert(header.end(), std::begin(record), std::end(record));
     CWordTable sized;
-    const WordListEntry lists[] = {{"none", 0, 3}};
-    sized.SetProgramFolder("");
-    {
-        ScratchFolder empty(true);
-        sized.LoadWordFiles(lists);
-    }
+    vt_test::SizeEmptyTable(sized, 3);
     ASSERT_EQ(sized.Count(), 3);
     EXPECT_EQ(sized.ReadWordFileBytes(header, 1, 2), CWordTable::kLoaded);
     EXPECT_STREQ(sized.GetWord(1), "Open");
@@ -62,10 +57,7 @@ TEST(WordFileFormat, LanguageRecordSumTakesBytesSigned) {
 class WordTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const WordListEntry lists[] = {{"unused", 0, 10}};
-        table_.SetProgramFolder("");
-        ScratchFolder empty(true);
-        table_.LoadWordFiles(lists);
+        vt_test::SizeEmptyTable(table_, 10);
         ASSERT_EQ(table_.Count(), 10);
     }
     CWordTable table_;
@@ -112,12 +104,7 @@ TEST_F(WordTableTest, ChecksAndRecordLimitsDecideResultAndStoredWords) {
     };
     for (const Case& c : cases) {
         CWordTable t;
-        const WordListEntry lists[] = {{"unused", 0, 4}};
-        t.SetProgramFolder("");
-        {
-            ScratchFolder empty(true);
-            t.LoadWordFiles(lists);
-        }
+        vt_test::SizeEmptyTable(t, 4);
         EXPECT_EQ(t.ReadWordFileBytes(c.file, 0, 4), c.result) << c.legend;
         for (std::size_t i = 0; i < c.words.size(); ++i)
             EXPECT_STREQ(t.GetWord(static_cast<int>(i)), c.words[i]) << c.legend << " word " << i;
@@ -228,9 +215,7 @@ TEST_F(WordLoadTest, LanguageChoiceOutcomes) {
         std::filesystem::remove("default.lan");
         if (!c.lan.empty()) WriteFile("default.lan", c.lan);
         CWordTable t;
-        const WordListEntry lists[] = {{"unused", 0, 2}};
-        t.SetProgramFolder("");
-        t.LoadWordFiles(lists);
+        vt_test::SizeEmptyTable(t, 2);
         EXPECT_EQ(t.LoadWordFile(nullptr, "vntrword", 0, 2), c.result) << c.legend;
         EXPECT_STREQ(t.GetWord(0), c.word0) << c.legend;
     }
