@@ -10,8 +10,8 @@ namespace {
 CWordTable& Table() {
     static CWordTable* table = [] {
         auto* t = new CWordTable;
-        t->SetProgramFolder("/nonexistent-program-folder");
-        const WordListEntry lists[] = {{"/nonexistent-word-list", 0, 40}};
+        t->SetProgramFolder("");  // no third attempt
+        const WordListEntry lists[] = {{"vt-no-such-word-list", 0, 40}};
         t->LoadWordFiles(lists);  // sizes the table; no file is found
         return t;
     }();
