@@ -287,7 +287,9 @@ void CChartWnd::PresentFrame(vt::ChartSurface& out) const {
     out.CopyFrom(*surface_);
     if (!painted_) return;
     CChartCanvas c(out);
-    c.SetClip({plot_.left, plot_.top, plot_.right + 1, plot_.bottom + 1});
+    // Clipped to the plot with its right and bottom edges outside, so that of the cursor's
+    // rectangle only the left edge shows: a dotted line through the plot.
+    c.SetClip({plot_.left, plot_.top, plot_.right, plot_.bottom});
     if (cursorShown_ && cursorX_ != plot_.right + 1) {
         ChartRect mark{cursorX_, plot_.top - 1, plot_.right + 1, client_.bottom + 1};
         c.DrawFocus(&mark, nullptr);
