@@ -235,6 +235,7 @@ void CChartCanvas::FillPixels(int left, int top, int right, int bottom, uint32_t
     top = std::max(top, clip_.top);
     right = std::min(right, clip_.right - 1);
     bottom = std::min(bottom, clip_.bottom - 1);
+    if (left > right) return;
     for (int y = top; y <= bottom; ++y) {
         uint32_t* row = surface_.Row(y);
         std::fill(row + left, row + right + 1, pixel);
@@ -454,4 +455,10 @@ void DrawPolyRgb(vt::IChartCanvas* dc, int count, const ChartPoint* points, int 
     dc->DrawStyledPoly(count, points, penStyle, colour, fill == 1, width);
     if (fill == 1 && outline == fill)
         dc->DrawStyledPoly(count, points, penStyle, vt::ChartRgb(0, 0, 0), false, width);
+}
+
+// Fontconfig and Pango keep their font caches for the life of the process; the sanitizer
+// build's leak checker reads this to leave those libraries' caches alone. Unused otherwise.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libharfbuzz.so\n";
 }

@@ -275,6 +275,8 @@ protected:
     void DrawLevelsAndMarkers(bool behindSeries);
     void DrawNotes(int slot, int depth, int withValues);
     int MarkerColumn(const ChartMarker& marker) const;
+    // Row of value tick k of a view, held within +-15000 like every value row.
+    int32_t ValueTickRow(const ChartSeriesView& view, int k) const;
     std::vector<std::pair<double, int>> IndexTickColumns(std::vector<double>* values);
 
     // series drawing

@@ -28,6 +28,13 @@ void FormatValue(char* out, size_t size, const char* format, double value) {
 }
 }  // namespace
 
+int32_t CChartWnd::ValueTickRow(const ChartSeriesView& v, int k) const {
+    double y = v.baseline - v.firstTick * static_cast<double>(v.scale) - std::trunc(threeDy_) -
+               k * static_cast<double>(v.tickStep) * v.scale;
+    if (!(y == y)) return 15000;
+    return static_cast<int32_t>(std::clamp(y, -15000.0, 15000.0));
+}
+
 void CChartWnd::DrawValueAxis(const ChartRect& update) {
     vt::IChartCanvas* c = canvas_;
     int front = FrontSlot();
@@ -53,8 +60,7 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
     int rightEdge = plot_.left - digitWidth_ / 2 - (threeD_ ? digitWidth_ / 2 : 0);
     std::vector<int32_t> rows;
     for (int k = 0; k < n; ++k) {
-        double y = F.baseline - F.firstTick * static_cast<double>(F.scale) - tdy - k * static_cast<double>(F.tickStep) * F.scale;
-        int32_t row = TruncToInt(y);
+        int32_t row = ValueTickRow(F, k);
         rows.push_back(row);
         char text[64];
         if (row - digitHeight_ >= plot_.top) {
@@ -251,8 +257,7 @@ void CChartWnd::DrawPlotBackground(const ChartRect& update) {
     const ChartSeriesView& F = *FrontView();
     int n = ValueTickCount(F);
     for (int k = 0; k < n; ++k) {
-        int32_t y = TruncToInt(F.baseline - F.firstTick * static_cast<double>(F.scale) - tdy -
-                               k * static_cast<double>(F.tickStep) * F.scale);
+        int32_t y = ValueTickRow(F, k);
         if (y == plot_.bottom || y < update.top || y > update.bottom) continue;
         ChartPoint p[2] = {{std::max(plot_.left + tdx, update.left), y}, {std::min(plot_.right + tdx, update.right), y}};
         c->DrawStyledPoly(2, p, style_.gridPenStyle, gridColour, false, style_.gridPenWidth);

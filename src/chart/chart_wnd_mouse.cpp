@@ -173,7 +173,8 @@ bool CChartWnd::ValueUnderCursor(int slot, int px, int py, float* value, int* po
         int64_t p = off / d.xStep;
         if (off % d.xStep > d.xStep / 2) ++p;
         *point = static_cast<int>(std::min<int64_t>(p, INT32_MAX));
-        if (p >= d.count || !d.values) return false;
+        // A step of either sign may come with the data; only points of the series are read.
+        if (p < 0 || p >= d.count || !d.values) return false;
         *value = d.values[p];
         return true;
     }

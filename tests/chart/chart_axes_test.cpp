@@ -34,6 +34,7 @@ TEST(ChartTimeStep, RefinesAlongTheLadders) {
     const Case cases[] = {
         {"one day of seconds halves to three hours", 0, 95, 900, 10800},
         {"seven days keep one day", 0, 671, 900, 86400},
+        {"four days halve once and stop when halving no longer fits", 0, 383, 900, 43200},
         {"one hour of hundredths stops at a quarter of an hour", 1, 3599, 100, 90000},
         {"an hour, shorter than the one-day start, goes down the ladder", 0, 3, 900, 900},
         {"eight seconds end on the last rung and then one second", 0, 7, 1, 1},

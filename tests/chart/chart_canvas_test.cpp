@@ -44,6 +44,17 @@ TEST(ChartRaster, FilledRectangleIncludesBothEdges) {
     EXPECT_EQ(s.Pixel(9, 10), kWhite);
 }
 
+TEST(ChartRaster, RectanglesOutsideOrInsideOutDrawNothing) {
+    vt::ChartSurface s(40, 40);
+    CChartCanvas c(s);
+    c.SetBrush(kRed);
+    c.DrawRect(20, 5, 10, 8, 0, true);     // right of left
+    c.DrawRect(-50, 5, -10, 8, 0, true);   // left of the surface
+    c.DrawRect(45, 5, 60, 8, 1, true);     // right of the surface
+    c.DrawRect(5, 50, 8, 60, 0, true);     // below it
+    EXPECT_EQ(CountColour(s, kRed), 0);
+}
+
 TEST(ChartRaster, OutlinedRectangleHasItsPenOnTheEdgeAndBrushInside) {
     vt::ChartSurface s(40, 40);
     CChartCanvas c(s);

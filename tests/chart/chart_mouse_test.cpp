@@ -197,6 +197,36 @@ TEST_F(ChartMouse, ReadOutSnapsToPointsOrFollowsTheRow) {
     }
 }
 
+TEST(ChartMouseData, ReadOutNeverLeavesTheSeriesWhateverItsStep) {
+    struct Seen : CChartWnd {
+        using CChartWnd::CChartWnd;
+        int calls = 0, found = 0, outside = 0;
+        void OnSeriesValue(int, int f, const char*, float, ChartSeriesData* d, int point) override {
+            ++calls;
+            found += f;
+            if (f && (point < 0 || point >= d->count)) ++outside;
+        }
+    };
+    for (int32_t step : {-900, 0, 900}) {
+        vt::RecordingCanvas rc(400, 300);
+        Seen chart(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+        chart.UseCanvas(&rc);
+        chart.OnCreate(400, 300);
+        ChartSeries* s = MakeSeries(0, 10, [](int i) { return static_cast<float>(i); }, 1000000);
+        s->data->xStep = step;
+        s->data->xEnd = s->data->xStart + step * s->data->count;
+        AddAll(chart, {s});
+        for (int x = chart.Plot().left; x <= chart.Plot().right; x += 2) chart.OnMouseMove(x, chart.Plot().top + 5);
+        EXPECT_GT(chart.calls, 0) << step;
+        EXPECT_EQ(chart.outside, 0) << step;
+        if (step == 0) {
+            EXPECT_EQ(chart.found, 0);
+        } else {
+            EXPECT_GT(chart.found, 0) << step;
+        }
+    }
+}
+
 TEST_F(ChartMouse, VerticalBarShowsAndScrollsTheValueWindow) {
     ChartSeriesView& v = *chart->View(0);
     float full = v.fullMax - v.fullMin;
