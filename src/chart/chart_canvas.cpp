@@ -50,6 +50,9 @@ namespace {
 
 using vt::ChartColour;
 
+// Lines with more steps than this are walked only inside the clip box.
+constexpr int64_t kLongLine = 1 << 16;
+
 constexpr uint8_t kPalette[16][3] = {
     {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
     {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
@@ -249,6 +252,10 @@ void CChartCanvas::ThinLine(int x1, int y1, int x2, int y2, uint32_t pixel, int 
     int64_t err = dx + dy;
     int64_t x = x1, y = y1;
     int64_t steps = std::max(dx, -dy);
+    if (steps > kLongLine) {
+        LongLine(x1, y1, x2, y2, pixel, style, phase);
+        return;
+    }
     for (int64_t i = 0; i < steps; ++i) {
         if (style == 0 || PatternOn(style, (*phase)++)) Plot(static_cast<int>(x), static_cast<int>(y), pixel);
         int64_t e2 = 2 * err;
@@ -261,6 +268,33 @@ void CChartCanvas::ThinLine(int x1, int y1, int x2, int y2, uint32_t pixel, int 
             y += sy;
         }
     }
+}
+
+// A line far longer than any surface: only its steps along the major axis that fall in the
+// clip box are walked, each pixel rounded from the line's slope.
+void CChartCanvas::LongLine(int x1, int y1, int x2, int y2, uint32_t pixel, int style, int* phase) {
+    bool xMajor = std::abs(static_cast<int64_t>(x2) - x1) >= std::abs(static_cast<int64_t>(y2) - y1);
+    int64_t a1 = xMajor ? x1 : y1, a2 = xMajor ? x2 : y2;
+    int64_t b1 = xMajor ? y1 : x1, b2 = xMajor ? y2 : x2;
+    int64_t lo = xMajor ? clip_.left : clip_.top, hi = (xMajor ? clip_.right : clip_.bottom) - 1;
+    int dir = a1 < a2 ? 1 : -1;
+    int64_t length = std::abs(a2 - a1);
+    // Steps i (0 <= i < length) whose major coordinate a1 + dir * i lies in [lo, hi].
+    int64_t first = dir > 0 ? lo - a1 : a1 - hi, last = dir > 0 ? hi - a1 : a1 - lo;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, length - 1);
+    double slope = static_cast<double>(b2 - b1) / static_cast<double>(length);
+    for (int64_t i = first; i <= last; ++i) {
+        int64_t a = a1 + dir * i;
+        int64_t b = b1 + static_cast<int64_t>(std::llround(slope * static_cast<double>(i)));
+        if (style != 0 && !PatternOn(style, static_cast<int>((*phase + i) & 0x3fffffff))) continue;
+        if (b < INT32_MIN || b > INT32_MAX) continue;
+        if (xMajor)
+            Plot(static_cast<int>(a), static_cast<int>(b), pixel);
+        else
+            Plot(static_cast<int>(b), static_cast<int>(a), pixel);
+    }
+    *phase += static_cast<int>(length & 0x3fffffff);
 }
 
 void CChartCanvas::ThinPolyline(int count, const ChartPoint* points, bool closed, uint32_t pixel, int style) {

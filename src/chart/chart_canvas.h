@@ -86,6 +86,7 @@ public:
 private:
     void Plot(int x, int y, uint32_t pixel);
     void ThinLine(int x1, int y1, int x2, int y2, uint32_t pixel, int style, int* phase);
+    void LongLine(int x1, int y1, int x2, int y2, uint32_t pixel, int style, int* phase);
     void ThinPolyline(int count, const ChartPoint* points, bool closed, uint32_t pixel, int style);
     void WidePolyline(int count, const ChartPoint* points, bool closed, vt::ChartColour colour, int width,
                       int style);

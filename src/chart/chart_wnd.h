@@ -281,6 +281,8 @@ protected:
 
     // series drawing
     struct SeriesGeometry;
+    // One depth step of a 3D series (0 when flat), for `withValues` series with values.
+    void DepthStep(int withValues, double* dx, double* dy) const;
     void DrawRun(const SeriesGeometry& g, int first, int count);
     void DrawLineRun(const SeriesGeometry& g, int first, int count, bool filled);
     void DrawDenseLineRun(const SeriesGeometry& g, int first, int count, bool filled);

@@ -6,17 +6,10 @@
 #include <cstring>
 
 #include "chart/chart_dates.h"
+#include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
 namespace {
-int32_t ClampInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int32_t TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 
 // Steps of the time axis in seconds and in hundredths, largest first.
 constexpr int32_t kSecondsLadder[] = {10800, 3600, 1800, 900, 300, 60, 30, 15, 5};
@@ -71,12 +64,12 @@ void CChartWnd::UpdateAxes() {
         modeOneBase_ = static_cast<int32_t>(base);
         for (int s : shown) {
             ChartSeriesData& d = *slots_[static_cast<size_t>(s)]->data;
-            d.xStart = ClampInt32((static_cast<int64_t>(d.startSeconds) - base) * 100 + d.startHundredths);
+            d.xStart = vt::ClampToInt32((static_cast<int64_t>(d.startSeconds) - base) * 100 + d.startHundredths);
         }
     }
     for (int s : shown) {
         ChartSeriesData& d = *slots_[static_cast<size_t>(s)]->data;
-        d.xEnd = ClampInt32(static_cast<int64_t>(d.xStep) * d.count + d.xStart);
+        d.xEnd = vt::ClampToInt32(static_cast<int64_t>(d.xStep) * d.count + d.xStart);
         if (d.maxValue < d.minValue) std::swap(d.maxValue, d.minValue);
     }
     // Value ranges widened by the levels that are on; series of one axis group share theirs.
@@ -150,8 +143,8 @@ void CChartWnd::UpdateXRange() {
         lo = std::min(lo, static_cast<int64_t>(d.xStart) - d.xStep);
         hi = std::max(hi, static_cast<int64_t>(d.xEnd));
     }
-    xMin_ = ClampInt32(lo);
-    xMax_ = ClampInt32(hi);
+    xMin_ = vt::ClampToInt32(lo);
+    xMax_ = vt::ClampToInt32(hi);
     if (xMode_ == 0 && roundXRange_ == 1) RoundTimeRange(&xMin_, &xMax_, 1);
 }
 
@@ -174,11 +167,11 @@ void CChartWnd::RoundTimeRange(int32_t* first, int32_t* last, int roundLast) {
         int64_t q = (v - anchor) / s;  // toward zero, as the division of the clock counts
         return anchor + s * q;
     };
-    *first = ClampInt32(down(a));
+    *first = vt::ClampToInt32(down(a));
     if (roundLast) {
         int64_t nb = down(b);
         if (nb < b) nb += s;
-        *last = ClampInt32(nb);
+        *last = vt::ClampToInt32(nb);
     }
 }
 
@@ -287,7 +280,7 @@ void CChartWnd::ComputeTimeStep() {
             if (S == ladder[rungs - 1] && R < labels) S = 1;
         }
     }
-    xStepUnits_ = ClampInt32(S);
+    xStepUnits_ = vt::ClampToInt32(S);
     int64_t steps = S > 0 ? R / S : 0;
     xStepPixels_ = static_cast<float>(steps > 0 ? plot_.Width() / static_cast<double>(steps) : plot_.Width());
 }
@@ -311,5 +304,5 @@ int CChartWnd::ComputeIndexTicks(double* firstTick, double* low, double* unitsPe
     double p = RoundedStep(r, labels);
     *step = p / f;
     *firstTick = std::trunc(f * lo) / f;
-    return TruncToInt(std::trunc(r) / p);
+    return vt::TruncToInt32(std::trunc(r) / p);
 }

@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
 namespace {
-int32_t TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 const vt::ChartColour kWallGrey = vt::ChartRgb(245, 245, 245);
 
 // Number of value ticks of a view; none for a step of 0, infinite or NaN, or too many.
@@ -47,7 +44,7 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
         c->DrawLine(xr, plot_.top, xr, plot_.bottom, 1);
         return;
     }
-    ChartRect area{client_.left, clip_.top, plot_.left + TruncToInt(threeDx_), plot_.bottom};
+    ChartRect area{client_.left, clip_.top, plot_.left + vt::TruncToInt32(threeDx_), plot_.bottom};
     ChartRect part;
     if (!IntersectChartRect(area, update, &part)) return;
     c->SetPen(CChartCanvas::VgaColour(15), 1);
@@ -55,7 +52,7 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
     c->DrawRect(part.left, part.top, part.right, part.bottom, 0, true);
     c->SelectFont(axisFontH_);
     int n = ValueTickCount(F);
-    int32_t tdy = TruncToInt(threeDy_);
+    int32_t tdy = vt::TruncToInt32(threeDy_);
     int second = capacity_ > 1 && orderLength_ > 1 && SlotSeries(order_[1]) && View(order_[1]) ? order_[1] : -1;
     int rightEdge = plot_.left - digitWidth_ / 2 - (threeD_ ? digitWidth_ / 2 : 0);
     std::vector<int32_t> rows;
@@ -92,7 +89,7 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
     c->SetPen(axis, 1);
     c->DrawPolygon(static_cast<int>(ticks.size()), ticks.data(), 1, false);
     if (threeD_) {
-        int32_t tdx = TruncToInt(threeDx_);
+        int32_t tdx = vt::TruncToInt32(threeDx_);
         ChartPoint wall[4] = {{xr, plot_.bottom}, {xr + tdx, plot_.bottom - tdy}, {xr + tdx, clip_.top}, {xr, plot_.top}};
         c->SetBrush(kWallGrey);
         c->DrawPolygon(4, wall, 1, true);
@@ -111,7 +108,7 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
     vt::IChartCanvas* c = canvas_;
     int front = FrontSlot();
     vt::ChartColour axis = CChartCanvas::VgaColour(style_.axisColour);
-    int32_t tdx = TruncToInt(threeDx_), tdy = TruncToInt(threeDy_);
+    int32_t tdx = vt::TruncToInt32(threeDx_), tdy = vt::TruncToInt32(threeDy_);
     int32_t y0 = xLabels_.top;
     ChartRect area{client_.left, plot_.bottom - tdy, client_.right, client_.bottom};
     ChartRect part;
@@ -141,7 +138,7 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
                 w1 = c->GetTextSize(xText).right;
                 w2 = c->GetTextSize(dateText).right;
             }
-            int32_t col = TruncToInt(column);
+            int32_t col = vt::TruncToInt32(column);
             c->DrawLabel(col - w1 / 2, lineTop, xText, false);
             if (cursorMenuMode_ == 1 || cursorMenuMode_ == 2)
                 c->DrawLabel(col - w2 / 2, lineTop + digitHeight_, dateText, false);
@@ -150,9 +147,9 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
     std::vector<ChartPoint> marks;
     for (const auto& [column, index] : ticks) {
         (void)index;
-        int32_t col = TruncToInt(column);
+        int32_t col = vt::TruncToInt32(column);
         if (col > plot_.right + 1) continue;
-        int32_t half = TruncToInt(column + xStepPixels_ / 2);
+        int32_t half = vt::TruncToInt32(column + xStepPixels_ / 2);
         if (!timeForm) half = col;
         marks.push_back({col, y0});
         marks.push_back({col, y0 + digitHeight_ / 8});
@@ -214,7 +211,7 @@ void CChartWnd::DrawIndexAxis(const ChartRect& update) {
     c->SetPen(CChartCanvas::VgaColour(style_.axisColour), 1);
     for (size_t i = 0; i < ticks.size(); ++i) {
         double t = values[i];
-        int32_t col = TruncToInt(ticks[i].first);
+        int32_t col = vt::TruncToInt32(ticks[i].first);
         char text[64] = "";
         const char* line2 = nullptr;
         if (fd.pointLabels) {
@@ -234,7 +231,7 @@ void CChartWnd::DrawIndexAxis(const ChartRect& update) {
 
 void CChartWnd::DrawPlotBackground(const ChartRect& update) {
     vt::IChartCanvas* c = canvas_;
-    int32_t tdx = TruncToInt(threeDx_), tdy = TruncToInt(threeDy_);
+    int32_t tdx = vt::TruncToInt32(threeDx_), tdy = vt::TruncToInt32(threeDy_);
     ChartRect area{plot_.left + tdx, clip_.top, clip_.right - 1, clip_.bottom - tdy};
     ChartRect part;
     if (IntersectChartRect(area, update, &part)) {
@@ -265,11 +262,11 @@ void CChartWnd::DrawPlotBackground(const ChartRect& update) {
     std::vector<int32_t> columns;
     if (xMode_ == 2 || xMode_ == 3) {
         std::vector<double> values;
-        for (const auto& t : IndexTickColumns(&values)) columns.push_back(TruncToInt(t.first) + tdx);
+        for (const auto& t : IndexTickColumns(&values)) columns.push_back(vt::TruncToInt32(t.first) + tdx);
     } else {
         int64_t m = xStepUnits_ > 0 ? (static_cast<int64_t>(visXMax_) - visXMin_) / xStepUnits_ : 0;
         for (int64_t i = 0; i <= std::min<int64_t>(m, 10000); ++i)
-            columns.push_back(TruncToInt(plot_.left + tdx + i * static_cast<double>(xStepPixels_)));
+            columns.push_back(vt::TruncToInt32(plot_.left + tdx + i * static_cast<double>(xStepPixels_)));
     }
     for (int32_t x : columns) {
         if (x <= plot_.left + tdx || x >= plot_.right + tdx || x < update.left || x > update.right) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
 struct CChartWnd::SeriesGeometry {
@@ -24,12 +25,18 @@ struct CChartWnd::SeriesGeometry {
 };
 
 namespace {
-int32_t TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 constexpr double kDenseBelow = 0.25;
 }  // namespace
+
+void CChartWnd::DepthStep(int withValues, double* dx, double* dy) const {
+    *dx = *dy = 0.0;
+    if (!threeD_) return;
+    // Ribbons and bars give every series a plane; lines share the front plane's depth.
+    bool ribbonOrBar = graphType_ == 2 || (graphType_ >= 4 && graphType_ <= 7);
+    double div = ribbonOrBar ? std::max(withValues, 1) : (withValues > 1 ? withValues - 1 : 1);
+    *dx = std::max(threeDx_ / div, 3.0);
+    *dy = std::max(threeDy_ / div, 3.0);
+}
 
 int CChartWnd::IsPointValid(ChartSeriesData*, int, int) { return 1; }
 
@@ -51,25 +58,20 @@ void CChartWnd::DrawSeries(int slot, int withValues, int* drawn, int32_t x0, int
     g.style = PenStyleOf(slot);
     g.width = PenWidthOf(slot);
     int type = graphType_;
-    bool ribbonOrBar = type == 2 || (type >= 4 && type <= 7);
-    if (threeD_) {
-        double div = ribbonOrBar ? std::max(m, 1) : (m > 1 ? m - 1 : 1);
-        g.dx = std::max(threeDx_ / div, 3.0);
-        g.dy = std::max(threeDy_ / div, 3.0);
-        g.shiftX = k * g.dx;
-        g.shiftY = k * g.dy;
-    }
-    g.planeLeft = TruncToInt(clip_.left + g.shiftX);
-    g.planeRight = TruncToInt(plot_.right + g.shiftX + (type == 2 ? g.dx : 0));
-    g.planeTop = TruncToInt(clip_.top + (type == 2 ? *drawn : *drawn + 1) * g.dy);
-    g.planeBottom = TruncToInt(clip_.bottom - g.shiftY + 1);
+    DepthStep(m, &g.dx, &g.dy);
+    g.shiftX = k * g.dx;
+    g.shiftY = k * g.dy;
+    g.planeLeft = vt::TruncToInt32(clip_.left + g.shiftX);
+    g.planeRight = vt::TruncToInt32(plot_.right + g.shiftX + (type == 2 ? g.dx : 0));
+    g.planeTop = vt::TruncToInt32(clip_.top + (type == 2 ? *drawn : *drawn + 1) * g.dy);
+    g.planeBottom = vt::TruncToInt32(clip_.bottom - g.shiftY + 1);
     if (!threeD_) {
         g.planeLeft = clip_.left;
         g.planeRight = clip_.right;
         g.planeTop = clip_.top;
         g.planeBottom = clip_.bottom + 1;
     }
-    g.zeroRow = std::min(RowOf(*v, 0.0), plot_.bottom) - TruncToInt(g.shiftY);
+    g.zeroRow = std::min(RowOf(*v, 0.0), plot_.bottom) - vt::TruncToInt32(g.shiftY);
 
     int64_t step = d.xStep;
     if (visXMin_ < d.xEnd && d.xStart < visXMax_ && d.count > 1 && step > 0) {
@@ -178,10 +180,10 @@ void CChartWnd::DrawLineRun(const SeriesGeometry& g, int first, int count, bool 
         pts.push_back({x, y});
     };
     for (int i = first; i < first + count; ++i) {
-        int32_t col = TruncToInt(g.Column(i));
+        int32_t col = vt::TruncToInt32(g.Column(i));
         int32_t row = RowOf(*g.v, values[i], g.shiftY);
         add(col, row, values[i]);
-        if (g.d->stepLines == 1) add(TruncToInt(g.Column(i + 1)), row, values[i]);
+        if (g.d->stepLines == 1) add(vt::TruncToInt32(g.Column(i + 1)), row, values[i]);
     }
     FlushLineBatch(g, pts, filled);
 }
@@ -194,7 +196,7 @@ void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, 
     int end = first + count;
     int i = first;
     while (i < end) {
-        int32_t col = TruncToInt(g.Column(i));
+        int32_t col = vt::TruncToInt32(g.Column(i));
         float firstV = values[i], lo = firstV, hi = firstV, lastV = firstV;
         int j = i + 1;
         // Points of this column: the column changes once first + k * ppp passes the next edge.
@@ -206,7 +208,7 @@ void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, 
             lo = x < lo ? x : lo;
             hi = x > hi ? x : hi;
         }
-        while (j < end && TruncToInt(g.Column(j)) == col) {
+        while (j < end && vt::TruncToInt32(g.Column(j)) == col) {
             float x = values[j++];
             lo = std::min(lo, x);
             hi = std::max(hi, x);
@@ -221,7 +223,7 @@ void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, 
             pts.assign(tail, tail + 4);
             if (end - i < 21) {
                 // A short remainder is drawn point by point.
-                for (int r = i; r < end; ++r) pts.push_back({TruncToInt(g.Column(r)), RowOf(*g.v, values[r], g.shiftY)});
+                for (int r = i; r < end; ++r) pts.push_back({vt::TruncToInt32(g.Column(r)), RowOf(*g.v, values[r], g.shiftY)});
                 i = end;
                 break;
             }
@@ -241,7 +243,7 @@ void CChartWnd::DrawPointsRun(const SeriesGeometry& g, int first, int count) {
     double flatFirst = g.firstCol - g.shiftX;
     for (int i = first; i < first + count; ++i) {
         if (!IsPointValid(const_cast<ChartSeriesData*>(g.d), g.slot, i)) continue;
-        int32_t x = TruncToInt(flatFirst + (i - g.h) * g.ppp);
+        int32_t x = vt::TruncToInt32(flatFirst + (i - g.h) * g.ppp);
         int32_t y = RowOf(*g.v, g.d->values[i]);
         ChartPoint p[5] = {{x, y - b}, {x + a, y}, {x, y + b}, {x - a, y}, {x, y - b}};
         DrawPolyVga(canvas_, 5, p, g.style, g.colour, g.colour, 1, 1, 0);
@@ -261,7 +263,7 @@ void CChartWnd::DrawScatter(const SeriesGeometry& g) {
     for (int i = 0; i < g.d->count; ++i) {
         double xv = g.d->xValues[i];
         if (!IsPointValid(const_cast<ChartSeriesData*>(g.d), g.slot, i) || xv < lo || xv > hi) continue;
-        int32_t x = plot_.left + TruncToInt((xv - lo) / (hi - lo) * (plot_.right - plot_.left));
+        int32_t x = plot_.left + vt::TruncToInt32((xv - lo) / (hi - lo) * (plot_.right - plot_.left));
         int32_t y = RowOf(*g.v, g.d->values[i]);
         if (graphType_ == 8) {
             ChartPoint p[5] = {{x, y - b}, {x + a, y}, {x, y + b}, {x - a, y}, {x, y - b}};
@@ -276,7 +278,7 @@ void CChartWnd::DrawScatter(const SeriesGeometry& g) {
 
 void CChartWnd::DrawRibbonRun(const SeriesGeometry& g, int first, int count) {
     const float* values = g.d->values;
-    int32_t ddx = TruncToInt(g.dx), ddy = TruncToInt(g.dy);
+    int32_t ddx = vt::TruncToInt32(g.dx), ddy = vt::TruncToInt32(g.dy);
     int end = first + count;
     int a = first;
     while (a + 1 < end) {
@@ -288,7 +290,7 @@ void CChartWnd::DrawRibbonRun(const SeriesGeometry& g, int first, int count) {
             if (g.Column(b + 1) > g.planeRight) break;
             ++b;
         }
-        int32_t xa = TruncToInt(g.Column(a)), xb = TruncToInt(g.Column(b));
+        int32_t xa = vt::TruncToInt32(g.Column(a)), xb = vt::TruncToInt32(g.Column(b));
         int32_t ya = RowOf(*g.v, values[a], g.shiftY), yb = RowOf(*g.v, values[b], g.shiftY);
         ChartPoint face[4] = {{xb, yb}, {xb + ddx, yb - ddy}, {xa + ddx, ya - ddy}, {xa, ya}};
         vt::ChartColour fill = CChartCanvas::LightenColour(g.colour, yb < ya ? 3 : 2);
@@ -305,8 +307,8 @@ void CChartWnd::DrawBar(const SeriesGeometry& g, double left, double width, int3
     double l = (type == 4 || type == 5) && prevRight && *prevRight > -1e300 ? *prevRight : left;
     double r = left + width;
     if (prevRight) *prevRight = r;
-    int32_t L = std::max(TruncToInt(l), g.planeLeft);
-    int32_t R = std::min(TruncToInt(r) - 1, TruncToInt(plot_.right + g.shiftX));
+    int32_t L = std::max(vt::TruncToInt32(l), g.planeLeft);
+    int32_t R = std::min(vt::TruncToInt32(r) - 1, vt::TruncToInt32(plot_.right + g.shiftX));
     int32_t top = std::min(valueRow, g.zeroRow), bottom = std::max(valueRow, g.zeroRow);
     top = std::max(top, threeD_ ? g.planeTop : plot_.top);
     bottom = std::min(bottom, threeD_ ? g.planeBottom - 1 : plot_.bottom);
@@ -334,7 +336,7 @@ void CChartWnd::DrawBar(const SeriesGeometry& g, double left, double width, int3
         }
     }
     if (threeD_) {
-        int32_t ddx = TruncToInt(g.dx), ddy = TruncToInt(g.dy);
+        int32_t ddx = vt::TruncToInt32(g.dx), ddy = vt::TruncToInt32(g.dy);
         c->SetPen(CChartCanvas::VgaColour(g.colour), 1);
         c->DrawLine(L, top, R + 1, top, 1);
         ChartPoint topFace[4] = {{L, top}, {L + ddx, top - ddy}, {R + ddx, top - ddy}, {R, top}};
@@ -361,10 +363,10 @@ void CChartWnd::DrawBarsRun(const SeriesGeometry& g, int first, int count, bool 
     int end = first + count;
     int i = first;
     while (i < end) {
-        int32_t col = TruncToInt(g.Column(i));
+        int32_t col = vt::TruncToInt32(g.Column(i));
         float lo = values[i], hi = values[i];
         int j = i + 1;
-        while (j < end && TruncToInt(g.Column(j)) == col) {
+        while (j < end && vt::TruncToInt32(g.Column(j)) == col) {
             lo = std::min(lo, values[j]);
             hi = std::max(hi, values[j]);
             ++j;

@@ -3,17 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
 namespace {
-// Truncation of a computed coordinate into the int32 range; NaN gives 0.
-int32_t ClampToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return static_cast<int32_t>(-2147483647 - 1);
-    return static_cast<int32_t>(v);
-}
-
 vt::ChartFont MakeFont(const std::string& face, const ChartFontSpec& spec, int height, bool vertical) {
     vt::ChartFont f;
     f.face = face;
@@ -158,8 +151,8 @@ void CChartWnd::Layout() {
             threeDy_ = static_cast<float>(ty);
         }
         clip_ = plot_;
-        plot_.right -= ClampToInt(threeDx_);
-        plot_.top += ClampToInt(threeDy_);
+        plot_.right -= vt::TruncToInt32(threeDx_);
+        plot_.top += vt::TruncToInt32(threeDy_);
         ComputeTimeStep();
     }
     for (int s : ShownSlots()) {
@@ -167,7 +160,7 @@ void CChartWnd::Layout() {
         double range = std::fabs(static_cast<double>(v.visibleMax) - v.visibleMin);
         double scale = range > 0 && std::isfinite(range) ? (plot_.bottom - plot_.top) / range : 0.0;
         v.scale = static_cast<float>(scale);
-        v.baseline = ClampToInt(plot_.bottom + v.visibleMin * scale);
+        v.baseline = vt::TruncToInt32(plot_.bottom + v.visibleMin * scale);
     }
     HideCursorMark();
 }

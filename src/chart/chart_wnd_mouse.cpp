@@ -5,14 +5,10 @@
 #include <cstring>
 
 #include "chart/chart_dates.h"
+#include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
 namespace {
-int32_t ClampInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-int32_t TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 bool IsBandMode(int mode) { return mode == 2 || mode == 4 || mode == 6 || mode == 7 || mode == 9 || mode == 11; }
 // The smallest value span a zoom may show, relative to the values' magnitude.
 constexpr double kLeastRelativeSpan = 1e-6;
@@ -27,7 +23,7 @@ int32_t CChartWnd::XAt(int px, bool snap) const {
         const ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
         if (d.xStep != 0) x = d.xStart + static_cast<int64_t>(d.xStep) * ((x - d.xStart) / d.xStep);
     }
-    return ClampInt32(x);
+    return vt::ClampToInt32(x);
 }
 
 double CChartWnd::OffsetAt(int py, const ChartSeriesView& view) const {
@@ -40,7 +36,7 @@ double CChartWnd::OffsetAt(int py, const ChartSeriesView& view) const {
 int32_t CChartWnd::ColumnOf(int32_t x) const {
     int64_t span = static_cast<int64_t>(visXMax_) - visXMin_;
     if (span == 0) return plot_.left;
-    return TruncToInt(plot_.left + static_cast<double>(plot_.right - plot_.left) * (static_cast<double>(x) - visXMin_) /
+    return vt::TruncToInt32(plot_.left + static_cast<double>(plot_.right - plot_.left) * (static_cast<double>(x) - visXMin_) /
                                        static_cast<double>(span));
 }
 
@@ -327,9 +323,9 @@ void CChartWnd::ZoomTo(int32_t x1, int32_t x2, float value1, float value2, int) 
         visXMax_ = hi;
     } else if (fd.count > 1) {
         visXMin_ = lo;
-        visXMax_ = ClampInt32(lo + 2 * step);
+        visXMax_ = vt::ClampToInt32(lo + 2 * step);
         if (visXMax_ > fd.xEnd) {
-            visXMin_ = ClampInt32(fd.xEnd - 2 * step);
+            visXMin_ = vt::ClampToInt32(fd.xEnd - 2 * step);
             visXMax_ = fd.xEnd;
         }
     }
@@ -392,10 +388,10 @@ void CChartWnd::UpdateVScroll() {
     if (V && (V->visibleMin != V->fullMin || V->visibleMax != V->fullMax)) {
         double t = V->tickStep;
         if (std::isfinite(t) && t > 0) {
-            int32_t page = TruncToInt((static_cast<double>(V->visibleMax) - V->visibleMin) / t) + 1;
-            int32_t max = TruncToInt((static_cast<double>(V->fullMax) - V->fullMin) / t) - page + 2;
+            int32_t page = vt::TruncToInt32((static_cast<double>(V->visibleMax) - V->visibleMin) / t) + 1;
+            int32_t max = vt::TruncToInt32((static_cast<double>(V->fullMax) - V->fullMin) / t) - page + 2;
             vMaximum_ = max;
-            int32_t pos = max - TruncToInt((static_cast<double>(V->visibleMin) - V->fullMin) / t);
+            int32_t pos = max - vt::TruncToInt32((static_cast<double>(V->visibleMin) - V->fullMin) / t);
             int32_t min = 1;
             if (pos > max - min) min = 0, max = 1, pos = 1, page = 1;
             want = {min, max + page, pos, page, false};
@@ -422,13 +418,13 @@ void CChartWnd::UpdateHScroll() {
         }
         int64_t span = static_cast<int64_t>(visXMax_) - visXMin_;
         double whole = static_cast<double>(xMax_) - xMin_;
-        int32_t pos = whole != 0 ? TruncToInt((span / 2 + static_cast<double>(visXMin_) - xMin_) / whole * (n - 1)) + 2 : 2;
+        int32_t pos = whole != 0 ? vt::TruncToInt32((span / 2 + static_cast<double>(visXMin_) - xMin_) / whole * (n - 1)) + 2 : 2;
         hAnchorPos_ = pos;
         hAnchorX_ = visXMin_;
         hUnit_ = static_cast<int32_t>(u);
-        int32_t page = ClampInt32(span / u);
+        int32_t page = vt::ClampToInt32(span / u);
         int32_t min = page / 2;
-        int32_t max = ClampInt32(n + 2 - min);
+        int32_t max = vt::ClampToInt32(n + 2 - min);
         want = {min, max, pos, page, false};
         want.shown = want.min || want.max || want.pos || want.page;
     }
@@ -496,8 +492,8 @@ void CChartWnd::ScrollHorizontal(int pos) {
     if (d + span > xMax_) d = xMax_ - span;
     hLastPos_ = pos;
     if (d == visXMin_) return;
-    visXMin_ = ClampInt32(d);
-    visXMax_ = ClampInt32(d + span);
+    visXMin_ = vt::ClampToInt32(d);
+    visXMax_ = vt::ClampToInt32(d + span);
     redrawLevel_ = 1;
     Layout();
     HideCursorMark();

@@ -2,13 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
 namespace {
-int32_t TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 int16_t Short(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 bool Holds(int l, int t, int r, int b, int x, int y) { return x >= l && x <= r && y >= t && y <= b; }
 }  // namespace
@@ -21,12 +18,12 @@ int CChartWnd::MarkerColumn(const ChartMarker& mk) const {
         double lo = d.indexMin + u * visXMin_, hi = d.indexMin + u * visXMax_;
         double upp = plot_.Width() > 0 ? (hi - lo) / plot_.Width() : 0.0;
         if (!(upp > 0)) return -1;
-        return TruncToInt(plot_.left + (mk.indexValue - lo) / upp);
+        return vt::TruncToInt32(plot_.left + (mk.indexValue - lo) / upp);
     }
     if (mk.x < visXMin_ || mk.x > visXMax_) return -1;
     double span = static_cast<double>(visXMax_) - visXMin_;
     if (span == 0) return plot_.left;
-    return plot_.left + TruncToInt((static_cast<double>(mk.x) - visXMin_) * (plot_.right - plot_.left) / span);
+    return plot_.left + vt::TruncToInt32((static_cast<double>(mk.x) - visXMin_) * (plot_.right - plot_.left) / span);
 }
 
 void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
@@ -35,7 +32,7 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
     if (!V || V->hidden) return;
     ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
     vt::IChartCanvas* c = canvas_;
-    int32_t tdx = TruncToInt(threeDx_), tdy = TruncToInt(threeDy_);
+    int32_t tdx = vt::TruncToInt32(threeDx_), tdy = vt::TruncToInt32(threeDy_);
     int lc = style_.levelColour;
     c->SelectFont(annFontH_);
     for (ChartLevel& l : d.levels) {
@@ -114,12 +111,9 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     double span = static_cast<double>(visXMax_) - visXMin_;
     double ppu = span != 0 ? (plot_.right - plot_.left) / span : 0.0;
     double sx = 0, sy = 0;
-    if (threeD_) {
-        bool ribbonOrBar = graphType_ == 2 || (graphType_ >= 4 && graphType_ <= 7);
-        double div = ribbonOrBar ? std::max(withValues, 1) : (withValues > 1 ? withValues - 1 : 1);
-        sx = depth * std::max(threeDx_ / div, 3.0);
-        sy = depth * std::max(threeDy_ / div, 3.0);
-    }
+    DepthStep(withValues, &sx, &sy);
+    sx *= depth;
+    sy *= depth;
     bool isFront = slot == FrontSlot();
     double fullRange = static_cast<double>(V->fullMax) - V->fullMin;
     for (ChartNote* n = d.notes; n; n = n->next) {
@@ -133,11 +127,11 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
         }
         c->SelectFont(n->vertical ? annFontV_ : annFontH_);
         int colour = n->colour == -1 ? ColourOf(slot) : n->colour;
-        int32_t a = TruncToInt(plot_.left + (static_cast<double>(n->anchorX) - visXMin_) * ppu + sx);
+        int32_t a = vt::TruncToInt32(plot_.left + (static_cast<double>(n->anchorX) - visXMin_) * ppu + sx);
         int32_t ar = RowOf(*V, d.values[point], sy);
         if (n->labelValue > V->fullMax) n->labelValue = static_cast<float>(V->fullMax - fullRange * 0.1);
         if (n->labelValue < V->fullMin) n->labelValue = static_cast<float>(V->fullMin + fullRange * 0.1);
-        int32_t b = TruncToInt(plot_.left + (static_cast<double>(n->labelX) - visXMin_) * ppu + sx);
+        int32_t b = vt::TruncToInt32(plot_.left + (static_cast<double>(n->labelX) - visXMin_) * ppu + sx);
         int32_t r = RowOf(*V, n->labelValue, sy);
         ChartRect sz = c->GetTextSize(n->text);
         int w = sz.right, h = sz.bottom;
@@ -185,12 +179,12 @@ void CChartWnd::DrawBands(const ChartRect& update) {
     const ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
     double span = static_cast<double>(visXMax_) - visXMin_;
     double ppu = span != 0 ? (plot_.right - plot_.left) / span : 0.0;
-    int32_t tdx = TruncToInt(threeDx_);
+    int32_t tdx = vt::TruncToInt32(threeDx_);
     for (int cls = 0; cls < 16; ++cls)
         for (const ChartBand* b = d.bands[cls]; b; b = b->next) {
             if (b->lastX < visXMin_ || b->firstX > visXMax_) continue;
-            int32_t L = plot_.left + tdx + TruncToInt(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_)));
-            int32_t R = plot_.left + tdx + TruncToInt(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_)));
+            int32_t L = plot_.left + tdx + vt::TruncToInt32(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_)));
+            int32_t R = plot_.left + tdx + vt::TruncToInt32(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_)));
             L = std::max(L, update.left);
             R = std::min(R, update.right);
             if (L < R) FillBand(cls, L, update.top, R, update.bottom);

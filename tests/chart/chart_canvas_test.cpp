@@ -89,6 +89,21 @@ TEST(ChartRaster, LineLeavesOutItsLastPixel) {
     }
 }
 
+TEST(ChartRaster, LinesReachingFarOutsideDrawOnlyTheirVisiblePart) {
+    vt::ChartSurface s(30, 30);
+    {
+        CChartCanvas c(s);
+        c.SetPen(kRed, 1);
+        c.DrawLine(-2000000000, 5, 2000000000, 5, 1);
+        c.DrawLine(7, -2000000000, 7, 2000000000, 1);
+        c.DrawLine(-1000000000, -1000000000, 1000000000, 1000000000, 1);
+    }
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(s.Pixel(x, 5), kRed) << x;
+    for (int y = 0; y < 30; ++y) EXPECT_EQ(s.Pixel(7, y), kRed) << y;
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(s.Pixel(i, i), kRed) << i;
+    EXPECT_EQ(CountColour(s, kRed), 30 + 29 + 28);
+}
+
 TEST(ChartRaster, SelfCrossingPolygonFillsEvenOdd) {
     vt::ChartSurface s(60, 60);
     {
