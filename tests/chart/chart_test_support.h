@@ -54,10 +54,10 @@ struct ChartOptions {
 // not null, else its own raster surface).
 inline std::unique_ptr<CChartWnd> MakeChart(const ChartOptions& o, int width, int height,
                                             vt::RecordingCanvas* canvas = nullptr) {
-    ChartFontSpec spec;
-    spec.height = o.fontHeight;
-    auto chart = std::make_unique<CChartWnd>(o.xMode, o.grid, o.notes, o.snap, o.cursorMark, 0, nullptr, &spec,
-                                             nullptr, &spec, o.includeZero, o.bands, o.graphType, o.roundXRange);
+    ChartFontSpec font;
+    font.height = o.fontHeight;
+    auto chart = std::make_unique<CChartWnd>(o.xMode, o.grid, o.notes, o.snap, o.cursorMark, 0, nullptr, &font,
+                                             nullptr, &font, o.includeZero, o.bands, o.graphType, o.roundXRange);
     if (canvas) chart->UseCanvas(canvas);
     g_chartReferenceRectSet = false;
     chart->OnCreate(width, height);
