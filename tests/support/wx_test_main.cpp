@@ -18,9 +18,9 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Test discovery lists the cases without a display (InitGoogleTest has taken the flag
-    // out of argv by now, so ask GoogleTest).
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    // Test discovery lists the cases without a display. InitGoogleTest has taken the flag out
+    // of argv, so it is read from GoogleTest's own flags.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     wxApp::SetInstance(new TestApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};

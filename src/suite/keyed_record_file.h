@@ -1,0 +1,54 @@
+// The suite's keyed record file: records of one kind, each after a 6-byte head (uint16 kind,
+// uint32 data length), no file header and no checksum. A writer appends a record or rewrites in
+// place the stored record that its subclass's key test calls the same one; a free record of the
+// same length is reused. The polling program reads and frees records of the same file, so a
+// record is only ever rewritten with its own length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "suite/retry_file.h"
+
+class CKeyedRecordFile {
+public:
+    static constexpr std::size_t kHeadSize = 6;
+    static constexpr std::uint16_t kKindInUse = 0;
+    static constexpr std::uint16_t kKindFree = 1;
+
+    // The path is folder, subfolder and name joined, or folder and name, or the name alone.
+    CKeyedRecordFile(const char* fileName, const char* folder, const char* subfolder);
+    virtual ~CKeyedRecordFile();
+    CKeyedRecordFile(const CKeyedRecordFile&) = delete;
+    CKeyedRecordFile& operator=(const CKeyedRecordFile&) = delete;
+
+    // path = folder joined with name, or the name alone; the file is closed.
+    virtual void SetFileName(const char* name, const char* folder);
+    // Key test of a subclass: 1 when the stored record is the same one as the new record,
+    // which the test may update (the new record is what gets written). The base answers 0.
+    virtual int IsSameRecord(std::uint8_t* newRecord, const std::uint8_t* storedRecord, std::int32_t length);
+    // True when the first n bytes are equal.
+    virtual bool IsSameBytes(const std::uint8_t* first, const std::uint8_t* second, std::int32_t n);
+
+    // Opens the file for reading and writing, creating it when missing. Nonzero when open.
+    int OpenOrCreate();
+    // Writes one record: appended with the append flag; otherwise over the stored record that
+    // IsSameRecord matches, else over the last free record of the same length, else at the end.
+    // 1 when written whole; 0 when the file cannot be opened or made, the length is negative,
+    // or a write failed (an appended record that failed is cut off again).
+    int WriteRecord(void* data, std::int32_t length, int append);
+
+    const std::string& Path() const { return path_; }
+    bool IsOpen() const { return open_ != 0; }
+
+protected:
+    // Scans the file from its start: the head of the stored record that IsSameRecord matches,
+    // else of the last free record of the same length, else -1.
+    std::int64_t FindWritePosition(std::uint8_t* data, std::int32_t length);
+
+    std::string path_;  // empty when none
+    std::int32_t reserved_ = 1;
+    CRetryFile file_;
+    std::int32_t open_ = 0;
+    std::int32_t openAux_ = 0;
+};
