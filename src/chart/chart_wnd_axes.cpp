@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/chart_dates.h"
+#include "suite/date_formatter.h"
 #include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
@@ -160,9 +160,10 @@ void CChartWnd::RoundTimeRange(int32_t* first, int32_t* last, int roundLast) {
             break;
         }
     if (s == 0) return;
-    int y, m, day;
-    if (!vt::ChartSplitDate(a, &y, &m, &day)) return;
-    int64_t anchor = vt::ChartDateToSeconds(y - 1900, m, monthAnchor ? 1 : day);
+    // The anchor is the start of a's calendar date (or of its month) on the logger clock.
+    CivilDate date = CDateFormatter::CivilFromDays((a < 0 ? 0 : a) / 86400);
+    int64_t anchor = CDateFormatter::DateToSeconds(static_cast<int>(date.year - 1900), date.month,
+                                                   monthAnchor ? 1 : date.day);
     auto down = [&](int64_t v) {
         int64_t q = (v - anchor) / s;  // toward zero, as the division of the clock counts
         return anchor + s * q;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/chart_dates.h"
+#include "suite/date_formatter.h"
 #include "chart/chart_wnd.h"
 
 namespace {
@@ -76,7 +76,7 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
     if (menuTexts_[15]) {
         vt::ChartMenuItem sub = Submenu(menuTexts_[15]);
         if (cursorMenuMode_ == 1 || cursorMenuMode_ == 2) {
-            const char* name = vt::ChartDayName(weekday);
+            const char* name = CDateFormatter::GetDayName(weekday);
             if (weekday >= 0 && name && *name) sub.items.push_back(Item(kDayItem, name));
         }
         if (xText[0]) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/chart_dates.h"
+#include "suite/date_formatter.h"
 #include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
 
@@ -501,9 +501,14 @@ void CChartWnd::ScrollHorizontal(int pos) {
     Redraw();
 }
 
-int CChartWnd::FormatDate(int64_t seconds, char* text) { return vt::ChartFormatDate(seconds, text, 64, 0); }
+int CChartWnd::FormatDate(int64_t seconds, char* text) {
+    std::string date;
+    int weekday = CDateFormatter::FormatDate(seconds, date, CDateFormatter::kDayMonthYear2);
+    std::snprintf(text, 64, "%s", date.c_str());
+    return weekday;
+}
 
-const char* CChartWnd::GetDayName(int weekday) { return vt::ChartDayName(weekday); }
+const char* CChartWnd::GetDayName(int weekday) { return CDateFormatter::GetDayName(weekday); }
 
 int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
     xText[0] = dateText[0] = 0;
@@ -513,10 +518,9 @@ int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
     switch (xMode_) {
         case 1: {
             int64_t e = x / 100 + static_cast<int64_t>(modeOneBase_);
-            if (vt::ChartFormatTime(e, xText, 64) == 0) {
-                size_t n = std::strlen(xText);
-                std::snprintf(xText + n, 64 - n, ".%02ld", static_cast<long>(x % 100));
-            }
+            std::string time;
+            if (CDateFormatter::FormatTime(e, time) == 0)
+                std::snprintf(xText, 64, "%s.%02ld", time.c_str(), static_cast<long>(x % 100));
             return FormatDate(e, dateText);
         }
         case 2:
@@ -535,7 +539,8 @@ int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
             return -1;
         }
         default:
-            vt::ChartFormatTime(x, xText, 64);
+            std::string time;
+            if (CDateFormatter::FormatTime(x, time) == 0) std::snprintf(xText, 64, "%s", time.c_str());
             return FormatDate(x, dateText);
     }
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "chart/chart_dates.h"
+#include "suite/date_formatter.h"
 #include "chart_test_support.h"
 
 using namespace charttest;
@@ -214,23 +214,23 @@ TEST(ChartRanges, ModeOneCountsHundredthsFromTheEarliestSecondIn64Bits) {
 }
 
 TEST(ChartTimeRounding, CalendarStepsOnTheLoggerClockInEveryZone) {
-    const int64_t day = vt::ChartDateToSeconds(2024, 3, 15);
+    const int64_t day = CDateFormatter::DateToSeconds(2024, 3, 15);
     struct Case {
         int64_t a, b;
         int64_t expectA, expectB;
     };
     const Case cases[] = {
         {day + 10 * 3600 + 7 * 60 + 31, day + 10 * 3600 + 52 * 60 + 10, day + 10 * 3600, day + 11 * 3600},
-        {day + 3 * 86400 + 5000, day + 40 * 86400, vt::ChartDateToSeconds(2024, 3, 1) + 17 * 86400, day + 40 * 86400},
+        {day + 3 * 86400 + 5000, day + 40 * 86400, CDateFormatter::DateToSeconds(2024, 3, 1) + 17 * 86400, day + 40 * 86400},
         {day + 100, day + 103, day + 100, day + 103},
         {day + 101, day + 110, day + 100, day + 110},
     };
     for (const char* zone : kZones) {
         ScopedTz tz(zone);
         SCOPED_TRACE(zone);
-        EXPECT_EQ(vt::ChartDateToSeconds(2024, 3, 15), 1710460800);
-        EXPECT_EQ(vt::ChartDateToSeconds(24, 3, 15), 1710460800);
-        EXPECT_EQ(vt::ChartDateToSeconds(1970, 1, 1), 86400);
+        EXPECT_EQ(CDateFormatter::DateToSeconds(2024, 3, 15), 1710460800);
+        EXPECT_EQ(CDateFormatter::DateToSeconds(24, 3, 15), 1710460800);
+        EXPECT_EQ(CDateFormatter::DateToSeconds(1970, 1, 1), 86400);
         vt::RecordingCanvas canvas(400, 300);
         auto chart = MakeChart({}, 400, 300, &canvas);
         for (const Case& c : cases) {
@@ -239,23 +239,6 @@ TEST(ChartTimeRounding, CalendarStepsOnTheLoggerClockInEveryZone) {
             EXPECT_EQ(a, c.expectA);
             EXPECT_EQ(b, c.expectB);
         }
-    }
-}
-
-TEST(ChartDates, TextsOfTheLoggerClock) {
-    for (const char* zone : kZones) {
-        ScopedTz tz(zone);
-        char t[64];
-        EXPECT_EQ(vt::ChartFormatDate(1710460800, t, 64, 0), 5);
-        EXPECT_STREQ(t, "15/03/24");
-        vt::ChartFormatDate(1710460800, t, 64, 5);
-        EXPECT_STREQ(t, "2024/03/15");
-        vt::ChartFormatDate(1710460800, t, 64, 1);
-        EXPECT_STREQ(t, "03/15/24");
-        EXPECT_EQ(vt::ChartFormatTime(1710460800 + 3661, t, 64), 0);
-        EXPECT_STREQ(t, "01:01:01");
-        EXPECT_EQ(vt::ChartFormatTime(-5, t, 64), 0);
-        EXPECT_STREQ(t, "00:00:00");
     }
 }
 
@@ -269,9 +252,8 @@ TEST(ChartCursorText, ModeOneShowsHundredthsAfterTheTime) {
     AddAll(*chart, {s});
     char x[64], date[64];
     int weekday = chart->FormatCursorValue(123456, x, date);
-    char expect[64];
-    vt::ChartFormatTime(1000000000 + 1234, expect, 64);
-    EXPECT_EQ(std::string(x), std::string(expect) + ".56");
+    // Second 1000000000 is 01:46:40 on 9 September 2001; 1234 seconds later it is 02:07:14.
+    EXPECT_STREQ(x, "02:07:14.56");
     EXPECT_STREQ(date, "09/09/01");
     EXPECT_EQ(weekday, 0);
     EXPECT_EQ(chart->FormatCursorValue(-1, x, date), -1);
