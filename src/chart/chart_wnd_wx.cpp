@@ -103,7 +103,7 @@ void ChartWindow::PlaceBars() {
         vbar_->SetSize(client.right, 0, t, client.bottom);
     }
     if (h.shown) {
-        hbar_->SetScrollbar(h.pos - h.min, 1, std::max(h.max - h.min + 1, 1), std::max(h.page, 1));
+        hbar_->SetScrollbar(h.pos - h.min, std::max(h.page, 1), std::max(h.max - h.min + h.page, 1), std::max(h.page, 1));
         hbar_->SetSize(0, client.bottom, client.right, t);
     }
     vbar_->Show(v.shown);
