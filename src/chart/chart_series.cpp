@@ -21,14 +21,6 @@ void ChartBufferList::Clear() {
     }
 }
 
-char* CopyChartText(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text);
-    char* copy = new char[n + 1];
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 namespace {
 constexpr int32_t kTimeOrigin = 800000000;
 // Levels drawn with their label above the line by default.
@@ -63,7 +55,7 @@ ChartSeries::ChartSeries(int mode, const char* text) : data(new ChartSeriesData)
         }
     }
     d.xEnd = d.xStep * d.count + d.xStart;
-    d.caption = CopyChartText(text);
+    d.caption = DuplicateString(text);
 }
 
 ChartSeries::~ChartSeries() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chart/chart_types.h"
+#include "suite/shared_helpers.h"
 
 struct ChartPointLabel {
     char* line1 = nullptr;
@@ -55,6 +56,3 @@ public:
     ChartBufferList* buffers = nullptr;
     int32_t refCount = 0;
 };
-
-// A new[] copy of a text, or null for null.
-char* CopyChartText(const char* text);

@@ -273,8 +273,8 @@ TEST(ChartCursorText, IndexModesUsePointLabels) {
     chart->FormatCursorValue(2, x, date);
     EXPECT_STREQ(x, "2.000000");
     s->data->pointLabels = new ChartPointLabel[4];
-    s->data->pointLabels[3].line1 = CopyChartText("Mon");
-    s->data->pointLabels[3].line2 = CopyChartText("night");
+    s->data->pointLabels[3].line1 = DuplicateString("Mon");
+    s->data->pointLabels[3].line2 = DuplicateString("night");
     chart->FormatCursorValue(3, x, date);
     EXPECT_STREQ(x, "Mon");
     EXPECT_STREQ(date, "night");

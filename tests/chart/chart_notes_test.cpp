@@ -27,7 +27,7 @@ ChartNote* AddNote(ChartSeries* s, int32_t anchorX, int32_t labelX, float labelV
     n->anchorX = anchorX;
     n->labelX = labelX;
     n->labelValue = labelValue;
-    n->text = CopyChartText(text);
+    n->text = DuplicateString(text);
     n->next = s->data->notes;
     s->data->notes = n;
     return n;
@@ -127,7 +127,7 @@ TEST(ChartMenu, CursorPositionShowsDateTimeAndValue) {
     Fixture f(0, 1);
     ChartSeries* s = f.Front();
     s->data->xStart = 1710460800;  // 15/03/24 00:00
-    s->data->unitText = CopyChartText("l/s");
+    s->data->unitText = DuplicateString("l/s");
     f.chart->RefreshSeries(0, 1, 1);
     int px = f.chart->ColumnOf(f.X(4)) + 1;
     auto menu = f.chart->BuildContextMenu(f.chart->XAt(px, true), px, f.chart->Plot().top + 10);
@@ -216,7 +216,7 @@ TEST(ChartLevels, LabelStaysInsideAndFlipsWhileDragged) {
     ChartLevel& l = s->data->levels[1];
     l.on = 1;
     l.value = 4.0f;
-    l.text = CopyChartText("upper");
+    l.text = DuplicateString("upper");
     l.labelAbove = 0;
     f.chart->RefreshSeries(0, 1, 1);
     const ChartRect& P = f.chart->Plot();
@@ -249,7 +249,7 @@ TEST(ChartMarkers, LineAtTheXAndVerticalLabel) {
     ChartMarker& m = s->data->markers[0];
     m.on = 1;
     m.x = f.X(12);
-    m.text = CopyChartText("valve");
+    m.text = DuplicateString("valve");
     f.canvas.Clear();
     f.chart->Redraw();
     int col = f.chart->ColumnOf(f.X(12));

@@ -33,7 +33,7 @@ inline ChartSeries* MakeSeries(int xMode, int count, const std::function<float(i
     d.minValue = lo;
     d.maxValue = hi;
     d.xEnd = d.xStart + d.xStep * d.count;
-    d.legendName = CopyChartText(name);
+    d.legendName = DuplicateString(name);
     return s;
 }
 
