@@ -182,7 +182,7 @@ int CChartWnd::MakeLabelFormat(int slot, float step, char* format, float first, 
     int n = 0;
     if (std::isfinite(l) && l > 0) {
         while (l < 10 && n < 30) l *= 10, ++n;
-        if (static_cast<int64_t>(l) % 10 == 0 && n > 0) --n;
+        if (std::fmod(std::trunc(l), 10.0) == 0 && n > 0) --n;
     }
     if (slot != FrontSlot()) ++n;
     std::snprintf(format, 13, "%%.%df", std::clamp(n, 0, 99));

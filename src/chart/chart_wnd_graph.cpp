@@ -180,10 +180,10 @@ void CChartWnd::DrawLineRun(const SeriesGeometry& g, int first, int count, bool 
         pts.push_back({x, y});
     };
     for (int i = first; i < first + count; ++i) {
-        int32_t col = vt::TruncToInt32(g.Column(i));
+        int32_t col = vt::ToPixel(g.Column(i));
         int32_t row = RowOf(*g.v, values[i], g.shiftY);
         add(col, row, values[i]);
-        if (g.d->stepLines == 1) add(vt::TruncToInt32(g.Column(i + 1)), row, values[i]);
+        if (g.d->stepLines == 1) add(vt::ToPixel(g.Column(i + 1)), row, values[i]);
     }
     FlushLineBatch(g, pts, filled);
 }
@@ -196,7 +196,7 @@ void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, 
     int end = first + count;
     int i = first;
     while (i < end) {
-        int32_t col = vt::TruncToInt32(g.Column(i));
+        int32_t col = vt::ToPixel(g.Column(i));
         float firstV = values[i], lo = firstV, hi = firstV, lastV = firstV;
         int j = i + 1;
         // Points of this column: the column changes once first + k * ppp passes the next edge.
@@ -208,7 +208,7 @@ void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, 
             lo = x < lo ? x : lo;
             hi = x > hi ? x : hi;
         }
-        while (j < end && vt::TruncToInt32(g.Column(j)) == col) {
+        while (j < end && vt::ToPixel(g.Column(j)) == col) {
             float x = values[j++];
             lo = std::min(lo, x);
             hi = std::max(hi, x);
@@ -223,7 +223,7 @@ void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, 
             pts.assign(tail, tail + 4);
             if (end - i < 21) {
                 // A short remainder is drawn point by point.
-                for (int r = i; r < end; ++r) pts.push_back({vt::TruncToInt32(g.Column(r)), RowOf(*g.v, values[r], g.shiftY)});
+                for (int r = i; r < end; ++r) pts.push_back({vt::ToPixel(g.Column(r)), RowOf(*g.v, values[r], g.shiftY)});
                 i = end;
                 break;
             }
@@ -243,7 +243,7 @@ void CChartWnd::DrawPointsRun(const SeriesGeometry& g, int first, int count) {
     double flatFirst = g.firstCol - g.shiftX;
     for (int i = first; i < first + count; ++i) {
         if (!IsPointValid(const_cast<ChartSeriesData*>(g.d), g.slot, i)) continue;
-        int32_t x = vt::TruncToInt32(flatFirst + (i - g.h) * g.ppp);
+        int32_t x = vt::ToPixel(flatFirst + (i - g.h) * g.ppp);
         int32_t y = RowOf(*g.v, g.d->values[i]);
         ChartPoint p[5] = {{x, y - b}, {x + a, y}, {x, y + b}, {x - a, y}, {x, y - b}};
         DrawPolyVga(canvas_, 5, p, g.style, g.colour, g.colour, 1, 1, 0);
@@ -263,7 +263,7 @@ void CChartWnd::DrawScatter(const SeriesGeometry& g) {
     for (int i = 0; i < g.d->count; ++i) {
         double xv = g.d->xValues[i];
         if (!IsPointValid(const_cast<ChartSeriesData*>(g.d), g.slot, i) || xv < lo || xv > hi) continue;
-        int32_t x = plot_.left + vt::TruncToInt32((xv - lo) / (hi - lo) * (plot_.right - plot_.left));
+        int32_t x = vt::ToPixel(plot_.left + std::trunc((xv - lo) / (hi - lo) * (plot_.right - plot_.left)));
         int32_t y = RowOf(*g.v, g.d->values[i]);
         if (graphType_ == 8) {
             ChartPoint p[5] = {{x, y - b}, {x + a, y}, {x, y + b}, {x - a, y}, {x, y - b}};
@@ -290,7 +290,7 @@ void CChartWnd::DrawRibbonRun(const SeriesGeometry& g, int first, int count) {
             if (g.Column(b + 1) > g.planeRight) break;
             ++b;
         }
-        int32_t xa = vt::TruncToInt32(g.Column(a)), xb = vt::TruncToInt32(g.Column(b));
+        int32_t xa = vt::ToPixel(g.Column(a)), xb = vt::ToPixel(g.Column(b));
         int32_t ya = RowOf(*g.v, values[a], g.shiftY), yb = RowOf(*g.v, values[b], g.shiftY);
         ChartPoint face[4] = {{xb, yb}, {xb + ddx, yb - ddy}, {xa + ddx, ya - ddy}, {xa, ya}};
         vt::ChartColour fill = CChartCanvas::LightenColour(g.colour, yb < ya ? 3 : 2);
@@ -307,8 +307,8 @@ void CChartWnd::DrawBar(const SeriesGeometry& g, double left, double width, int3
     double l = (type == 4 || type == 5) && prevRight && *prevRight > -1e300 ? *prevRight : left;
     double r = left + width;
     if (prevRight) *prevRight = r;
-    int32_t L = std::max(vt::TruncToInt32(l), g.planeLeft);
-    int32_t R = std::min(vt::TruncToInt32(r) - 1, vt::TruncToInt32(plot_.right + g.shiftX));
+    int32_t L = std::max(vt::ToPixel(l), g.planeLeft);
+    int32_t R = std::min(vt::ToPixel(r - 1), vt::ToPixel(plot_.right + g.shiftX));
     int32_t top = std::min(valueRow, g.zeroRow), bottom = std::max(valueRow, g.zeroRow);
     top = std::max(top, threeD_ ? g.planeTop : plot_.top);
     bottom = std::min(bottom, threeD_ ? g.planeBottom - 1 : plot_.bottom);
@@ -363,10 +363,10 @@ void CChartWnd::DrawBarsRun(const SeriesGeometry& g, int first, int count, bool 
     int end = first + count;
     int i = first;
     while (i < end) {
-        int32_t col = vt::TruncToInt32(g.Column(i));
+        int32_t col = vt::ToPixel(g.Column(i));
         float lo = values[i], hi = values[i];
         int j = i + 1;
-        while (j < end && vt::TruncToInt32(g.Column(j)) == col) {
+        while (j < end && vt::ToPixel(g.Column(j)) == col) {
             lo = std::min(lo, values[j]);
             hi = std::max(hi, values[j]);
             ++j;

@@ -36,8 +36,8 @@ double CChartWnd::OffsetAt(int py, const ChartSeriesView& view) const {
 int32_t CChartWnd::ColumnOf(int32_t x) const {
     int64_t span = static_cast<int64_t>(visXMax_) - visXMin_;
     if (span == 0) return plot_.left;
-    return vt::TruncToInt32(plot_.left + static_cast<double>(plot_.right - plot_.left) * (static_cast<double>(x) - visXMin_) /
-                                       static_cast<double>(span));
+    return vt::ToPixel(plot_.left + std::trunc(static_cast<double>(plot_.right - plot_.left) *
+                                               (static_cast<double>(x) - visXMin_) / static_cast<double>(span)));
 }
 
 int32_t CChartWnd::RowOf(const ChartSeriesView& view, double value, double shift) const {
@@ -388,13 +388,15 @@ void CChartWnd::UpdateVScroll() {
     if (V && (V->visibleMin != V->fullMin || V->visibleMax != V->fullMax)) {
         double t = V->tickStep;
         if (std::isfinite(t) && t > 0) {
-            int32_t page = vt::TruncToInt32((static_cast<double>(V->visibleMax) - V->visibleMin) / t) + 1;
-            int32_t max = vt::TruncToInt32((static_cast<double>(V->fullMax) - V->fullMin) / t) - page + 2;
-            vMaximum_ = max;
-            int32_t pos = max - vt::TruncToInt32((static_cast<double>(V->visibleMin) - V->fullMin) / t);
-            int32_t min = 1;
+            // Positions count tick steps; all of it in double, held to int32 at the end.
+            double page = std::trunc((static_cast<double>(V->visibleMax) - V->visibleMin) / t) + 1;
+            double max = std::trunc((static_cast<double>(V->fullMax) - V->fullMin) / t) - page + 2;
+            double pos = max - std::trunc((static_cast<double>(V->visibleMin) - V->fullMin) / t);
+            double min = 1;
+            vMaximum_ = vt::TruncToInt32(max);
             if (pos > max - min) min = 0, max = 1, pos = 1, page = 1;
-            want = {min, max + page, pos, page, false};
+            want = {vt::TruncToInt32(min), vt::TruncToInt32(max + page), vt::TruncToInt32(pos), vt::TruncToInt32(page),
+                    false};
             want.shown = want.min || want.max || want.pos || want.page;
         }
     }
@@ -418,7 +420,9 @@ void CChartWnd::UpdateHScroll() {
         }
         int64_t span = static_cast<int64_t>(visXMax_) - visXMin_;
         double whole = static_cast<double>(xMax_) - xMin_;
-        int32_t pos = whole != 0 ? vt::TruncToInt32((span / 2 + static_cast<double>(visXMin_) - xMin_) / whole * (n - 1)) + 2 : 2;
+        int32_t pos = whole != 0 ? vt::TruncToInt32(std::trunc((span / 2 + static_cast<double>(visXMin_) - xMin_) / whole *
+                                                               static_cast<double>(n - 1)) + 2)
+                                 : 2;
         hAnchorPos_ = pos;
         hAnchorX_ = visXMin_;
         hUnit_ = static_cast<int32_t>(u);
@@ -439,22 +443,22 @@ void CChartWnd::UpdateHScroll() {
 namespace {
 // New position of a bar for a scroll code, or the position itself when nothing moves.
 int32_t ScrollTarget(const vt::ChartScrollState& bar, int barMax, int code, int thumb) {
-    int32_t p = bar.pos;
+    int64_t p = bar.pos;
     switch (code) {
-        case 0: return p <= bar.min ? p : p - 1;
-        case 1: return p >= barMax ? p : p + 1;
-        case 2: return p <= bar.min ? p : std::max(p - bar.page, bar.min);
-        case 3: return p >= barMax ? p : std::min(p + bar.page, barMax);
+        case 0: return p <= bar.min ? bar.pos : vt::ClampToInt32(p - 1);
+        case 1: return p >= barMax ? bar.pos : vt::ClampToInt32(p + 1);
+        case 2: return p <= bar.min ? bar.pos : vt::ClampToInt32(std::max<int64_t>(p - bar.page, bar.min));
+        case 3: return p >= barMax ? bar.pos : vt::ClampToInt32(std::min<int64_t>(p + bar.page, barMax));
         case 4: case 5: return thumb;
         case 6: return bar.min;
         case 7: return barMax;
-        default: return p;
+        default: return bar.pos;
     }
 }
 }  // namespace
 
 void CChartWnd::OnVScroll(int code, int thumb) {
-    int32_t p = ScrollTarget(vBar_, vBar_.max - vBar_.page, code, thumb);
+    int32_t p = ScrollTarget(vBar_, vt::ClampToInt32(static_cast<int64_t>(vBar_.max) - vBar_.page), code, thumb);
     vBar_.pos = p;
     ScrollVertical(p);
 }
@@ -471,7 +475,7 @@ void CChartWnd::ScrollVertical(int pos) {
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
         double span = static_cast<double>(v.visibleMax) - v.visibleMin;
-        double lo = std::max(static_cast<double>(vMaximum_ - pos) * v.tickStep + v.fullMin, static_cast<double>(v.fullMin));
+        double lo = std::max((static_cast<double>(vMaximum_) - pos) * v.tickStep + v.fullMin, static_cast<double>(v.fullMin));
         double hi = lo + span;
         if (hi > v.fullMax) hi = v.fullMax, lo = v.fullMax - span;
         v.visibleMin = static_cast<float>(lo);
@@ -487,7 +491,7 @@ void CChartWnd::ScrollVertical(int pos) {
 void CChartWnd::ScrollHorizontal(int pos) {
     if (pos == hLastPos_) return;
     int64_t span = static_cast<int64_t>(visXMax_) - visXMin_;
-    int64_t d = static_cast<int64_t>(pos - hAnchorPos_) * hUnit_ + hAnchorX_;
+    int64_t d = (static_cast<int64_t>(pos) - hAnchorPos_) * hUnit_ + hAnchorX_;
     if (d < xMin_) d = xMin_;
     if (d + span > xMax_) d = xMax_ - span;
     hLastPos_ = pos;

@@ -18,12 +18,12 @@ int CChartWnd::MarkerColumn(const ChartMarker& mk) const {
         double lo = d.indexMin + u * visXMin_, hi = d.indexMin + u * visXMax_;
         double upp = plot_.Width() > 0 ? (hi - lo) / plot_.Width() : 0.0;
         if (!(upp > 0)) return -1;
-        return vt::TruncToInt32(plot_.left + (mk.indexValue - lo) / upp);
+        return vt::ToPixel(plot_.left + (mk.indexValue - lo) / upp);
     }
     if (mk.x < visXMin_ || mk.x > visXMax_) return -1;
     double span = static_cast<double>(visXMax_) - visXMin_;
     if (span == 0) return plot_.left;
-    return plot_.left + vt::TruncToInt32((static_cast<double>(mk.x) - visXMin_) * (plot_.right - plot_.left) / span);
+    return vt::ToPixel(plot_.left + std::trunc((static_cast<double>(mk.x) - visXMin_) * (plot_.right - plot_.left) / span));
 }
 
 void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
@@ -127,11 +127,11 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
         }
         c->SelectFont(n->vertical ? annFontV_ : annFontH_);
         int colour = n->colour == -1 ? ColourOf(slot) : n->colour;
-        int32_t a = vt::TruncToInt32(plot_.left + (static_cast<double>(n->anchorX) - visXMin_) * ppu + sx);
+        int32_t a = vt::ToPixel(plot_.left + (static_cast<double>(n->anchorX) - visXMin_) * ppu + sx);
         int32_t ar = RowOf(*V, d.values[point], sy);
         if (n->labelValue > V->fullMax) n->labelValue = static_cast<float>(V->fullMax - fullRange * 0.1);
         if (n->labelValue < V->fullMin) n->labelValue = static_cast<float>(V->fullMin + fullRange * 0.1);
-        int32_t b = vt::TruncToInt32(plot_.left + (static_cast<double>(n->labelX) - visXMin_) * ppu + sx);
+        int32_t b = vt::ToPixel(plot_.left + (static_cast<double>(n->labelX) - visXMin_) * ppu + sx);
         int32_t r = RowOf(*V, n->labelValue, sy);
         ChartRect sz = c->GetTextSize(n->text);
         int w = sz.right, h = sz.bottom;
@@ -183,8 +183,8 @@ void CChartWnd::DrawBands(const ChartRect& update) {
     for (int cls = 0; cls < 16; ++cls)
         for (const ChartBand* b = d.bands[cls]; b; b = b->next) {
             if (b->lastX < visXMin_ || b->firstX > visXMax_) continue;
-            int32_t L = plot_.left + tdx + vt::TruncToInt32(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_)));
-            int32_t R = plot_.left + tdx + vt::TruncToInt32(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_)));
+            int32_t L = vt::ToPixel(plot_.left + tdx + std::trunc(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_))));
+            int32_t R = vt::ToPixel(plot_.left + tdx + std::trunc(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_))));
             L = std::max(L, update.left);
             R = std::min(R, update.right);
             if (L < R) FillBand(cls, L, update.top, R, update.bottom);
