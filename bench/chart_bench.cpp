@@ -14,7 +14,8 @@ std::unique_ptr<CChartWnd> Profile() {
     auto chart = MakeChart({}, 1000, 600);
     std::vector<ChartSeries*> series;
     for (int k = 0; k < 3; ++k)
-        series.push_back(MakeSeries(0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, "Channel"));
+        series.push_back(MakeSeries(
+            0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, "Channel"));
     AddAll(*chart, series);
     return chart;
 }

@@ -1,7 +1,5 @@
 #include "chart/chart_canvas.h"
 
-#include "platform/text_codec.h"
-
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <tuple>
 #include <vector>
+
+#include "platform/text_codec.h"
 
 namespace vt {
 
@@ -22,12 +22,15 @@ ChartSurface::ChartSurface(int width, int height) : width_(std::max(width, 1)), 
     cairo_surface_mark_dirty(surface_);
 }
 
-ChartSurface::~ChartSurface() { cairo_surface_destroy(surface_); }
+ChartSurface::~ChartSurface() {
+    cairo_surface_destroy(surface_);
+}
 
 ChartColour ChartSurface::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     uint32_t p = Row(y)[x];
-    return ChartRgb(static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255));
+    return ChartRgb(static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
+                    static_cast<int>(p & 255));
 }
 
 void ChartSurface::CopyFrom(const ChartSurface& other) {
@@ -54,9 +57,9 @@ using vt::ChartColour;
 constexpr int64_t kLongLine = 1 << 16;
 
 constexpr uint8_t kPalette[16][3] = {
-    {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-    {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
-    {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0}, {128, 0, 128},
+    {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},     {0, 255, 0}, {0, 255, 255},
+    {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
 };
 
 uint32_t ToPixel(ChartColour c) {
@@ -70,11 +73,11 @@ struct DashPattern {
     int runs[6];
 };
 constexpr DashPattern kDashPatterns[] = {
-    {0, {}},                    // solid
-    {2, {18, 6}},               // dash
-    {2, {3, 3}},                // dot
-    {4, {9, 6, 3, 6}},          // dash dot
-    {6, {9, 3, 3, 3, 3, 3}},    // dash dot dot
+    {0, {}},                  // solid
+    {2, {18, 6}},             // dash
+    {2, {3, 3}},              // dot
+    {4, {9, 6, 3, 6}},        // dash dot
+    {6, {9, 3, 3, 3, 3, 3}},  // dash dot dot
 };
 
 // Whether pixel number `phase` along a styled line is drawn.
@@ -226,7 +229,9 @@ void CChartCanvas::SetPen(ChartColour colour, int width) {
     penWidth_ = std::max(width, 1);
 }
 
-void CChartCanvas::SetBrush(ChartColour colour) { brush_ = colour; }
+void CChartCanvas::SetBrush(ChartColour colour) {
+    brush_ = colour;
+}
 
 void CChartCanvas::Plot(int x, int y, uint32_t pixel) {
     if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
@@ -306,8 +311,8 @@ void CChartCanvas::ThinPolyline(int count, const ChartPoint* points, bool closed
     }
 }
 
-void CChartCanvas::WidePolyline(int count, const ChartPoint* points, bool closed, ChartColour colour, int width,
-                                int style) {
+void CChartCanvas::WidePolyline(int count, const ChartPoint* points, bool closed, ChartColour colour,
+                                int width, int style) {
     cairo_save(cr_);
     cairo_rectangle(cr_, clip_.left, clip_.top, clip_.Width(), clip_.Height());
     cairo_clip(cr_);
@@ -372,8 +377,8 @@ void CChartCanvas::DrawPolygon(int count, const ChartPoint* points, int width, b
         WidePolyline(count, points, fill, pen_, w, 0);
 }
 
-void CChartCanvas::DrawStyledPoly(int count, const ChartPoint* points, int penStyle, ChartColour colour, bool fill,
-                                  int width) {
+void CChartCanvas::DrawStyledPoly(int count, const ChartPoint* points, int penStyle, ChartColour colour,
+                                  bool fill, int width) {
     if (count <= 0) return;
     if (fill && count > 2) FillPolygon(count, points, colour);
     if (penStyle == kPenNull) return;
@@ -479,8 +484,8 @@ void CChartCanvas::DrawFocus(const ChartRect* newRect, const ChartRect* oldRect)
 
 void DrawPolyVga(vt::IChartCanvas* dc, int count, const ChartPoint* points, int penStyle, int colour, int,
                  int fill, int width, int outline) {
-    DrawPolyRgb(dc, count, points, penStyle, CChartCanvas::VgaColour(colour), CChartCanvas::VgaColour(colour), fill,
-                width, fill == 1 && outline == 1 ? 1 : 0);
+    DrawPolyRgb(dc, count, points, penStyle, CChartCanvas::VgaColour(colour), CChartCanvas::VgaColour(colour),
+                fill, width, fill == 1 && outline == 1 ? 1 : 0);
 }
 
 void DrawPolyRgb(vt::IChartCanvas* dc, int count, const ChartPoint* points, int penStyle, ChartColour colour,

@@ -110,5 +110,5 @@ private:
 // The second palette colour of the VGA form is not used.
 void DrawPolyVga(vt::IChartCanvas* dc, int count, const ChartPoint* points, int penStyle, int colour,
                  int unusedColour, int fill, int width, int outline);
-void DrawPolyRgb(vt::IChartCanvas* dc, int count, const ChartPoint* points, int penStyle, vt::ChartColour colour,
-                 vt::ChartColour background, int fill, int width, int outline);
+void DrawPolyRgb(vt::IChartCanvas* dc, int count, const ChartPoint* points, int penStyle,
+                 vt::ChartColour colour, vt::ChartColour background, int fill, int width, int outline);

@@ -15,9 +15,15 @@ constexpr ChartColour ChartRgb(int r, int g, int b) {
     return static_cast<ChartColour>(r & 255) | static_cast<ChartColour>(g & 255) << 8 |
            static_cast<ChartColour>(b & 255) << 16;
 }
-constexpr int ColourRed(ChartColour c) { return static_cast<int>(c & 255); }
-constexpr int ColourGreen(ChartColour c) { return static_cast<int>(c >> 8 & 255); }
-constexpr int ColourBlue(ChartColour c) { return static_cast<int>(c >> 16 & 255); }
+constexpr int ColourRed(ChartColour c) {
+    return static_cast<int>(c & 255);
+}
+constexpr int ColourGreen(ChartColour c) {
+    return static_cast<int>(c >> 8 & 255);
+}
+constexpr int ColourBlue(ChartColour c) {
+    return static_cast<int>(c >> 16 & 255);
+}
 
 // A font as the chart asks for it: `height` is the cell height (ascent + descent) in pixels;
 // a vertical font draws upwards, rotated by 90 degrees.

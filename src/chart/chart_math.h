@@ -7,7 +7,9 @@
 
 namespace vt {
 
-inline int32_t ClampToInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+inline int32_t ClampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 inline int32_t TruncToInt32(double v) {
     if (!(v == v)) return 0;

@@ -269,7 +269,8 @@ protected:
     void DrawValueAxis(const ChartRect& update);
     void DrawTimeAxis(const ChartRect& update);
     void DrawIndexAxis(const ChartRect& update);
-    void DrawXAxisTicks(const ChartRect& update, const std::vector<std::pair<double, int>>& ticks, bool timeForm);
+    void DrawXAxisTicks(const ChartRect& update, const std::vector<std::pair<double, int>>& ticks,
+                        bool timeForm);
     void DrawPlotBackground(const ChartRect& update);
     void DrawBands(const ChartRect& update);
     void DrawLevelsAndMarkers(bool behindSeries);

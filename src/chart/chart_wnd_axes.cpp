@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "suite/date_formatter.h"
 #include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
+#include "suite/date_formatter.h"
 
 namespace {
 
 // Steps of the time axis in seconds and in hundredths, largest first.
 constexpr int32_t kSecondsLadder[] = {10800, 3600, 1800, 900, 300, 60, 30, 15, 5};
-constexpr int32_t kHundredthsLadder[] = {1080000, 360000, 180000, 90000, 30000, 6000, 3000, 1500, 500, 100, 50, 10, 5};
+constexpr int32_t kHundredthsLadder[] = {1080000, 360000, 180000, 90000, 30000, 6000, 3000,
+                                         1500,    500,    100,    50,    10,    5};
 
 // Calendar rounding steps by the length of the range: {more than, step}.
 struct RoundStep {
@@ -21,8 +22,16 @@ struct RoundStep {
     int32_t step;
 };
 constexpr RoundStep kRoundSteps[] = {
-    {31LL * 86400, 86400}, {86400, 86400}, {3600, 3600}, {1800, 1800}, {900, 900},
-    {300, 300},            {60, 60},       {30, 30},     {15, 15},     {5, 5},
+    {31LL * 86400, 86400},
+    {86400, 86400},
+    {3600, 3600},
+    {1800, 1800},
+    {900, 900},
+    {300, 300},
+    {60, 60},
+    {30, 30},
+    {15, 15},
+    {5, 5},
 };
 
 // Brings r between 100 and 1000 (and on to 500 with the doubling); f collects the factor.
@@ -49,22 +58,34 @@ double RoundedStep(double r, int labels) {
 }
 }  // namespace
 
-void CChartWnd::FormatNumber(char* text, double value) { std::snprintf(text, 64, "%.3f", value); }
-float CChartWnd::ToDisplayValue(float value, int) { return value; }
-float CChartWnd::GetDisplayValue(float value, int slot) { return ToDisplayValue(value, slot); }
-float CChartWnd::FromDisplayValue(float value, int) { return value; }
-const char* CChartWnd::GetUnitText(int) { return nullptr; }
+void CChartWnd::FormatNumber(char* text, double value) {
+    std::snprintf(text, 64, "%.3f", value);
+}
+float CChartWnd::ToDisplayValue(float value, int) {
+    return value;
+}
+float CChartWnd::GetDisplayValue(float value, int slot) {
+    return ToDisplayValue(value, slot);
+}
+float CChartWnd::FromDisplayValue(float value, int) {
+    return value;
+}
+const char* CChartWnd::GetUnitText(int) {
+    return nullptr;
+}
 
 void CChartWnd::UpdateAxes() {
     if (FrontSlot() < 0) return;
     std::vector<int> shown = ShownSlots();
     if (xMode_ == 1) {
         int64_t base = INT64_MAX;
-        for (int s : shown) base = std::min<int64_t>(base, slots_[static_cast<size_t>(s)]->data->startSeconds);
+        for (int s : shown)
+            base = std::min<int64_t>(base, slots_[static_cast<size_t>(s)]->data->startSeconds);
         modeOneBase_ = static_cast<int32_t>(base);
         for (int s : shown) {
             ChartSeriesData& d = *slots_[static_cast<size_t>(s)]->data;
-            d.xStart = vt::ClampToInt32((static_cast<int64_t>(d.startSeconds) - base) * 100 + d.startHundredths);
+            d.xStart =
+                vt::ClampToInt32((static_cast<int64_t>(d.startSeconds) - base) * 100 + d.startHundredths);
         }
     }
     for (int s : shown) {
@@ -126,8 +147,10 @@ void CChartWnd::UpdateAxes() {
             }
         }
         if (includeZero_ == 1) {
-            if (v.fullMin > 0) v.fullMin = 0;
-            else if (v.fullMax < 0) v.fullMax = 0;
+            if (v.fullMin > 0)
+                v.fullMin = 0;
+            else if (v.fullMax < 0)
+                v.fullMax = 0;
         }
     }
     visXMax_ -= 1;
@@ -234,8 +257,9 @@ int16_t CChartWnd::ComputeValueTicks() {
             double low = ToDisplayValue(v.visibleMin, s);
             v.tickStep = FromDisplayValue(static_cast<float>(step), s);
             v.firstTick = FromDisplayValue(static_cast<float>(firstTickOf(step, low)), s);
-            widths[idx++] = MakeLabelFormat(s, static_cast<float>(step), slots_[static_cast<size_t>(s)]->data->axisFormat,
-                                            ToDisplayValue(v.fullMax, s), ToDisplayValue(v.fullMin, s), 8, 11);
+            widths[idx++] =
+                MakeLabelFormat(s, static_cast<float>(step), slots_[static_cast<size_t>(s)]->data->axisFormat,
+                                ToDisplayValue(v.fullMax, s), ToDisplayValue(v.fullMin, s), 8, 11);
         }
         width = second >= 0 ? std::max(widths[0], widths[1]) : widths[1];
     }

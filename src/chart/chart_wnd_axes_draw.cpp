@@ -53,7 +53,8 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
     c->SelectFont(axisFontH_);
     int n = ValueTickCount(F);
     int32_t tdy = vt::TruncToInt32(threeDy_);
-    int second = capacity_ > 1 && orderLength_ > 1 && SlotSeries(order_[1]) && View(order_[1]) ? order_[1] : -1;
+    int second =
+        capacity_ > 1 && orderLength_ > 1 && SlotSeries(order_[1]) && View(order_[1]) ? order_[1] : -1;
     int rightEdge = plot_.left - digitWidth_ / 2 - (threeD_ ? digitWidth_ / 2 : 0);
     std::vector<int32_t> rows;
     for (int k = 0; k < n; ++k) {
@@ -61,7 +62,8 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
         rows.push_back(row);
         char text[64];
         if (row - digitHeight_ >= plot_.top) {
-            FormatValue(text, sizeof text, fd.axisFormat, GetDisplayValue(F.firstTick + k * F.tickStep, front));
+            FormatValue(text, sizeof text, fd.axisFormat,
+                        GetDisplayValue(F.firstTick + k * F.tickStep, front));
             ChartRect size = c->GetTextSize(text);
             c->SetPen(CChartCanvas::VgaColour(secondAxis_ ? ColourOf(front) : style_.axisColour), 1);
             c->DrawLabel(rightEdge - size.right, row - digitHeight_, text, false);
@@ -90,7 +92,8 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
     c->DrawPolygon(static_cast<int>(ticks.size()), ticks.data(), 1, false);
     if (threeD_) {
         int32_t tdx = vt::TruncToInt32(threeDx_);
-        ChartPoint wall[4] = {{xr, plot_.bottom}, {xr + tdx, plot_.bottom - tdy}, {xr + tdx, clip_.top}, {xr, plot_.top}};
+        ChartPoint wall[4] = {
+            {xr, plot_.bottom}, {xr + tdx, plot_.bottom - tdy}, {xr + tdx, clip_.top}, {xr, plot_.top}};
         c->SetBrush(kWallGrey);
         c->DrawPolygon(4, wall, 1, true);
         c->SetPen(CChartCanvas::VgaColour(15), 1);
@@ -116,11 +119,13 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
     c->SetPen(CChartCanvas::VgaColour(15), 1);
     c->SetBrush(CChartCanvas::VgaColour(15));
     c->DrawRect(part.left, std::max(part.top, y0 + 1), part.right, part.bottom, 0, true);
-    if (part.right > plot_.right) c->DrawRect(std::max(part.left, plot_.right + 1), y0, part.right, y0, 0, true);
+    if (part.right > plot_.right)
+        c->DrawRect(std::max(part.left, plot_.right + 1), y0, part.right, y0, 0, true);
     c->SelectFont(axisFontH_);
     c->SetPen(axis, 1);
     const ChartSeriesData& fd = *slots_[static_cast<size_t>(front)]->data;
-    if (fd.caption) c->DrawLabel(captionX_, y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0) + digitHeight_, fd.caption, false);
+    if (fd.caption)
+        c->DrawLabel(captionX_, y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0) + digitHeight_, fd.caption, false);
     int lineTop = y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0);
     if (timeForm) {
         // Every label is centred with the widths of the first label's texts.
@@ -128,8 +133,8 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
         for (const auto& [column, index] : ticks) {
             char xText[64], dateText[64];
             int64_t x = static_cast<int64_t>(visXMin_) + static_cast<int64_t>(index) * xStepUnits_;
-            int weekday = FormatCursorValue(static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), xText,
-                                            dateText);
+            int weekday = FormatCursorValue(
+                static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), xText, dateText);
             if (cursorMenuMode_ == 2) {
                 const char* name = GetDayName(weekday);
                 std::snprintf(dateText, sizeof dateText, "%s", name ? name : "");
@@ -165,10 +170,12 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
     c->SetPen(axis, 1);
     c->DrawPolygon(static_cast<int>(marks.size()), marks.data(), 1, false);
     if (threeD_) {
-        ChartPoint floor[4] = {{plot_.left, y0}, {plot_.left + tdx, y0 - tdy}, {clip_.right, y0 - tdy}, {plot_.right, y0}};
+        ChartPoint floor[4] = {
+            {plot_.left, y0}, {plot_.left + tdx, y0 - tdy}, {clip_.right, y0 - tdy}, {plot_.right, y0}};
         c->SetBrush(kWallGrey);
         c->DrawPolygon(4, floor, 1, true);
-        for (size_t i = 0; i + 2 < marks.size(); i += 3) c->DrawLine(marks[i].x, y0, marks[i].x + tdx, y0 - tdy, 1);
+        for (size_t i = 0; i + 2 < marks.size(); i += 3)
+            c->DrawLine(marks[i].x, y0, marks[i].x + tdx, y0 - tdy, 1);
         int32_t yb = y0 + digitHeight_ / 4;
         c->DrawLine(plot_.left - digitWidth_ / 2, yb, plot_.right, yb, 1);
         c->DrawLine(plot_.right, yb, clip_.right, yb - tdy, 1);
@@ -180,7 +187,8 @@ void CChartWnd::DrawTimeAxis(const ChartRect& update) {
     std::vector<std::pair<double, int>> ticks;
     int64_t m = xStepUnits_ > 0 ? (static_cast<int64_t>(visXMax_) - visXMin_) / xStepUnits_ : 0;
     m = std::clamp<int64_t>(m, 0, 10000);
-    for (int64_t i = 0; i <= m; ++i) ticks.push_back({plot_.left + i * static_cast<double>(xStepPixels_), static_cast<int>(i)});
+    for (int64_t i = 0; i <= m; ++i)
+        ticks.push_back({plot_.left + i * static_cast<double>(xStepPixels_), static_cast<int>(i)});
     DrawXAxisTicks(update, ticks, true);
 }
 
@@ -225,7 +233,8 @@ void CChartWnd::DrawIndexAxis(const ChartRect& update) {
             FormatNumber(text, t);
         }
         if (text[0]) c->DrawLabel(col - c->GetTextSize(text).right / 2, lineTop, text, false);
-        if (line2 && *line2) c->DrawLabel(col - c->GetTextSize(line2).right / 2, lineTop + digitHeight_, line2, false);
+        if (line2 && *line2)
+            c->DrawLabel(col - c->GetTextSize(line2).right / 2, lineTop + digitHeight_, line2, false);
     }
 }
 
@@ -238,9 +247,11 @@ void CChartWnd::DrawPlotBackground(const ChartRect& update) {
         int32_t edge = plot_.right + (threeD_ ? tdx : 0);
         c->SetPen(CChartCanvas::VgaColour(15), 1);
         c->SetBrush(CChartCanvas::VgaColour(15));
-        if (part.right > edge) c->DrawRect(std::max(part.left, edge + 1), part.top, part.right, part.bottom, 0, true);
+        if (part.right > edge)
+            c->DrawRect(std::max(part.left, edge + 1), part.top, part.right, part.bottom, 0, true);
         c->SetBrush(CChartCanvas::VgaColour(style_.backgroundColour));
-        if (part.left <= edge) c->DrawRect(part.left, part.top, std::min(part.right, edge), part.bottom, 0, true);
+        if (part.left <= edge)
+            c->DrawRect(part.left, part.top, std::min(part.right, edge), part.bottom, 0, true);
     }
     DrawBands(update);
     vt::ChartColour axis = CChartCanvas::VgaColour(style_.axisColour);
@@ -256,7 +267,8 @@ void CChartWnd::DrawPlotBackground(const ChartRect& update) {
     for (int k = 0; k < n; ++k) {
         int32_t y = ValueTickRow(F, k);
         if (y == plot_.bottom || y < update.top || y > update.bottom) continue;
-        ChartPoint p[2] = {{std::max(plot_.left + tdx, update.left), y}, {std::min(plot_.right + tdx, update.right), y}};
+        ChartPoint p[2] = {{std::max(plot_.left + tdx, update.left), y},
+                           {std::min(plot_.right + tdx, update.right), y}};
         c->DrawStyledPoly(2, p, style_.gridPenStyle, gridColour, false, style_.gridPenWidth);
     }
     std::vector<int32_t> columns;

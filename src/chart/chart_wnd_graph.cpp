@@ -10,9 +10,9 @@ struct CChartWnd::SeriesGeometry {
     int slot = 0;
     const ChartSeriesData* d = nullptr;
     const ChartSeriesView* v = nullptr;
-    int h = 0;            // first point drawn
-    double firstCol = 0;  // column of point h
-    double ppp = 0;       // pixels per point
+    int h = 0;                      // first point drawn
+    double firstCol = 0;            // column of point h
+    double ppp = 0;                 // pixels per point
     double shiftX = 0, shiftY = 0;  // the series' 3D shift
     double dx = 0, dy = 0;          // one depth step
     int32_t zeroRow = 0;
@@ -38,7 +38,9 @@ void CChartWnd::DepthStep(int withValues, double* dx, double* dy) const {
     *dy = std::max(threeDy_ / div, 3.0);
 }
 
-int CChartWnd::IsPointValid(ChartSeriesData*, int, int) { return 1; }
+int CChartWnd::IsPointValid(ChartSeriesData*, int, int) {
+    return 1;
+}
 
 void CChartWnd::DrawSeries(int slot, int withValues, int* drawn, int32_t x0, int32_t x1) {
     ChartSeries* s = SlotSeries(slot);
@@ -130,14 +132,22 @@ void CChartWnd::DrawRun(const SeriesGeometry& g, int first, int count) {
     bool dense = g.ppp < kDenseBelow;
     switch (graphType_) {
         case 2: DrawRibbonRun(g, first, count); break;
-        case 3: case 10:
-            if (dense) DrawDenseLineRun(g, first, count, true);
-            else DrawLineRun(g, first, count, true);
+        case 3:
+        case 10:
+            if (dense)
+                DrawDenseLineRun(g, first, count, true);
+            else
+                DrawLineRun(g, first, count, true);
             break;
-        case 4: case 5: case 6: case 7: DrawBarsRun(g, first, count, dense); break;
+        case 4:
+        case 5:
+        case 6:
+        case 7: DrawBarsRun(g, first, count, dense); break;
         default:
-            if (dense) DrawDenseLineRun(g, first, count, false);
-            else DrawLineRun(g, first, count, false);
+            if (dense)
+                DrawDenseLineRun(g, first, count, false);
+            else
+                DrawLineRun(g, first, count, false);
             break;
     }
 }
@@ -149,7 +159,8 @@ void CChartWnd::FlushLineBatch(const SeriesGeometry& g, std::vector<ChartPoint>&
         std::vector<ChartPoint> poly = pts;
         poly.push_back({pts.back().x, g.zeroRow});
         poly.push_back({pts.front().x, g.zeroRow});
-        DrawPolyRgb(c, static_cast<int>(poly.size()), poly.data(), g.style, CChartCanvas::LightenColour(g.colour, 2),
+        DrawPolyRgb(c, static_cast<int>(poly.size()), poly.data(), g.style,
+                    CChartCanvas::LightenColour(g.colour, 2),
                     CChartCanvas::LightenColour(style_.backgroundColour, 2), 1, g.width, 0);
     }
     DrawPolyVga(c, static_cast<int>(pts.size()), pts.data(), g.style, g.colour, g.colour, 0, g.width, 0);
@@ -223,7 +234,8 @@ void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, 
             pts.assign(tail, tail + 4);
             if (end - i < 21) {
                 // A short remainder is drawn point by point.
-                for (int r = i; r < end; ++r) pts.push_back({vt::ToPixel(g.Column(r)), RowOf(*g.v, values[r], g.shiftY)});
+                for (int r = i; r < end; ++r)
+                    pts.push_back({vt::ToPixel(g.Column(r)), RowOf(*g.v, values[r], g.shiftY)});
                 i = end;
                 break;
             }
@@ -273,7 +285,8 @@ void CChartWnd::DrawScatter(const SeriesGeometry& g) {
         }
     }
     if (line.size() > 1)
-        DrawPolyVga(canvas_, static_cast<int>(line.size()), line.data(), g.style, g.colour, g.colour, 0, 1, 0);
+        DrawPolyVga(canvas_, static_cast<int>(line.size()), line.data(), g.style, g.colour, g.colour, 0, 1,
+                    0);
 }
 
 void CChartWnd::DrawRibbonRun(const SeriesGeometry& g, int first, int count) {

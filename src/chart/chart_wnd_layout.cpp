@@ -51,7 +51,8 @@ void CChartWnd::ApplyClientSize() {
     int w = windowW_ - (vBar_.shown ? barThickness_ : 0);
     int h = windowH_ - (hBar_.shown ? barThickness_ : 0);
     client_ = {0, 0, std::max(w, 0), std::max(h, 0)};
-    if (!external_ && (!surface_ || surface_->Width() != std::max(w, 1) || surface_->Height() != std::max(h, 1)))
+    if (!external_ &&
+        (!surface_ || surface_->Width() != std::max(w, 1) || surface_->Height() != std::max(h, 1)))
         surface_ = std::make_unique<vt::ChartSurface>(w, h);
 }
 
@@ -186,7 +187,9 @@ void CChartWnd::OnPaint(ChartRect update) {
     }
 }
 
-void CChartWnd::Redraw() { OnPaint(client_); }
+void CChartWnd::Redraw() {
+    OnPaint(client_);
+}
 
 void CChartWnd::Paint(int left, int top, int right, int bottom) {
     ChartRect u{left, top, right, bottom};
@@ -245,8 +248,8 @@ void CChartWnd::DrawLegend(const ChartRect& update) {
     c->SelectFont(axisFontH_);
     c->SetPen(CChartCanvas::VgaColour(15), 1);
     c->SetBrush(CChartCanvas::VgaColour(15));
-    c->DrawRect(std::max(part.left, client_.left), part.top, part.right, std::min(part.bottom, legend_.bottom - 1), 0,
-                true);
+    c->DrawRect(std::max(part.left, client_.left), part.top, part.right,
+                std::min(part.bottom, legend_.bottom - 1), 0, true);
     int d = std::max(2 * digitHeight_ / 3, 1);
     for (int i = 0; i < shownCount_ && i < capacity_; ++i) {
         int s = order_[static_cast<size_t>(i)];

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "suite/date_formatter.h"
 #include "chart/chart_wnd.h"
+#include "suite/date_formatter.h"
 
 namespace {
 enum Command : int {
@@ -39,12 +39,12 @@ struct GraphTypeItem {
     int threeD;
 };
 constexpr GraphTypeItem kGraphTypeItems[] = {
-    {kPoints, 7, 8, 0},   {kLine, 8, 0, 0},      {kFilledLine, 9, 3, 0},    {kLine3D, 10, 9, 1},
-    {kFilledLine3D, 20, 10, 1}, {kRibbon3D, 11, 2, 1}, {kBar, 12, 4, 0}, {kBar3D, 13, 5, 1},
+    {kPoints, 7, 8, 0},         {kLine, 8, 0, 0},      {kFilledLine, 9, 3, 0}, {kLine3D, 10, 9, 1},
+    {kFilledLine3D, 20, 10, 1}, {kRibbon3D, 11, 2, 1}, {kBar, 12, 4, 0},       {kBar3D, 13, 5, 1},
 };
 // The command checked for each graph type 0 to 10 (0: none).
-constexpr int kCheckedForType[11] = {kLine, 0, kRibbon3D, kFilledLine, kBar, kBar3D, kBar, kBar3D, kPoints, kLine3D,
-                                     kFilledLine3D};
+constexpr int kCheckedForType[11] = {kLine, 0,      kRibbon3D, kFilledLine, kBar,         kBar3D,
+                                     kBar,  kBar3D, kPoints,   kLine3D,     kFilledLine3D};
 
 vt::ChartMenuItem Item(int command, const char* text, bool checked = false) {
     vt::ChartMenuItem i;
@@ -80,7 +80,8 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
             if (weekday >= 0 && name && *name) sub.items.push_back(Item(kDayItem, name));
         }
         if (xText[0]) {
-            std::string text = cursorMenuMode_ == 1 && dateText[0] ? std::string(dateText) + "  " + xText : xText;
+            std::string text =
+                cursorMenuMode_ == 1 && dateText[0] ? std::string(dateText) + "  " + xText : xText;
             sub.items.push_back(Item(kPositionItem, text.c_str()));
         }
         if (found) {
@@ -179,7 +180,10 @@ void CChartWnd::OnCommand(int command) {
         case kEditText: return OnEditNote();
         case kAddText: return OnAddNote(rightClickX_);
         case kDeleteText: return DeleteNote();
-        case kDayItem: case kPositionItem: case kUnitItem: case kValueItem: return;
+        case kDayItem:
+        case kPositionItem:
+        case kUnitItem:
+        case kValueItem: return;
         default: break;
     }
     if (command >= kFirstSeries && command <= kLastSeries) OnSeriesCommand(command);

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "suite/date_formatter.h"
 #include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
+#include "suite/date_formatter.h"
 
 namespace {
-bool IsBandMode(int mode) { return mode == 2 || mode == 4 || mode == 6 || mode == 7 || mode == 9 || mode == 11; }
+bool IsBandMode(int mode) {
+    return mode == 2 || mode == 4 || mode == 6 || mode == 7 || mode == 9 || mode == 11;
+}
 // The smallest value span a zoom may show, relative to the values' magnitude.
 constexpr double kLeastRelativeSpan = 1e-6;
 }  // namespace
@@ -36,8 +38,9 @@ double CChartWnd::OffsetAt(int py, const ChartSeriesView& view) const {
 int32_t CChartWnd::ColumnOf(int32_t x) const {
     int64_t span = static_cast<int64_t>(visXMax_) - visXMin_;
     if (span == 0) return plot_.left;
-    return vt::ToPixel(plot_.left + std::trunc(static_cast<double>(plot_.right - plot_.left) *
-                                               (static_cast<double>(x) - visXMin_) / static_cast<double>(span)));
+    return vt::ToPixel(plot_.left +
+                       std::trunc(static_cast<double>(plot_.right - plot_.left) *
+                                  (static_cast<double>(x) - visXMin_) / static_cast<double>(span)));
 }
 
 int32_t CChartWnd::RowOf(const ChartSeriesView& view, double value, double shift) const {
@@ -62,14 +65,16 @@ bool CChartWnd::Inside(int& px, int& py) {
 void CChartWnd::SetModeCursor() {
     if (!host_) return;
     switch (mouseMode_) {
-        case 1: case 2: case 5: case 6: case 8: case 9: case 10: case 11:
-            host_->SetCursorShape(vt::ChartCursor::Cross);
-            break;
-        case 3:
-            host_->SetCursorShape(vt::ChartCursor::Move);
-            break;
-        default:
-            break;
+        case 1:
+        case 2:
+        case 5:
+        case 6:
+        case 8:
+        case 9:
+        case 10:
+        case 11: host_->SetCursorShape(vt::ChartCursor::Cross); break;
+        case 3: host_->SetCursorShape(vt::ChartCursor::Move); break;
+        default: break;
     }
 }
 
@@ -152,8 +157,7 @@ void CChartWnd::OnLButtonDown(int px, int py) {
             mouseMode_ = 9;
             DrawBand();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -192,13 +196,17 @@ void CChartWnd::OnMouseMove(int px, int py) {
         OnSeriesValue(s, found ? 1 : 0, d->valueFormat, value, d, point);
     }
     switch (mouseMode_) {
-        case 2: case 6: case 9: case 11:
+        case 2:
+        case 6:
+        case 9:
+        case 11:
             EraseBand();
             if (mouseMode_ != 9) bandX1_ = px;
             if (mouseMode_ == 2 || mouseMode_ == 9) bandY1_ = py;
             DrawBand();
             break;
-        case 4: case 7:
+        case 4:
+        case 7:
             EraseBand();
             DragStep(px, py);
             DrawBand();
@@ -213,7 +221,9 @@ void CChartWnd::OnLButtonUp(int px, int py) {
     if (!Inside(px, py)) return;
     int front = FrontSlot();
     switch (mouseMode_) {
-        case 2: case 6: case 9: {
+        case 2:
+        case 6:
+        case 9: {
             if (bandX0_ == bandX1_ || bandY0_ == bandY1_) return;
             EraseBand();
             if (mouseMode_ == 6) bandY0_ = plot_.top, bandY1_ = plot_.bottom;
@@ -260,8 +270,7 @@ void CChartWnd::OnLButtonUp(int px, int py) {
             bandY1_ = plot_.bottom;
             if (front >= 0) OnRangeSelected(XAt(bandX0_, true), XAt(bandX1_, true));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -298,8 +307,9 @@ void CChartWnd::ZoomTo(int32_t x1, int32_t x2, float value1, float value2, int) 
     const ChartSeriesData& fd = *slots_[static_cast<size_t>(front)]->data;
     if (value1 > value2) std::swap(value1, value2);
     // A value window too narrow for float values to tell apart is refused.
-    double magnitude = std::max({std::fabs(static_cast<double>(value1)), std::fabs(static_cast<double>(value2)),
-                                 std::fabs(static_cast<double>(F.fullMax)), std::fabs(static_cast<double>(F.fullMin))});
+    double magnitude =
+        std::max({std::fabs(static_cast<double>(value1)), std::fabs(static_cast<double>(value2)),
+                  std::fabs(static_cast<double>(F.fullMax)), std::fabs(static_cast<double>(F.fullMin))});
     double span = static_cast<double>(value2) - value1;
     if (!(span >= magnitude * kLeastRelativeSpan) || !std::isfinite(span)) return;
     double full = static_cast<double>(F.fullMax) - F.fullMin;
@@ -395,8 +405,8 @@ void CChartWnd::UpdateVScroll() {
             double min = 1;
             vMaximum_ = vt::TruncToInt32(max);
             if (pos > max - min) min = 0, max = 1, pos = 1, page = 1;
-            want = {vt::TruncToInt32(min), vt::TruncToInt32(max + page), vt::TruncToInt32(pos), vt::TruncToInt32(page),
-                    false};
+            want = {vt::TruncToInt32(min), vt::TruncToInt32(max + page), vt::TruncToInt32(pos),
+                    vt::TruncToInt32(page), false};
             want.shown = want.min || want.max || want.pos || want.page;
         }
     }
@@ -416,13 +426,16 @@ void CChartWnd::UpdateHScroll() {
         if (n >= INT32_MAX) {
             int64_t k = n / INT32_MAX + 1;
             n /= k;
-            u = std::min<int64_t>(u * k, std::max<int64_t>((static_cast<int64_t>(visXMax_) - visXMin_) / u * u, u));
+            u = std::min<int64_t>(u * k,
+                                  std::max<int64_t>((static_cast<int64_t>(visXMax_) - visXMin_) / u * u, u));
         }
         int64_t span = static_cast<int64_t>(visXMax_) - visXMin_;
         double whole = static_cast<double>(xMax_) - xMin_;
-        int32_t pos = whole != 0 ? vt::TruncToInt32(std::trunc((span / 2 + static_cast<double>(visXMin_) - xMin_) / whole *
-                                                               static_cast<double>(n - 1)) + 2)
-                                 : 2;
+        int32_t pos = whole != 0
+                          ? vt::TruncToInt32(std::trunc((span / 2 + static_cast<double>(visXMin_) - xMin_) /
+                                                        whole * static_cast<double>(n - 1)) +
+                                             2)
+                          : 2;
         hAnchorPos_ = pos;
         hAnchorX_ = visXMin_;
         hUnit_ = static_cast<int32_t>(u);
@@ -449,7 +462,8 @@ int32_t ScrollTarget(const vt::ChartScrollState& bar, int barMax, int code, int 
         case 1: return p >= barMax ? bar.pos : vt::ClampToInt32(p + 1);
         case 2: return p <= bar.min ? bar.pos : vt::ClampToInt32(std::max<int64_t>(p - bar.page, bar.min));
         case 3: return p >= barMax ? bar.pos : vt::ClampToInt32(std::min<int64_t>(p + bar.page, barMax));
-        case 4: case 5: return thumb;
+        case 4:
+        case 5: return thumb;
         case 6: return bar.min;
         case 7: return barMax;
         default: return bar.pos;
@@ -458,7 +472,8 @@ int32_t ScrollTarget(const vt::ChartScrollState& bar, int barMax, int code, int 
 }  // namespace
 
 void CChartWnd::OnVScroll(int code, int thumb) {
-    int32_t p = ScrollTarget(vBar_, vt::ClampToInt32(static_cast<int64_t>(vBar_.max) - vBar_.page), code, thumb);
+    int32_t p =
+        ScrollTarget(vBar_, vt::ClampToInt32(static_cast<int64_t>(vBar_.max) - vBar_.page), code, thumb);
     vBar_.pos = p;
     ScrollVertical(p);
 }
@@ -475,7 +490,8 @@ void CChartWnd::ScrollVertical(int pos) {
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
         double span = static_cast<double>(v.visibleMax) - v.visibleMin;
-        double lo = std::max((static_cast<double>(vMaximum_) - pos) * v.tickStep + v.fullMin, static_cast<double>(v.fullMin));
+        double lo = std::max((static_cast<double>(vMaximum_) - pos) * v.tickStep + v.fullMin,
+                             static_cast<double>(v.fullMin));
         double hi = lo + span;
         if (hi > v.fullMax) hi = v.fullMax, lo = v.fullMax - span;
         v.visibleMin = static_cast<float>(lo);
@@ -512,7 +528,9 @@ int CChartWnd::FormatDate(int64_t seconds, char* text) {
     return weekday;
 }
 
-const char* CChartWnd::GetDayName(int weekday) { return CDateFormatter::GetDayName(weekday); }
+const char* CChartWnd::GetDayName(int weekday) {
+    return CDateFormatter::GetDayName(weekday);
+}
 
 int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
     xText[0] = dateText[0] = 0;
@@ -529,7 +547,9 @@ int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
         }
         case 2:
         case 3: {
-            double v = d.count != 0 ? d.indexMin + (static_cast<double>(d.indexMax) - d.indexMin) / d.count * x : d.indexMin;
+            double v = d.count != 0
+                           ? d.indexMin + (static_cast<double>(d.indexMax) - d.indexMin) / d.count * x
+                           : d.indexMin;
             if (d.pointLabels) {
                 double j = std::round(v);
                 if (j >= 0 && j < d.count) {

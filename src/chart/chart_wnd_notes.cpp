@@ -6,8 +6,12 @@
 #include "chart/chart_wnd.h"
 
 namespace {
-int16_t Short(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-bool Holds(int l, int t, int r, int b, int x, int y) { return x >= l && x <= r && y >= t && y <= b; }
+int16_t Short(int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+bool Holds(int l, int t, int r, int b, int x, int y) {
+    return x >= l && x <= r && y >= t && y <= b;
+}
 }  // namespace
 
 int CChartWnd::MarkerColumn(const ChartMarker& mk) const {
@@ -23,7 +27,8 @@ int CChartWnd::MarkerColumn(const ChartMarker& mk) const {
     if (mk.x < visXMin_ || mk.x > visXMax_) return -1;
     double span = static_cast<double>(visXMax_) - visXMin_;
     if (span == 0) return plot_.left;
-    return vt::ToPixel(plot_.left + std::trunc((static_cast<double>(mk.x) - visXMin_) * (plot_.right - plot_.left) / span));
+    return vt::ToPixel(
+        plot_.left + std::trunc((static_cast<double>(mk.x) - visXMin_) * (plot_.right - plot_.left) / span));
 }
 
 void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
@@ -71,7 +76,8 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
         int col = MarkerColumn(mk);
         if (col < 0) continue;
         if (behindSeries) {
-            ChartPoint back[3] = {{col, plot_.bottom}, {col + tdx, plot_.bottom - tdy}, {col + tdx, plot_.top - tdy}};
+            ChartPoint back[3] = {
+                {col, plot_.bottom}, {col + tdx, plot_.bottom - tdy}, {col + tdx, plot_.top - tdy}};
             DrawPolyVga(c, 3, back, style_.levelPenStyle, lc, lc, 0, style_.levelPenWidth, 0);
             continue;
         }
@@ -118,7 +124,8 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     double fullRange = static_cast<double>(V->fullMax) - V->fullMin;
     for (ChartNote* n = d.notes; n; n = n->next) {
         if (!n->text) continue;
-        bool visible = (n->anchorX >= visXMin_ && n->anchorX <= visXMax_) || (n->labelX >= visXMin_ && n->labelX <= visXMax_);
+        bool visible = (n->anchorX >= visXMin_ && n->anchorX <= visXMax_) ||
+                       (n->labelX >= visXMin_ && n->labelX <= visXMax_);
         // The anchor must be one of the series' points; one outside them is not drawn.
         int64_t point = d.xStep != 0 ? (static_cast<int64_t>(n->anchorX) - d.xStart) / d.xStep : -1;
         if (!visible || point < 0 || point >= d.count) {
@@ -136,8 +143,9 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
         ChartRect sz = c->GetTextSize(n->text);
         int w = sz.right, h = sz.bottom;
         if (n->showLeader == 1) {
-            ChartPoint p[10] = {{a, ar - 3}, {a + 3, ar}, {a - 3, ar}, {a, ar - 3}, {a, ar + 3},
-                                {a + 3, ar}, {a - 3, ar}, {a, ar + 3}, {a, ar},     {b, r < ar ? r + h + 1 : r - 1}};
+            ChartPoint p[10] = {
+                {a, ar - 3}, {a + 3, ar}, {a - 3, ar}, {a, ar - 3}, {a, ar + 3},
+                {a + 3, ar}, {a - 3, ar}, {a, ar + 3}, {a, ar},     {b, r < ar ? r + h + 1 : r - 1}};
             DrawPolyVga(c, 10, p, kPenSolid, colour, colour, 0, 1, 0);
         }
         if (n->vertical) {
@@ -183,8 +191,12 @@ void CChartWnd::DrawBands(const ChartRect& update) {
     for (int cls = 0; cls < 16; ++cls)
         for (const ChartBand* b = d.bands[cls]; b; b = b->next) {
             if (b->lastX < visXMin_ || b->firstX > visXMax_) continue;
-            int32_t L = vt::ToPixel(plot_.left + tdx + std::trunc(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_))));
-            int32_t R = vt::ToPixel(plot_.left + tdx + std::trunc(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_))));
+            int32_t L = vt::ToPixel(
+                plot_.left + tdx +
+                std::trunc(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_))));
+            int32_t R =
+                vt::ToPixel(plot_.left + tdx +
+                            std::trunc(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_))));
             L = std::max(L, update.left);
             R = std::min(R, update.right);
             if (L < R) FillBand(cls, L, update.top, R, update.bottom);

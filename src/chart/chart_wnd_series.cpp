@@ -11,13 +11,15 @@ bool g_chartReferenceRectSet = false;
 namespace {
 constexpr uint8_t kSlotColourCycle[8] = {3, 5, 1, 6, 8, 4, 9, 12};
 constexpr const char* kDefaultMenuTexts[21] = {
-    "<Zoom>",         "<Zoom X>",      "<Zoom Y>",         "<Zoom XY>",   "<Zoom Out>",  "<Zoom Full>",
-    "<Graph Type>",   "<Points>",      "<Line>",           "<Filled Line>", "<3D Line>", "<3D Ribbon>",
-    "<Bar>",          "<3D Bar>",      "<Graph Select>",   "<Cursor Position>", "<Text>", "<Add Text>",
-    "<Edit Text>",    "<Delete Text>", "<3D Filled_Line>",
+    "<Zoom>",       "<Zoom X>",      "<Zoom Y>",         "<Zoom XY>",         "<Zoom Out>", "<Zoom Full>",
+    "<Graph Type>", "<Points>",      "<Line>",           "<Filled Line>",     "<3D Line>",  "<3D Ribbon>",
+    "<Bar>",        "<3D Bar>",      "<Graph Select>",   "<Cursor Position>", "<Text>",     "<Add Text>",
+    "<Edit Text>",  "<Delete Text>", "<3D Filled_Line>",
 };
 
-bool IsThreeDType(int type) { return type == 2 || type == 5 || type == 7 || type == 9 || type == 10; }
+bool IsThreeDType(int type) {
+    return type == 2 || type == 5 || type == 7 || type == 9 || type == 10;
+}
 
 void FreeZoomHistory(ChartZoomEntry*& head) {
     while (head) {
@@ -64,7 +66,9 @@ CChartWnd::~CChartWnd() {
     }
 }
 
-void CChartWnd::SetMenuTexts(const char* const texts[21]) { std::copy(texts, texts + 21, menuTexts_); }
+void CChartWnd::SetMenuTexts(const char* const texts[21]) {
+    std::copy(texts, texts + 21, menuTexts_);
+}
 
 ChartSeries* CChartWnd::SlotSeries(int slot) const {
     return slot >= 0 && slot < capacity_ ? slots_[static_cast<size_t>(slot)] : nullptr;
@@ -79,7 +83,9 @@ int CChartWnd::FrontSlot() const {
     return SlotSeries(s) ? s : -1;
 }
 
-ChartSeriesView* CChartWnd::FrontView() const { return View(FrontSlot()); }
+ChartSeriesView* CChartWnd::FrontView() const {
+    return View(FrontSlot());
+}
 
 bool CChartWnd::IsShown(int slot) const {
     for (int i = 0; i < orderLength_ && i < capacity_; ++i)

@@ -16,9 +16,9 @@ struct ScrollCode {
     int code;
 };
 const ScrollCode kScrollCodes[] = {
-    {wxEVT_SCROLL_LINEUP, 0},       {wxEVT_SCROLL_LINEDOWN, 1}, {wxEVT_SCROLL_PAGEUP, 2},
-    {wxEVT_SCROLL_PAGEDOWN, 3},     {wxEVT_SCROLL_THUMBRELEASE, 4}, {wxEVT_SCROLL_THUMBTRACK, 5},
-    {wxEVT_SCROLL_TOP, 6},          {wxEVT_SCROLL_BOTTOM, 7},
+    {wxEVT_SCROLL_LINEUP, 0},   {wxEVT_SCROLL_LINEDOWN, 1},     {wxEVT_SCROLL_PAGEUP, 2},
+    {wxEVT_SCROLL_PAGEDOWN, 3}, {wxEVT_SCROLL_THUMBRELEASE, 4}, {wxEVT_SCROLL_THUMBTRACK, 5},
+    {wxEVT_SCROLL_TOP, 6},      {wxEVT_SCROLL_BOTTOM, 7},
 };
 
 wxString MenuText(const std::string& text) {
@@ -81,14 +81,18 @@ ChartWindow::ChartWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     PlaceBars();
 }
 
-ChartWindow::~ChartWindow() { chart_->SetHost(nullptr); }
+ChartWindow::~ChartWindow() {
+    chart_->SetHost(nullptr);
+}
 
 void ChartWindow::Invalidate() {
     if (created_) Refresh(false);
 }
 
 void ChartWindow::SetCursorShape(ChartCursor shape) {
-    wxStockCursor stock = shape == ChartCursor::Cross ? wxCURSOR_CROSS : shape == ChartCursor::Move ? wxCURSOR_SIZING : wxCURSOR_ARROW;
+    wxStockCursor stock = shape == ChartCursor::Cross  ? wxCURSOR_CROSS
+                          : shape == ChartCursor::Move ? wxCURSOR_SIZING
+                                                       : wxCURSOR_ARROW;
     SetCursor(wxCursor(stock));
 }
 
@@ -99,11 +103,13 @@ void ChartWindow::PlaceBars() {
     const ChartScrollState& h = chart_->HScroll();
     if (v.shown) {
         // The platform's bar runs from min to max with a page; wx's from 0 to range.
-        vbar_->SetScrollbar(v.pos - v.min, std::max(v.page, 1), std::max(v.max - v.min + 1, 1), std::max(v.page, 1));
+        vbar_->SetScrollbar(v.pos - v.min, std::max(v.page, 1), std::max(v.max - v.min + 1, 1),
+                            std::max(v.page, 1));
         vbar_->SetSize(client.right, 0, t, client.bottom);
     }
     if (h.shown) {
-        hbar_->SetScrollbar(h.pos - h.min, std::max(h.page, 1), std::max(h.max - h.min + h.page, 1), std::max(h.page, 1));
+        hbar_->SetScrollbar(h.pos - h.min, std::max(h.page, 1), std::max(h.max - h.min + h.page, 1),
+                            std::max(h.page, 1));
         hbar_->SetSize(0, client.bottom, client.right, t);
     }
     vbar_->Show(v.shown);

@@ -93,6 +93,8 @@ std::vector<const RecordingCanvas::Op*> RecordingCanvas::OfKind(Kind kind) const
     return out;
 }
 
-std::vector<const RecordingCanvas::Op*> RecordingCanvas::Labels() const { return OfKind(Kind::Label); }
+std::vector<const RecordingCanvas::Op*> RecordingCanvas::Labels() const {
+    return OfKind(Kind::Label);
+}
 
 }  // namespace vt

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "suite/date_formatter.h"
 #include "chart_test_support.h"
+#include "suite/date_formatter.h"
 
 using namespace charttest;
 
@@ -19,7 +19,8 @@ struct TenLabelChart {
         o.xMode = xMode;
         o.fontHeight = 12;
         chart = MakeChart(o, 700, 400, &canvas);
-        AddAll(*chart, {MakeSeries(xMode, count, [](int i) { return static_cast<float>(i % 7); }, -1, step)});
+        AddAll(*chart, {MakeSeries(
+                           xMode, count, [](int i) { return static_cast<float>(i % 7); }, -1, step)});
     }
 };
 
@@ -56,7 +57,8 @@ TEST(ChartTimeStep, ShortRangeWithOneLabelStillRefines) {
     ChartOptions o;
     o.fontHeight = 12;
     auto chart = MakeChart(o, 150, 300, &canvas);
-    AddAll(*chart, {MakeSeries(0, 3, [](int i) { return static_cast<float>(i); }, -1, 900)});
+    AddAll(*chart, {MakeSeries(
+                       0, 3, [](int i) { return static_cast<float>(i); }, -1, 900)});
     ASSERT_EQ(chart->Plot().Width() / 60, 1);
     EXPECT_LT(chart->XStepUnits(), 86400);
     EXPECT_GE(chart->XStepUnits(), 3600);
@@ -77,7 +79,10 @@ TEST(ChartValueTicks, RoundStepsAndFirstTick) {
     int labels = (chart->Plot().Height() - 4 * 14) / 28;
     ASSERT_EQ(labels, 10);
     const Case cases[] = {
-        {0, 100, 12.5f, 0}, {0.5f, 1.5f, 0.125f, 0.5f}, {-37, 1200, 125, 0}, {1000, 1001, 0.125f, 1000},
+        {0, 100, 12.5f, 0},
+        {0.5f, 1.5f, 0.125f, 0.5f},
+        {-37, 1200, 125, 0},
+        {1000, 1001, 0.125f, 1000},
     };
     for (const Case& c : cases) {
         v.visibleMin = c.lo;
@@ -118,7 +123,8 @@ TEST(ChartValueTicks, ZeroOrNonFiniteRangesGiveNoTicksAndEnd) {
         int valueLabels = 0;
         for (const auto* op : canvas.Labels())
             if (op->points[0].x < chart->Plot().left && op->points[0].y >= chart->Plot().top &&
-                op->points[0].y < chart->Plot().bottom) ++valueLabels;
+                op->points[0].y < chart->Plot().bottom)
+                ++valueLabels;
         EXPECT_EQ(valueLabels, 0) << hi;
     }
 }
@@ -136,11 +142,15 @@ TEST(ChartLabelFormat, DecimalsFollowTheStep) {
         int width;
     };
     const Case cases[] = {
-        {front, 0.25f, 0, 10, "%.2f", 8},   {other, 0.25f, 0, 10, "%.3f", 8},
-        {front, 1000, 0, 5000, "%.0f", 8},  {front, 1, 0, 10, "%.0f", 8},
-        {front, 0.5f, 0, 10, "%.1f", 8},    {front, 1, -123456789.0f, 10, "%.0f", 11},
+        {front, 0.25f, 0, 10, "%.2f", 8},
+        {other, 0.25f, 0, 10, "%.3f", 8},
+        {front, 1000, 0, 5000, "%.0f", 8},
+        {front, 1, 0, 10, "%.0f", 8},
+        {front, 0.5f, 0, 10, "%.1f", 8},
+        {front, 1, -123456789.0f, 10, "%.0f", 11},
         {front, 1, -1234567890.0f, 10, "%.4e", 11},
-        {front, 0.0001220703125f, 0, 100000, "%.3f", 11}, {front, 0, 0, 1, "%.0f", 8},
+        {front, 0.0001220703125f, 0, 100000, "%.3f", 11},
+        {front, 0, 0, 1, "%.0f", 8},
     };
     for (const Case& c : cases) {
         char format[13];
@@ -221,7 +231,8 @@ TEST(ChartTimeRounding, CalendarStepsOnTheLoggerClockInEveryZone) {
     };
     const Case cases[] = {
         {day + 10 * 3600 + 7 * 60 + 31, day + 10 * 3600 + 52 * 60 + 10, day + 10 * 3600, day + 11 * 3600},
-        {day + 3 * 86400 + 5000, day + 40 * 86400, CDateFormatter::DateToSeconds(2024, 3, 1) + 17 * 86400, day + 40 * 86400},
+        {day + 3 * 86400 + 5000, day + 40 * 86400, CDateFormatter::DateToSeconds(2024, 3, 1) + 17 * 86400,
+         day + 40 * 86400},
         {day + 100, day + 103, day + 100, day + 103},
         {day + 101, day + 110, day + 100, day + 110},
     };

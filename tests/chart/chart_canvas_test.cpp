@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "chart/chart_canvas.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,14 +20,19 @@ TEST(ChartPalette, VgaColoursAndLightening) {
         vt::ChartColour expected;
     };
     const Case cases[] = {
-        {0, 0, vt::ChartRgb(0, 0, 0)},        {7, 0, vt::ChartRgb(192, 192, 192)},
-        {12, 0, vt::ChartRgb(255, 0, 0)},     {16, 0, vt::ChartRgb(224, 224, 224)},
-        {-1, 0, vt::ChartRgb(224, 224, 224)}, {4, 2, vt::ChartRgb(191, 127, 127)},
-        {15, 3, kWhite},                      {3, 3, vt::ChartRgb(85, 170, 170)},
+        {0, 0, vt::ChartRgb(0, 0, 0)},
+        {7, 0, vt::ChartRgb(192, 192, 192)},
+        {12, 0, vt::ChartRgb(255, 0, 0)},
+        {16, 0, vt::ChartRgb(224, 224, 224)},
+        {-1, 0, vt::ChartRgb(224, 224, 224)},
+        {4, 2, vt::ChartRgb(191, 127, 127)},
+        {15, 3, kWhite},
+        {3, 3, vt::ChartRgb(85, 170, 170)},
         {8, 2, vt::ChartRgb(191, 191, 191)},
     };
     for (const Case& c : cases) {
-        vt::ChartColour got = c.divisor ? CChartCanvas::LightenColour(c.index, c.divisor) : CChartCanvas::VgaColour(c.index);
+        vt::ChartColour got =
+            c.divisor ? CChartCanvas::LightenColour(c.index, c.divisor) : CChartCanvas::VgaColour(c.index);
         EXPECT_EQ(got, c.expected) << c.index << "/" << c.divisor;
     }
 }
@@ -48,10 +53,10 @@ TEST(ChartRaster, RectanglesOutsideOrInsideOutDrawNothing) {
     vt::ChartSurface s(40, 40);
     CChartCanvas c(s);
     c.SetBrush(kRed);
-    c.DrawRect(20, 5, 10, 8, 0, true);     // right of left
-    c.DrawRect(-50, 5, -10, 8, 0, true);   // left of the surface
-    c.DrawRect(45, 5, 60, 8, 1, true);     // right of the surface
-    c.DrawRect(5, 50, 8, 60, 0, true);     // below it
+    c.DrawRect(20, 5, 10, 8, 0, true);    // right of left
+    c.DrawRect(-50, 5, -10, 8, 0, true);  // left of the surface
+    c.DrawRect(45, 5, 60, 8, 1, true);    // right of the surface
+    c.DrawRect(5, 50, 8, 60, 0, true);    // below it
     EXPECT_EQ(CountColour(s, kRed), 0);
 }
 
@@ -71,7 +76,8 @@ TEST(ChartRaster, LineLeavesOutItsLastPixel) {
         int pixels;
     };
     const Case cases[] = {
-        {2, 5, 12, 5, 10}, {12, 5, 2, 5, 10}, {3, 1, 3, 9, 8}, {0, 0, 10, 10, 10}, {4, 4, 4, 4, 0}, {0, 0, 10, 3, 10},
+        {2, 5, 12, 5, 10},  {12, 5, 2, 5, 10}, {3, 1, 3, 9, 8},
+        {0, 0, 10, 10, 10}, {4, 4, 4, 4, 0},   {0, 0, 10, 3, 10},
     };
     for (const Case& k : cases) {
         vt::ChartSurface s(30, 30);

@@ -14,7 +14,9 @@ using namespace charttest;
 
 namespace {
 
-std::string GoldenPath(const std::string& name) { return std::string(VT_SOURCE_DIR) + "/tests/fixtures/chart/" + name + ".png"; }
+std::string GoldenPath(const std::string& name) {
+    return std::string(VT_SOURCE_DIR) + "/tests/fixtures/chart/" + name + ".png";
+}
 
 // Answers the number of differing pixels, or -1 when the golden cannot be read or differs in size.
 int CompareWithGolden(const vt::ChartSurface& s, const std::string& name) {
@@ -63,7 +65,8 @@ std::unique_ptr<CChartWnd> ProfileChart(int width, int height) {
     const char* names[3] = {"Flow", "Pressure", "Level"};
     std::vector<ChartSeries*> series;
     for (int k = 0; k < 3; ++k)
-        series.push_back(MakeSeries(0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, names[k]));
+        series.push_back(MakeSeries(
+            0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, names[k]));
     AddAll(*chart, series);
     return chart;
 }
@@ -87,7 +90,8 @@ TEST(ChartGolden, ThreeDRibbonWithLevelAndNote) {
         auto chart = MakeChart(o, 640, 420);
         std::vector<ChartSeries*> series;
         for (int k = 0; k < 3; ++k) {
-            ChartSeries* s = MakeSeries(0, 48, [k](int i) { return ProfileValue(k, i * 2); }, kMonday, 1800);
+            ChartSeries* s = MakeSeries(
+                0, 48, [k](int i) { return ProfileValue(k, i * 2); }, kMonday, 1800);
             series.push_back(s);
         }
         ChartLevel& l = series[2]->data->levels[0];
@@ -114,7 +118,8 @@ TEST(ChartGolden, TimeAxisOfAZoomedDay) {
         o.roundXRange = 1;
         o.graphType = 3;
         auto chart = MakeChart(o, 720, 320);
-        ChartSeries* s = MakeSeries(0, 192, [](int i) { return ProfileValue(0, i) - 250; }, kMonday, 900, "Flow");
+        ChartSeries* s = MakeSeries(
+            0, 192, [](int i) { return ProfileValue(0, i) - 250; }, kMonday, 900, "Flow");
         s->data->caption = DuplicateString("UTC+1");
         AddAll(*chart, {s});
         // A zoom from 03:07 to 14:52 is rounded to whole hours.

@@ -29,10 +29,12 @@ std::unique_ptr<CChartWnd> DrawWithPlotWidth(vt::RecordingCanvas& canvas, ChartO
 }
 
 // Polylines of a colour drawn inside the plot (series drawings, not axes or grid).
-std::vector<const vt::RecordingCanvas::Op*> SeriesPolys(const vt::RecordingCanvas& canvas, int colour, bool filled) {
+std::vector<const vt::RecordingCanvas::Op*> SeriesPolys(const vt::RecordingCanvas& canvas, int colour,
+                                                        bool filled) {
     std::vector<const vt::RecordingCanvas::Op*> out;
     for (const auto* op : canvas.OfKind(Kind::StyledPoly))
-        if (op->colour == CChartCanvas::VgaColour(colour) && op->fill == filled && op->points.size() > 2) out.push_back(op);
+        if (op->colour == CChartCanvas::VgaColour(colour) && op->fill == filled && op->points.size() > 2)
+            out.push_back(op);
     return out;
 }
 
@@ -64,7 +66,8 @@ TEST(ChartGraph, DenseFormBelowAQuarterPixelPerPoint) {
             EXPECT_EQ(pts.size() % 4, 0u);
             EXPECT_LE(pts.size(), static_cast<size_t>(4 * (c.plotWidth + 1)));
             for (size_t i = 0; i < pts.size(); i += 4)
-                for (size_t k = 1; k < 4; ++k) EXPECT_EQ(pts[i + k].x, pts[i].x) << "four vertices per column";
+                for (size_t k = 1; k < 4; ++k)
+                    EXPECT_EQ(pts[i + k].x, pts[i].x) << "four vertices per column";
         } else {
             EXPECT_EQ(pts.size(), 96u);
         }
@@ -74,7 +77,8 @@ TEST(ChartGraph, DenseFormBelowAQuarterPixelPerPoint) {
 TEST(ChartGraph, DenseColumnKeepsFirstLeastGreatestLast) {
     vt::RecordingCanvas canvas(600, 300);
     // Every column holds four or five points, so each holds both a 1 and a 9.
-    auto chart = DrawWithPlotWidth(canvas, {}, 20, {MakeSeries(0, 96, [](int i) { return i % 2 ? 9.0f : 1.0f; })});
+    auto chart =
+        DrawWithPlotWidth(canvas, {}, 20, {MakeSeries(0, 96, [](int i) { return i % 2 ? 9.0f : 1.0f; })});
     ASSERT_TRUE(chart);
     const ChartSeriesView& v = *chart->View(0);
     auto polys = SeriesPolys(canvas, 3, false);
@@ -161,7 +165,8 @@ TEST(ChartGraph, BarsTouchForTypeFourAndLeaveASixthForTypeSix) {
         // Each bar is a run of gradient rectangles; collect the bars' spans by their base row.
         std::vector<std::pair<int, int>> spans;
         for (const auto* op : canvas.OfKind(Kind::Rect)) {
-            if (!op->fill || op->points[0].x < chart->Plot().left || op->points[1].y != chart->Plot().bottom) continue;
+            if (!op->fill || op->points[0].x < chart->Plot().left || op->points[1].y != chart->Plot().bottom)
+                continue;
             if (op->points[0].y == chart->Plot().top) continue;  // the background
             int l = op->points[0].x, r = op->points[1].x;
             if (!spans.empty() && spans.back().second + 1 == l && op->brush != CChartCanvas::VgaColour(3))
@@ -229,7 +234,8 @@ TEST(ChartGraph, ScatterLeavesOutPointsOutsideTheRange) {
 
 TEST(ChartGraph, PartialPaintStartsNearItsLeftEdge) {
     vt::RecordingCanvas canvas(800, 300);
-    auto chart = DrawWithPlotWidth(canvas, {}, 600, {MakeSeries(0, 600, [](int i) { return static_cast<float>(i % 13); })});
+    auto chart = DrawWithPlotWidth(canvas, {}, 600,
+                                   {MakeSeries(0, 600, [](int i) { return static_cast<float>(i % 13); })});
     ASSERT_TRUE(chart);
     canvas.Clear();
     int left = chart->Plot().left + 300;

@@ -7,7 +7,8 @@ using namespace charttest;
 namespace {
 std::vector<ChartSeries*> Flat(int n, int xMode = 0) {
     std::vector<ChartSeries*> out;
-    for (int i = 0; i < n; ++i) out.push_back(MakeSeries(xMode, 20, [i](int k) { return static_cast<float>(i + k); }));
+    for (int i = 0; i < n; ++i)
+        out.push_back(MakeSeries(xMode, 20, [i](int k) { return static_cast<float>(i + k); }));
     return out;
 }
 }  // namespace

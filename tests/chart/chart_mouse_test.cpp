@@ -86,7 +86,8 @@ TEST_F(ChartMouse, NarrowZoomShowsTwoStepsAndStopsAtTheEnd) {
     chart->ZoomTo(X(10), X(10) + 100, chart->View(0)->visibleMin, chart->View(0)->visibleMax, 0);
     EXPECT_EQ(chart->VisXMin(), X(10));
     EXPECT_EQ(chart->VisXMax(), X(12));
-    chart->ZoomTo(series->data->xEnd - 50, series->data->xEnd, chart->View(0)->visibleMin, chart->View(0)->visibleMax, 0);
+    chart->ZoomTo(series->data->xEnd - 50, series->data->xEnd, chart->View(0)->visibleMin,
+                  chart->View(0)->visibleMax, 0);
     EXPECT_EQ(chart->VisXMax(), series->data->xEnd);
     EXPECT_EQ(chart->VisXMin(), series->data->xEnd - 1800);
 }
@@ -212,11 +213,13 @@ TEST(ChartMouseData, ReadOutNeverLeavesTheSeriesWhateverItsStep) {
         Seen chart(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0);
         chart.UseCanvas(&rc);
         chart.OnCreate(400, 300);
-        ChartSeries* s = MakeSeries(0, 10, [](int i) { return static_cast<float>(i); }, 1000000);
+        ChartSeries* s = MakeSeries(
+            0, 10, [](int i) { return static_cast<float>(i); }, 1000000);
         s->data->xStep = step;
         s->data->xEnd = s->data->xStart + step * s->data->count;
         AddAll(chart, {s});
-        for (int x = chart.Plot().left; x <= chart.Plot().right; x += 2) chart.OnMouseMove(x, chart.Plot().top + 5);
+        for (int x = chart.Plot().left; x <= chart.Plot().right; x += 2)
+            chart.OnMouseMove(x, chart.Plot().top + 5);
         EXPECT_GT(chart.calls, 0) << step;
         EXPECT_EQ(chart.outside, 0) << step;
         if (step == 0) {

@@ -45,8 +45,8 @@ struct Fixture {
         chart = MakeChart(o, 800, 400, &canvas);
         const char* names[] = {"Flow", "Pressure", "Level", "Temp"};
         for (int i = 0; i < count; ++i)
-            series.push_back(MakeSeries(xMode, 40, [i](int k) { return static_cast<float>(i * 10 + k % 9); }, -1, -1,
-                                        names[i % 4]));
+            series.push_back(MakeSeries(
+                xMode, 40, [i](int k) { return static_cast<float>(i * 10 + k % 9); }, -1, -1, names[i % 4]));
         AddAll(*chart, series);
     }
     ChartSeries* Front() { return chart->SlotSeries(chart->FrontSlot()); }
@@ -292,11 +292,13 @@ TEST(ChartBands, FillOverlappingIntervalsOfTheFrontSeries) {
     ChartSeries* s = MakeSeries(0, 40, [](int i) { return static_cast<float>(i); });
     int32_t x0 = s->data->xStart;
     s->data->bands[3] = new ChartBand{x0 + 5 * 900, x0 + 9 * 900, nullptr};
-    s->data->bands[7] = new ChartBand{x0 - 1000000, x0 - 900000, new ChartBand{x0 + 30 * 900, x0 + 1000000, nullptr}};
+    s->data->bands[7] =
+        new ChartBand{x0 - 1000000, x0 - 900000, new ChartBand{x0 + 30 * 900, x0 + 1000000, nullptr}};
     AddAll(chart, {s});
     ASSERT_EQ(chart.fills.size(), 2u);
     EXPECT_EQ(chart.fills[0][0], 3);
-    EXPECT_EQ(chart.fills[0][1], chart.Plot().left + static_cast<int>(chart.ColumnOf(x0 + 5 * 900) - chart.Plot().left));
+    EXPECT_EQ(chart.fills[0][1],
+              chart.Plot().left + static_cast<int>(chart.ColumnOf(x0 + 5 * 900) - chart.Plot().left));
     EXPECT_EQ(chart.fills[1][0], 7);
     EXPECT_LE(chart.fills[1][3], chart.ClientRect().right) << "held to the update rectangle";
     // The band colour is the series' colour three quarters of the way to white.

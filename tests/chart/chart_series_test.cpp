@@ -186,7 +186,8 @@ TEST_F(ChartSlots, RemovingTheFrontSeriesPromotesTheNextAndTheLastLeavesAWhiteCh
 TEST(ChartLegendText, PrefixAndNameUnlessHidden) {
     vt::RecordingCanvas canvas(300, 200);
     auto chart = MakeChart({}, 300, 200, &canvas);
-    AddAll(*chart, {MakeSeries(0, 5, [](int) { return 1.0f; }, -1, -1, "Inlet")});
+    AddAll(*chart, {MakeSeries(
+                       0, 5, [](int) { return 1.0f; }, -1, -1, "Inlet")});
     char* t = chart->GetLegendText(0);
     EXPECT_STREQ(t, "    Inlet");
     delete[] t;

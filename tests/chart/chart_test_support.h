@@ -16,8 +16,8 @@
 namespace charttest {
 
 // A series of `count` points, value i given by `value(i)`, range set from the values.
-inline ChartSeries* MakeSeries(int xMode, int count, const std::function<float(int)>& value, int32_t xStart = -1,
-                               int32_t xStep = -1, const char* name = nullptr) {
+inline ChartSeries* MakeSeries(int xMode, int count, const std::function<float(int)>& value,
+                               int32_t xStart = -1, int32_t xStep = -1, const char* name = nullptr) {
     auto* s = new ChartSeries(xMode, nullptr);
     ChartSeriesData& d = *s->data;
     d.count = count;
@@ -56,8 +56,9 @@ inline std::unique_ptr<CChartWnd> MakeChart(const ChartOptions& o, int width, in
                                             vt::RecordingCanvas* canvas = nullptr) {
     ChartFontSpec font;
     font.height = o.fontHeight;
-    auto chart = std::make_unique<CChartWnd>(o.xMode, o.grid, o.notes, o.snap, o.cursorMark, 0, nullptr, &font,
-                                             nullptr, &font, o.includeZero, o.bands, o.graphType, o.roundXRange);
+    auto chart =
+        std::make_unique<CChartWnd>(o.xMode, o.grid, o.notes, o.snap, o.cursorMark, 0, nullptr, &font,
+                                    nullptr, &font, o.includeZero, o.bands, o.graphType, o.roundXRange);
     if (canvas) chart->UseCanvas(canvas);
     g_chartReferenceRectSet = false;
     chart->OnCreate(width, height);
@@ -94,8 +95,8 @@ private:
     std::string old_;
 };
 
-inline const char* const kZones[] = {"UTC", "Pacific/Kiritimati", "Etc/GMT+12", "Europe/London",
-                                     "America/New_York", "Asia/Kolkata"};
+inline const char* const kZones[] = {"UTC",           "Pacific/Kiritimati", "Etc/GMT+12",
+                                     "Europe/London", "America/New_York",   "Asia/Kolkata"};
 
 // The daily alarm profile of the pictures: a smooth day with a night minimum, one curve per
 // series.

@@ -16,7 +16,9 @@
 
 namespace {
 constexpr size_t kHeadSize = 32;
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             d.xValues = new float[static_cast<size_t>(count)];
             float lo = 0, hi = 0;
             for (int i = 0; i < count; ++i) {
-                float v = F32(b, kHeadSize + 4 * (static_cast<size_t>(s) * static_cast<size_t>(count) + static_cast<size_t>(i)));
+                float v = F32(b, kHeadSize + 4 * (static_cast<size_t>(s) * static_cast<size_t>(count) +
+                                                  static_cast<size_t>(i)));
                 d.values[i] = v;
                 d.xValues[i] = static_cast<float>(i) + v / 1024;
                 if (i == 0 || v < lo) lo = v;
@@ -68,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             note->text = DuplicateString("note");
             note->showLeader = 1;
             d.notes = note;
-            d.bands[0] = new ChartBand{d.xStart, Clamp32(d.xStart + 3 * static_cast<int64_t>(d.xStep)), nullptr};
+            d.bands[0] =
+                new ChartBand{d.xStart, Clamp32(d.xStart + 3 * static_cast<int64_t>(d.xStep)), nullptr};
         }
         chart.AddSeries(series, &slot);
     }

@@ -44,13 +44,15 @@ class ChartGui : public ::testing::Test {
 protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "Chart", wxDefaultPosition, wxSize(900, 560));
-        auto core = std::make_unique<CChartWnd>(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0);
+        auto core =
+            std::make_unique<CChartWnd>(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0);
         g_chartReferenceRectSet = false;
         window = new vt::ChartWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(), std::move(core));
         const char* names[3] = {"Flow", "Pressure", "Level"};
         std::vector<ChartSeries*> series;
         for (int k = 0; k < 3; ++k)
-            series.push_back(MakeSeries(0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, names[k]));
+            series.push_back(MakeSeries(
+                0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, names[k]));
         AddAll(window->Chart(), series);
         frame->Show();
         Pump();
@@ -126,7 +128,8 @@ TEST_F(ChartGui, ZoomScrollAndCursorThroughEvents) {
     const vt::ChartSurface* shown = window->Frame();
     ASSERT_NE(shown, nullptr);
     int inverted = 0;
-    for (int yy = P.top; yy <= P.bottom; ++yy) inverted += shown->Pixel(chart.CursorX(), yy) != chart.Surface()->Pixel(chart.CursorX(), yy);
+    for (int yy = P.top; yy <= P.bottom; ++yy)
+        inverted += shown->Pixel(chart.CursorX(), yy) != chart.Surface()->Pixel(chart.CursorX(), yy);
     EXPECT_GT(inverted, (P.bottom - P.top) / 3) << "the dotted cursor mark is on the screen";
     Screenshot(*window, "chart_cursor");
 
