@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "chart_test_support.h"
+
+using namespace charttest;
+using Kind = vt::RecordingCanvas::Kind;
+
+namespace {
+
+const vt::ChartMenuItem* FindSubmenu(const std::vector<vt::ChartMenuItem>& menu, const char* text) {
+    for (const auto& m : menu)
+        if (m.command == 0 && m.text == text) return &m;
+    return nullptr;
+}
+
+std::vector<int> Commands(const vt::ChartMenuItem& sub) {
+    std::vector<int> out;
+    for (const auto& i : sub.items) out.push_back(i.separator ? -1 : i.command);
+    return out;
+}
+
+ChartNote* AddNote(ChartSeries* s, int32_t anchorX, int32_t labelX, float labelValue, const char* text) {
+    auto* n = new ChartNote;
+    n->anchorX = anchorX;
+    n->labelX = labelX;
+    n->labelValue = labelValue;
+    n->text = DuplicateString(text);
+    n->next = s->data->notes;
+    s->data->notes = n;
+    return n;
+}
+
+struct Fixture {
+    vt::RecordingCanvas canvas{800, 400};
+    std::unique_ptr<CChartWnd> chart;
+    std::vector<ChartSeries*> series;
+    Fixture(int xMode, int count, int notesSetting = 1) {
+        ChartOptions o;
+        o.xMode = xMode;
+        o.notes = notesSetting;
+        o.includeZero = 0;
+        chart = MakeChart(o, 800, 400, &canvas);
+        const char* names[] = {"Flow", "Pressure", "Level", "Temp"};
+        for (int i = 0; i < count; ++i)
+            series.push_back(MakeSeries(
+                xMode, 40, [i](int k) { return static_cast<float>(i * 10 + k % 9); }, -1, -1, names[i % 4]));
+        AddAll(*chart, series);
+    }
+    ChartSeries* Front() { return chart->SlotSeries(chart->FrontSlot()); }
+    int32_t X(int i) { return Front()->data->xStart + i * Front()->data->xStep; }
+};
+
+}  // namespace
+
+TEST(ChartMenu, ZoomAndGraphTypesByXMode) {
+    struct Case {
+        int xMode;
+        bool zoom;
+        std::vector<int> types;
+    };
+    const Case cases[] = {
+        {0, true, {15005, 15006, 15007, 15008, 15021, 15017, 15009, 15010}},
+        {3, false, {15005, 15006}},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.xMode, 1);
+        auto menu = f.chart->BuildContextMenu(0, f.chart->Plot().left + 5, f.chart->Plot().top + 5);
+        EXPECT_EQ(FindSubmenu(menu, "<Zoom>") != nullptr, c.zoom) << c.xMode;
+        const auto* types = FindSubmenu(menu, "<Graph Type>");
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(Commands(*types), c.types);
+        EXPECT_TRUE(types->items[1].checked) << "line is the present type";
+    }
+}
+
+TEST(ChartMenu, SeriesSubmenuGreyedForOneAndSeparatedBehindTheOrderLength) {
+    Fixture one(0, 1);
+    auto menu = one.chart->BuildContextMenu(0, 100, 100);
+    const auto* sub = FindSubmenu(menu, "<Graph Select>");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->enabled);
+    EXPECT_TRUE(sub->items.empty());
+
+    Fixture three(0, 3);
+    three.chart->SetOrderLength(2);
+    menu = three.chart->BuildContextMenu(0, 100, 100);
+    sub = FindSubmenu(menu, "<Graph Select>");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(Commands(*sub), (std::vector<int>{15011 + 2, 15011 + 1, -1, 15011}));
+    EXPECT_EQ(sub->items[0].text, "3 - Level");
+    EXPECT_TRUE(sub->items[0].checked);
+    EXPECT_FALSE(sub->items[1].checked);
+}
+
+TEST(ChartMenu, SeriesSubmenuSkipsEmptiedSlots) {
+    Fixture f(0, 3);
+    f.chart->ReleaseSeries(1);  // its entry stays in the order
+    auto menu = f.chart->BuildContextMenu(0, 100, 100);
+    const auto* sub = FindSubmenu(menu, "<Graph Select>");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(Commands(*sub), (std::vector<int>{15013, 15011}));
+}
+
+TEST(ChartMenu, CommandsSwitchTypesAndFrontSeries) {
+    Fixture f(0, 3);
+    f.canvas.Clear();
+    f.chart->OnCommand(15017);
+    EXPECT_EQ(f.chart->GraphType(), 2);
+    EXPECT_TRUE(f.chart->ThreeD());
+    EXPECT_FALSE(f.canvas.Ops().empty()) << "a new type redraws";
+    f.canvas.Clear();
+    f.chart->OnCommand(15017);
+    EXPECT_TRUE(f.canvas.Ops().empty()) << "the same type again does nothing";
+    f.chart->OnCommand(15009);
+    EXPECT_EQ(f.chart->GraphType(), 4);
+    EXPECT_FALSE(f.chart->ThreeD());
+    f.chart->OnCommand(15011 + 0);
+    EXPECT_EQ(f.chart->FrontSlot(), 0);
+    f.chart->OnCommand(15011 + 200);  // beyond the capacity
+    EXPECT_EQ(f.chart->FrontSlot(), 0);
+}
+
+TEST(ChartMenu, CursorPositionShowsDateTimeAndValue) {
+    Fixture f(0, 1);
+    ChartSeries* s = f.Front();
+    s->data->xStart = 1710460800;  // 15/03/24 00:00
+    s->data->unitText = DuplicateString("l/s");
+    f.chart->RefreshSeries(0, 1, 1);
+    int px = f.chart->ColumnOf(f.X(4)) + 1;
+    auto menu = f.chart->BuildContextMenu(f.chart->XAt(px, true), px, f.chart->Plot().top + 10);
+    const auto* sub = FindSubmenu(menu, "<Cursor Position>");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->items.size(), 3u);
+    EXPECT_EQ(sub->items[0].command, 15014);
+    EXPECT_EQ(sub->items[0].text, "15/03/24  01:00:00");
+    EXPECT_EQ(sub->items[1].text, "l/s");
+    EXPECT_EQ(sub->items[2].text, "4.0");
+}
+
+TEST(ChartMenu, TextSubmenuOnlyWithNotesAndDeleteOnlyOnANote) {
+    Fixture f(0, 1);
+    ChartSeries* s = f.Front();
+    AddNote(s, f.X(10), f.X(10), 5.0f, "burst");
+    f.chart->Redraw();
+    ChartNote* n = s->data->notes;
+    int nx = (n->left + n->right) / 2, ny = (n->top + n->bottom) / 2;
+    auto onNoteMenu = f.chart->BuildContextMenu(0, nx, ny);
+    auto onNote = FindSubmenu(onNoteMenu, "<Text>");
+    ASSERT_NE(onNote, nullptr);
+    EXPECT_EQ(Commands(*onNote), (std::vector<int>{15019, 15018, 15020}));
+    auto awayMenu = f.chart->BuildContextMenu(0, f.chart->Plot().right - 2, f.chart->Plot().bottom - 2);
+    auto away = FindSubmenu(awayMenu, "<Text>");
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(Commands(*away), (std::vector<int>{15019}));
+    f.chart->EnableTextNotes(0);
+    EXPECT_EQ(FindSubmenu(f.chart->BuildContextMenu(0, nx, ny), "<Text>"), nullptr);
+}
+
+TEST(ChartNotes, DeleteRemovesTheHitNoteAndRedraws) {
+    Fixture f(0, 1);
+    ChartSeries* s = f.Front();
+    AddNote(s, f.X(20), f.X(22), 3.0f, "second");
+    AddNote(s, f.X(10), f.X(10), 5.0f, "first");
+    f.chart->Redraw();
+    ChartNote* first = s->data->notes;
+    ASSERT_GT(f.chart->HitNote((first->left + first->right) / 2, first->top + 1), 0);
+    f.canvas.Clear();
+    f.chart->OnCommand(15020);
+    ASSERT_NE(s->data->notes, nullptr);
+    EXPECT_STREQ(s->data->notes->text, "second");
+    EXPECT_EQ(s->data->notes->next, nullptr);
+    bool drawnFirst = false, drawnSecond = false;
+    for (const auto* l : f.canvas.Labels()) {
+        drawnFirst |= l->text == "first";
+        drawnSecond |= l->text == "second";
+    }
+    EXPECT_FALSE(drawnFirst);
+    EXPECT_TRUE(drawnSecond);
+}
+
+TEST(ChartNotes, LabelAboveTheRangeIsPulledInsideAndABadAnchorIsNotDrawn) {
+    Fixture f(0, 1);
+    ChartSeries* s = f.Front();
+    ChartNote* bad = AddNote(s, f.X(0) + 123456789, f.X(5), 4.0f, "nowhere");
+    ChartNote* high = AddNote(s, f.X(5), f.X(5), 1e6f, "high");
+    f.chart->Redraw();
+    const ChartSeriesView& v = *f.chart->View(0);
+    EXPECT_FLOAT_EQ(high->labelValue, v.fullMax - (v.fullMax - v.fullMin) * 0.1f);
+    EXPECT_EQ(bad->left, -1);
+    EXPECT_EQ(bad->bottom, -1);
+    for (const auto* l : f.canvas.Labels()) EXPECT_NE(l->text, "nowhere");
+}
+
+TEST(ChartNotes, DraggingANoteMovesItsLabel) {
+    Fixture f(0, 1);
+    ChartSeries* s = f.Front();
+    ChartNote* n = AddNote(s, f.X(10), f.X(10), 5.0f, "move me");
+    f.chart->Redraw();
+    int x = (n->left + n->right) / 2, y = (n->top + n->bottom) / 2;
+    f.chart->OnLButtonDown(x, y);
+    ASSERT_EQ(f.chart->MouseMode(), 4);
+    f.chart->OnMouseMove(x + 100, y - 30);
+    f.chart->OnLButtonUp(x + 100, y - 30);
+    EXPECT_EQ(f.chart->MouseMode(), 0);
+    EXPECT_GT(n->labelX, f.X(10));
+    EXPECT_GT(n->labelValue, 5.0f);
+    EXPECT_EQ(n->anchorX, f.X(10));
+}
+
+TEST(ChartLevels, LabelStaysInsideAndFlipsWhileDragged) {
+    Fixture f(0, 1);
+    ChartSeries* s = f.Front();
+    ChartLevel& l = s->data->levels[1];
+    l.on = 1;
+    l.value = 4.0f;
+    l.text = DuplicateString("upper");
+    l.labelAbove = 0;
+    f.chart->RefreshSeries(0, 1, 1);
+    const ChartRect& P = f.chart->Plot();
+    int y = f.chart->RowOf(*f.chart->View(0), 4.0);
+    // Grab the label below the line and drag it past the right edge and above the line.
+    int gx = l.labelLeft + 2, gy = l.belowTop + 3;
+    f.chart->OnLButtonDown(gx, gy);
+    ASSERT_EQ(f.chart->MouseMode(), 7);
+    f.chart->OnMouseMove(gx + 5, y - 40);
+    EXPECT_EQ(l.labelAbove, 1) << "flipped at once";
+    f.chart->OnRButtonDown(gx + 5, y - 40);
+    EXPECT_EQ(f.chart->MouseMode(), 0);
+    EXPECT_EQ(l.labelAbove, 1) << "the flip stays although the drag was cancelled";
+    f.chart->OnLButtonDown(l.labelLeft + 2, l.aboveTop + 3);
+    ASSERT_EQ(f.chart->MouseMode(), 7);
+    f.chart->OnMouseMove(P.right + 0, l.aboveTop + 3);
+    f.chart->OnLButtonUp(P.right + 0, l.aboveTop + 3);
+    EXPECT_EQ(l.labelRight, P.right + 1) << "the label's right end stays at the plot's right edge";
+    const vt::RecordingCanvas::Op* label = nullptr;
+    for (const auto* op : f.canvas.Labels())
+        if (op->text == "upper") label = op;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->points[0].x + static_cast<int>(std::strlen("upper")) * 7, P.right);
+    EXPECT_EQ(label->points[0].y, y - 14) << "drawn above the line";
+}
+
+TEST(ChartMarkers, LineAtTheXAndVerticalLabel) {
+    Fixture f(0, 1);
+    ChartSeries* s = f.Front();
+    ChartMarker& m = s->data->markers[0];
+    m.on = 1;
+    m.x = f.X(12);
+    m.text = DuplicateString("valve");
+    f.canvas.Clear();
+    f.chart->Redraw();
+    int col = f.chart->ColumnOf(f.X(12));
+    bool line = false;
+    for (const auto* op : f.canvas.OfKind(Kind::StyledPoly))
+        line |= op->points.size() == 2 && op->points[0].x == col && op->points[1].x == col &&
+                op->points[0].y == f.chart->Plot().bottom && op->points[1].y == f.chart->Plot().top;
+    EXPECT_TRUE(line);
+    EXPECT_EQ(m.rightLeft, col + 1);
+    // Ten pixels down the label would start above the plot, so it is pushed down to its top.
+    int w = 5 * 7;
+    EXPECT_EQ(m.labelTop, f.chart->Plot().top);
+    EXPECT_EQ(m.labelBottom, f.chart->Plot().top + w + 2);
+    int valveLabels = 0;
+    for (const auto* op : f.canvas.Labels()) {
+        if (op->text != "valve") continue;
+        ++valveLabels;
+        EXPECT_TRUE(op->font.vertical);
+    }
+    EXPECT_EQ(valveLabels, 1);
+    m.labelOffset = 200;
+    f.chart->Redraw();
+    EXPECT_EQ(m.labelBottom, f.chart->Plot().top + 200 + 1);
+    EXPECT_EQ(m.labelTop, m.labelBottom - w - 2);
+}
+
+TEST(ChartBands, FillOverlappingIntervalsOfTheFrontSeries) {
+    struct Bands : CChartWnd {
+        using CChartWnd::CChartWnd;
+        std::vector<std::array<int, 5>> fills;
+        void FillBand(int cls, int l, int t, int r, int b) override {
+            fills.push_back({cls, l, t, r, b});
+            CChartWnd::FillBand(cls, l, t, r, b);
+        }
+    };
+    vt::RecordingCanvas canvas(800, 400);
+    Bands chart(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 1, 1, 0, 0);
+    chart.UseCanvas(&canvas);
+    chart.OnCreate(800, 400);
+    ChartSeries* s = MakeSeries(0, 40, [](int i) { return static_cast<float>(i); });
+    int32_t x0 = s->data->xStart;
+    s->data->bands[3] = new ChartBand{x0 + 5 * 900, x0 + 9 * 900, nullptr};
+    s->data->bands[7] =
+        new ChartBand{x0 - 1000000, x0 - 900000, new ChartBand{x0 + 30 * 900, x0 + 1000000, nullptr}};
+    AddAll(chart, {s});
+    ASSERT_EQ(chart.fills.size(), 2u);
+    EXPECT_EQ(chart.fills[0][0], 3);
+    EXPECT_EQ(chart.fills[0][1],
+              chart.Plot().left + static_cast<int>(chart.ColumnOf(x0 + 5 * 900) - chart.Plot().left));
+    EXPECT_EQ(chart.fills[1][0], 7);
+    EXPECT_LE(chart.fills[1][3], chart.ClientRect().right) << "held to the update rectangle";
+    // The band colour is the series' colour three quarters of the way to white.
+    bool coloured = false;
+    for (const auto* op : canvas.OfKind(Kind::Rect)) coloured |= op->brush == vt::ChartRgb(191, 223, 223);
+    EXPECT_TRUE(coloured);
+}

@@ -1,0 +1,151 @@
+// The chart in a real frame under Xvfb: zoom with the mouse, scroll with the bar, move the
+// cursor, and keep screenshots in build/screens.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+
+#include "chart/chart_test_support.h"
+#include "chart/chart_wnd_wx.h"
+
+using namespace charttest;
+
+namespace {
+
+constexpr int32_t kMonday = 1710115200;
+
+void Pump() {
+    for (int i = 0; i < 5; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+std::string ScreenPath(const char* name) {
+    std::filesystem::path dir = std::filesystem::path(VT_BINARY_DIR) / ".." / "screens";
+    std::filesystem::create_directories(dir);
+    return (dir / (std::string(name) + ".png")).string();
+}
+
+// Saves what the window shows: the frame the chart presented last.
+void Screenshot(vt::ChartWindow& w, const char* name) {
+    const vt::ChartSurface* f = w.Frame();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->WritePng(ScreenPath(name)));
+}
+
+class ChartGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, "Chart", wxDefaultPosition, wxSize(900, 560));
+        auto core =
+            std::make_unique<CChartWnd>(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0);
+        g_chartReferenceRectSet = false;
+        window = new vt::ChartWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(), std::move(core));
+        const char* names[3] = {"Flow", "Pressure", "Level"};
+        std::vector<ChartSeries*> series;
+        for (int k = 0; k < 3; ++k)
+            series.push_back(MakeSeries(
+                0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, names[k]));
+        AddAll(window->Chart(), series);
+        frame->Show();
+        Pump();
+        window->Refresh();
+        window->Update();
+        Pump();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        Pump();
+    }
+    // Sends a mouse event to the chart window as wx would deliver it.
+    void Mouse(wxEventType type, int x, int y) {
+        wxMouseEvent e(type);
+        e.SetEventObject(window);
+        e.m_x = x;
+        e.m_y = y;
+        e.m_leftDown = type == wxEVT_LEFT_DOWN || (type == wxEVT_MOTION && dragging);
+        window->GetEventHandler()->ProcessEvent(e);
+    }
+
+    wxFrame* frame = nullptr;
+    vt::ChartWindow* window = nullptr;
+    bool dragging = false;
+};
+
+}  // namespace
+
+TEST_F(ChartGui, ZoomScrollAndCursorThroughEvents) {
+    CChartWnd& chart = window->Chart();
+    ASSERT_TRUE(chart.Painted());
+    Screenshot(*window, "chart_full");
+    const ChartRect P = chart.Plot();
+    int y = (P.top + P.bottom) / 2;
+
+    // Arm zoom X as the popup menu does, then drag a band over the second and third day.
+    chart.OnCommand(15000);
+    int a = chart.ColumnOf(kMonday + 86400) + 1, b = chart.ColumnOf(kMonday + 3 * 86400) + 1;
+    Mouse(wxEVT_LEFT_DOWN, a, y);
+    dragging = true;
+    Mouse(wxEVT_MOTION, (a + b) / 2, y);
+    Mouse(wxEVT_MOTION, b, y);
+    EXPECT_TRUE(chart.BandShown());
+    Pump();
+    Screenshot(*window, "chart_band");
+    Mouse(wxEVT_LEFT_UP, b, y);
+    dragging = false;
+    Pump();
+    EXPECT_EQ(chart.VisXMin(), kMonday + 86400);
+    EXPECT_EQ(chart.VisXMax(), kMonday + 3 * 86400);
+    EXPECT_TRUE(chart.HScroll().shown);
+    EXPECT_TRUE(window->HBar()->IsShown()) << "the horizontal bar appears as a child control";
+    EXPECT_LT(chart.ClientRect().bottom, window->GetClientSize().GetHeight()) << "the bar takes its room";
+    Screenshot(*window, "chart_zoomed");
+
+    // Scroll one line to the right through the bar's own event.
+    int32_t before = chart.VisXMin();
+    wxScrollEvent line(wxEVT_SCROLL_LINEDOWN, window->HBar()->GetId(), 0, wxHORIZONTAL);
+    line.SetEventObject(window->HBar());
+    window->HBar()->GetEventHandler()->ProcessEvent(line);
+    Pump();
+    EXPECT_EQ(chart.VisXMin(), before + chart.XStepUnits());
+    Screenshot(*window, "chart_scrolled");
+
+    // The cursor follows the mouse without redrawing the series.
+    uint64_t generation = chart.Surface()->Generation();
+    int c = chart.ColumnOf(chart.VisXMin() + 6 * 3600) + 2;
+    chart.OnCommand(15000);  // disarm the zoom
+    Mouse(wxEVT_MOTION, c, y);
+    Pump();
+    EXPECT_EQ(chart.CursorX(), chart.ColumnOf(chart.XAt(c, true)));
+    EXPECT_EQ(chart.Surface()->Generation(), generation);
+    const vt::ChartSurface* shown = window->Frame();
+    ASSERT_NE(shown, nullptr);
+    int inverted = 0;
+    for (int yy = P.top; yy <= P.bottom; ++yy)
+        inverted += shown->Pixel(chart.CursorX(), yy) != chart.Surface()->Pixel(chart.CursorX(), yy);
+    EXPECT_GT(inverted, (P.bottom - P.top) / 3) << "the dotted cursor mark is on the screen";
+    Screenshot(*window, "chart_cursor");
+
+    // Back to the whole week.
+    chart.OnCommand(15004);
+    Pump();
+    EXPECT_EQ(chart.VisXMin(), chart.XMin());
+    EXPECT_FALSE(window->HBar()->IsShown());
+}
+
+TEST_F(ChartGui, ResizingScalesTheFontsAgainstTheFirstChart) {
+    CChartWnd& chart = window->Chart();
+    int before = chart.AxisFont().height;
+    wxSize s = frame->GetClientSize();
+    window->SetSize(s.GetWidth() * 2, s.GetHeight() * 2);
+    Pump();
+    EXPECT_EQ(chart.AxisFont().height, before * 2);
+    Screenshot(*window, "chart_large");
+}
