@@ -69,15 +69,15 @@ int CDateFormatter::WeekdayFromDays(std::int64_t days) {
 }
 
 std::int64_t CDateFormatter::DateToSeconds(int year, int month, int day) {
-    std::int64_t fullYear;
-    if (year >= 1900) {
-        fullYear = year;
-    } else {
-        fullYear = 1900 + year;
-        if (year < 50) fullYear += 100;
+    // Every year is first brought to a count from 1900; counts below 50 then mean 2000 to
+    // 2049, whether they came as two digits or as four (1924 is read as 2024, like 24).
+    std::int64_t sinceBase = year >= 1900 ? std::int64_t{year} - 1900 : year;
+    if (sinceBase == 70) {
+        if (day == 1) day = 2;
+    } else if (sinceBase < 50) {
+        sinceBase += 100;
     }
-    if (fullYear == 1970 && day == 1) day = 2;
-    return DaysFromCivil(fullYear, month, day) * kSecondsPerDay;
+    return DaysFromCivil(1900 + sinceBase, month, day) * kSecondsPerDay;
 }
 
 std::int64_t CDateFormatter::TimeToSeconds(int hours, int minutes, int seconds) {

@@ -28,9 +28,10 @@ public:
     CDateFormatter() = default;
 
     // Seconds since 1970 of the start of a date on the logger clock: the date's midnight in
-    // UTC, the same in every time zone. The year may have two digits (0..49 mean 2000..2049,
-    // 50..99 mean 1950..1999), count from 1900 (124 is 2024) or have four digits. 1 January
-    // 1970, and day 1 of any month of 1970, counts as the day after.
+    // UTC, the same in every time zone. The year may have two digits, count from 1900 (124 is
+    // 2024) or have four digits; four digits are first brought to a count from 1900, and any
+    // count below 50 means 2000..2049 (24, 124 and 1924 are all 2024; 50..99 and 1950..1999
+    // are 1950..1999). 1 January 1970, and day 1 of any month of 1970, counts as the day after.
     static std::int64_t DateToSeconds(int year, int month, int day);
     static std::int64_t TimeToSeconds(int hours, int minutes, int seconds);
 

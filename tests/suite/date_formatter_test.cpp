@@ -36,7 +36,12 @@ TEST(DateToSeconds, GivesTheSameMidnightInEveryZone) {
         {1950, 1, 1, -631152000},
         {50, 1, 1, -631152000},
         {49, 12, 31, 2524521600},   // 0..49 mean 2000..2049
-        {1930, 6, 1, -1249257600},  // four digits are taken as written
+        // Four digits are brought to a count from 1900 first, so 1900..1949 read like their
+        // two-digit forms: 2000..2049.
+        {1930, 6, 1, 1906502400},
+        {30, 6, 1, 1906502400},
+        {1949, 12, 31, 2524521600},
+        {1900, 1, 1, 946684800},
         {2000, 2, 29, 951782400},
         {2000, 2, 30, 951868800},                // carried into March, as mktime would
         {2023, 15, 1, k15Mar2024 - 14 * 86400},  // month 15 of 2023 is March 2024

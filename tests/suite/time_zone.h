@@ -1,8 +1,11 @@
 // Sets the process's time zone for one test and restores the former one after it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,6 +14,14 @@ namespace vt_test {
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* zone) {
+        // The C library quietly falls back to UTC for a zone it cannot find, which would let
+        // every zone test pass as a UTC test; a named zone must exist in the zone database.
+        // (A POSIX rule such as "CET-1CEST,M3.5.0,M10.5.0/3" needs no database.)
+        if (std::string z = zone; z.find('/') != std::string::npos && z.find(',') == std::string::npos) {
+            const char* dir = std::getenv("TZDIR");
+            std::filesystem::path file = std::filesystem::path(dir ? dir : "/usr/share/zoneinfo") / zone;
+            if (!std::filesystem::exists(file)) ADD_FAILURE() << "time zone " << zone << " is not installed";
+        }
         if (const char* old = std::getenv("TZ")) saved_ = old;
         setenv("TZ", zone, 1);
         tzset();

@@ -221,6 +221,45 @@ TEST_F(WordLoadTest, LanguageChoiceOutcomes) {
     }
 }
 
+TEST_F(WordLoadTest, LanguageFileIsNotReadWhenTheEnglishOneFailed) {
+    WriteFile("vntrword.fra", NumberedWordFile("fr", 2));
+    WriteFile("default.lan", LanguageRecord("Francais", "fra"));
+    struct Case {
+        const char* legend;
+        std::vector<std::uint8_t> english;  // empty: no English file
+    };
+    const Case cases[] = {
+        {"no English file", {}},
+        {"English header sum off by one", WordFile({{"a", "en0"}}, 1)},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("vntrword.eng");
+        if (!c.english.empty()) WriteFile("vntrword.eng", c.english);
+        CWordTable t;
+        vt_test::SizeEmptyTable(t, 2);
+        EXPECT_EQ(t.LoadWordFile(nullptr, "vntrword", 0, 2), CWordTable::kLoadFailed) << c.legend;
+        EXPECT_STREQ(t.GetWord(0), "*****") << c.legend;
+    }
+}
+
+// A table without a folder takes "default.lan" from the current folder, wherever the word
+// files themselves are loaded from.
+TEST_F(WordLoadTest, LanguageChoiceComesFromTheCurrentFolderNotTheWordFilesFolder) {
+    auto words = dir_.Sub("words");
+    WriteFile(words / "gnrlword.eng", NumberedWordFile("en", 2));
+    WriteFile(words / "gnrlword.fra", NumberedWordFile("fr", 2));
+    WriteFile(words / "default.lan", LanguageRecord("Francais", "fra"));
+    CWordTable t;
+    vt_test::SizeEmptyTable(t, 2);
+    EXPECT_EQ(t.LoadWordFile(words.c_str(), "gnrlword", 0, 2), CWordTable::kNoLanguageChoice);
+    EXPECT_STREQ(t.GetWord(0), "en0");
+
+    std::filesystem::remove(words / "default.lan");
+    WriteFile("default.lan", LanguageRecord("Francais", "fra"));
+    EXPECT_EQ(t.LoadWordFile(words.c_str(), "gnrlword", 0, 2), CWordTable::kLoaded);
+    EXPECT_STREQ(t.GetWord(0), "fr0");
+}
+
 TEST_F(WordLoadTest, LanguageChoiceCopiesNameAndCleanedExtension) {
     struct Case {
         std::string ext;
