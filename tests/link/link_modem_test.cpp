@@ -7,9 +7,12 @@
 namespace linktest {
 namespace {
 
-// A modem that answers each command (each CR it receives) with the next of its answers.
-void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands) {
-    port.SetPeer([answers = std::move(answers), commands](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+// A modem that answers each command (each CR it receives) with the next of its answers, and
+// with echo on sends every byte back as it arrives.
+void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands, bool echo = false) {
+    port.SetPeer([answers = std::move(answers), commands, echo](vt::FakeSerialPort& p,
+                                                                std::span<const std::uint8_t> w) {
+        if (echo) p.Deliver(1, w);
         for (std::uint8_t b : w) {
             if (b != '\r') continue;
             const int i = (*commands)++;
@@ -26,12 +29,14 @@ struct ModemCase {
     std::vector<std::string> answers;  // one per command sent ("" = silence)
     std::int16_t result;
     int commandsSent;
+    bool echo = false;
 };
 
 TEST(ModemDialogue, ResultTable) {
     auto reset = [](TestLink& l) { l.SendModemReset(); };
     auto dial = [](TestLink& l) { l.DialNumber("0123", "", false, false, 0, 30, false); };
     auto hangUp = [](TestLink& l) { l.SendHangUp(); };
+    auto dial51 = [](TestLink& l) { l.DialNumber("51", "", false, false, 0, 30, false); };
     const std::vector<ModemCase> cases = {
         {"numeric OK", reset, {"0\r"}, LINK_OK, 1},
         {"verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1},
@@ -52,12 +57,17 @@ TEST(ModemDialogue, ResultTable) {
         {"silence twice", reset, {}, LINK_NO_MODEM_RESPONSE, 2},
         {"after a hang-up NO CARRIER is success", hangUp, {"3\r"}, LINK_OK, 1},
         {"after a hang-up ERROR is success", hangUp, {"ATH0\r\r\nERROR\r\n"}, LINK_OK, 1},
+        // The echo of a command's last digit and CR, sent after the drain, is no numeric result.
+        {"echoed last digit, then NO CARRIER", dial51, {"3\r"}, LINK_NO_CARRIER, 1, true},
+        {"echoed last digit, then CONNECT", dial51, {"1\r"}, LINK_OK, 1, true},
+        {"echo on, verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1, true},
+        {"echo on, RING then OK", reset, {"2\r", "0\r"}, LINK_OK, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
         int commands = 0;
-        ModemAnswers(*rig.port, c.answers, &commands);
+        ModemAnswers(*rig.port, c.answers, &commands, c.echo);
         c.start(*rig.link);
         rig.Run();
         EXPECT_EQ(rig.link->Result(), c.result);
