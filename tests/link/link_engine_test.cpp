@@ -13,12 +13,7 @@ namespace linktest {
 namespace {
 
 LinkRequest Request(const LinkReplySpec& spec, const char* command = "X", int timeout = 5) {
-    LinkRequest r;
-    r.command = command;
-    r.commandLength = static_cast<std::int32_t>(std::strlen(command));
-    r.reply = &spec;
-    r.timeoutSeconds = timeout;
-    return r;
+    return CommandRequest(spec, command, timeout);
 }
 
 struct ScriptCase {
