@@ -83,6 +83,19 @@ TEST(LinkScript, SendOnlyEndsAtTheFirstTickAfterTheLastByte) {
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(rig.link->sessionsDone, 1);
     EXPECT_TRUE(rig.link->IsSessionClosed());
+    // A tick that still comes after the end does nothing.
+    rig.link->OnTick();
+    EXPECT_EQ(rig.link->sessionsDone, 1);
+}
+
+TEST(LinkScript, WaitAloneEndsWithSuccessAfterItsTime) {
+    Rig<> rig;
+    rig.link->StartWait(300);
+    EXPECT_EQ(rig.link->TimeoutTicks(), 50);  // the connection's second reply time-out
+    EXPECT_EQ(rig.Run(), 6);
+    EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 300);
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_TRUE(rig.port->Writes().empty());
 }
 
 TEST(LinkScript, PreDelayWaitsOnFiftyMillisecondTicksThenSends) {
