@@ -240,24 +240,28 @@ TEST(HexCaptureWithAck, RequestRecordsAskForTheNextAddressAndRepeatOnSilence) {
     EXPECT_EQ(ticks, 4 * 20);
 }
 
-TEST(HexCaptureWithAck, SlowBytesPastTheFrameGuardEndTheRequest) {
+TEST(HexCaptureWithAck, CancelAnswersWithTheCancelCharacterUntilTheLoggerStops) {
     Rig<> rig;
-    const std::string rec = HexRecord(0, 0, Series(16));
-    rig.port->SetPeer([rec](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
-        if (w.size() != 1 || w[0] != 'C') return;
-        for (std::size_t i = 0; i < rec.size(); ++i) p.Deliver(100 + 900 * static_cast<int>(i), rec.substr(i, 1));
+    AckingLogger logger;
+    for (unsigned i = 0; i < 40; ++i) logger.records.push_back(HexRecord(16 * i, 0, Series(16)));
+    logger.Attach(*rig.port);
+    rig.port->SetPeer([&logger](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (w.size() == 1 && w[0] == 'C') return logger.Send(p);
+        if (w.size() == 1 && (w[0] == 0x06 || w[0] == 't')) {
+            ++logger.next;
+            if (w[0] == 0x06) logger.Send(p);  // 't' makes this logger stop
+        }
     });
     LinkReplySpec spec;
     spec.kind = REPLY_HEX_CAPTURE;
-    LinkRequest r = CaptureRequest(spec, 1);
-    r.timeoutSeconds = 1;
-    rig.link->StartRequest(r);
+    rig.link->StartRequest(CaptureRequest(spec, 1));
+    rig.Run(5);
+    EXPECT_EQ(rig.link->RequestCancel(), 1);
+    const std::size_t before = rig.port->Writes().size();
     rig.Run();
-    EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
-    // More than 4 s after the ':' and while bytes still came.
-    const std::int64_t elapsed = rig.clock.MonotonicMillis() - rig.start;
-    EXPECT_GT(elapsed, 4000);
-    EXPECT_LT(elapsed, 6000);
+    EXPECT_EQ(rig.link->Result(), LINK_CANCELLED);
+    ASSERT_EQ(rig.port->Writes().size(), before + 1);
+    EXPECT_EQ(rig.port->Writes().back().bytes, Bytes("t"));
 }
 
 // The "Z" write: the logger answers the command with "u", then takes the records one by one.
