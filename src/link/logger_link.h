@@ -160,6 +160,10 @@ protected:
     // Removes the first `count` bytes of the receive buffer.
     void ConsumeReceived(int count);
     bool FrameGuardExpired() const;
+    // A state reads what has come for at most one tick's time, so that input trickling in
+    // never holds a tick (each read of the port waits up to 10 ms for a first byte).
+    std::int64_t ReadStart() const { return ClockRef().MonotonicMillis(); }
+    bool KeepReading(std::int64_t since) const { return ClockRef().MonotonicMillis() - since < tickMs_; }
 
     // State handlers.
     void ReadModemResult();

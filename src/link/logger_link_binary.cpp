@@ -172,7 +172,8 @@ void CLoggerLink::UnescapeIncoming(int from) {
 
 bool CLoggerLink::ReadUnescaped() {
     bool got = false;
-    for (int from = rxFill_; ReadChunk(false, false) > 0; from = rxFill_) {
+    const std::int64_t since = ReadStart();
+    for (int from = rxFill_; KeepReading(since) && ReadChunk(false, false) > 0; from = rxFill_) {
         got = true;
         UnescapeIncoming(from);
     }

@@ -125,7 +125,8 @@ void CLoggerLink::AwaitRecordAck() {
     if (NextScriptState() == STATE_CAPTURE_HEX) {
         // One byte at a time, so that the reply after the acknowledgement stays unread.
         std::uint8_t b = 0;
-        while (decision == 0 && ReadBytes(&b, 1, false, false) == 1) {
+        const std::int64_t since = ReadStart();
+        while (decision == 0 && KeepReading(since) && ReadBytes(&b, 1, false, false) == 1) {
             if (b == ackText_[0]) decision = 1;
             else if (b == nakText_[0]) decision = 2;
         }
@@ -188,7 +189,7 @@ void CLoggerLink::StoreHexRecord(const std::uint8_t* text, int textLength) {
 
 void CLoggerLink::ReadHexReplies() {
     bool got = false;
-    while (ReadChunk(false, false) > 0) {
+    for (const std::int64_t since = ReadStart(); KeepReading(since) && ReadChunk(false, false) > 0;) {
         got = true;
         ticksSinceProgress_ = 0;
     }
@@ -259,7 +260,8 @@ void CLoggerLink::CaptureHex() {
     std::uint8_t buf[kReadChunkMax];
     bool ended = false;
     int n;
-    while (!ended && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+    const std::int64_t since = ReadStart();
+    while (!ended && KeepReading(since) && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
         ticksSinceProgress_ = 0;
         int i = 0;
         for (; i < n; ++i) {
@@ -366,7 +368,7 @@ void CLoggerLink::ParseHexCapture() {
 
 void CLoggerLink::CaptureHexWithAck() {
     bool got = false;
-    while (ReadChunk(false, false) > 0) {
+    for (const std::int64_t since = ReadStart(); KeepReading(since) && ReadChunk(false, false) > 0;) {
         got = true;
         if (!cancel_) ticksSinceProgress_ = 0;
     }
@@ -492,7 +494,8 @@ void CLoggerLink::AwaitTerminator() {
     std::uint8_t buf[kReadChunkMax];
     bool any = false, found = false;
     int n;
-    while (!found && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+    const std::int64_t since = ReadStart();
+    while (!found && KeepReading(since) && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
         any = true;
         ticksSinceProgress_ = 0;
         found = std::memchr(buf, spec_.terminator, static_cast<std::size_t>(n)) != nullptr;
@@ -525,7 +528,8 @@ void CLoggerLink::AwaitAck() {
     std::uint8_t buf[kReadChunkMax];
     int decision = 0;
     int n;
-    while ((n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+    const std::int64_t since = ReadStart();
+    while (KeepReading(since) && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
         for (int i = 0; i < n; ++i) {
             if (buf[i] == ackText_[0]) decision = 1;
             else if (buf[i] == nakText_[0]) decision = 2;

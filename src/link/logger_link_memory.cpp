@@ -10,7 +10,7 @@ void CLoggerLink::ReadMemoryReply() {
     if (busy_) return;
     busy_ = 1;
     bool got = false;
-    while (ReadChunk(false, false) > 0) got = true;
+    for (const std::int64_t since = ReadStart(); KeepReading(since) && ReadChunk(false, false) > 0;) got = true;
     if (got) {
         if (FrameGuardExpired()) {
             EndOnThisTick();

@@ -247,7 +247,8 @@ void CLoggerLink::HandleModemLine() {
 void CLoggerLink::ReadModemResult() {
     port_->ClearErrors();
     std::uint8_t buf[kReadChunkMax];
-    while (resultIndex_ < 0) {
+    const std::int64_t since = ReadStart();
+    while (resultIndex_ < 0 && KeepReading(since)) {
         const int n = ReadBytes(buf, kReadChunkMax, false, true);
         if (n <= 0) break;
         for (int i = 0; i < n && resultIndex_ < 0; ++i) {

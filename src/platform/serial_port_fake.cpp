@@ -76,6 +76,13 @@ int FakeSerialPort::Write(const std::uint8_t* data, int count) {
 
 int FakeSerialPort::Read(std::uint8_t* buffer, int max) {
     if (!open_ || readFails_) return -1;
+    if (waitClock_ && (incoming_.empty() || incoming_.front().atMs > clock_.MonotonicMillis())) {
+        constexpr std::int64_t kReadWaitMs = 10;
+        const std::int64_t wait =
+            incoming_.empty() ? kReadWaitMs
+                              : std::min(kReadWaitMs, incoming_.front().atMs - clock_.MonotonicMillis());
+        waitClock_->Advance(wait);
+    }
     const std::int64_t now = clock_.MonotonicMillis();
     int n = 0;
     while (n < max && !incoming_.empty() && incoming_.front().atMs <= now) {

@@ -46,6 +46,10 @@ public:
     // Accept at most this many bytes per write (0 = all).
     void SetWriteLimit(int limit) { writeLimit_ = limit; }
     void SetReadFails(bool fails) { readFails_ = fails; }
+    // Reads wait as a real port's do: with nothing there, a read moves this clock on to the next
+    // byte due within 10 ms, or by the whole 10 ms when none is. Off (null) by default: reads
+    // then answer at once.
+    void SetReadWait(FakeClock* clock) { waitClock_ = clock; }
 
     // What happened.
     const std::vector<Written>& Writes() const { return writes_; }
@@ -78,6 +82,7 @@ private:
         std::size_t pos = 0;
     };
     const IClock& clock_;
+    FakeClock* waitClock_ = nullptr;
     Peer peer_;
     std::deque<Chunk> incoming_;  // ordered by time
     std::vector<Written> writes_;

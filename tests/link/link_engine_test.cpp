@@ -298,6 +298,43 @@ TEST(LinkFrameGuard, RecordWiseReadersEndAFrameThatTakesTooLong) {
     }
 }
 
+TEST(LinkReading, TricklingReplyNeverHoldsATick) {
+    const std::string hex = HexRecord(0, 0, Series(32));
+    const std::vector<GuardCase> cases = {
+        {"Intel HEX record", REPLY_HEX_CAPTURE, Bytes(hex + ":00000001FF")},
+        {"binary block", REPLY_BINARY_DOWNLOAD, [] {
+             auto f = BlockFrame(0, 0, Series(100));
+             const auto end = BlockFrame(1, 100, {});
+             f.insert(f.end(), end.begin(), end.end());
+             return f;
+         }()},
+        {"memory reply", REPLY_MEMORY, MemoryReply(0xA2, Series(100))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        rig.port->SetReadWait(&rig.clock);
+        const auto frame = c.frame;
+        // A byte every 5 ms: every read finds one, so only the state's own limit ends its reading.
+        rig.port->SetPeer([frame](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                p.Deliver(5 * static_cast<std::int64_t>(i + 1), std::span<const std::uint8_t>(&frame[i], 1));
+            }
+        });
+        LinkReplySpec spec;
+        spec.kind = c.kind;
+        spec.extraByte = 0x22;
+        LinkRequest r = Request(spec, "C", 2);
+        r.ackMode = 1;
+        rig.link->StartRequest(r);
+        EXPECT_LE(rig.clock.MonotonicMillis() - rig.start, 2 * CLoggerLink::kTickMs);
+        EXPECT_GT(rig.port->Pending(), 0u) << "the reply was read whole before the start returned";
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        EXPECT_EQ(rig.port->Pending(), 0u);
+    }
+}
+
 struct CancelCase {
     const char* legend;
     std::uint8_t kind;
