@@ -1,0 +1,40 @@
+#include "fault_plan.h"
+
+#include <charconv>
+
+namespace sim {
+namespace {
+
+bool ParseInt(std::string_view s, int& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && v >= 0;
+}
+
+}  // namespace
+
+bool FaultPlan::Add(std::string_view spec) {
+    std::string_view name = spec.substr(0, spec.find(':'));
+    for (const FaultName& fn : kFaultNames) {
+        if (fn.name != name) continue;
+        Slot s;
+        s.armed = true;
+        if (name.size() < spec.size()) {
+            std::string_view rest = spec.substr(name.size() + 1);
+            std::string_view first = rest.substr(0, rest.find(':'));
+            if (!ParseInt(first, s.first) || s.first < 1) return false;
+            if (first.size() < rest.size() && !ParseInt(rest.substr(first.size() + 1), s.count)) return false;
+        }
+        slot(fn.fault) = s;
+        return true;
+    }
+    return false;
+}
+
+bool FaultPlan::Fire(Fault f) {
+    Slot& s = slot(f);
+    if (!s.armed) return false;
+    ++s.seen;
+    return s.seen >= s.first && (s.count == 0 || s.seen < s.first + s.count);
+}
+
+}  // namespace sim
