@@ -1,0 +1,443 @@
+#include "link/logger_link.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/link_script_table.h"
+#include "platform/serial_port_posix.h"
+#include "platform/services.h"
+
+using namespace link_bytes;
+
+CLoggerLink::CLoggerLink(int tickLimitSeconds, std::unique_ptr<vt::ISerialPort> port, vt::IClock* clock,
+                         vt::ISleeper* sleeper)
+    : port_(port ? std::move(port) : std::make_unique<vt::PosixSerialPort>()),
+      clock_(clock),
+      sleeper_(sleeper),
+      rx_(kReceiveBufferSize, 0),
+      blockRecord_(kBlockRecordLong, 0),
+      text_(kTextBufferSize, 0) {
+    tickLimit_ = static_cast<std::uint32_t>(std::max(tickLimitSeconds, 0)) * static_cast<std::uint32_t>(1000 / tickMs_);
+    timeoutTicks_ = 5;
+    ackMode_ = ackModeB_ = 1;
+    ResetScript();
+    ResetAckChars();
+    result_ = LINK_OK;
+}
+
+CLoggerLink::~CLoggerLink() {
+    CloseCaptureFiles();
+    if (port_->IsOpen()) {
+        DrainInput();
+        port_->Purge();
+        port_->Close();
+    }
+}
+
+vt::IClock& CLoggerLink::ClockRef() const { return clock_ ? *clock_ : vt::Clock(); }
+vt::ISleeper& CLoggerLink::SleeperRef() const { return sleeper_ ? *sleeper_ : vt::Sleeper(); }
+std::int64_t CLoggerLink::NowSeconds() const { return ClockRef().MonotonicMillis() / 1000; }
+
+// The host's side: nothing to do without a host.
+void CLoggerLink::StartTimer(int) {}
+void CLoggerLink::StopTimer() {}
+void CLoggerLink::ResumeTicks() {}
+void CLoggerLink::PauseTicks() {}
+void CLoggerLink::SetTickInterval(int) {}
+void* CLoggerLink::GetHostWindow() { return nullptr; }
+void CLoggerLink::ShowTimeRemaining(int) {}
+void CLoggerLink::BeginProgress(int) {}
+void CLoggerLink::StepProgress(int) {}
+int CLoggerLink::GetProgressPos() { return 1; }
+int CLoggerLink::GetProgressRange() { return 1; }
+void CLoggerLink::OnBaudRateChanged(int) {}
+void CLoggerLink::OnRequestDone() { OnSessionDone(); }
+int CLoggerLink::OnSessionDone() {
+    if (!sessionClosed_) CloseSession();
+    return 1;
+}
+void CLoggerLink::OnTextReceived(const char*) {}
+void CLoggerLink::OnBytesReceived(const std::uint8_t*, int) {}
+void CLoggerLink::Flush() { DrainInput(); }
+void CLoggerLink::EndScript() {
+    CloseSession();
+    result_ = LINK_OK;
+    ResetScript();
+}
+int CLoggerLink::OnLineReceived(const std::uint8_t*) { return 0; }
+
+int CLoggerLink::StartRequest(LinkRequest request) {
+    LinkReplySpec spec = request.reply ? *request.reply : LinkReplySpec{};
+    // An unknown kind runs no states.
+    const std::uint8_t kind = spec.kind < REPLY_KIND_COUNT ? spec.kind : std::uint8_t{REPLY_WAIT_ONLY};
+    const ReplyScript& script = kReplyScripts[kind];
+
+    if (request.progressUnits == -1) {
+        progressActive_ = 0;
+    } else {
+        progressActive_ = 1;
+        BeginProgress(request.progressUnits);
+    }
+    byteDelay_ = request.byteDelayMs;
+    laterByteDelay_ = request.laterByteDelayMs;
+    delaySwitchCount_ = request.delaySwitchCount;
+    zeroWrites_ = 0;
+    ticksSinceProgress_ = 0;
+    timeoutExtended_ = 0;
+    retries_ = 0;
+    prevBlockAddress_ = 0xFFFFFFFFu;
+    timeoutTicks_ = (1000 / tickMs_) * request.timeoutSeconds;
+    savedTimeout_ = timeoutTicks_;
+
+    ResetScript();
+    ResetReceiveParser();
+    if (!script.onlyListens) DrainInput();
+
+    result_ = LINK_OK;
+    hexRecords_.clear();
+    currentRecord_ = 0;
+    ResetAckChars();
+    port_->ClearErrors();
+    firstBlock_ = static_cast<std::uint16_t>(request.firstBlock);
+    continued_ = request.continued;
+
+    bool filesOk = true;
+    if (!request.keepCaptureFiles) {
+        CloseCaptureFiles();
+        filesOk = CreateCaptureFiles(kind) != 0;
+    }
+    pending_.clear();
+    pendingPos_ = 0;
+    script_.fill(STATE_END);
+    params_.fill(0);
+
+    if (filesOk) {
+        std::size_t slot = 0;
+        if (request.preDelayMs >= 1) {
+            script_[slot] = STATE_WAIT;
+            params_[slot] = static_cast<std::uint32_t>(request.preDelayMs);
+            ++slot;
+        }
+        for (int i = 0; i < script.count; ++i, ++slot) {
+            script_[slot] = script.steps[static_cast<std::size_t>(i)].state;
+            params_[slot] = script.steps[static_cast<std::size_t>(i)].param;
+        }
+        if (spec.kind == REPLY_TERMINATOR_THEN_DATA && request.ackModeB == 1) script_[slot] = STATE_AWAIT_ACK;
+        if (BuildsHexRecords(spec.kind)) {
+            BuildHexRecords(spec.data, spec.dataLength, spec.appendEndRecord != 0, spec.startAddress,
+                            spec.extraByte);
+        }
+        if (CopiesPendingData(spec.kind) && spec.data && spec.dataLength > 0) {
+            pending_.assign(spec.data, spec.data + spec.dataLength);
+        }
+        if (spec.kind == REPLY_MEMORY) expectedMemoryCode_ = spec.extraByte;
+    } else {
+        result_ = LINK_CAPTURE_FILE_ERROR;
+    }
+
+    spec_ = spec;
+    ackModeB_ = static_cast<std::uint8_t>(request.ackModeB);
+    ackMode_ = static_cast<std::uint8_t>(request.ackMode);
+
+    sendLength_ = 0;
+    if (std::find(script_.begin(), script_.end(), STATE_SEND_COMMAND) != script_.end() && request.command) {
+        // Commands longer than the send buffer are not supported: they are cut to fit.
+        int n = std::clamp(request.commandLength, 0, kSendBufferSize - 2);
+        std::memcpy(send_.data(), request.command, static_cast<std::size_t>(n));
+        sendLength_ = n;
+        if (crMode_ && (n == 0 || send_[static_cast<std::size_t>(n - 1)] != kCr)) send_[static_cast<std::size_t>(sendLength_++)] = kCr;
+    }
+    sendPos_ = 0;
+
+    sessionClosed_ = 0;
+    index_ = 255;
+    ResumeTicks();
+    state_ = script_[0];
+    return NextState();
+}
+
+int CLoggerLink::GetResult(std::uint8_t** buffer) {
+    if (buffer) *buffer = rx_.data();
+    return result_;
+}
+
+int CLoggerLink::RequestCancel() {
+    if (ackMode_ || ackModeB_) {
+        ackText_[0] = kCancelAck;
+        nakText_[0] = kCancelAck;
+        cancel_ = 1;
+    }
+    return cancel_;
+}
+
+void CLoggerLink::CloseSession() {
+    sessionClosed_ = 1;
+    PauseTicks();
+    CloseCaptureFiles();
+    pending_.clear();
+    pendingPos_ = 0;
+    ResetAckChars();
+}
+
+int CLoggerLink::StartWait(int ms) {
+    LinkReplySpec spec;
+    spec.kind = REPLY_WAIT_ONLY;
+    LinkRequest r;
+    r.reply = &spec;
+    r.preDelayMs = std::max(ms, 1);
+    r.timeoutSeconds = waitTimeoutSeconds_;
+    r.progressUnits = 0;
+    r.ackMode = ackMode_;
+    r.ackModeB = ackModeB_;
+    return StartRequest(r);
+}
+
+void CLoggerLink::RestartScript() {
+    sessionClosed_ = 0;
+    index_ = 255;
+    // The answer to the repeated command is read afresh, never taken from the first one.
+    textIndex_ = -1;
+    resultIndex_ = -1;
+    ResumeTicks();
+    state_ = script_[0];
+    NextState();
+}
+
+void CLoggerLink::ResetScript() {
+    script_.fill(STATE_END);
+    params_.fill(0);
+    state_ = STATE_END;
+    sessionClosed_ = 1;
+    index_ = 255;
+    sendLength_ = 0;
+    continued_ = 0;
+}
+
+void CLoggerLink::ResetAckChars() {
+    ackText_ = {kAck, kCr};
+    nakText_ = {kNak, kCr};
+    ackLength_ = nakLength_ = crMode_ ? 2 : 1;
+    cancel_ = 0;
+    cancelAcks_ = 0;
+    tickCount_ = 0;
+}
+
+void CLoggerLink::DrainInput() {
+    if (!port_->IsOpen()) return;
+    const std::int64_t start = NowSeconds();
+    const std::int64_t limit = static_cast<std::int64_t>(timeoutTicks_) * tickMs_ / 1000;
+    std::uint8_t buf[4096];
+    for (;;) {
+        int n = port_->Read(buf, sizeof buf);
+        if (n <= 0) break;
+        if (NowSeconds() - start >= limit) break;
+    }
+}
+
+void CLoggerLink::ResetReceiveParser() {
+    dlePending_ = 0;
+    headerSeen_ = 0;
+    addressSeen_ = 0;
+    expectedAddress_ = 0;
+    recordsAccepted_ = 0;
+    frameStart_ = -1;
+    rxFill_ = 0;
+    recordLength_ = -1;
+    bytesReceived_ = 0;
+    endMatch_ = 0;
+    endAckSent_ = false;
+}
+
+int CLoggerLink::CreateCaptureFiles(std::uint8_t kind) {
+    switch (kReplyScripts[kind].capture) {
+    case CaptureNeed::None: return 1;
+    case CaptureNeed::Text: return decoded_.Create(decodedName_, false) ? 1 : 0;
+    case CaptureNeed::Binary:
+        if (!decoded_.Create(decodedName_, true)) return 0;
+        return raw_.Create(rawName_, true) ? 1 : 0;
+    }
+    return 0;
+}
+
+void CLoggerLink::CloseCaptureFiles() {
+    decoded_.Close();
+    raw_.Close();
+}
+
+std::uint8_t CLoggerLink::NextScriptState() const {
+    std::size_t next = static_cast<std::uint8_t>(index_ + 1);
+    return next < script_.size() ? script_[next] : static_cast<std::uint8_t>(STATE_END);
+}
+
+int CLoggerLink::NextState() {
+    frameStartSec_ = NowSeconds();
+    if (state_ == STATE_END) return result_;
+    if (state_ == STATE_WAIT) {
+        ResetReceiveParser();
+        DrainInput();
+        result_ = LINK_OK;
+    }
+    ticksSinceProgress_ = 0;
+    retries_ = 0;
+    expectedAddress_ = 0;
+    recordsAccepted_ = 0;
+    sinceTolerated_ = -1;
+    stateStartSec_ = -1;
+    lastSeenSec_ = -1;
+    const std::size_t next = static_cast<std::uint8_t>(index_ + 1);
+    if (next >= script_.size()) {
+        state_ = STATE_END;
+        return result_;
+    }
+    if (script_[next] == STATE_WAIT) BeginWait(params_[next]);
+    index_ = static_cast<std::uint8_t>(next);
+    state_ = script_[next];
+    if (state_ != STATE_WAIT) RunState();
+    return result_;
+}
+
+void CLoggerLink::BeginWait(std::uint32_t ms) {
+    waitDeadlineMs_ = ClockRef().MonotonicMillis() + ms;
+    waitEnded_ = 0;
+    SetTickInterval(kWaitTickMs);
+}
+
+
+void CLoggerLink::RunState() {
+    if (cancel_ && ackMode_ != 1) {
+        DrainInput();
+        EndOnThisTick();
+        state_ = STATE_END;
+        return;
+    }
+    switch (state_) {
+    case STATE_MODEM_RESULT: ReadModemResult(); return;
+    case STATE_AWAIT_TERMINATOR:
+    case STATE_AWAIT_TERMINATOR_B: AwaitTerminator(); return;
+    case STATE_CAPTURE_HEX:
+        if (ackMode_) {
+            CaptureHexWithAck();
+        } else {
+            CaptureHex();
+        }
+        return;
+    case STATE_AWAIT_RECORD_ACK: AwaitRecordAck(); return;
+    case STATE_HEX_WRITE_REPLY:
+    case STATE_HEX_REPLY:
+        // With one tick of silence left the wait is extended (at most four times); a data
+        // request is sent again.
+        if (ticksSinceProgress_ == timeoutTicks_ - 1 && retries_ < kRetryLimit &&
+            (script_[index_] == STATE_SEND_HEX_RECORDS || state_ == STATE_HEX_REPLY)) {
+            ++retries_;
+            ticksSinceProgress_ = 0;
+            if (state_ == STATE_HEX_REPLY && !hexRecords_.empty()) {
+                const std::string& rec = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
+                WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()), static_cast<int>(rec.size()), true);
+            }
+        }
+        ReadHexReplies();
+        return;
+    case STATE_AWAIT_ACK: AwaitAck(); return;
+    case STATE_BINARY_REPLY: ReadBinaryReply(); return;
+    case STATE_BINARY_BLOCKS: ReadBinaryBlocks(); return;
+    case STATE_MEMORY_REPLY: ReadMemoryReply(); return;
+    case STATE_SEND_COMMAND:
+    case STATE_SEND_LIST_COMMAND:
+        if (sendLength_ - sendPos_ > 2) DrainInput();
+        break;
+    case STATE_SEND_DATA_THEN_ACK:
+        if (static_cast<std::int32_t>(pending_.size()) - pendingPos_ > 20) DrainInput();
+        break;
+    case STATE_SEND_HEX_RECORDS: {
+        const bool lastIsEnd = !hexRecords_.empty() && currentRecord_ + 1 == hexRecords_.size() &&
+                               hexRecords_.back().size() == 11;
+        if (!(NextScriptState() == STATE_HEX_REPLY && lastIsEnd)) DrainInput();
+        break;
+    }
+    default:
+        if (NextScriptState() != STATE_AWAIT_TERMINATOR) DrainInput();
+        break;
+    }
+    SendStep();
+}
+
+void CLoggerLink::SendStep() {
+    switch (state_) {
+    case STATE_SEND_COMMAND:
+    case STATE_SEND_LIST_COMMAND: SendCommandBytes(); break;
+    case STATE_SEND_HEX_RECORDS: SendHexRecord(); break;
+    case STATE_SEND_DATA:
+    case STATE_SEND_DATA_THEN_ACK: SendDataChunk(); break;
+    default: break;
+    }
+}
+
+void CLoggerLink::OnTick() {
+    if (sessionClosed_) return;
+    if (state_ == STATE_WAIT) {
+        if (!waitEnded_ && ClockRef().MonotonicMillis() >= waitDeadlineMs_) {
+            SetTickInterval(tickMs_);
+            waitEnded_ = 1;
+            NextState();
+        }
+    } else {
+        RunState();
+        ++ticksSinceProgress_;
+        ++tickCount_;
+        const std::int64_t now = NowSeconds();
+        if (stateStartSec_ < 0) stateStartSec_ = now;
+        if (now != lastSeenSec_ && ticksSinceProgress_ <= 1 && !cancel_ && progressActive_) {
+            const int pos = GetProgressPos();
+            if (pos - sendLength_ > 15) {
+                const double left = static_cast<double>(GetProgressRange() - pos) *
+                                    static_cast<double>(now - stateStartSec_) / static_cast<double>(pos - sendLength_);
+                ShowTimeRemaining(static_cast<int>(left));
+            }
+        }
+        lastSeenSec_ = now;
+        const bool limitReached = tickCount_ == tickLimit_;
+        if (ticksSinceProgress_ >= timeoutTicks_ || limitReached) {
+            if (state_ == STATE_MODEM_RESULT && !modemResent_ && result_ != LINK_NO_CARRIER) {
+                ticksSinceProgress_ = 0;
+                sendPos_ = 0;
+                modemResent_ = 1;
+                RestartScript();
+            } else if (state_ == STATE_CAPTURE_HEX && ackMode_ == 2 && retries_ < kRetryLimit && !cancel_) {
+                SendRepeatRequest(static_cast<std::int16_t>(expectedAddress_));
+            } else if (state_ == STATE_CAPTURE_LINES || state_ == STATE_RAW_CAPTURE) {
+                NextState();
+            } else {
+                if (result_ == LINK_OK && state_ != STATE_PAD_REPLY) {
+                    result_ = limitReached ? LINK_SESSION_LIMIT : LINK_TIMEOUT;
+                    if (state_ == STATE_MODEM_RESULT) {
+                        result_ = LINK_NO_MODEM_RESPONSE;
+                        ++modemNoResponse_;
+                    }
+                }
+                state_ = STATE_END;
+            }
+        }
+    }
+    if (state_ != STATE_END) return;
+    if (cancel_) result_ = LINK_CANCELLED;
+    OnRequestDone();
+}
+
+int CLoggerLink::ReadChunk(bool progress, bool dropNuls) {
+    const int room = std::min(kReceiveBufferSize - rxFill_, kReadChunkMax);
+    if (room <= 0) return 0;
+    int n = ReadBytes(rx_.data() + rxFill_, room, progress, dropNuls);
+    if (n > 0) rxFill_ += n;
+    return n;
+}
+
+void CLoggerLink::ConsumeReceived(int count) {
+    count = std::clamp(count, 0, rxFill_);
+    std::memmove(rx_.data(), rx_.data() + count, static_cast<std::size_t>(rxFill_ - count));
+    rxFill_ -= count;
+}
+
+bool CLoggerLink::FrameGuardExpired() const {
+    const std::int64_t timeoutSeconds = static_cast<std::int64_t>(timeoutTicks_) * tickMs_ / 1000;
+    return NowSeconds() - frameStartSec_ > 4 * timeoutSeconds;
+}

@@ -1,0 +1,286 @@
+// The link engine: runs one request to a logger or modem at a time as a script of at most ten
+// send and receive states, one step on every tick that its host delivers. Each state reads or
+// sends what the port has without blocking, moves on when its rule is met, and the script ends
+// with a LinkResult. Replies are kept in the capture files of the port.
+//
+// The engine has no window: its host (a window timer, or a test's loop) overrides the tick and
+// progress operations and calls OnTick while ticks are resumed. Time comes from the injected
+// clock and every pause goes through the injected sleeper.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/capture_file.h"
+#include "link/hex_pair_decoder.h"
+#include "link/link_request.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "platform/sleeper.h"
+
+// Walks the binary block records of a capture file, skipping a short record that repeats the
+// one before it.
+struct BlockRecordCursor {
+    std::FILE* file = nullptr;
+    std::vector<std::uint8_t> previous;  // empty before the first record
+};
+// Reads the next record (264 or 8201 bytes) into `record` (room for 8201 bytes); 1 when one was
+// read, 0 when no full record is left.
+int ReadNextBlockRecord(std::uint8_t* record, BlockRecordCursor& cursor);
+
+class CLoggerLink : public CHexPairDecoder {
+public:
+    static constexpr int kTickMs = 100;
+    static constexpr int kWaitTickMs = 50;
+    static constexpr int kZeroWriteLimit = 51;
+    static constexpr int kRetryLimit = 4;
+
+    // A null port means the real serial port; null clock or sleeper, the program's services.
+    explicit CLoggerLink(int tickLimitSeconds, std::unique_ptr<vt::ISerialPort> port = nullptr,
+                         vt::IClock* clock = nullptr, vt::ISleeper* sleeper = nullptr);
+    ~CLoggerLink() override;
+    CLoggerLink(const CLoggerLink&) = delete;
+    CLoggerLink& operator=(const CLoggerLink&) = delete;
+
+    // The host's side. The base versions do nothing (progress answers 1).
+    virtual void StartTimer(int ms);
+    virtual void StopTimer();
+    virtual void ResumeTicks();
+    virtual void PauseTicks();
+    virtual void SetTickInterval(int ms);
+    virtual void* GetHostWindow();
+    virtual void ShowTimeRemaining(int seconds);
+    virtual void BeginProgress(int units);
+    virtual void StepProgress(int colour);
+    virtual int GetProgressPos();
+    virtual int GetProgressRange();
+    virtual void OnBaudRateChanged(int baud);
+    // One tick of the current request; the host calls it while ticks are resumed.
+    virtual void OnTick();
+    virtual void OnRequestDone();
+    virtual int OnSessionDone();
+    virtual void OnTextReceived(const char* text);
+    virtual void OnBytesReceived(const std::uint8_t* data, int length);
+    virtual void Flush();
+    virtual void EndScript();
+    // 1 when the line buffer is consumed.
+    virtual int OnLineReceived(const std::uint8_t* line);
+
+    // Requests.
+    int StartRequest(LinkRequest request);
+    int GetResult(std::uint8_t** buffer);
+    int RequestCancel();
+    void CloseSession();
+    int StartWait(int ms);
+    void RestartScript();
+    void ResetScript();
+    void ResetAckChars();
+    void DrainInput();
+
+    // The port and the modem.
+    int OpenPort(std::uint8_t portIndex, std::int32_t baud, std::uint8_t crMode);
+    int ClosePort();
+    int SetCommParams(std::int32_t baud, std::uint8_t crMode, std::uint8_t lineCode, bool dtrPulse);
+    int WriteBytes(const std::uint8_t* data, std::int32_t count, bool progress);
+    int ReadBytes(std::uint8_t* buffer, std::int32_t max, bool progress, bool dropNuls);
+    void SendCommandBytes();
+    int StartModemCommand(const char* text, std::int32_t length, std::int32_t timeoutSeconds,
+                          std::int32_t postDelayMs);
+    void WriteModemReset();
+    // The escape "+++" with 1500 ms of silence before and after (no gaps: the three at once).
+    void StartEscapeSequence(bool noGaps);
+
+    // Intel HEX.
+    void BuildHexRecords(const std::uint8_t* data, std::int32_t length, bool appendEnd, std::int16_t startAddress,
+                         std::uint8_t extraByte);
+    void SendRepeatRequest(std::int16_t address);
+
+    // Binary blocks: building a block-write frame and the check bytes.
+    // Makes `frame` a zeroed buffer of `size` bytes; answers 11, where the payload starts.
+    static int BeginBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t size);
+    // False when the frame has no room left (nothing is appended then).
+    static bool AppendStuffedBytes(std::vector<std::uint8_t>& frame, std::int32_t* pos, const std::uint8_t* data,
+                                   std::int32_t length, std::int32_t* payloadCount);
+    static bool FinishBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount,
+                                  std::int32_t* start, std::int32_t* length, bool tenPads);
+    static void CheckBytes(const std::uint8_t* bytes, std::int32_t length, std::uint8_t* check1,
+                           std::uint8_t* check2, bool unescape);
+    void SendBlockAck(std::uint8_t status, std::uint32_t address);
+    void SendBlockStatus(std::uint8_t status);
+
+    // Capture readers; a null name means the decoded file of the port.
+    int ReadCaptureRaw(std::uint8_t* dest, std::int32_t n, const char* fileName = nullptr);
+    int ReadCaptureRecords(std::uint8_t* dest, std::int32_t n, bool requireEnd, const char* fileName = nullptr);
+    int ReadCaptureAddressRange(std::uint8_t* dest, std::int32_t n, bool exact, const char* fileName, bool skipHead,
+                                std::uint8_t* extra, std::int32_t extraCapacity, std::int32_t* extraCount);
+    int ReadCaptureBlocks(std::uint8_t* dest, std::int32_t n, const char* fileName = nullptr);
+
+    // What the engine is doing (for the host, the exchange dialog and tests).
+    std::uint8_t CurrentState() const { return state_; }
+    std::int16_t Result() const { return result_; }
+    bool IsSessionClosed() const { return sessionClosed_ != 0; }
+    std::uint8_t ScriptSlot(int i) const { return script_[static_cast<std::size_t>(i)]; }
+    std::uint32_t ScriptParam(int i) const { return params_[static_cast<std::size_t>(i)]; }
+    std::int32_t TimeoutTicks() const { return timeoutTicks_; }
+    std::int32_t TicksSinceProgress() const { return ticksSinceProgress_; }
+    std::uint32_t RequestTickLimit() const { return tickLimit_; }
+    std::int32_t ModemNoResponseCount() const { return modemNoResponse_; }
+    std::int32_t BaudRate() const { return baud_; }
+    std::uint8_t CrMode() const { return crMode_; }
+    bool IsCancelled() const { return cancel_ != 0; }
+    const std::string& DecodedFileName() const { return decodedName_; }
+    const std::string& RawFileName() const { return rawName_; }
+    const std::vector<std::string>& HexRecords() const { return hexRecords_; }
+    vt::ISerialPort& Port() { return *port_; }
+
+protected:
+    vt::IClock& ClockRef() const;
+    vt::ISleeper& SleeperRef() const;
+    std::int64_t NowSeconds() const;
+    // Makes the current state end on this tick (the tick's time-out step ends it).
+    void EndOnThisTick() { ticksSinceProgress_ = timeoutTicks_ - 1; }
+    std::uint8_t NextScriptState() const;
+    int NextState();
+    void RunState();
+    void SendStep();
+    void BeginWait(std::uint32_t ms);
+    void ResetReceiveParser();
+    int CreateCaptureFiles(std::uint8_t kind);
+    void CloseCaptureFiles();
+    // Reads one chunk into the receive buffer after what it holds (never past its free space).
+    int ReadChunk(bool progress, bool dropNuls);
+    // Removes the first `count` bytes of the receive buffer.
+    void ConsumeReceived(int count);
+    bool FrameGuardExpired() const;
+
+    // State handlers.
+    void ReadModemResult();
+    void AwaitTerminator();
+    void CaptureHex();
+    void CaptureHexWithAck();
+    void ParseHexCapture();
+    void SendHexRecord();
+    void AwaitRecordAck();
+    void ReadHexReplies();
+    void SendDataChunk();
+    void AwaitAck();
+    void ReadBinaryReply();
+    void ReadBinaryBlocks();
+    void ReadMemoryReply();
+    void CaptureLines();
+    void CaptureRaw();
+    void ReadCrLines();
+
+    // Helpers of the handlers.
+    void SendAckText(bool ack);
+    bool AcceptBinaryFrame(int frameLength, bool singleReply);
+    int FindBinaryFrame(int* frameLength);
+    void UnescapeIncoming(int from);
+    void HandleModemLine();
+    void StoreHexRecord(const std::uint8_t* text, int textLength);
+    void AdvanceHexRecord();
+
+    // Injected services.
+    std::unique_ptr<vt::ISerialPort> port_;
+    vt::IClock* clock_;
+    vt::ISleeper* sleeper_;
+
+    // Timing.
+    std::int32_t tickMs_ = kTickMs;
+    std::int64_t frameStartSec_ = 0;
+    std::int32_t progressActive_ = 0;
+    std::int32_t continued_ = 0;
+    std::int32_t modemResent_ = 0;
+    std::int64_t waitDeadlineMs_ = 0;
+    std::uint8_t waitEnded_ = 0;
+
+    vt::CaptureFile decoded_;
+    vt::CaptureFile raw_;
+
+    // Receiving.
+    std::vector<std::uint8_t> rx_;
+    std::int32_t rxFill_ = 0;
+    std::int32_t frameStart_ = -1;
+    std::int32_t recordLength_ = -1;
+    std::array<std::uint8_t, kHexCaptureRecordSize> hexRecord_{};
+    std::vector<std::uint8_t> blockRecord_;
+    std::uint8_t dlePending_ = 0;
+    std::uint8_t headerSeen_ = 0;
+    std::uint8_t addressSeen_ = 0;
+    std::int16_t parsedAddress_ = 0;
+    std::int32_t frameAddress_ = 0;
+    std::int32_t bytesReceived_ = 0;
+
+    std::uint8_t state_ = STATE_END;
+    std::uint8_t sessionClosed_ = 1;
+    std::int32_t baud_ = 9600;
+    std::uint8_t lineCode_ = 0;
+
+    std::int32_t timeoutTicks_ = 5;
+    std::int32_t ticksSinceProgress_ = 0;
+    std::int32_t busy_ = 0;
+    std::int32_t savedTimeout_ = 0;
+    std::int32_t timeoutExtended_ = 0;
+
+    std::uint32_t tickLimit_ = 0;
+    std::uint32_t tickCount_ = 0;
+    std::int64_t stateStartSec_ = -1;
+    std::int64_t lastSeenSec_ = -1;
+
+    std::int16_t result_ = LINK_OK;
+    std::array<std::uint8_t, 10> script_{};
+    std::array<std::uint32_t, 10> params_{};
+    std::uint8_t index_ = 255;
+    std::uint8_t cancel_ = 0;
+    std::int32_t cancelAcks_ = 0;
+
+    std::uint32_t prevBlockAddress_ = 0xFFFFFFFFu;
+    std::uint8_t crMode_ = 0;
+    std::uint8_t expectedMemoryCode_ = 0;
+    std::int32_t zeroWrites_ = 0;
+    std::uint8_t portIndex_ = 0;
+
+    std::uint8_t ackModeB_ = 1;
+    std::uint8_t ackMode_ = 1;
+    std::array<std::uint8_t, 2> ackText_{};
+    std::array<std::uint8_t, 2> nakText_{};
+    std::int16_t ackLength_ = 1;
+    std::int16_t nakLength_ = 1;
+
+    std::string decodedName_;
+    std::string rawName_;
+
+    std::uint16_t firstBlock_ = 0;
+    std::int16_t prevRecordAddress_ = 0;
+    std::uint16_t expectedAddress_ = 0;
+    std::int32_t sinceTolerated_ = -1;  // records parsed since the last tolerated mismatch
+    LinkReplySpec spec_{};
+
+    std::vector<std::string> hexRecords_;
+    std::size_t currentRecord_ = 0;
+    std::vector<std::uint8_t> pending_;
+    std::int32_t pendingPos_ = 0;
+
+    std::array<std::uint8_t, kSendBufferSize> send_{};
+    std::int32_t sendLength_ = 0;
+    std::int32_t sendPos_ = 0;
+    std::int16_t recordsAccepted_ = 0;
+
+    std::vector<std::uint8_t> text_;
+    std::int16_t textIndex_ = -1;
+    std::int8_t resultIndex_ = -1;
+    std::int16_t writeAddress_ = 0;
+    std::int16_t retries_ = 0;
+
+    std::int32_t byteDelay_ = 0;
+    std::int32_t laterByteDelay_ = 0;
+    std::int32_t delaySwitchCount_ = 0;
+    std::int32_t modemNoResponse_ = 0;
+    std::int32_t waitTimeoutSeconds_ = 5;  // time-out of StartWait (the connection's second)
+    std::uint8_t endMatch_ = 0;            // characters of ":00" seen by the plain Intel HEX capture
+    bool endAckSent_ = false;              // the end record was acknowledged on its type
+};

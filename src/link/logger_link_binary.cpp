@@ -1,0 +1,344 @@
+// The binary block protocol: frames framed by SYN with two check bytes and DLE escaping, the
+// single reply before a download, the download itself, acknowledgement and status frames, and
+// the block-write frame.
+#include <algorithm>
+#include <cstring>
+
+#include "link/logger_link.h"
+#include "platform/le_bytes.h"
+
+using namespace link_bytes;
+
+namespace {
+
+constexpr std::uint8_t kKindShort = 0, kKindEnd = 1, kKindAck = 3, kKindStatus = 4, kKindStatusBlock = 5,
+                       kKindMedium = 64, kKindLong = 128;
+constexpr int kFrameHeadEnd = 11;  // where the payload of a block-write frame starts
+
+bool NeedsEscape(std::uint8_t b) { return b == kEot || b == kCr || b == kDle || b == kSyn; }
+
+void PutEscaped(std::vector<std::uint8_t>& out, std::uint8_t b) {
+    if (NeedsEscape(b)) {
+        out.push_back(kDle);
+        out.push_back(static_cast<std::uint8_t>(b + 0x20));
+    } else {
+        out.push_back(b);
+    }
+}
+
+int LengthBytes(std::uint8_t kind) { return kind == kKindMedium ? 2 : kind == kKindLong ? 3 : 1; }
+
+bool IsReceivedKind(std::uint8_t kind) {
+    return kind == kKindShort || kind == kKindEnd || kind == kKindStatusBlock || kind == kKindMedium ||
+           kind == kKindLong;
+}
+
+bool IsDataKind(std::uint8_t kind) { return kind == kKindShort || kind == kKindMedium || kind == kKindLong; }
+
+}  // namespace
+
+void CLoggerLink::CheckBytes(const std::uint8_t* bytes, std::int32_t length, std::uint8_t* check1,
+                             std::uint8_t* check2, bool unescape) {
+    std::uint8_t sum = 0, total = 0;
+    for (std::int32_t i = 0; i < length; ++i) {
+        std::uint8_t b = bytes[i];
+        if (unescape && b == kDle && i + 1 < length) b = static_cast<std::uint8_t>(bytes[++i] - 0x20);
+        sum = static_cast<std::uint8_t>(sum + b);
+        total = static_cast<std::uint8_t>(total + sum);
+    }
+    *check1 = static_cast<std::uint8_t>(-(sum + total));
+    *check2 = total;
+}
+
+int CLoggerLink::BeginBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t size) {
+    frame.assign(static_cast<std::size_t>(std::max(size, kFrameHeadEnd)), 0);
+    return kFrameHeadEnd;
+}
+
+bool CLoggerLink::AppendStuffedBytes(std::vector<std::uint8_t>& frame, std::int32_t* pos, const std::uint8_t* data,
+                                     std::int32_t length, std::int32_t* payloadCount) {
+    std::vector<std::uint8_t> escaped;
+    for (std::int32_t i = 0; i < length; ++i) PutEscaped(escaped, data[i]);
+    if (*pos < 0 || static_cast<std::size_t>(*pos) + escaped.size() > frame.size()) return false;
+    std::copy(escaped.begin(), escaped.end(), frame.begin() + *pos);
+    *pos += static_cast<std::int32_t>(escaped.size());
+    *payloadCount += length;
+    return true;
+}
+
+bool CLoggerLink::FinishBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount,
+                                    std::int32_t* start, std::int32_t* length, bool tenPads) {
+    const int pads = tenPads ? 10 : 1;
+    std::vector<std::uint8_t> count;
+    const std::int32_t total = payloadCount + pads;
+    for (int i = 0; i < 3; ++i) PutEscaped(count, static_cast<std::uint8_t>(total >> (8 * i)));
+    const int head = 5 + static_cast<int>(count.size());  // SYN, kind, three address bytes, count
+    const int first = kFrameHeadEnd - head;
+    if (pos < kFrameHeadEnd || first < 0) return false;
+    // Pads, two escaped check bytes (4 at most) and EOT CR must fit.
+    if (static_cast<std::size_t>(pos) + static_cast<std::size_t>(pads) + 6 > frame.size()) return false;
+    std::fill_n(frame.begin() + pos, pads, static_cast<std::uint8_t>('_'));
+    pos += pads;
+    std::size_t p = static_cast<std::size_t>(first);
+    frame[p++] = kSyn;
+    frame[p++] = kKindLong;
+    frame[p++] = 0;
+    frame[p++] = 0;
+    frame[p++] = 0;
+    for (std::uint8_t b : count) frame[p++] = b;
+    std::uint8_t c1 = 0, c2 = 0;
+    CheckBytes(frame.data() + first + 1, pos - first - 1, &c1, &c2, true);
+    std::vector<std::uint8_t> tail;
+    PutEscaped(tail, c1);
+    PutEscaped(tail, c2);
+    tail.push_back(kEot);
+    tail.push_back(kCr);
+    std::copy(tail.begin(), tail.end(), frame.begin() + pos);
+    pos += static_cast<std::int32_t>(tail.size());
+    *start = first;
+    *length = pos - first;
+    return true;
+}
+
+namespace {
+
+// SYN, kind, 24-bit address, length 1, one status byte, check bytes; escaped from the kind on.
+std::vector<std::uint8_t> ControlFrame(std::uint8_t kind, std::uint32_t address, std::uint8_t status) {
+    const std::uint8_t body[] = {kind,
+                                 static_cast<std::uint8_t>(address),
+                                 static_cast<std::uint8_t>(address >> 8),
+                                 static_cast<std::uint8_t>(address >> 16),
+                                 1,
+                                 status};
+    std::uint8_t c1 = 0, c2 = 0;
+    CLoggerLink::CheckBytes(body, sizeof body, &c1, &c2, false);
+    std::vector<std::uint8_t> frame{kSyn};
+    for (std::uint8_t b : body) PutEscaped(frame, b);
+    PutEscaped(frame, c1);
+    PutEscaped(frame, c2);
+    return frame;
+}
+
+}  // namespace
+
+void CLoggerLink::SendBlockAck(std::uint8_t status, std::uint32_t address) {
+    if (retries_ >= kRetryLimit) return;
+    ++retries_;
+    if (cancel_) status = kNak;
+    const std::vector<std::uint8_t> frame = ControlFrame(kKindAck, address, status);
+    static constexpr std::uint8_t kEnd[] = {kEot, kCr};
+    DrainInput();
+    WriteBytes(frame.data(), static_cast<std::int32_t>(frame.size()), false);
+    DrainInput();
+    WriteBytes(kEnd, 2, false);
+    if (!cancel_) {
+        ticksSinceProgress_ = 0;
+    } else if (++cancelAcks_ >= 3) {
+        EndOnThisTick();
+    }
+}
+
+void CLoggerLink::SendBlockStatus(std::uint8_t status) {
+    if (cancel_ || retries_ >= kRetryLimit) return;
+    ++retries_;
+    const std::vector<std::uint8_t> frame = ControlFrame(kKindStatus, 0, status);
+    static constexpr std::uint8_t kEnd[] = {kEot, kCr};
+    DrainInput();
+    WriteBytes(frame.data(), static_cast<std::int32_t>(frame.size()), false);
+    DrainInput();
+    WriteBytes(kEnd, 2, false);
+    ticksSinceProgress_ = 0;
+}
+
+void CLoggerLink::UnescapeIncoming(int from) {
+    int out = from;
+    for (int i = from; i < rxFill_; ++i) {
+        const std::uint8_t b = rx_[static_cast<std::size_t>(i)];
+        if (dlePending_) {
+            rx_[static_cast<std::size_t>(out++)] = static_cast<std::uint8_t>(b - 0x20);
+            dlePending_ = 0;
+        } else if (b == kDle) {
+            dlePending_ = 1;
+        } else {
+            rx_[static_cast<std::size_t>(out++)] = b;
+        }
+    }
+    rxFill_ = out;
+}
+
+// Finds the frame at the front of the receive buffer (unescaped): 1 with its length when it is
+// complete, 0 when more input is needed, -1 when its length cannot be a block's.
+int CLoggerLink::FindBinaryFrame(int* frameLength) {
+    for (;;) {
+        const auto* syn = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), kSyn, static_cast<std::size_t>(rxFill_)));
+        if (!syn) {
+            rxFill_ = 0;
+            frameStart_ = -1;
+            return 0;
+        }
+        if (syn != rx_.data()) {
+            ConsumeReceived(static_cast<int>(syn - rx_.data()));
+            frameStart_ = -1;
+        }
+        if (rxFill_ < 2) return 0;
+        const std::uint8_t kind = rx_[1];
+        if (!IsReceivedKind(kind)) {
+            ConsumeReceived(1);
+            frameStart_ = -1;
+            continue;
+        }
+        if (frameStart_ < 0) {
+            frameStart_ = 0;
+            frameStartSec_ = NowSeconds();
+        }
+        const int head = 5 + LengthBytes(kind);
+        if (rxFill_ < head) return 0;
+        std::uint32_t length = 0;
+        for (int i = 0; i < LengthBytes(kind); ++i) length |= static_cast<std::uint32_t>(rx_[static_cast<std::size_t>(5 + i)]) << (8 * i);
+        if (length > static_cast<std::uint32_t>(kBlockDataMax)) return -1;
+        const int total = head + static_cast<int>(length) + 2;
+        if (rxFill_ < total) return 0;
+        *frameLength = total;
+        return 1;
+    }
+}
+
+// Takes the complete frame at the front of the buffer into the block record. True when the
+// frame was good.
+bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
+    std::span<std::uint8_t> rec(blockRecord_);
+    const std::uint8_t kind = rx_[1];
+    const std::uint32_t received = rx_[2] | rx_[3] << 8 | static_cast<std::uint32_t>(rx_[4]) << 16;
+    const int head = 5 + LengthBytes(kind);
+    const std::uint32_t length = static_cast<std::uint32_t>(frameLength - head - 2);
+    const bool acks = ackModeB_ == 1;
+    std::uint32_t address = vt::le::U32(rec, 1);
+
+    if (!singleReply && IsDataKind(kind)) {
+        const std::uint32_t expected = address;
+        if (((expected ^ received) & 0xFFFFFF) == 0 || recordsAccepted_ < 2 || expected == 12) {
+            address = received;
+        } else if (received == prevBlockAddress_) {
+            if (acks) SendBlockAck(kAck, expected);
+            result_ = LINK_DUPLICATE_BLOCK;
+            return false;
+        } else if (bytesReceived_ != spec_.expectedTotal && received != firstBlock_) {
+            if (acks) SendBlockAck(kNak, expected);
+            result_ = LINK_SEQUENCE_ERROR;
+            return false;
+        } else {
+            address = expected;
+        }
+    }
+    rec[0] = kind;
+    vt::le::PutU32(rec, 1, address);
+    vt::le::PutU32(rec, 5, length);
+    std::memcpy(rec.data() + 9, rx_.data() + head, length);
+    std::uint8_t c1 = 0, c2 = 0;
+    CheckBytes(rx_.data() + 1, frameLength - 3, &c1, &c2, false);
+    if (c1 != rx_[static_cast<std::size_t>(frameLength - 2)] || c2 != rx_[static_cast<std::size_t>(frameLength - 1)]) {
+        if (acks) SendBlockAck(kNak, address);
+        result_ = LINK_CHECKSUM_ERROR;
+        return false;
+    }
+    retries_ = 0;
+    if (singleReply) return true;
+    if (acks) SendBlockAck(kAck, address + length);
+    if (kind != kKindEnd || result_ == LINK_DUPLICATE_BLOCK) result_ = LINK_OK;
+    if (kind == kKindStatusBlock) {
+        recordsAccepted_ = 0;
+    } else {
+        ++recordsAccepted_;
+    }
+    bytesReceived_ += static_cast<std::int32_t>(length);
+    const bool longRecord = kind == kKindMedium || kind == kKindLong;
+    decoded_.Write(rec.data(), static_cast<std::size_t>(longRecord ? kBlockRecordLong : kBlockRecordShort));
+    if (kind != kKindStatusBlock) {
+        prevBlockAddress_ = address;
+        vt::le::PutU32(rec, 1, address + length);
+    }
+    StepProgress(4);
+    return true;
+}
+
+void CLoggerLink::ReadBinaryReply() {
+    bool got = false;
+    for (int from = rxFill_, n; (n = ReadChunk(false, false)) > 0; from = rxFill_) {
+        got = true;
+        UnescapeIncoming(from);
+    }
+    if (got && !cancel_) ticksSinceProgress_ = 0;
+    int frameLength = 0;
+    for (;;) {
+        const int found = FindBinaryFrame(&frameLength);
+        if (found == 0) return;
+        if (found < 0) {
+            if (ackModeB_ == 1) SendBlockAck(kNak, vt::le::U32(blockRecord_, 1));
+            result_ = LINK_CHECKSUM_ERROR;
+            ConsumeReceived(1);
+            frameStart_ = -1;
+            continue;
+        }
+        const bool good = AcceptBinaryFrame(frameLength, true);
+        const int head = 5 + LengthBytes(rx_[1]);
+        const int length = frameLength - head - 2;
+        const std::uint8_t waitSeconds = length >= 5 ? rx_[static_cast<std::size_t>(head + 4)] : 0;
+        ConsumeReceived(frameLength);
+        frameStart_ = -1;
+        if (!good) continue;
+        // The logger announces in its reply how much longer it needs before the first block.
+        savedTimeout_ = timeoutTicks_;
+        timeoutTicks_ += waitSeconds * (1000 / tickMs_);
+        timeoutExtended_ = 1;
+        SendBlockStatus('D');
+        result_ = LINK_OK;
+        recordsAccepted_ = 0;
+        StepProgress(4);
+        NextState();
+        return;
+    }
+}
+
+void CLoggerLink::ReadBinaryBlocks() {
+    if (busy_) return;
+    busy_ = 1;
+    bool got = false;
+    for (int from = rxFill_, n; (n = ReadChunk(false, false)) > 0; from = rxFill_) {
+        got = true;
+        UnescapeIncoming(from);
+    }
+    if (got && !cancel_) ticksSinceProgress_ = 0;
+    if (got && frameStart_ >= 0 && FrameGuardExpired()) {
+        EndOnThisTick();
+        busy_ = 0;
+        return;
+    }
+    int frameLength = 0;
+    for (;;) {
+        const int found = FindBinaryFrame(&frameLength);
+        if (found == 0) break;
+        if (found < 0) {
+            if (ackModeB_ == 1) SendBlockAck(kNak, vt::le::U32(blockRecord_, 1));
+            result_ = LINK_CHECKSUM_ERROR;
+            ConsumeReceived(1);
+            frameStart_ = -1;
+            continue;
+        }
+        if (timeoutExtended_) {
+            timeoutTicks_ = savedTimeout_;
+            timeoutExtended_ = 0;
+        }
+        const bool endBlock = rx_[1] == kKindEnd;
+        const bool good = AcceptBinaryFrame(frameLength, false);
+        ConsumeReceived(frameLength);
+        frameStart_ = -1;
+        if (good && endBlock) {
+            DrainInput();
+            busy_ = 0;
+            NextState();
+            return;
+        }
+        if (ackModeB_ == 1) break;  // one frame a tick while each is acknowledged
+    }
+    busy_ = 0;
+}

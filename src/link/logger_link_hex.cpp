@@ -1,0 +1,534 @@
+// Intel HEX: the record list that is sent, the replies that are captured plainly or record by
+// record with acknowledgements, and the small waiting states of those scripts.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "link/logger_link.h"
+#include "platform/le_bytes.h"
+
+using namespace link_bytes;
+
+namespace {
+
+constexpr int kRecordBytesMax = 32;
+constexpr char kEndRecord[] = ":00000001FF";
+constexpr int kEndRecordLength = 11;
+
+void AppendHex(std::string& s, unsigned value, int digits) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
+    s += buf;
+}
+
+bool IsDataReplyLetter(std::uint8_t c) {
+    static constexpr char kLetters[] = "HJLMhjlm";
+    return c != 0 && std::memchr(kLetters, c, sizeof kLetters - 1) != nullptr;
+}
+
+// Fields of an Intel HEX record text starting at its ':'.
+struct HexHeader {
+    int length;
+    std::uint16_t address;
+    int type;  // low four bits of the type's second character
+    int textLength;
+};
+
+HexHeader DecodeHeader(const std::uint8_t* t) {
+    HexHeader h{};
+    h.length = CHexPairDecoder::HexPairToByte(t[1], t[2]);
+    h.address = static_cast<std::uint16_t>(CHexPairDecoder::HexPairToByte(t[3], t[4]) << 8 |
+                                           CHexPairDecoder::HexPairToByte(t[5], t[6]));
+    h.type = t[8] & 0x0F;
+    h.textLength = 2 * h.length + 11;
+    return h;
+}
+
+// The byte sum of every pair after the colon (length through checksum) is 0 and no character
+// has bit 7 set. `out` receives the data bytes and the checksum byte.
+bool RecordChecks(const std::uint8_t* t, int textLength, std::uint8_t* out) {
+    std::uint8_t sum = 0;
+    const int pairs = (textLength - 1) / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const std::uint8_t hi = t[1 + 2 * i];
+        const std::uint8_t lo = t[2 + 2 * i];
+        if ((hi | lo) & 0x80) return false;
+        const std::uint8_t b = CHexPairDecoder::HexPairToByte(hi, lo);
+        sum = static_cast<std::uint8_t>(sum + b);
+        if (out && i >= 4) out[i - 4] = b;
+    }
+    return sum == 0;
+}
+
+}  // namespace
+
+void CLoggerLink::BuildHexRecords(const std::uint8_t* data, std::int32_t length, bool appendEnd,
+                                  std::int16_t startAddress, std::uint8_t extraByte) {
+    if (baud_ > 0) timeoutTicks_ += 946 / baud_;
+    hexRecords_.clear();
+    currentRecord_ = 0;
+    std::uint16_t address = static_cast<std::uint16_t>(startAddress);
+    for (std::int32_t off = 0; data && off < length; off += kRecordBytesMax) {
+        const int n = std::min<std::int32_t>(kRecordBytesMax, length - off);
+        const int ll = n + (extraByte ? 1 : 0);
+        unsigned sum = static_cast<unsigned>(ll) + (address >> 8) + (address & 0xFF) + extraByte;
+        std::string rec = ":";
+        AppendHex(rec, static_cast<unsigned>(ll), 2);
+        AppendHex(rec, address, 4);
+        rec += "00";
+        if (extraByte) AppendHex(rec, extraByte, 2);
+        for (int i = 0; i < n; ++i) {
+            AppendHex(rec, data[off + i], 2);
+            sum += data[off + i];
+        }
+        AppendHex(rec, (0x100 - (sum & 0xFF)) & 0xFF, 2);
+        if (crMode_) rec += '\r';
+        hexRecords_.push_back(std::move(rec));
+        address = static_cast<std::uint16_t>(address + n);
+    }
+    if (appendEnd) hexRecords_.push_back(std::string(kEndRecord) + (crMode_ ? "\r" : ""));
+    // The logger's write replies are checked against the address from the first record on.
+    writeAddress_ = startAddress;
+}
+
+void CLoggerLink::SendHexRecord() {
+    if (currentRecord_ >= hexRecords_.size()) {
+        NextState();
+        return;
+    }
+    ticksSinceProgress_ = 0;
+    const std::string& rec = hexRecords_[currentRecord_];
+    const bool lastIsEnd = currentRecord_ + 1 == hexRecords_.size() && rec.size() == kEndRecordLength;
+    if (lastIsEnd) {
+        ackModeB_ = 0;
+    } else {
+        DrainInput();
+    }
+    WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()), static_cast<int>(rec.size()), true);
+    if (ackModeB_ == 1) {
+        state_ = STATE_AWAIT_RECORD_ACK;
+    } else if (ackModeB_ == 2) {
+        state_ = STATE_HEX_WRITE_REPLY;
+    } else {
+        AdvanceHexRecord();
+    }
+}
+
+void CLoggerLink::AdvanceHexRecord() {
+    ++currentRecord_;
+    if (currentRecord_ >= hexRecords_.size()) NextState();
+}
+
+void CLoggerLink::AwaitRecordAck() {
+    int decision = 0;  // 1 ACK, 2 NAK
+    if (NextScriptState() == STATE_CAPTURE_HEX) {
+        // One byte at a time, so that the reply after the acknowledgement stays unread.
+        std::uint8_t b = 0;
+        while (decision == 0 && ReadBytes(&b, 1, false, false) == 1) {
+            if (b == ackText_[0]) decision = 1;
+            else if (b == nakText_[0]) decision = 2;
+        }
+    } else {
+        std::uint8_t buf[kReadChunkMax];
+        const int n = ReadBytes(buf, kReadChunkMax, false, false);
+        for (int i = 0; i < n; ++i) {
+            if (buf[i] == ackText_[0]) decision = 1;
+            else if (buf[i] == nakText_[0]) decision = 2;
+        }
+    }
+    if (decision == 1) {
+        ticksSinceProgress_ = 0;
+        retries_ = 0;
+        ++currentRecord_;
+        if (currentRecord_ >= hexRecords_.size()) {
+            NextState();
+        } else {
+            SendHexRecord();
+        }
+    } else if (decision == 2) {
+        ticksSinceProgress_ = 0;
+        if (retries_ > 3) return;
+        ++retries_;
+        SendHexRecord();
+    }
+}
+
+void CLoggerLink::SendAckText(bool ack) {
+    WriteBytes(ack ? ackText_.data() : nakText_.data(), ack ? ackLength_ : nakLength_, false);
+}
+
+void CLoggerLink::SendRepeatRequest(std::int16_t address) {
+    if (cancel_ || retries_ >= kRetryLimit) return;
+    DrainInput();
+    const auto a = static_cast<std::uint16_t>(address);
+    const unsigned lo = a & 0xFF, hi = a >> 8;
+    std::string rec = ":03000000";
+    AppendHex(rec, 0x41, 2);
+    AppendHex(rec, lo, 2);
+    AppendHex(rec, hi, 2);
+    AppendHex(rec, (0x100 - ((0x44 + lo + hi) & 0xFF)) & 0xFF, 2);
+    if (crMode_) rec += '\r';
+    WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()), static_cast<int>(rec.size()), false);
+    ++retries_;
+    ticksSinceProgress_ = 0;
+}
+
+void CLoggerLink::StoreHexRecord(const std::uint8_t* text, int textLength) {
+    const HexHeader h = DecodeHeader(text);
+    std::span<std::uint8_t> rec(hexRecord_);
+    rec[0] = static_cast<std::uint8_t>(h.length);
+    vt::le::PutI16(rec, 2, static_cast<std::int16_t>(h.address));
+    vt::le::PutU16(rec, 4, static_cast<std::uint16_t>(h.type));
+    // Data bytes and the checksum byte; the rest stays as earlier records left it.
+    RecordChecks(text, textLength, hexRecord_.data() + 6);
+    rec[40] = 0;
+    decoded_.Write(hexRecord_.data(), hexRecord_.size());
+}
+
+void CLoggerLink::ReadHexReplies() {
+    bool got = false;
+    while (ReadChunk(false, false) > 0) {
+        got = true;
+        ticksSinceProgress_ = 0;
+    }
+    bool acknowledged = false, refused = false, dataReceived = false;
+    for (;;) {
+        const auto* colon = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
+        if (!colon) {
+            rxFill_ = 0;
+            break;
+        }
+        ConsumeReceived(static_cast<int>(colon - rx_.data()));
+        if (rxFill_ < 9) break;
+        const HexHeader h = DecodeHeader(rx_.data());
+        if (h.type > 2 || h.length > kHexRecordDataMax) {
+            if (h.length > kHexRecordDataMax) result_ = LINK_CHECKSUM_ERROR;
+            ConsumeReceived(1);
+            continue;
+        }
+        if (rxFill_ < h.textLength) break;
+        if (h.address == 0 && h.type == 0) {
+            std::uint8_t data[kHexRecordDataMax + 1] = {};
+            if (!RecordChecks(rx_.data(), h.textLength, data)) {
+                result_ = LINK_CHECKSUM_ERROR;
+            } else if (h.length >= 3 && data[0] == 'A' && state_ == STATE_HEX_WRITE_REPLY) {
+                const std::uint16_t reported = static_cast<std::uint16_t>(data[1] | data[2] << 8);
+                const std::string& sent = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
+                const int sentCount = (static_cast<int>(sent.size()) - (crMode_ ? 14 : 13)) / 2;
+                const auto want = static_cast<std::uint16_t>(writeAddress_ + sentCount);
+                if (reported == want) {
+                    writeAddress_ = static_cast<std::int16_t>(want);
+                    acknowledged = true;
+                } else {
+                    refused = true;
+                }
+            } else if (h.length >= 1 && IsDataReplyLetter(data[0]) &&
+                       (state_ == STATE_HEX_REPLY || NextScriptState() == STATE_HEX_REPLY)) {
+                StoreHexRecord(rx_.data(), h.textLength);
+                StepProgress(4);
+                dataReceived = true;
+            }
+        }
+        ConsumeReceived(h.textLength);
+    }
+    if (!got) return;
+    ticksSinceProgress_ = 0;
+    DrainInput();
+    if (acknowledged && !hexRecords_.empty()) {
+        retries_ = 0;
+        ++currentRecord_;
+        if (currentRecord_ < hexRecords_.size()) {
+            SendHexRecord();
+        } else {
+            NextState();
+        }
+    } else if (refused && !hexRecords_.empty()) {
+        if (retries_ <= 3) {
+            ++retries_;
+            SendHexRecord();
+        }
+    } else if (dataReceived) {
+        if (NextScriptState() == STATE_HEX_REPLY) ++index_;
+        NextState();
+    }
+}
+
+void CLoggerLink::CaptureHex() {
+    static constexpr char kTail[] = "000001FF";  // what follows ":00" in the end record
+    std::uint8_t buf[kReadChunkMax];
+    bool ended = false;
+    int n;
+    while (!ended && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+        ticksSinceProgress_ = 0;
+        int i = 0;
+        for (; i < n; ++i) {
+            const std::uint8_t b = buf[i];
+            if (b == ':') StepProgress(4);
+            if (b == ':') {
+                endMatch_ = 1;
+            } else if (b == '0' && endMatch_ >= 1 && endMatch_ < 3) {
+                ++endMatch_;
+            } else {
+                endMatch_ = 0;
+            }
+            if (endMatch_ == 3) break;
+        }
+        if (endMatch_ != 3) {
+            raw_.Write(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        // The end record has begun: keep what the chunk holds of it and complete the rest.
+        int j = i + 1, k = 0;
+        while (j < n && k < 8 && buf[j] == kTail[k]) ++j, ++k;
+        raw_.Write(buf, static_cast<std::size_t>(j));
+        raw_.Write(kTail + k, static_cast<std::size_t>(8 - k));
+        ended = true;
+    }
+    if (!ended) return;
+    NextState();
+    ParseHexCapture();
+}
+
+void CLoggerLink::ParseHexCapture() {
+    const std::vector<std::uint8_t> all = raw_.ReadAll();
+    const int size = static_cast<int>(all.size());
+    int stored = 0;
+    std::uint16_t expected = 0, previous = 0;
+    int sinceTolerated = -1;
+    int pos = 0;
+    while (pos < size) {
+        const auto* colon = static_cast<const std::uint8_t*>(
+            std::memchr(all.data() + pos, ':', static_cast<std::size_t>(size - pos)));
+        if (!colon) break;
+        const int p = static_cast<int>(colon - all.data());
+        if (p + 9 > size) break;
+        HexHeader h = DecodeHeader(all.data() + p);
+        std::uint8_t text[2 * 255 + 12];
+        if (h.type == 1) {
+            // The end record needs no more input: complete it in place.
+            std::memcpy(text, all.data() + p, 9);
+            text[9] = 'F';
+            text[10] = 'F';
+            h.textLength = 11;
+            if (h.length != 0) {
+                result_ = LINK_CHECKSUM_ERROR;
+                pos = p + 1;
+                continue;
+            }
+        } else if (h.type > 2) {
+            pos = p + 1;
+            continue;
+        } else if (h.length > kHexRecordDataMax) {
+            result_ = LINK_CHECKSUM_ERROR;
+            pos = p + 1;
+            continue;
+        } else {
+            if (p + h.textLength > size) break;
+            std::memcpy(text, all.data() + p, static_cast<std::size_t>(h.textLength));
+        }
+        pos = p + h.textLength;
+        if (sinceTolerated >= 0) ++sinceTolerated;
+        if (stored > 0 && h.address != expected && h.address != firstBlock_ && h.type != 1) {
+            if (h.address == previous) {
+                result_ = LINK_DUPLICATE_BLOCK;
+                continue;
+            }
+            if (bytesReceived_ != spec_.expectedTotal) {
+                const bool lowMatches = (h.address & 0xFF) == (expected & 0xFF);
+                if (lowMatches && (sinceTolerated < 0 || sinceTolerated > 9)) {
+                    sinceTolerated = 0;
+                } else {
+                    result_ = LINK_SEQUENCE_ERROR;
+                    continue;
+                }
+            }
+        }
+        if (!RecordChecks(text, h.textLength, nullptr)) {
+            result_ = LINK_CHECKSUM_ERROR;
+            continue;
+        }
+        ++stored;
+        bytesReceived_ += h.length;
+        StoreHexRecord(text, h.textLength);
+        previous = h.address;
+        expected = static_cast<std::uint16_t>(h.address + h.length);
+    }
+}
+
+void CLoggerLink::CaptureHexWithAck() {
+    bool got = false;
+    while (ReadChunk(false, false) > 0) {
+        got = true;
+        if (!cancel_) ticksSinceProgress_ = 0;
+    }
+    if (got && frameStart_ >= 0 && FrameGuardExpired()) {
+        EndOnThisTick();
+        return;
+    }
+    const bool requests = ackMode_ == 2;
+    auto refuse = [&](std::int16_t result) {
+        if (requests) {
+            SendRepeatRequest(static_cast<std::int16_t>(expectedAddress_));
+        } else {
+            SendAckText(false);
+        }
+        result_ = result;
+    };
+    auto repeat = [&]() {
+        if (requests) {
+            SendRepeatRequest(static_cast<std::int16_t>(expectedAddress_));
+        } else {
+            SendAckText(true);
+        }
+        result_ = LINK_DUPLICATE_BLOCK;
+    };
+    auto dropRecord = [&](int count) {
+        ConsumeReceived(count);
+        frameStart_ = -1;
+        endAckSent_ = false;
+    };
+    for (;;) {
+        const auto* colon = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
+        if (!colon) {
+            rxFill_ = 0;
+            break;
+        }
+        if (colon != rx_.data()) {
+            ConsumeReceived(static_cast<int>(colon - rx_.data()));
+            frameStart_ = -1;
+            endAckSent_ = false;
+        }
+        if (frameStart_ < 0) {
+            frameStart_ = 0;
+            frameStartSec_ = NowSeconds();
+        }
+        if (rxFill_ < 9) break;
+        HexHeader h = DecodeHeader(rx_.data());
+        if (h.type > 2) {
+            dropRecord(1);
+            continue;
+        }
+        if (h.length > kHexRecordDataMax) {
+            refuse(LINK_CHECKSUM_ERROR);
+            dropRecord(1);
+            continue;
+        }
+        if (h.type == 1) {
+            h.textLength = 2 * h.length + 11;
+            if (!endAckSent_ && !requests) SendAckText(true);
+            endAckSent_ = true;
+        }
+        const bool sequenceApplies = recordsAccepted_ > 0 && h.type != 1;
+        const bool outOfSequence = h.address != expectedAddress_ && h.address != firstBlock_;
+        if (rxFill_ < h.textLength) {
+            if (rxFill_ >= h.textLength - 2 && sequenceApplies && outOfSequence &&
+                h.address == static_cast<std::uint16_t>(prevRecordAddress_)) {
+                repeat();
+                dropRecord(rxFill_);
+            }
+            break;
+        }
+        if (h.type == 2) {
+            if (!requests) SendAckText(true);
+            recordsAccepted_ = 0;
+            dropRecord(h.textLength);
+            continue;
+        }
+        if (sequenceApplies && outOfSequence) {
+            if (h.address == static_cast<std::uint16_t>(prevRecordAddress_)) {
+                repeat();
+                dropRecord(h.textLength);
+                continue;
+            }
+            if (bytesReceived_ == spec_.expectedTotal) {
+                expectedAddress_ = h.address;
+            } else {
+                refuse(LINK_SEQUENCE_ERROR);
+                dropRecord(h.textLength);
+                continue;
+            }
+        }
+        if (!RecordChecks(rx_.data(), h.textLength, nullptr)) {
+            refuse(LINK_CHECKSUM_ERROR);
+            dropRecord(h.textLength);
+            continue;
+        }
+        retries_ = 0;
+        const bool moreFollows = std::memchr(rx_.data() + h.textLength, ':',
+                                             static_cast<std::size_t>(rxFill_ - h.textLength)) != nullptr;
+        if (!moreFollows || h.type == 1) {
+            if (requests) {
+                SendRepeatRequest(static_cast<std::int16_t>(h.address + h.length - 1));
+            } else {
+                SendAckText(true);
+            }
+            if (h.type != 1 || result_ == LINK_DUPLICATE_BLOCK) result_ = LINK_OK;
+        }
+        ++recordsAccepted_;
+        bytesReceived_ += h.length;
+        StoreHexRecord(rx_.data(), h.textLength);
+        prevRecordAddress_ = static_cast<std::int16_t>(h.address);
+        expectedAddress_ = static_cast<std::uint16_t>(h.address + h.length - (requests ? 1 : 0));
+        StepProgress(4);
+        dropRecord(h.textLength);
+        if (h.type == 1) {
+            DrainInput();
+            NextState();
+            return;
+        }
+    }
+}
+
+void CLoggerLink::AwaitTerminator() {
+    std::uint8_t buf[kReadChunkMax];
+    bool any = false, found = false;
+    int n;
+    while (!found && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+        any = true;
+        ticksSinceProgress_ = 0;
+        found = std::memchr(buf, spec_.terminator, static_cast<std::size_t>(n)) != nullptr;
+    }
+    if (found) {
+        StepProgress(4);
+        result_ = LINK_OK;
+        NextState();
+    } else if (any) {
+        result_ = LINK_NO_TERMINATOR;
+    }
+}
+
+void CLoggerLink::SendDataChunk() {
+    ticksSinceProgress_ = 0;
+    const auto remaining = static_cast<std::int32_t>(pending_.size()) - pendingPos_;
+    if (remaining > 0) {
+        const int n = std::min(20, remaining);
+        pendingPos_ += WriteBytes(pending_.data() + pendingPos_, n, true);
+    }
+    if (pendingPos_ < static_cast<std::int32_t>(pending_.size())) return;
+    if (state_ == STATE_SEND_DATA_THEN_ACK) {
+        state_ = STATE_AWAIT_ACK;
+    } else {
+        NextState();
+    }
+}
+
+void CLoggerLink::AwaitAck() {
+    std::uint8_t buf[kReadChunkMax];
+    int decision = 0;
+    int n;
+    while ((n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+        for (int i = 0; i < n; ++i) {
+            if (buf[i] == ackText_[0]) decision = 1;
+            else if (buf[i] == nakText_[0]) decision = 2;
+        }
+    }
+    if (decision == 1) {
+        ticksSinceProgress_ = 0;
+        result_ = LINK_OK;
+        NextState();
+    } else if (decision == 2) {
+        ticksSinceProgress_ = 0;
+        result_ = LINK_NAK;
+    }
+}

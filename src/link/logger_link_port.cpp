@@ -1,0 +1,287 @@
+// The port operations of the link: opening and setting the line, byte writes and reads, the
+// paced sending of a command, and the modem dialogue.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "link/logger_link.h"
+
+using namespace link_bytes;
+
+namespace {
+
+struct LineCode {
+    vt::Parity parity;
+    int dataBits;
+};
+
+// Line codes 1 to 5; any other code is no parity with 8 data bits.
+constexpr std::array<LineCode, 6> kLineCodes = {{{vt::Parity::None, 8},
+                                                 {vt::Parity::Even, 7},
+                                                 {vt::Parity::Even, 8},
+                                                 {vt::Parity::Odd, 8},
+                                                 {vt::Parity::None, 7},
+                                                 {vt::Parity::Odd, 7}}};
+
+enum class ModemAction : std::uint8_t { Next, End, Ignore };
+
+struct ModemResult {
+    const char* word;  // null: numeric code only
+    std::int16_t result;
+    ModemAction action;
+};
+
+// Result codes by index (the numeric code is the index).
+constexpr std::array<ModemResult, 9> kModemResults = {{
+    {"OK", LINK_OK, ModemAction::Next},
+    {"CONNECT", LINK_OK, ModemAction::Next},
+    {"RING", LINK_RING, ModemAction::End},
+    {"NO CARRIER", LINK_NO_CARRIER, ModemAction::End},
+    {"ERROR", LINK_MODEM_ERROR, ModemAction::End},
+    {nullptr, LINK_OK, ModemAction::Ignore},
+    {nullptr, LINK_NO_CARRIER, ModemAction::End},
+    {nullptr, LINK_NO_CARRIER, ModemAction::End},
+    {nullptr, LINK_NO_CARRIER, ModemAction::End},
+}};
+
+constexpr int kOpenSettleMs = 200;
+constexpr int kDtrPulseMs = 250;
+constexpr int kSendWindowSeconds = 10;
+constexpr int kModemByteDelayMs = 10;
+
+// The index of the modem result that a whole line stands for, or -1. A line is a result when
+// it is one digit, or a result word alone or followed by a blank ("CONNECT 9600"); echoed
+// command text never is.
+int ModemLineResult(std::string_view line) {
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.size() == 1 && line[0] >= '0' && line[0] <= '8') return line[0] - '0';
+    for (std::size_t i = 0; i < kModemResults.size(); ++i) {
+        const char* w = kModemResults[i].word;
+        if (!w) continue;
+        std::string_view word(w);
+        if (line == word) return static_cast<int>(i);
+        if (line.size() > word.size() && line.substr(0, word.size()) == word && line[word.size()] == ' ') {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int CLoggerLink::OpenPort(std::uint8_t portIndex, std::int32_t baud, std::uint8_t crMode) {
+    portIndex_ = portIndex;
+    baud_ = baud;
+    crMode_ = crMode;
+    char name[32];
+    std::snprintf(name, sizeof name, "coma%02d%02d.tmp", portIndex, 0);
+    decodedName_ = name;
+    std::snprintf(name, sizeof name, "comn%02d%02d.tmp", portIndex, 0);
+    rawName_ = name;
+    ResetAckChars();
+    int r = port_->Open(portIndex);
+    if (r != vt::kPortOpened) return r;
+    r = SetCommParams(baud, crMode, 0, false);
+    if (r != 0) return r;
+    port_->ClearErrors();
+    SleeperRef().SleepMillis(kOpenSettleMs);
+    return 0;
+}
+
+int CLoggerLink::ClosePort() {
+    PauseTicks();
+    if (!port_->IsOpen()) return 0;
+    DrainInput();
+    port_->Purge();
+    return port_->Close() == 0 ? 0 : -1;
+}
+
+int CLoggerLink::SetCommParams(std::int32_t baud, std::uint8_t crMode, std::uint8_t lineCode, bool dtrPulse) {
+    baud_ = baud;
+    lineCode_ = lineCode;
+    crMode_ = crMode;
+    const LineCode& code = kLineCodes[lineCode < kLineCodes.size() ? lineCode : 0];
+    vt::LineSettings line;
+    line.baud = baud == 230400 ? 256000 : baud;
+    line.parity = code.parity;
+    line.dataBits = code.dataBits;
+    bool refused = false;
+    if (dtrPulse) {
+        refused = port_->SetDtr(false) != 0;
+        SleeperRef().SleepMillis(kDtrPulseMs);
+    }
+    if (port_->Configure(line) != 0) refused = true;
+    if (port_->SetDtr(true) != 0) refused = true;
+    if (refused) return vt::kPortRefusedSettings;
+    OnBaudRateChanged(baud);
+    return 0;
+}
+
+int CLoggerLink::WriteBytes(const std::uint8_t* data, std::int32_t count, bool progress) {
+    int n = count > 0 ? port_->Write(data, count) : 0;
+    if (n >= 1) {
+        zeroWrites_ = 0;
+        if (progress) StepProgress(1);
+        return n;
+    }
+    port_->ClearErrors();
+    if (++zeroWrites_ >= kZeroWriteLimit) {
+        result_ = LINK_WRITE_STALLED;
+        EndOnThisTick();
+    }
+    return 0;
+}
+
+int CLoggerLink::ReadBytes(std::uint8_t* buffer, std::int32_t max, bool progress, bool dropNuls) {
+    int n = max > 0 ? port_->Read(buffer, max) : 0;
+    if (n <= 0) return 0;
+    if (dropNuls) n = static_cast<int>(std::remove(buffer, buffer + n, std::uint8_t{0}) - buffer);
+    if (progress && n > 0) StepProgress(4);
+    return n;
+}
+
+void CLoggerLink::SendCommandBytes() {
+    std::int64_t deadline = NowSeconds() + kSendWindowSeconds;
+    while (sendPos_ < sendLength_) {
+        if (byteDelay_ > 0) SleeperRef().SleepMillis(byteDelay_);
+        if (sendPos_ == delaySwitchCount_) byteDelay_ = laterByteDelay_;
+        const int remaining = sendLength_ - sendPos_;
+        const bool crPair = crMode_ && send_[static_cast<std::size_t>(sendLength_ - 1)] == kCr && remaining == 2;
+        if (remaining == 2) DrainInput();
+        const int written = WriteBytes(send_.data() + sendPos_, crPair ? 2 : 1, progressActive_ != 0);
+        if (written >= 1) {
+            ticksSinceProgress_ = 0;
+            deadline = NowSeconds() + kSendWindowSeconds;
+        }
+        sendPos_ += written;
+        if (zeroWrites_ >= kZeroWriteLimit) return;  // stalled: the request ends on this tick
+        if (!(sendPos_ < sendLength_ && byteDelay_ < tickMs_ && NowSeconds() < deadline)) break;
+    }
+    if (sendPos_ >= sendLength_) NextState();
+}
+
+int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::int32_t timeoutSeconds,
+                                   std::int32_t postDelayMs) {
+    modemResent_ = 0;
+    hexRecords_.clear();
+    currentRecord_ = 0;
+    if (length != -1) {
+        progressActive_ = 1;
+        BeginProgress(length);
+    } else {
+        progressActive_ = 0;
+    }
+    zeroWrites_ = 0;
+    ticksSinceProgress_ = 0;
+    timeoutTicks_ = timeoutSeconds * (1000 / tickMs_);
+    ResetAckChars();
+    port_->ClearErrors();
+    CloseCaptureFiles();
+    ResetScript();
+    script_[0] = STATE_WAIT;
+    script_[1] = STATE_SEND_COMMAND;
+    script_[2] = STATE_MODEM_RESULT;
+    if (postDelayMs > 0) {
+        script_[3] = STATE_WAIT;
+        params_[3] = static_cast<std::uint32_t>(postDelayMs);
+    }
+    const int n = text ? std::clamp(length, 0, kSendBufferSize - 2) : 0;
+    if (n > 0) std::memcpy(send_.data(), text, static_cast<std::size_t>(n));
+    send_[static_cast<std::size_t>(n)] = kCr;
+    sendLength_ = n + 1;
+    textIndex_ = -1;
+    resultIndex_ = -1;
+    byteDelay_ = kModemByteDelayMs;
+    delaySwitchCount_ = 1000;
+    laterByteDelay_ = 1500;
+    sendPos_ = 0;
+    sessionClosed_ = 0;
+    index_ = 255;
+    ResumeTicks();
+    state_ = script_[0];
+    return NextState();
+}
+
+void CLoggerLink::StartEscapeSequence(bool noGaps) {
+    progressActive_ = 1;
+    BeginProgress(3);
+    zeroWrites_ = 0;
+    ResetScript();
+    script_[0] = STATE_WAIT;
+    params_[0] = 1500;
+    script_[1] = STATE_SEND_COMMAND;
+    script_[2] = STATE_WAIT;
+    params_[2] = 1500;
+    std::memcpy(send_.data(), "+++", 3);
+    sendLength_ = 3;
+    sendPos_ = 0;
+    byteDelay_ = noGaps ? 0 : 400;
+    delaySwitchCount_ = 1000;
+    laterByteDelay_ = 1500;
+    sessionClosed_ = 0;
+    index_ = 255;
+    ResumeTicks();
+    state_ = script_[0];
+    NextState();
+}
+
+void CLoggerLink::WriteModemReset() {
+    static constexpr std::uint8_t kReset[] = {'A', 'T', 'Z', kCr};
+    for (std::uint8_t b : kReset) {
+        WriteBytes(&b, 1, false);
+        SleeperRef().SleepMillis(kModemByteDelayMs);
+    }
+    SleeperRef().SleepMillis(1000);
+    DrainInput();
+}
+
+void CLoggerLink::HandleModemLine() {
+    if (textIndex_ <= 0 || textIndex_ >= kTextBufferSize - 1) return;
+    const int index = ModemLineResult(
+        std::string_view(reinterpret_cast<const char*>(text_.data()), static_cast<std::size_t>(textIndex_)));
+    if (index >= 0) resultIndex_ = static_cast<std::int8_t>(index);
+}
+
+void CLoggerLink::ReadModemResult() {
+    port_->ClearErrors();
+    std::uint8_t buf[kReadChunkMax];
+    while (resultIndex_ < 0) {
+        const int n = ReadBytes(buf, kReadChunkMax, false, true);
+        if (n <= 0) break;
+        for (int i = 0; i < n && resultIndex_ < 0; ++i) {
+            const std::uint8_t b = buf[i];
+            if (b == kCr || b == kLf) {
+                HandleModemLine();
+                textIndex_ = -1;
+                continue;
+            }
+            if (textIndex_ < 0) textIndex_ = 0;
+            // A line longer than the buffer is no result; it is kept full until its end.
+            if (textIndex_ < kTextBufferSize - 1) text_[static_cast<std::size_t>(textIndex_++)] = b;
+        }
+    }
+    if (resultIndex_ < 0) {
+        if (cancel_) EndOnThisTick();
+        return;
+    }
+    const std::string_view sent(reinterpret_cast<const char*>(send_.data()), static_cast<std::size_t>(sendLength_));
+    if (sent.find("H0") != std::string_view::npos && resultIndex_ > 0) resultIndex_ = 0;
+    modemNoResponse_ = 0;
+    const ModemResult& r = kModemResults[static_cast<std::size_t>(resultIndex_)];
+    switch (r.action) {
+    case ModemAction::Next:
+        result_ = r.result;
+        DrainInput();
+        ticksSinceProgress_ = 0;
+        NextState();
+        break;
+    case ModemAction::End:
+        result_ = r.result;
+        EndOnThisTick();
+        break;
+    case ModemAction::Ignore: break;
+    }
+}

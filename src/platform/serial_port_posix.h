@@ -1,0 +1,49 @@
+// The real serial port: a termios device, fully raw, held exclusively (TIOCEXCL and flock).
+// COM n is the device that the symbolic link "ports/com<n>" of the working folder points to,
+// else /dev/ttyS<n-1>.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/serial_port.h"
+
+namespace vt {
+
+// The device path for a port index (0 = COM1), looked up in `workFolder` ("" = the working folder).
+std::string SerialDevicePath(int portIndex, std::string_view workFolder = {});
+
+class PosixSerialPort final : public ISerialPort {
+public:
+    PosixSerialPort() = default;
+    ~PosixSerialPort() override;
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+    int Open(int portIndex) override;
+    // Opens a device by path (what Open does after choosing the path).
+    int OpenPath(const std::string& path);
+    int Close() override;
+    bool IsOpen() const override { return fd_ >= 0; }
+    int Configure(const LineSettings& line) override;
+    int SetDtr(bool on) override;
+    int Write(const std::uint8_t* data, int count) override;
+    int Read(std::uint8_t* buffer, int max) override;
+    void ClearErrors() override {}
+    void Purge() override;
+    std::string DevicePath() const override { return path_; }
+
+    int Fd() const { return fd_; }
+    // How long a write that would block waits for the port to accept bytes.
+    static constexpr int kWriteWaitMs = 100;
+    static constexpr int kReadWaitMs = 10;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Sets an arbitrary rate with termios2 (BOTHER); false when the driver refuses it.
+bool SetArbitraryBaud(int fd, int baud);
+
+}  // namespace vt

@@ -1,0 +1,18 @@
+// termios2 lives in the kernel's headers, which clash with <termios.h>: this file uses only them.
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+namespace vt {
+
+bool SetArbitraryBaud(int fd, int baud) {
+    struct termios2 t {};
+    if (ioctl(fd, TCGETS2, &t) != 0) return false;
+    t.c_cflag &= ~CBAUD;
+    t.c_cflag |= BOTHER;
+    t.c_ispeed = static_cast<speed_t>(baud);
+    t.c_ospeed = static_cast<speed_t>(baud);
+    return ioctl(fd, TCSETS2, &t) == 0;
+}
+
+}  // namespace vt
