@@ -1,6 +1,7 @@
 #include "fault_plan.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace sim {
 namespace {
@@ -34,7 +35,11 @@ bool FaultPlan::Fire(Fault f) {
     Slot& s = slot(f);
     if (!s.armed) return false;
     ++s.seen;
-    return s.seen >= s.first && (s.count == 0 || s.seen < s.first + s.count);
+    const bool fires = s.seen >= s.first && (s.count == 0 || s.seen < s.first + s.count);
+    if (fires && verbose)
+        std::fprintf(stderr, "loggersim: fault %s (occurrence %d)\n",
+                     std::string(kFaultNames[static_cast<std::size_t>(f)].name).c_str(), s.seen);
+    return fires;
 }
 
 }  // namespace sim

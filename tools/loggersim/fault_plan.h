@@ -58,6 +58,8 @@ public:
     bool Armed(Fault f) const { return slot(f).armed; }
     // Interval of a byte under slow-bytes, in milliseconds.
     int slowByteMs = 300;
+    // Logs every fault that fires to stderr.
+    bool verbose = false;
 
 private:
     struct Slot {

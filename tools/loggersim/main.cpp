@@ -40,7 +40,7 @@ Options:
                      counts, for COUNT occurrences (default 1; 0 = every one from FIRST on).
                      Repeat for several faults. Faults and what they count:
 %s  --slow-byte-ms MS  pause between the bytes of a frame under slow-bytes (default 300)
-  --verbose          log each command recognised to stderr
+  --verbose          log each command recognised and each fault fired to stderr
   --help             this text
 
 The logger answers: ASCII commands (".TOL10T", "TOL20R", ".TOL10Z" writes) with Intel HEX
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         } else if (a == "--no-ack") {
             settings.noAck = true;
         } else if (a == "--verbose") {
-            settings.verbose = true;
+            settings.verbose = faults.verbose = true;
         } else if (a == "--link") {
             const char* v = value();
             if (!v) return Usage("--link needs a path");

@@ -1,0 +1,144 @@
+// ASCII exchanges end to end: the telephone block read record by record with ACK/NAK, and
+// the "Z" write of a settings block read back, each clean and under every scripted fault.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/exchange_fixture.h"
+#include "loggersim/logger_image.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kTimeout = 1;  // reply time-out in seconds
+const std::vector<std::string> kType1 = {"--type", "1"};
+
+Bytes ExpectedTelephones() {
+    return sim::LoggerImage::Defaults(1).AsciiRead('T', 0);
+}
+
+Bytes ReadTelephones(LinkHost& link, int* rc) {
+    Bytes data(256);
+    *rc = link.ReadCaptureRecords(data.data(), 256, true);
+    return data;
+}
+
+// A narrow telephone block for slots 9 to 16.
+Bytes TelephoneBlock(const std::string& prefix) {
+    Bytes b{4};
+    for (int i = 0; i < 8; ++i) {
+        b.push_back(static_cast<std::uint8_t>(9 + i));
+        std::string slot = (prefix + std::to_string(i) + "\r").append(16, ' ').substr(0, 16);
+        b.insert(b.end(), slot.begin(), slot.end());
+    }
+    b.push_back(255);
+    return b;
+}
+
+TEST(AsciiExchange, TelephoneBlockAsTheEncoderSendsIt) {
+    Exchange ex(kType1, 1, 5);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request r = AsciiRead('T', 5);
+    // 1.5 s before, 250 ms before each of seven characters, then 17 records acknowledged.
+    ASSERT_EQ(ex.Run(r.Get(), 15000), LINK_OK);
+    int rc = -1;
+    EXPECT_EQ(ReadTelephones(ex.Link(), &rc), ExpectedTelephones());
+    EXPECT_EQ(rc, 0);
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> faults;
+    int result;
+    bool dataIntact;  // the capture holds the whole block
+    int maxMs;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AsciiReadFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(AsciiReadFault, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    std::vector<std::string> args = kType1;
+    for (const std::string& f : c.faults) args.insert(args.end(), {"--fault", f});
+    Exchange ex(args, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request r = AsciiRead('T', kTimeout, 100, 20);
+    EXPECT_EQ(ex.Run(r.Get(), c.maxMs), c.result);
+    int rc = -1;
+    const Bytes got = ReadTelephones(ex.Link(), &rc);
+    if (c.dataIntact) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(got, ExpectedTelephones());
+    } else {
+        EXPECT_NE(rc, 0) << "a broken transfer must not read as a whole block";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AsciiReadFault,
+    testing::Values(
+        FaultCase{"Clean", {}, LINK_OK, true, 5000},
+        // NAK, and the logger sends the record again.
+        FaultCase{"BadCheck", {"bad-check:2"}, LINK_OK, true, 5000},
+        FaultCase{"BadCheckTwiceInARow", {"bad-check:5:2"}, LINK_OK, true, 5000},
+        // The logger misses the ACK and sends record 3 again: dropped, acknowledged again.
+        FaultCase{"RepeatRecord", {"repeat-record:3"}, LINK_OK, true, 5000},
+        // A gap: every later record is refused until the logger gives up; the sequence error stays.
+        FaultCase{"MissingRecord", {"missing-block:3"}, LINK_SEQUENCE_ERROR, false, 8000},
+        FaultCase{"NoiseBeforeRecords", {"noise:1:0"}, LINK_OK, true, 5000},
+        FaultCase{"NulsBeforeRecords", {"nul:1:0"}, LINK_OK, true, 5000},
+        // Input keeps coming, a byte every 300 ms, but a record never completes: the frame guard.
+        FaultCase{"SlowBytes", {"slow-bytes:4"}, LINK_TIMEOUT, false, 10000},
+        FaultCase{"Silence", {"silence"}, LINK_TIMEOUT, false, 4000}),
+    [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+TEST(AsciiExchange, ZWriteIsReadBack) {
+    Exchange ex(kType1, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    const Bytes block = TelephoneBlock("ATD0399");
+    Request w = AsciiWrite(block, kTimeout, 100, 20);
+    ASSERT_EQ(ex.Run(w.Get(), 8000), LINK_OK);
+
+    Request r = AsciiRead('T', kTimeout, 100, 20);
+    ASSERT_EQ(ex.Run(r.Get(), 5000), LINK_OK);
+    int rc = -1;
+    const Bytes got = ReadTelephones(ex.Link(), &rc);
+    ASSERT_EQ(rc, 0);
+    const Bytes before = ExpectedTelephones();
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 128, got.begin())) << "slots 1-8 untouched";
+    EXPECT_EQ(std::string(got.begin() + 128, got.begin() + 144), "ATD03990\r       ");
+    EXPECT_EQ(std::string(got.begin() + 240, got.begin() + 256), "ATD03997\r       ");
+}
+
+class AsciiWriteFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(AsciiWriteFault, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    std::vector<std::string> args = kType1;
+    for (const std::string& f : c.faults) args.insert(args.end(), {"--fault", f});
+    Exchange ex(args, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request w = AsciiWrite(TelephoneBlock("ATD0444"), kTimeout, 100, 20);
+    EXPECT_EQ(ex.Run(w.Get(), c.maxMs), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AsciiWriteFault,
+                         testing::Values(
+                             // The logger refuses two records once each; the link sends each again.
+                             FaultCase{"NakedRecords", {"nak:2", "nak:4"}, LINK_OK, true, 8000},
+                             // No "u": nothing came at all.
+                             FaultCase{"Silence", {"silence"}, LINK_TIMEOUT, false, 5000},
+                             // Every record refused: the link gives up after its re-sends and the time-out.
+                             FaultCase{"AlwaysNak", {"nak:1:0"}, LINK_TIMEOUT, false, 8000}),
+                         [](const testing::TestParamInfo<FaultCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,64 @@
+// The link engine driven as the program drives it, but from a test: the real serial port on
+// the simulator's terminal, the real clock and sleeper, and a loop that delivers the engine's
+// tick at the interval it asks for until the request reports its end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "link/logger_connection.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "platform/sleeper.h"
+
+namespace e2e {
+
+// Counts the bytes that cross the port in each direction (for the timing figures).
+class CountingPort final : public vt::ISerialPort {
+public:
+    explicit CountingPort(std::unique_ptr<vt::ISerialPort> inner) : inner_(std::move(inner)) {}
+    int Open(int portIndex) override { return inner_->Open(portIndex); }
+    int Close() override { return inner_->Close(); }
+    bool IsOpen() const override { return inner_->IsOpen(); }
+    int Configure(const vt::LineSettings& line) override { return inner_->Configure(line); }
+    int SetDtr(bool on) override { return inner_->SetDtr(on); }
+    int Write(const std::uint8_t* data, int count) override;
+    int Read(std::uint8_t* buffer, int max) override;
+    void ClearErrors() override { inner_->ClearErrors(); }
+    void Purge() override { inner_->Purge(); }
+    std::string DevicePath() const override { return inner_->DevicePath(); }
+
+    std::int64_t written = 0;
+    std::int64_t read = 0;
+
+private:
+    std::unique_ptr<vt::ISerialPort> inner_;
+};
+
+class LinkHost final : public CLoggerConnection {
+public:
+    // replyTimeoutSeconds replaces the link kind's reply and AT-command time-outs, so that a
+    // silent peer ends a request within a few seconds.
+    LinkHost(std::uint8_t linkKind, int replyTimeoutSeconds);
+
+    void ResumeTicks() override { ticking_ = true; }
+    void PauseTicks() override { ticking_ = false; }
+    void SetTickInterval(int ms) override { intervalMs_ = ms; }
+    int OnSessionDone() override;
+
+    // Call before starting a request.
+    void Arm() { done_ = false; }
+    // Ticks until the request (or chain of requests) reports; false when maxMs passed first.
+    bool RunUntilDone(int maxMs);
+    int Ticks() const { return ticks_; }
+    CountingPort& Counter() { return static_cast<CountingPort&>(Port()); }
+
+private:
+    bool ticking_ = false;
+    bool done_ = false;
+    int intervalMs_ = kTickMs;
+    int ticks_ = 0;
+};
+
+}  // namespace e2e

@@ -1,0 +1,103 @@
+// Escaped memory exchanges end to end: the 1662-byte status area read in four parts, and a
+// memory write read back, each clean and under every scripted fault.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/exchange_fixture.h"
+#include "loggersim/logger_image.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kTimeout = 1;
+constexpr int kStatusAreaSize = 1662;
+
+Bytes ExpectedStatusArea() {
+    sim::Bytes out;
+    sim::LoggerImage::Defaults(14).ReadMemory(LOGGER_STATUS_AREA_ADDR, kStatusAreaSize, out);
+    return out;
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> faults;
+    int result;
+    bool dataIntact;
+    int maxMs;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MemoryRead : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(MemoryRead, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    std::vector<std::string> args = {"--type", "14"};
+    for (const std::string& f : c.faults) args.insert(args.end(), {"--fault", f});
+    Exchange ex(args, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    EXPECT_EQ(ex.Finish(ex.Link().RequestStatusArea(14), c.maxMs), c.result);
+    Bytes got(kStatusAreaSize);
+    const int rc = ex.Link().ReadCaptureBlocks(got.data(), kStatusAreaSize);
+    if (c.dataIntact) {
+        EXPECT_EQ(ex.Link().MemoryPartsSent(), 4);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(got, ExpectedStatusArea());
+    } else {
+        EXPECT_NE(rc, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MemoryRead,
+    testing::Values(FaultCase{"Clean", {}, LINK_OK, true, 5000},
+                    // A bad reply ends the transfer: no further part is asked for.
+                    FaultCase{"BadCheck", {"bad-check:2"}, LINK_CHECKSUM_ERROR, false, 5000},
+                    // A reply sent twice: the copy is drained, never taken as the next part's reply.
+                    FaultCase{"RepeatReply", {"repeat-record:1:0"}, LINK_OK, true, 5000},
+                    FaultCase{"MissingReply", {"missing-block:3"}, LINK_TIMEOUT, false, 5000},
+                    FaultCase{"Noise", {"noise:1:0"}, LINK_OK, true, 5000},
+                    FaultCase{"Nuls", {"nul:1:0"}, LINK_OK, true, 5000},
+                    // An ESC at the end of one read, the complemented byte in the next.
+                    FaultCase{"SplitEscape", {"split-escape:1:4"}, LINK_OK, true, 6000},
+                    FaultCase{"SlowBytes", {"slow-bytes:2"}, LINK_TIMEOUT, false, 10000},
+                    FaultCase{"Silence", {"silence"}, LINK_TIMEOUT, false, 4000}),
+    [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+TEST(MemoryExchange, WriteIsReadBack) {
+    Exchange ex({"--type", "15"}, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    // Bytes that must be escaped (LF, CR, ESC), at an address whose low byte is LF as well.
+    const Bytes record = {0x01, 0x0A, 0x0D, 0x1B, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x20, 0x41};
+    ex.Link().Arm();
+    ASSERT_EQ(
+        ex.Finish(ex.Link().SendMemoryCommand(CLoggerConnection::kMemWrite, record.data(),
+                                              static_cast<std::int32_t>(record.size()), 0x43FB0A, 1, 100),
+                  5000),
+        LINK_OK);
+    ex.Link().Arm();
+    ASSERT_EQ(ex.Finish(ex.Link().RequestAlarmArea(15, 0, 0x43FB0A, 12, 0), 5000), LINK_OK);
+    Bytes got(12);
+    ASSERT_EQ(ex.Link().ReadCaptureBlocks(got.data(), 12), 0);
+    EXPECT_EQ(got, record);
+}
+
+TEST(MemoryExchange, WriteWithABadReplyFails) {
+    Exchange ex({"--type", "15", "--fault", "bad-check"}, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    const Bytes record(32, 0x55);
+    ex.Link().Arm();
+    EXPECT_EQ(ex.Finish(ex.Link().SendMemoryCommand(CLoggerConnection::kMemWrite, record.data(), 32, 0x43FB00,
+                                                    1, 100),
+                        5000),
+              LINK_CHECKSUM_ERROR);
+}
+
+}  // namespace
+}  // namespace e2e
