@@ -3,6 +3,7 @@
 // tick at the interval it asks for until the request reports its end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "link/logger_connection.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
+#include "platform/serial_port_posix.h"
 #include "platform/sleeper.h"
 
 namespace e2e {
@@ -23,8 +25,16 @@ public:
     bool IsOpen() const override { return inner_->IsOpen(); }
     int Configure(const vt::LineSettings& line) override { return inner_->Configure(line); }
     int SetDtr(bool on) override { return inner_->SetDtr(on); }
-    int Write(const std::uint8_t* data, int count) override;
-    int Read(std::uint8_t* buffer, int max) override;
+    int Write(const std::uint8_t* data, int count) override {
+        const int n = inner_->Write(data, count);
+        if (n > 0) written += n;
+        return n;
+    }
+    int Read(std::uint8_t* buffer, int max) override {
+        const int n = inner_->Read(buffer, max);
+        if (n > 0) read += n;
+        return n;
+    }
     void ClearErrors() override { inner_->ClearErrors(); }
     void Purge() override { inner_->Purge(); }
     std::string DevicePath() const override { return inner_->DevicePath(); }
@@ -36,21 +46,49 @@ private:
     std::unique_ptr<vt::ISerialPort> inner_;
 };
 
+// The real clock and sleeper; they hold no state, so one of each serves every link.
+inline vt::RealClock g_realClock;
+inline vt::RealSleeper g_realSleeper;
+
 class LinkHost final : public CLoggerConnection {
 public:
     // replyTimeoutSeconds replaces the link kind's reply and AT-command time-outs, so that a
     // silent peer ends a request within a few seconds.
-    LinkHost(std::uint8_t linkKind, int replyTimeoutSeconds);
+    LinkHost(std::uint8_t linkKind, int replyTimeoutSeconds)
+        : CLoggerConnection(linkKind, std::make_unique<CountingPort>(std::make_unique<vt::PosixSerialPort>()),
+                            &g_realClock, &g_realSleeper) {
+        firstTimeout_ = secondTimeout_ = thirdTimeout_ = atTimeout_ = replyTimeoutSeconds;
+    }
 
     void ResumeTicks() override { ticking_ = true; }
     void PauseTicks() override { ticking_ = false; }
     void SetTickInterval(int ms) override { intervalMs_ = ms; }
-    int OnSessionDone() override;
+    int OnSessionDone() override {
+        const int r = CLoggerConnection::OnSessionDone();
+        done_ = true;
+        return r;
+    }
 
     // Call before starting a request.
     void Arm() { done_ = false; }
     // Ticks until the request (or chain of requests) reports; false when maxMs passed first.
-    bool RunUntilDone(int maxMs);
+    bool RunUntilDone(int maxMs) {
+        const std::int64_t start = g_realClock.MonotonicMillis();
+        // A periodic timer: ticks fall due at fixed intervals; one that falls due while a tick
+        // still runs is delivered as soon as it returns (missed ones are not piled up).
+        std::int64_t due = start + intervalMs_;
+        while (!done_) {
+            const std::int64_t now = g_realClock.MonotonicMillis();
+            if (now - start > maxMs) return false;
+            if (due > now) g_realSleeper.SleepMillis(due - now);
+            if (ticking_) {
+                ++ticks_;
+                OnTick();
+            }
+            due = std::max(due + intervalMs_, g_realClock.MonotonicMillis());
+        }
+        return true;
+    }
     int Ticks() const { return ticks_; }
     CountingPort& Counter() { return static_cast<CountingPort&>(Port()); }
 
