@@ -2,6 +2,8 @@
 // image and fault script, and short raw exchanges on its pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,70 @@ TEST(LoggerSimImage, MemoryRequestsAnswerFromTheImage) {
         << "a read outside the logger's memory is refused";
 }
 
+// Writes an image file for one test; removed again at the end of the test.
+class ImageFile {
+public:
+    explicit ImageFile(const std::string& text) {
+        char name[] = "/tmp/vt-image-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        path_ = name;
+        std::ofstream(path_) << text;
+    }
+    ~ImageFile() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(LoggerSimImage, LoadsAnImageFile) {
+    ImageFile f(
+        "# a reservoir logger\n"
+        "type 15\n"
+        "number 0170555\n"
+        "info 1 17 2A   # bytes 1 and 2\n"
+        "block T 41544430 31\n"
+        "mem 43F000 DEADBEEF\n");
+    sim::LoggerImage img;
+    std::string error;
+    ASSERT_TRUE(sim::LoggerImage::Load(f.Path(), img, &error)) << error;
+    EXPECT_EQ(img.Type(), 15);
+    EXPECT_TRUE(img.SpeaksMemory());
+    EXPECT_EQ(img.Number(), "0170555");
+    EXPECT_EQ(img.Info()[1], 0x17);
+    EXPECT_EQ(img.Info()[2], 0x2A);
+    EXPECT_EQ(img.AsciiRead('T', 0), (Bytes{'A', 'T', 'D', '0', '1'}));
+    Bytes mem, builtIn;
+    ASSERT_TRUE(img.ReadMemory(0x43F000, 6, mem));
+    ASSERT_TRUE(sim::LoggerImage::Defaults(15).ReadMemory(0x43F004, 2, builtIn));
+    EXPECT_EQ(mem, (Bytes{0xDE, 0xAD, 0xBE, 0xEF, builtIn[0], builtIn[1]}));  // the rest stays built in
+}
+
+TEST(LoggerSimImage, RefusesABadImageFileWithItsLine) {
+    struct Case {
+        const char* legend;
+        const char* text;
+        const char* error;  // part of the message
+    };
+    const Case cases[] = {
+        {"no type first", "number 1\n", ":1: the first line must be: type N"},
+        {"type out of range", "type 300\n", ":1: type needs a number 0-255"},
+        {"odd hex", "type 1\nblock T 123\n", ":2: bad hex data"},
+        {"info past the block", "type 1\ninfo 1EF7 0102\n", ":2: info data past the block's end"},
+        {"unknown key", "type 1\n\ncolour blue\n", ":3: unknown key"},
+        {"empty", "# nothing\n", "empty image file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ImageFile f(c.text);
+        sim::LoggerImage img;
+        std::string error;
+        EXPECT_FALSE(sim::LoggerImage::Load(f.Path(), img, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 // ---- raw exchanges on the terminal ----
 
 std::vector<std::string> Records(const std::string& text) {
@@ -262,6 +328,21 @@ TEST(LoggerSimLine, ModemDialogueAndEscape) {
     EXPECT_EQ(t.ReadUntilQuiet(1500), "0\r");
     t.Write("ATH0\r");
     EXPECT_EQ(t.ReadUntilQuiet(200), "0\r");
+}
+
+TEST(LoggerSimLine, DialSelectsTheLoggerByItsNumber) {
+    ImageFile first("type 1\nnumber 100\nblock T 4649525354\n");
+    ImageFile second("type 1\nnumber 200\nblock T 5345434F4E44\n");
+    e2e::SimProcess proc(
+        {"--modem", "--image", first.Path(), "--image", second.Path(), "--dial-ms", "0", "--baud", "0"});
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    t.Write("ATE0V0DT200\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "ATE0V0DT200\r1\r");
+    t.Write(".TOL10T\r");
+    auto rec = sim::ParseHexRecord(t.ReadUntil("\r\n", 2000));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(std::string(rec->data.begin(), rec->data.end()), "SECOND");
 }
 
 }  // namespace
