@@ -2,11 +2,11 @@
 // the "Z" write of a settings block read back, each clean and under every scripted fault.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e/exchange_fixture.h"
+#include "e2e/fault_case.h"
 #include "loggersim/logger_image.h"
 
 namespace e2e {
@@ -48,25 +48,11 @@ TEST(AsciiExchange, TelephoneBlockAsTheEncoderSendsIt) {
     EXPECT_EQ(rc, 0);
 }
 
-struct FaultCase {
-    const char* name;
-    std::vector<std::string> faults;
-    int result;
-    bool dataIntact;  // the capture holds the whole block
-    int maxMs;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class AsciiReadFault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(AsciiReadFault, EndsWithItsResult) {
     const FaultCase& c = GetParam();
-    std::vector<std::string> args = kType1;
-    for (const std::string& f : c.faults) args.insert(args.end(), {"--fault", f});
-    Exchange ex(args, 1, kTimeout);
+    Exchange ex(Joined(kType1, c.simArgs), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     Request r = AsciiRead('T', kTimeout, 100, 20);
     EXPECT_EQ(ex.Run(r.Get(), c.maxMs), c.result);
@@ -85,18 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FaultCase{"Clean", {}, LINK_OK, true, 5000},
         // NAK, and the logger sends the record again.
-        FaultCase{"BadCheck", {"bad-check:2"}, LINK_OK, true, 5000},
-        FaultCase{"BadCheckTwiceInARow", {"bad-check:5:2"}, LINK_OK, true, 5000},
+        FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_OK, true, 5000},
+        FaultCase{"BadCheckTwiceInARow", Faults({"bad-check:5:2"}), LINK_OK, true, 5000},
         // The logger misses the ACK and sends record 3 again: dropped, acknowledged again.
-        FaultCase{"RepeatRecord", {"repeat-record:3"}, LINK_OK, true, 5000},
+        FaultCase{"RepeatRecord", Faults({"repeat-record:3"}), LINK_OK, true, 5000},
         // A gap: every later record is refused until the logger gives up; the sequence error stays.
-        FaultCase{"MissingRecord", {"missing-block:3"}, LINK_SEQUENCE_ERROR, false, 8000},
-        FaultCase{"NoiseBeforeRecords", {"noise:1:0"}, LINK_OK, true, 5000},
-        FaultCase{"NulsBeforeRecords", {"nul:1:0"}, LINK_OK, true, 5000},
+        FaultCase{"MissingRecord", Faults({"missing-block:3"}), LINK_SEQUENCE_ERROR, false, 8000},
+        FaultCase{"NoiseBeforeRecords", Faults({"noise:1:0"}), LINK_OK, true, 5000},
+        FaultCase{"NulsBeforeRecords", Faults({"nul:1:0"}), LINK_OK, true, 5000},
         // Input keeps coming, a byte every 300 ms, but a record never completes: the frame guard.
-        FaultCase{"SlowBytes", {"slow-bytes:4"}, LINK_TIMEOUT, false, 10000},
-        FaultCase{"Silence", {"silence"}, LINK_TIMEOUT, false, 4000}),
-    [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+        FaultCase{"SlowBytes", Faults({"slow-bytes:4"}), LINK_TIMEOUT, false, 10000},
+        FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
+    CaseName);
 
 TEST(AsciiExchange, ZWriteIsReadBack) {
     Exchange ex(kType1, 1, kTimeout);
@@ -120,9 +106,7 @@ class AsciiWriteFault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(AsciiWriteFault, EndsWithItsResult) {
     const FaultCase& c = GetParam();
-    std::vector<std::string> args = kType1;
-    for (const std::string& f : c.faults) args.insert(args.end(), {"--fault", f});
-    Exchange ex(args, 1, kTimeout);
+    Exchange ex(Joined(kType1, c.simArgs), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     Request w = AsciiWrite(TelephoneBlock("ATD0444"), kTimeout, 100, 20);
     EXPECT_EQ(ex.Run(w.Get(), c.maxMs), c.result);
@@ -131,14 +115,12 @@ TEST_P(AsciiWriteFault, EndsWithItsResult) {
 INSTANTIATE_TEST_SUITE_P(Faults, AsciiWriteFault,
                          testing::Values(
                              // The logger refuses two records once each; the link sends each again.
-                             FaultCase{"NakedRecords", {"nak:2", "nak:4"}, LINK_OK, true, 8000},
+                             FaultCase{"NakedRecords", Faults({"nak:2", "nak:4"}), LINK_OK, true, 8000},
                              // No "u": nothing came at all.
-                             FaultCase{"Silence", {"silence"}, LINK_TIMEOUT, false, 5000},
+                             FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 5000},
                              // Every record refused: the link gives up after its re-sends and the time-out.
-                             FaultCase{"AlwaysNak", {"nak:1:0"}, LINK_TIMEOUT, false, 8000}),
-                         [](const testing::TestParamInfo<FaultCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                             FaultCase{"AlwaysNak", Faults({"nak:1:0"}), LINK_TIMEOUT, false, 8000}),
+                         CaseName);
 
 }  // namespace
 }  // namespace e2e

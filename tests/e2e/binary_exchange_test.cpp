@@ -2,11 +2,11 @@
 // block write read back, each clean and under every scripted fault.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e/exchange_fixture.h"
+#include "e2e/fault_case.h"
 #include "loggersim/logger_image.h"
 
 namespace e2e {
@@ -22,27 +22,13 @@ Bytes ReadStream(LinkHost& link, int n, int* rc) {
     return data;
 }
 
-struct FaultCase {
-    const char* name;
-    std::vector<std::string> simArgs;
-    int result;
-    bool dataIntact;
-    int maxMs;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BinaryDownload : public testing::TestWithParam<FaultCase> {};
 
 // The information block of a type 56 logger: a 12-byte head and 426 bytes, with bytes that
 // need DLE escaping, in blocks of 100 (five data blocks and the end block).
 TEST_P(BinaryDownload, EndsWithItsResult) {
     const FaultCase& c = GetParam();
-    std::vector<std::string> args = {"--type", "56", "--block-size", "100"};
-    args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
-    Exchange ex(args, 1, kTimeout);
+    Exchange ex(Joined({"--type", "56", "--block-size", "100"}, c.simArgs), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     Request r = BinaryRead('H', {0x00}, kTimeout);
     EXPECT_EQ(ex.Run(r.Get(), c.maxMs), c.result);
@@ -64,19 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Clean", {}, LINK_OK, true, 5000},
         FaultCase{"LongBlocks", {"--block-size", "300"}, LINK_OK, true, 5000},
         // NAK for the block's address; the logger sends it again.
-        FaultCase{"BadCheck", {"--fault", "bad-check:2"}, LINK_OK, true, 5000},
+        FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_OK, true, 5000},
         // Sent twice: ACK for the expected address, stored once; the next block clears the result.
-        FaultCase{"RepeatBlock", {"--fault", "repeat-record:2"}, LINK_OK, true, 5000},
-        FaultCase{"RepeatLastBlock", {"--fault", "repeat-record:5"}, LINK_OK, true, 5000},
+        FaultCase{"RepeatBlock", Faults({"repeat-record:2"}), LINK_OK, true, 5000},
+        FaultCase{"RepeatLastBlock", Faults({"repeat-record:5"}), LINK_OK, true, 5000},
         // A gap after two good blocks: NAK for the expected address, the logger goes back to it.
-        FaultCase{"MissingBlock", {"--fault", "missing-block:3"}, LINK_OK, true, 5000},
-        FaultCase{"Noise", {"--fault", "noise:1:0"}, LINK_OK, true, 5000},
-        FaultCase{"Nuls", {"--fault", "nul:1:0"}, LINK_OK, true, 5000},
+        FaultCase{"MissingBlock", Faults({"missing-block:3"}), LINK_OK, true, 5000},
+        FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
+        FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
         // A DLE at the end of one read, the byte it escapes in the next.
-        FaultCase{"SplitEscape", {"--fault", "split-escape:1:3"}, LINK_OK, true, 6000},
-        FaultCase{"SlowBytes", {"--fault", "slow-bytes:2"}, LINK_TIMEOUT, false, 10000},
-        FaultCase{"Silence", {"--fault", "silence"}, LINK_TIMEOUT, false, 4000}),
-    [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+        FaultCase{"SplitEscape", Faults({"split-escape:1:3"}), LINK_OK, true, 6000},
+        FaultCase{"SlowBytes", Faults({"slow-bytes:2"}), LINK_TIMEOUT, false, 10000},
+        FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
+    CaseName);
 
 // Settings blocks as the upload puts them into one frame: short and long comment.
 Bytes CommentBlocks(const std::string& shortText, const std::string& longText) {
@@ -111,9 +97,7 @@ class BinaryWriteFault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(BinaryWriteFault, EndsWithItsResult) {
     const FaultCase& c = GetParam();
-    std::vector<std::string> args = {"--type", "56"};
-    args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
-    Exchange ex(args, 1, kTimeout);
+    Exchange ex(Joined({"--type", "56"}, c.simArgs), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     Request w = BinaryWrite(CommentBlocks("X", "Y"), kTimeout, 100);
     EXPECT_EQ(ex.Run(w.Get(), c.maxMs), c.result);
@@ -122,11 +106,9 @@ TEST_P(BinaryWriteFault, EndsWithItsResult) {
 INSTANTIATE_TEST_SUITE_P(Faults, BinaryWriteFault,
                          testing::Values(
                              // The logger refuses the frame: NAK stays the result when no ACK follows.
-                             FaultCase{"Nak", {"--fault", "nak"}, LINK_NAK, false, 10000},
-                             FaultCase{"Silence", {"--fault", "silence"}, LINK_TIMEOUT, false, 6000}),
-                         [](const testing::TestParamInfo<FaultCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                             FaultCase{"Nak", Faults({"nak"}), LINK_NAK, false, 10000},
+                             FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 6000}),
+                         CaseName);
 
 }  // namespace
 }  // namespace e2e

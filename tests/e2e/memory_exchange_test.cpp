@@ -2,11 +2,11 @@
 // memory write read back, each clean and under every scripted fault.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e/exchange_fixture.h"
+#include "e2e/fault_case.h"
 #include "loggersim/logger_image.h"
 
 namespace e2e {
@@ -21,25 +21,11 @@ Bytes ExpectedStatusArea() {
     return out;
 }
 
-struct FaultCase {
-    const char* name;
-    std::vector<std::string> faults;
-    int result;
-    bool dataIntact;
-    int maxMs;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class MemoryRead : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(MemoryRead, EndsWithItsResult) {
     const FaultCase& c = GetParam();
-    std::vector<std::string> args = {"--type", "14"};
-    for (const std::string& f : c.faults) args.insert(args.end(), {"--fault", f});
-    Exchange ex(args, 1, kTimeout);
+    Exchange ex(Joined({"--type", "14"}, c.simArgs), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     ex.Link().Arm();
     EXPECT_EQ(ex.Finish(ex.Link().RequestStatusArea(14), c.maxMs), c.result);
@@ -58,17 +44,17 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, MemoryRead,
     testing::Values(FaultCase{"Clean", {}, LINK_OK, true, 5000},
                     // A bad reply ends the transfer: no further part is asked for.
-                    FaultCase{"BadCheck", {"bad-check:2"}, LINK_CHECKSUM_ERROR, false, 5000},
+                    FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_CHECKSUM_ERROR, false, 5000},
                     // A reply sent twice: the copy is drained, never taken as the next part's reply.
-                    FaultCase{"RepeatReply", {"repeat-record:1:0"}, LINK_OK, true, 5000},
-                    FaultCase{"MissingReply", {"missing-block:3"}, LINK_TIMEOUT, false, 5000},
-                    FaultCase{"Noise", {"noise:1:0"}, LINK_OK, true, 5000},
-                    FaultCase{"Nuls", {"nul:1:0"}, LINK_OK, true, 5000},
+                    FaultCase{"RepeatReply", Faults({"repeat-record:1:0"}), LINK_OK, true, 5000},
+                    FaultCase{"MissingReply", Faults({"missing-block:3"}), LINK_TIMEOUT, false, 5000},
+                    FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
+                    FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
                     // An ESC at the end of one read, the complemented byte in the next.
-                    FaultCase{"SplitEscape", {"split-escape:1:4"}, LINK_OK, true, 6000},
-                    FaultCase{"SlowBytes", {"slow-bytes:2"}, LINK_TIMEOUT, false, 10000},
-                    FaultCase{"Silence", {"silence"}, LINK_TIMEOUT, false, 4000}),
-    [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+                    FaultCase{"SplitEscape", Faults({"split-escape:1:4"}), LINK_OK, true, 6000},
+                    FaultCase{"SlowBytes", Faults({"slow-bytes:2"}), LINK_TIMEOUT, false, 10000},
+                    FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
+    CaseName);
 
 TEST(MemoryExchange, WriteIsReadBack) {
     Exchange ex({"--type", "15"}, 1, kTimeout);

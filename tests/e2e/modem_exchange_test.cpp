@@ -2,11 +2,11 @@
 // hang-up; and the modem's faults on a command.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e/exchange_fixture.h"
+#include "e2e/fault_case.h"
 #include "loggersim/logger_image.h"
 
 namespace e2e {
@@ -19,11 +19,9 @@ constexpr std::uint8_t kModemLink = 0;
 // last digit. 9 is no result code, so these dials are read from the modem's real answer.
 constexpr const char* kNumber = "39";
 
-std::vector<std::string> ModemArgs(const std::vector<std::string>& faults = {},
+std::vector<std::string> ModemArgs(const std::vector<std::string>& extra = {},
                                    const std::string& number = kNumber) {
-    std::vector<std::string> args = {"--type", "1", "--modem", "--number", number, "--dial-ms", "100"};
-    for (const std::string& f : faults) args.insert(args.end(), {"--fault", f});
-    return args;
+    return Joined({"--type", "1", "--modem", "--number", number, "--dial-ms", "100"}, extra);
 }
 
 TEST(ModemExchange, DialThenReadThenHangUp) {
@@ -61,51 +59,49 @@ TEST(ModemExchange, NumericResultsWithoutEcho) {
     EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", true, false, 0, 2, false), 5000), LINK_OK);
 }
 
-struct FaultCase {
-    const char* name;
-    std::vector<std::string> faults;  // counted over the modem commands: 1 is the reset, 2 the dial
-    bool dial;                        // the dial after a reset, else the reset
-    int result;
-    int maxMs;
-};
+// Faults are counted over the modem commands: occurrence 1 is the reset, 2 the dial. The
+// cases carry no data (dataIntact is unused).
+class ModemResetFault : public testing::TestWithParam<FaultCase> {};
+class ModemDialFault : public testing::TestWithParam<FaultCase> {};
 
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
+TEST_P(ModemResetFault, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    Exchange ex(ModemArgs(c.simArgs), kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    EXPECT_EQ(ex.Finish(ex.Link().SendModemReset(), c.maxMs), c.result);
 }
 
-class ModemFault : public testing::TestWithParam<FaultCase> {};
-
-TEST_P(ModemFault, CommandEndsWithItsResult) {
+TEST_P(ModemDialFault, EndsWithItsResult) {
     const FaultCase& c = GetParam();
-    Exchange ex(ModemArgs(c.faults), kModemLink, kTimeout);
+    Exchange ex(ModemArgs(c.simArgs), kModemLink, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     LinkHost& link = ex.Link();
     link.Arm();
-    const int reset = ex.Finish(link.SendModemReset(), c.maxMs);
-    if (!c.dial) {
-        EXPECT_EQ(reset, c.result);
-        return;
-    }
-    ASSERT_EQ(reset, LINK_OK);
+    ASSERT_EQ(ex.Finish(link.SendModemReset(), 5000), LINK_OK);
     link.Arm();
     EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", false, false, 0, 2, false), c.maxMs), c.result);
 }
 
+// RING, ERROR and silence give the command one more try; NO CARRIER ends it at once.
 INSTANTIATE_TEST_SUITE_P(
-    Faults, ModemFault,
-    testing::Values(
-        // RING, ERROR and silence give the command one more try; NO CARRIER ends it at once.
-        FaultCase{"RingOnce", {"ring"}, false, LINK_OK, 5000},
-        FaultCase{"RingTwice", {"ring:1:2"}, false, LINK_RING, 5000},
-        FaultCase{"ErrorOnce", {"error"}, false, LINK_OK, 5000},
-        FaultCase{"ErrorTwice", {"error:1:2"}, false, LINK_MODEM_ERROR, 5000},
-        FaultCase{"NoCarrier", {"no-carrier"}, false, LINK_NO_CARRIER, 3000},
-        FaultCase{"SilentOnce", {"modem-silence"}, false, LINK_OK, 5000},
-        FaultCase{"SilentTwice", {"modem-silence:1:2"}, false, LINK_NO_MODEM_RESPONSE, 6000},
-        FaultCase{"DialRingOnce", {"ring:2"}, true, LINK_OK, 5000},
-        FaultCase{"DialErrorTwice", {"error:2:2"}, true, LINK_MODEM_ERROR, 5000},
-        FaultCase{"DialNoCarrier", {"no-carrier:2"}, true, LINK_NO_CARRIER, 3000}),
-    [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+    Faults, ModemResetFault,
+    testing::Values(FaultCase{"RingOnce", Faults({"ring"}), LINK_OK, false, 5000},
+                    FaultCase{"RingTwice", Faults({"ring:1:2"}), LINK_RING, false, 5000},
+                    FaultCase{"ErrorOnce", Faults({"error"}), LINK_OK, false, 5000},
+                    FaultCase{"ErrorTwice", Faults({"error:1:2"}), LINK_MODEM_ERROR, false, 5000},
+                    FaultCase{"NoCarrier", Faults({"no-carrier"}), LINK_NO_CARRIER, false, 3000},
+                    FaultCase{"SilentOnce", Faults({"modem-silence"}), LINK_OK, false, 5000},
+                    FaultCase{"SilentTwice", Faults({"modem-silence:1:2"}), LINK_NO_MODEM_RESPONSE, false,
+                              6000}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ModemDialFault,
+    testing::Values(FaultCase{"RingOnce", Faults({"ring:2"}), LINK_OK, false, 5000},
+                    FaultCase{"ErrorTwice", Faults({"error:2:2"}), LINK_MODEM_ERROR, false, 5000},
+                    FaultCase{"NoCarrier", Faults({"no-carrier:2"}), LINK_NO_CARRIER, false, 3000}),
+    CaseName);
 
 // A number ending in 1 (CONNECT): the tail of the echo "ATDT51" left after the drain, "1" CR, must
 // not be taken for the modem's answer, which here is NO CARRIER (nobody has that number).

@@ -79,10 +79,7 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
         }
         Bytes body = BlockBody(kind, blk.address, blk.data);
         if (!isEnd && faults_.Fire(Fault::BadCheck)) body.back() ^= 0x5A;
-        Bytes frame{kSyn};
-        Bytes esc = DleEscape(body);
-        frame.insert(frame.end(), esc.begin(), esc.end());
-        out.Send(frame, kDle);
+        out.Send(BlockFrame(body), kDle);
         if (!acked) {
             if (repeatPending)
                 repeatPending = false;

@@ -9,6 +9,56 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kDleSet = {0x04, 0x0D, 0x10, 0x16};
 constexpr std::array<std::uint8_t, 3> kEscSet = {0x0A, 0x0D, 0x1B};
 
+template <std::size_t N>
+bool InSet(const std::array<std::uint8_t, N>& set, std::uint8_t b) {
+    for (std::uint8_t c : set)
+        if (b == c) return true;
+    return false;
+}
+
+// An escaping: which bytes are escaped, the escape byte put before them, and how the byte
+// after the escape is formed from the original and back.
+struct EscapeRule {
+    std::uint8_t prefix;
+    bool (*needs)(std::uint8_t);
+    std::uint8_t (*encode)(std::uint8_t);
+    std::uint8_t (*decode)(std::uint8_t);
+};
+
+// DLE escaping of the binary blocks: the byte + 0x20.
+constexpr EscapeRule kDleRule = {kDle, [](std::uint8_t b) { return InSet(kDleSet, b); },
+                                 [](std::uint8_t b) { return static_cast<std::uint8_t>(b + 0x20); },
+                                 [](std::uint8_t b) { return static_cast<std::uint8_t>(b - 0x20); }};
+// ESC escaping of the memory frames: the complement, both ways.
+constexpr EscapeRule kEscRule = {kEsc, [](std::uint8_t b) { return InSet(kEscSet, b); },
+                                 [](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0xFF); },
+                                 [](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0xFF); }};
+
+Bytes Escape(std::span<const std::uint8_t> bytes, const EscapeRule& rule) {
+    Bytes out;
+    for (std::uint8_t b : bytes) {
+        if (rule.needs(b)) {
+            out.push_back(rule.prefix);
+            out.push_back(rule.encode(b));
+        } else {
+            out.push_back(b);
+        }
+    }
+    return out;
+}
+
+// A lone escape byte at the end is dropped.
+Bytes Unescape(std::span<const std::uint8_t> bytes, const EscapeRule& rule) {
+    Bytes out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != rule.prefix)
+            out.push_back(bytes[i]);
+        else if (i + 1 < bytes.size())
+            out.push_back(rule.decode(bytes[++i]));
+    }
+    return out;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -69,34 +119,13 @@ CheckPair BlockCheck(std::span<const std::uint8_t> bytes) {
 }
 
 bool NeedsDle(std::uint8_t b) {
-    for (std::uint8_t c : kDleSet)
-        if (b == c) return true;
-    return false;
+    return InSet(kDleSet, b);
 }
-
 Bytes DleEscape(std::span<const std::uint8_t> bytes) {
-    Bytes out;
-    for (std::uint8_t b : bytes) {
-        if (NeedsDle(b)) {
-            out.push_back(kDle);
-            out.push_back(static_cast<std::uint8_t>(b + 0x20));
-        } else {
-            out.push_back(b);
-        }
-    }
-    return out;
+    return Escape(bytes, kDleRule);
 }
-
 Bytes DleUnescape(std::span<const std::uint8_t> bytes) {
-    Bytes out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == kDle) {
-            if (i + 1 < bytes.size()) out.push_back(static_cast<std::uint8_t>(bytes[++i] - 0x20));
-        } else {
-            out.push_back(bytes[i]);
-        }
-    }
-    return out;
+    return Unescape(bytes, kDleRule);
 }
 
 int LengthFieldSize(std::uint8_t kind) {
@@ -117,11 +146,15 @@ Bytes BlockBody(std::uint8_t kind, std::uint32_t address, std::span<const std::u
     return body;
 }
 
-Bytes BlockFrame(std::uint8_t kind, std::uint32_t address, std::span<const std::uint8_t> data) {
+Bytes BlockFrame(std::span<const std::uint8_t> body) {
     Bytes frame{kSyn};
-    Bytes esc = DleEscape(BlockBody(kind, address, data));
+    Bytes esc = DleEscape(body);
     frame.insert(frame.end(), esc.begin(), esc.end());
     return frame;
+}
+
+Bytes BlockFrame(std::uint8_t kind, std::uint32_t address, std::span<const std::uint8_t> data) {
+    return BlockFrame(BlockBody(kind, address, data));
 }
 
 std::optional<BlockFrameIn> ParseBlockBody(std::span<const std::uint8_t> body) {
@@ -141,34 +174,13 @@ std::optional<BlockFrameIn> ParseBlockBody(std::span<const std::uint8_t> body) {
 }
 
 bool NeedsEsc(std::uint8_t b) {
-    for (std::uint8_t c : kEscSet)
-        if (b == c) return true;
-    return false;
+    return InSet(kEscSet, b);
 }
-
 Bytes EscEscape(std::span<const std::uint8_t> bytes) {
-    Bytes out;
-    for (std::uint8_t b : bytes) {
-        if (NeedsEsc(b)) {
-            out.push_back(kEsc);
-            out.push_back(static_cast<std::uint8_t>(b ^ 0xFF));
-        } else {
-            out.push_back(b);
-        }
-    }
-    return out;
+    return Escape(bytes, kEscRule);
 }
-
 Bytes EscUnescape(std::span<const std::uint8_t> bytes) {
-    Bytes out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == kEsc) {
-            if (i + 1 < bytes.size()) out.push_back(static_cast<std::uint8_t>(bytes[++i] ^ 0xFF));
-        } else {
-            out.push_back(bytes[i]);
-        }
-    }
-    return out;
+    return Unescape(bytes, kEscRule);
 }
 
 std::uint8_t NegSum(std::span<const std::uint8_t> bytes) {

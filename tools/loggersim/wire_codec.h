@@ -53,6 +53,7 @@ int LengthFieldSize(std::uint8_t kind);
 // The unescaped frame body: kind, 24-bit address, length field, data, check1, check2.
 Bytes BlockBody(std::uint8_t kind, std::uint32_t address, std::span<const std::uint8_t> data);
 // SYN + escaped body (no EOT CR: the logger does not end its blocks with them).
+Bytes BlockFrame(std::span<const std::uint8_t> body);
 Bytes BlockFrame(std::uint8_t kind, std::uint32_t address, std::span<const std::uint8_t> data);
 
 struct BlockFrameIn {
