@@ -198,6 +198,7 @@ void CLoggerLink::RestartScript() {
     // The answer to the repeated command is read afresh, never taken from the first one.
     textIndex_ = -1;
     resultIndex_ = -1;
+    echoTailLength_ = 0;
     ResumeTicks();
     state_ = script_[0];
     NextState();
@@ -222,27 +223,30 @@ void CLoggerLink::ResetAckChars() {
     tickCount_ = 0;
 }
 
-void CLoggerLink::DrainInput() {
-    if (!port_->IsOpen()) return;
+void CLoggerLink::DrainInput() { DrainCounted(); }
+
+int CLoggerLink::DrainCounted() {
+    if (!port_->IsOpen()) return 0;
     const std::int64_t start = NowSeconds();
     const std::int64_t limit = static_cast<std::int64_t>(timeoutTicks_) * tickMs_ / 1000;
     std::uint8_t buf[4096];
+    int total = 0;
     for (;;) {
         int n = port_->Read(buf, sizeof buf);
         if (n <= 0) break;
+        total += n;
         if (NowSeconds() - start >= limit) break;
     }
+    return total;
 }
 
 void CLoggerLink::ResetReceiveParser() {
     dlePending_ = 0;
     headerSeen_ = 0;
-    addressSeen_ = 0;
     expectedAddress_ = 0;
     recordsAccepted_ = 0;
     frameStart_ = -1;
     rxFill_ = 0;
-    recordLength_ = -1;
     bytesReceived_ = 0;
     endMatch_ = 0;
     endAckSent_ = false;
@@ -281,7 +285,6 @@ int CLoggerLink::NextState() {
     retries_ = 0;
     expectedAddress_ = 0;
     recordsAccepted_ = 0;
-    sinceTolerated_ = -1;
     stateStartSec_ = -1;
     lastSeenSec_ = -1;
     const std::size_t next = static_cast<std::uint8_t>(index_ + 1);

@@ -148,6 +148,8 @@ protected:
     void RunState();
     void SendStep();
     void BeginWait(std::uint32_t ms);
+    // Drains the input; the number of bytes thrown away.
+    int DrainCounted();
     void ResetReceiveParser();
     int CreateCaptureFiles(std::uint8_t kind);
     void CloseCaptureFiles();
@@ -205,14 +207,10 @@ protected:
     std::vector<std::uint8_t> rx_;
     std::int32_t rxFill_ = 0;
     std::int32_t frameStart_ = -1;
-    std::int32_t recordLength_ = -1;
     std::array<std::uint8_t, kHexCaptureRecordSize> hexRecord_{};
     std::vector<std::uint8_t> blockRecord_;
     std::uint8_t dlePending_ = 0;
     std::uint8_t headerSeen_ = 0;
-    std::uint8_t addressSeen_ = 0;
-    std::int16_t parsedAddress_ = 0;
-    std::int32_t frameAddress_ = 0;
     std::int32_t bytesReceived_ = 0;
 
     std::uint8_t state_ = STATE_END;
@@ -257,7 +255,6 @@ protected:
     std::uint16_t firstBlock_ = 0;
     std::int16_t prevRecordAddress_ = 0;
     std::uint16_t expectedAddress_ = 0;
-    std::int32_t sinceTolerated_ = -1;  // records parsed since the last tolerated mismatch
     LinkReplySpec spec_{};
 
     std::vector<std::string> hexRecords_;
@@ -283,4 +280,9 @@ protected:
     std::int32_t waitTimeoutSeconds_ = 5;  // time-out of StartWait (the connection's second)
     std::uint8_t endMatch_ = 0;            // characters of ":00" seen by the plain Intel HEX capture
     bool endAckSent_ = false;              // the end record was acknowledged on its type
+    // The bytes of a command sent after the input was drained of an echo: the echo of these is
+    // skipped once at the start of the modem's answer.
+    std::array<std::uint8_t, 2> echoTail_{};
+    std::int32_t echoTailLength_ = 0;
+    std::int32_t echoTailPos_ = 0;
 };

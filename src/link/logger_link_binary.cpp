@@ -154,7 +154,11 @@ void CLoggerLink::UnescapeIncoming(int from) {
     int out = from;
     for (int i = from; i < rxFill_; ++i) {
         const std::uint8_t b = rx_[static_cast<std::size_t>(i)];
-        if (dlePending_) {
+        if (dlePending_ && b == kSyn) {
+            // No escape ends in SYN: the DLE was noise and the SYN starts a frame.
+            rx_[static_cast<std::size_t>(out++)] = b;
+            dlePending_ = 0;
+        } else if (dlePending_) {
             rx_[static_cast<std::size_t>(out++)] = static_cast<std::uint8_t>(b - 0x20);
             dlePending_ = 0;
         } else if (b == kDle) {

@@ -150,7 +150,13 @@ void CLoggerLink::SendCommandBytes() {
         if (sendPos_ == delaySwitchCount_) byteDelay_ = laterByteDelay_;
         const int remaining = sendLength_ - sendPos_;
         const bool crPair = crMode_ && send_[static_cast<std::size_t>(sendLength_ - 1)] == kCr && remaining == 2;
-        if (remaining == 2) DrainInput();
+        if (remaining == 2) {
+            // What the drain throws away while a command goes out is its echo: the echo of the
+            // last two bytes is then still to come.
+            echoTailLength_ = DrainCounted() > 0 ? 2 : 0;
+            echoTailPos_ = 0;
+            std::copy_n(send_.data() + sendPos_, 2, echoTail_.begin());
+        }
         const int written = WriteBytes(send_.data() + sendPos_, crPair ? 2 : 1, progressActive_ != 0);
         if (written >= 1) {
             ticksSinceProgress_ = 0;
@@ -194,6 +200,7 @@ int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::i
     sendLength_ = n + 1;
     textIndex_ = -1;
     resultIndex_ = -1;
+    echoTailLength_ = 0;
     byteDelay_ = kModemByteDelayMs;
     delaySwitchCount_ = 1000;
     laterByteDelay_ = 1500;
@@ -253,6 +260,13 @@ void CLoggerLink::ReadModemResult() {
         if (n <= 0) break;
         for (int i = 0; i < n && resultIndex_ < 0; ++i) {
             const std::uint8_t b = buf[i];
+            if (echoTailPos_ < echoTailLength_) {
+                if (b == echoTail_[static_cast<std::size_t>(echoTailPos_)]) {
+                    ++echoTailPos_;
+                    continue;
+                }
+                echoTailLength_ = 0;  // no echo after all
+            }
             if (b == kCr || b == kLf) {
                 HandleModemLine();
                 textIndex_ = -1;

@@ -62,7 +62,9 @@ int FakeSerialPort::SetDtr(bool on) {
 
 int FakeSerialPort::Write(const std::uint8_t* data, int count) {
     if (!open_) return -1;
-    if (stalled_ || count <= 0) {
+    const bool refuse = stalled_ || count <= 0 || refuseWrites_ > 0;
+    if (refuseWrites_ > 0) --refuseWrites_;
+    if (refuse) {
         ++zeroWrites_;
         return 0;
     }

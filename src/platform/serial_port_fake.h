@@ -41,6 +41,8 @@ public:
     void DeliverAt(std::int64_t atMs, std::span<const std::uint8_t> bytes);
     // While stalled every write accepts nothing.
     void SetStalled(bool stalled) { stalled_ = stalled; }
+    // The next `count` writes accept nothing (a full output queue that drains later).
+    void RefuseNextWrites(int count) { refuseWrites_ = count; }
     // Accept at most this many bytes per write (0 = all).
     void SetWriteLimit(int limit) { writeLimit_ = limit; }
     void SetReadFails(bool fails) { readFails_ = fails; }
@@ -87,6 +89,7 @@ private:
     int writeLimit_ = 0;
     int purges_ = 0;
     int zeroWrites_ = 0;
+    int refuseWrites_ = 0;
     bool open_ = false;
     bool stalled_ = false;
     bool readFails_ = false;

@@ -117,10 +117,7 @@ int PosixSerialPort::Close() {
     return 0;
 }
 
-int PosixSerialPort::Configure(const LineSettings& line) {
-    if (fd_ < 0) return kPortRefusedSettings;
-    termios t{};
-    if (tcgetattr(fd_, &t) != 0) return kPortRefusedSettings;
+void MakeRawLine(termios& t, const LineSettings& line) {
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~(CRTSCTS | CSTOPB | CSIZE | PARENB | PARODD);
@@ -133,18 +130,21 @@ int PosixSerialPort::Configure(const LineSettings& line) {
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    speed_t code = B9600;
-    const bool standard = StandardRate(line.baud, &code);
-    if (standard) {
-        cfsetispeed(&t, code);
-        cfsetospeed(&t, code);
-    } else {
-        // Keep the nearest lower standard rate should the driver refuse the exact one.
-        cfsetispeed(&t, B230400);
-        cfsetospeed(&t, B230400);
-    }
+    speed_t code = B230400;
+    StandardRate(line.baud, &code);
+    cfsetispeed(&t, code);
+    cfsetospeed(&t, code);
+}
+
+int PosixSerialPort::Configure(const LineSettings& line) {
+    if (fd_ < 0) return kPortRefusedSettings;
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return kPortRefusedSettings;
+    MakeRawLine(t, line);
     if (tcsetattr(fd_, TCSANOW, &t) != 0) return kPortRefusedSettings;
-    if (!standard) SetArbitraryBaud(fd_, line.baud);
+    speed_t code;
+    // Where the driver takes no arbitrary rate the nearest standard one stays set.
+    if (!StandardRate(line.baud, &code)) SetArbitraryBaud(fd_, line.baud);
     return 0;
 }
 

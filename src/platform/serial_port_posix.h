@@ -3,6 +3,8 @@
 // else /dev/ttyS<n-1>.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,11 @@ namespace vt {
 
 // The device path for a port index (0 = COM1), looked up in `workFolder` ("" = the working folder).
 std::string SerialDevicePath(int portIndex, std::string_view workFolder = {});
+
+// Makes `t` fully raw with the line's framing and speed: no echo, no line editing, no
+// translation, no flow control, CLOCAL and CREAD, one stop bit, reads that return at once.
+// A rate without a termios code is set as 230400 here and exactly by SetArbitraryBaud.
+void MakeRawLine(termios& t, const LineSettings& line);
 
 class PosixSerialPort final : public ISerialPort {
 public:

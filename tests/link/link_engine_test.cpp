@@ -1,0 +1,331 @@
+// The engine's scripts, time-outs, limits, pacing and cancel on a fake clock and port.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "link/link_script_table.h"
+#include "link_harness.h"
+#include "peer_frames.h"
+
+namespace linktest {
+namespace {
+
+LinkRequest Request(const LinkReplySpec& spec, const char* command = "X", int timeout = 5) {
+    LinkRequest r;
+    r.command = command;
+    r.commandLength = static_cast<std::int32_t>(std::strlen(command));
+    r.reply = &spec;
+    r.timeoutSeconds = timeout;
+    return r;
+}
+
+struct ScriptCase {
+    std::uint8_t kind;
+    int ackModeB;
+    int preDelay;
+    std::vector<std::uint8_t> slots;
+    std::vector<std::uint32_t> params;
+};
+
+TEST(LinkScript, EveryReplyKindBuildsItsStates) {
+    const std::vector<ScriptCase> cases = {
+        {REPLY_HEX_CAPTURE, 0, 0, {0, 3}, {}},
+        {REPLY_HEX_CAPTURE, 0, 1500, {20, 0, 3}, {1500, 0, 0}},
+        {REPLY_TERMINATOR_THEN_HEX_SEND, 1, 0, {0, 2, 1}, {}},
+        {REPLY_TERMINATOR_HEX_SEND_CAPTURE, 1, 0, {0, 2, 1, 3}, {}},
+        {REPLY_MODEM_RESULT, 0, 0, {0, 6}, {}},
+        {REPLY_TERMINATOR_THEN_DATA, 1, 0, {0, 2, 8, 9}, {}},
+        {REPLY_TERMINATOR_THEN_DATA, 0, 0, {0, 2, 8}, {}},
+        {REPLY_SEND_ONLY, 0, 0, {0}, {}},
+        {REPLY_HEX_SEND_HEX_REPLY, 0, 0, {1, 12}, {}},
+        {REPLY_HEX_SEND_CAPTURE, 0, 0, {1, 3}, {}},
+        {REPLY_HEX_SEND_HEX_REPLY_2, 0, 0, {1, 12}, {}},
+        {REPLY_CLR_TEXT, 0, 0, {0, 13}, {}},
+        {REPLY_LINE_CAPTURE, 0, 0, {0, 16}, {}},
+        {REPLY_CRC_BLOCKS, 0, 0, {0, 17}, {}},
+        {REPLY_BINARY_DOWNLOAD, 1, 0, {0, 18}, {}},
+        {REPLY_TERMINATOR, 0, 0, {0, 2}, {}},
+        {REPLY_TERMINATOR_THEN_CHUNKS, 0, 0, {0, 19, 20, 8}, {0, 0, 200, 0}},
+        {REPLY_WAIT_ONLY, 0, 300, {20}, {300}},
+        {REPLY_TERMINATOR_THEN_CHUNKS_2, 0, 50, {20, 0, 19, 20, 22}, {50, 0, 0, 200, 0}},
+        {REPLY_SIGNAL_QUALITY, 0, 0, {0, 24}, {}},
+        {REPLY_CR_LINES_ONLY, 0, 0, {25}, {}},
+        {REPLY_CR_LINES, 0, 0, {0, 25}, {}},
+        {REPLY_BINARY_SINGLE, 1, 0, {0, 27, 18}, {}},
+        {REPLY_LINE_CAPTURE_ONLY, 0, 0, {16}, {}},
+        {REPLY_RAW_CAPTURE, 0, 0, {28}, {}},
+        {REPLY_MEMORY, 1, 0, {0, 29}, {}},
+        {REPLY_TERMINATOR_ONLY, 0, 0, {2}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " pre-delay " << c.preDelay);
+        Rig<> rig;
+        LinkReplySpec spec;
+        spec.kind = c.kind;
+        LinkRequest r = Request(spec, "AB");
+        r.ackModeB = c.ackModeB;
+        r.preDelayMs = c.preDelay;
+        r.byteDelayMs = 500;  // keeps the send state from finishing at once
+        rig.link->StartRequest(r);
+        for (int i = 0; i < 10; ++i) {
+            const std::uint8_t want = i < static_cast<int>(c.slots.size()) ? c.slots[i] : std::uint8_t{STATE_END};
+            EXPECT_EQ(rig.link->ScriptSlot(i), want) << "slot " << i;
+            const std::uint32_t param = i < static_cast<int>(c.params.size()) ? c.params[i] : 0;
+            EXPECT_EQ(rig.link->ScriptParam(i), param) << "slot " << i;
+        }
+    }
+}
+
+TEST(LinkScript, SendOnlyEndsAtTheFirstTickAfterTheLastByte) {
+    Rig<> rig;
+    LinkReplySpec spec;
+    spec.kind = REPLY_SEND_ONLY;
+    EXPECT_EQ(rig.link->StartRequest(Request(spec, "HELLO")), LINK_OK);
+    EXPECT_EQ(rig.port->AllWrittenText(), "HELLO");
+    EXPECT_EQ(rig.Run(), 1);
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_EQ(rig.link->sessionsDone, 1);
+    EXPECT_TRUE(rig.link->IsSessionClosed());
+}
+
+TEST(LinkScript, PreDelayWaitsOnFiftyMillisecondTicksThenSends) {
+    Rig<> rig;
+    LinkReplySpec spec;
+    spec.kind = REPLY_SEND_ONLY;
+    LinkRequest r = Request(spec, "Q");
+    r.preDelayMs = 1500;
+    rig.link->StartRequest(r);
+    EXPECT_TRUE(rig.port->Writes().empty());
+    EXPECT_EQ(rig.link->interval, 50);
+    rig.Run();
+    ASSERT_EQ(rig.port->Writes().size(), 1u);
+    EXPECT_EQ(rig.port->Writes()[0].atMs - rig.start, 1500);
+    EXPECT_EQ(rig.link->intervals, (std::vector<int>{50, 100}));
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+}
+
+TEST(LinkScript, CaptureFileThatCannotBeCreatedEndsBeforeAnythingIsSent) {
+    Rig<> rig;
+    std::filesystem::create_directory("coma0000.tmp");  // a folder cannot be replaced by the file
+    LinkReplySpec spec;
+    spec.kind = REPLY_HEX_CAPTURE;
+    rig.link->StartRequest(Request(spec, "CMD"));
+    EXPECT_EQ(rig.Run(), 1);
+    EXPECT_EQ(rig.link->Result(), LINK_CAPTURE_FILE_ERROR);
+    EXPECT_TRUE(rig.port->Writes().empty());
+}
+
+TEST(LinkScript, CaptureFileReplacesAPlantedSymbolicLinkAndIsPrivate) {
+    Rig<> rig;
+    {
+        std::FILE* f = std::fopen("victim.txt", "wb");
+        std::fputs("keep", f);
+        std::fclose(f);
+    }
+    std::filesystem::create_symlink("victim.txt", "coma0000.tmp");
+    std::filesystem::create_symlink("victim.txt", "comn0000.tmp");
+    LinkReplySpec spec;
+    spec.kind = REPLY_HEX_CAPTURE;
+    rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
+        p.Deliver(100, HexRecord(0, 0, Series(4)) + ":00000001FF");
+    });
+    rig.link->StartRequest(Request(spec, "CMD"));
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_EQ(ReadFile("victim.txt"), Bytes("keep"));
+    for (const char* name : {"coma0000.tmp", "comn0000.tmp"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(name, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+}
+
+TEST(LinkTimeout, SilenceEndsAStateAfterTenTicksPerSecond) {
+    for (int seconds : {1, 3, 7}) {
+        Rig<> rig;
+        LinkReplySpec spec;
+        spec.kind = REPLY_TERMINATOR;
+        spec.terminator = 'u';
+        rig.link->StartRequest(Request(spec, "Z", seconds));
+        EXPECT_EQ(rig.Run(), seconds * 10) << seconds;
+        EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
+    }
+}
+
+TEST(LinkTimeout, InputWithoutTheTerminatorKeepsItsOwnResult) {
+    Rig<> rig;
+    LinkReplySpec spec;
+    spec.kind = REPLY_TERMINATOR;
+    spec.terminator = 'u';
+    rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.Deliver(300, "xyz"); });
+    rig.link->StartRequest(Request(spec, "Z", 2));
+    // The noise read at tick 3 restarts the silence count on that tick: 3 + 19 ticks.
+    EXPECT_EQ(rig.Run(), 22);
+    EXPECT_EQ(rig.link->Result(), LINK_NO_TERMINATOR);
+}
+
+TEST(LinkTimeout, TerminatorAfterNoiseStillSucceeds) {
+    Rig<> rig;
+    LinkReplySpec spec;
+    spec.kind = REPLY_TERMINATOR;
+    spec.terminator = 'u';
+    rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
+        p.Deliver(300, "xyz");
+        p.Deliver(700, "..u");
+    });
+    rig.link->StartRequest(Request(spec, "Z", 2));
+    EXPECT_EQ(rig.Run(), 7);
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+}
+
+TEST(LinkTimeout, RequestTickLimitEndsALongRequest) {
+    Rig<BareLink> rig(2);  // 2 s: 20 ticks
+    EXPECT_EQ(rig.link->RequestTickLimit(), 20u);
+    LinkReplySpec spec;
+    spec.kind = REPLY_TERMINATOR;
+    spec.terminator = 'u';
+    rig.link->StartRequest(Request(spec, "Z", 60));
+    EXPECT_EQ(rig.Run(), 20);
+    EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
+    // The count restarts with the next request.
+    rig.link->StartRequest(Request(spec, "Z", 60));
+    EXPECT_EQ(rig.Run(), 20);
+    EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
+}
+
+TEST(LinkWrite, FiftyOneZeroWritesInARowStallTheRequest) {
+    Rig<> rig;
+    rig.port->SetStalled(true);
+    LinkReplySpec spec;
+    spec.kind = REPLY_SEND_ONLY;
+    rig.link->StartRequest(Request(spec, "ABCDEF"));
+    EXPECT_EQ(rig.port->ZeroWrites(), 51);
+    EXPECT_EQ(rig.Run(), 1);
+    EXPECT_EQ(rig.link->Result(), LINK_WRITE_STALLED);
+}
+
+TEST(LinkWrite, ZeroWritesThatStopInTimeDoNotStall) {
+    Rig<> rig;
+    rig.port->RefuseNextWrites(50);
+    LinkReplySpec spec;
+    spec.kind = REPLY_SEND_ONLY;
+    rig.link->StartRequest(Request(spec, "ABCDEF"));
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_EQ(rig.port->AllWrittenText(), "ABCDEF");
+}
+
+TEST(LinkPacing, ByteDelaysAndTheSwitchToTheLaterDelay) {
+    Rig<> rig;
+    LinkReplySpec spec;
+    spec.kind = REPLY_SEND_ONLY;
+    LinkRequest r = Request(spec, "ABCDEFGH");
+    r.byteDelayMs = 30;
+    r.delaySwitchCount = 4;
+    r.laterByteDelayMs = 120;
+    rig.link->StartRequest(r);
+    EXPECT_EQ(rig.Run(), 3);
+    // Four bytes 30 ms apart in the first call, the fifth still at 30 ms; from then on 120 ms,
+    // which is longer than a tick, so one byte a tick.
+    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{30, 60, 90, 120, 150, 370, 590, 810}));
+    EXPECT_EQ(rig.port->AllWrittenText(), "ABCDEFGH");
+}
+
+TEST(LinkPacing, CrModeSendsTheLastByteAndCrTogether) {
+    Rig<> rig(1, 1);
+    LinkReplySpec spec;
+    spec.kind = REPLY_SEND_ONLY;
+    LinkRequest r = Request(spec, "ABC");
+    r.byteDelayMs = 10;
+    rig.link->StartRequest(r);
+    rig.Run();
+    ASSERT_EQ(rig.port->Writes().size(), 3u);
+    EXPECT_EQ(rig.port->Writes()[2].bytes, Bytes("C\r"));
+    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{10, 20, 30, 30}));
+}
+
+struct CancelCase {
+    const char* legend;
+    std::uint8_t kind;
+    int ackMode;
+    int ackModeB;
+    int preDelay;
+    int ticksBeforeCancel;
+    bool accepted;
+    int maxTicksAfter;  // the request must end within this many ticks of the cancel
+    std::int16_t result;
+};
+
+TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
+    const std::vector<CancelCase> cases = {
+        {"send state", REPLY_SEND_ONLY, 0, 1, 0, 0, true, 1, LINK_CANCELLED},
+        {"leading wait runs out first", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 29, LINK_CANCELLED},
+        {"terminator", REPLY_TERMINATOR, 2, 1, 0, 3, true, 1, LINK_CANCELLED},
+        {"plain capture", REPLY_HEX_CAPTURE, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
+        {"capture with requests", REPLY_HEX_CAPTURE, 2, 0, 0, 3, true, 1, LINK_CANCELLED},
+        {"binary blocks", REPLY_BINARY_DOWNLOAD, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
+        {"memory reply runs to its time-out", REPLY_MEMORY, 1, 1, 0, 3, true, 50, LINK_CANCELLED},
+        {"no acknowledgement: refused", REPLY_TERMINATOR, 0, 0, 0, 3, false, 50, LINK_TIMEOUT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        LinkReplySpec spec;
+        spec.kind = c.kind;
+        spec.terminator = 'u';
+        LinkRequest r = Request(spec, "CMD");
+        r.ackMode = c.ackMode;
+        r.ackModeB = c.ackModeB;
+        r.preDelayMs = c.preDelay;
+        if (c.kind == REPLY_SEND_ONLY) r.byteDelayMs = 200;
+        rig.link->StartRequest(r);
+        rig.Run(c.ticksBeforeCancel);
+        ASSERT_TRUE(rig.link->ticking);
+        EXPECT_EQ(rig.link->RequestCancel(), c.accepted ? 1 : 0);
+        const int after = rig.Run();
+        EXPECT_LE(after, c.maxTicksAfter);
+        EXPECT_FALSE(rig.link->ticking);
+        EXPECT_EQ(rig.link->Result(), c.result);
+    }
+}
+
+TEST(LinkCancel, CancelDuringAModemCommandEndsItAfterItsOneResend) {
+    Rig<> rig;
+    rig.link->SendModemReset();
+    rig.Run(2);
+    EXPECT_EQ(rig.link->CurrentState(), STATE_MODEM_RESULT);
+    EXPECT_EQ(rig.link->RequestCancel(), 1);  // the modes of the link's last request
+    // The cancelled state ends like a silent one: the command goes out once more (wait tick,
+    // send), and the repeated command's state ends on the cancel.
+    EXPECT_EQ(rig.Run(), 3);
+    EXPECT_EQ(rig.port->AllWrittenText(), "ATZ\rATZ\r");
+    EXPECT_EQ(rig.link->Result(), LINK_CANCELLED);
+}
+
+TEST(LinkProgress, TimeRemainingWaitsForSixteenSegments) {
+    Rig<> rig;
+    LinkReplySpec spec;
+    spec.kind = REPLY_HEX_CAPTURE;
+    LinkRequest r = Request(spec, "C");
+    r.progressUnits = 40;
+    // One record a second, each arriving on the first tick of a new second (the rig starts
+    // 200 ms into the clock): every ':' is a segment.
+    rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
+        for (int i = 0; i < 30; ++i) {
+            p.Deliver(1000 * (i + 1) - 200, HexRecord(static_cast<unsigned>(16 * i), 0, Series(16)));
+        }
+    });
+    rig.link->StartRequest(r);
+    rig.Run(10 * 15 + 5);
+    EXPECT_TRUE(rig.link->remaining.empty()) << "shown after " << rig.link->pos << " segments";
+    rig.Run(10 * 3);
+    ASSERT_FALSE(rig.link->remaining.empty());
+    // 17 segments in about 17 s of the state: 23 more take about 23 s.
+    EXPECT_NEAR(rig.link->remaining.front(), 23, 2);
+}
+
+}  // namespace
+}  // namespace linktest

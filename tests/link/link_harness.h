@@ -1,0 +1,130 @@
+// Test host of the link engine: a fake clock, fake sleeper and fake port, a host that records
+// what the engine asks of its window, a loop that delivers ticks, and a private working folder
+// for the capture files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/logger_connection.h"
+#include "link/logger_link.h"
+#include "platform/clock.h"
+#include "platform/serial_port_fake.h"
+#include "platform/sleeper.h"
+
+namespace linktest {
+
+// Runs the test in a fresh temporary working folder.
+class TempWorkFolder {
+public:
+    TempWorkFolder() {
+        char tmpl[] = "/tmp/vt_link_XXXXXX";
+        path_ = mkdtemp(tmpl);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~TempWorkFolder() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::filesystem::path old_;
+};
+
+template <class Base>
+class Hosted : public Base {
+public:
+    template <class... A>
+    explicit Hosted(A&&... a) : Base(std::forward<A>(a)...) {}
+
+    void ResumeTicks() override { ticking = true; }
+    void PauseTicks() override { ticking = false; }
+    void SetTickInterval(int ms) override {
+        interval = ms;
+        intervals.push_back(ms);
+    }
+    void BeginProgress(int units) override {
+        range = units;
+        pos = 0;
+    }
+    void StepProgress(int) override { ++pos; }
+    int GetProgressPos() override { return pos; }
+    int GetProgressRange() override { return range; }
+    void ShowTimeRemaining(int seconds) override { remaining.push_back(seconds); }
+    int OnSessionDone() override {
+        ++sessionsDone;
+        return Base::OnSessionDone();
+    }
+
+    bool ticking = false;
+    int interval = CLoggerLink::kTickMs;
+    std::vector<int> intervals;
+    int range = 0;
+    int pos = 0;
+    std::vector<int> remaining;
+    int sessionsDone = 0;
+};
+
+using TestLink = Hosted<CLoggerConnection>;
+using BareLink = Hosted<CLoggerLink>;
+
+// A link of the given type on a fake port, opened as COM1 at 9600 baud.
+template <class L = TestLink>
+struct Rig {
+    explicit Rig(int firstArg = 1, std::uint8_t crMode = 0) {
+        auto p = std::make_unique<vt::FakeSerialPort>(clock);
+        port = p.get();
+        link = std::make_unique<L>(firstArg, std::move(p), &clock, &sleeper);
+        EXPECT_EQ(link->OpenPort(0, 9600, crMode), 0);
+        start = clock.MonotonicMillis();
+    }
+    // Delivers ticks until the request reports its end (the session closes) or `maxTicks`
+    // have run; the number of ticks run.
+    int Run(int maxTicks = 100000) {
+        int n = 0;
+        while (link->ticking && n < maxTicks) {
+            clock.Advance(link->interval);
+            link->OnTick();
+            ++n;
+        }
+        return n;
+    }
+    // Write times relative to the rig's start.
+    std::vector<std::int64_t> WriteTimes() const {
+        std::vector<std::int64_t> t;
+        for (const auto& w : port->Writes())
+            for (std::size_t i = 0; i < w.bytes.size(); ++i) t.push_back(w.atMs - start);
+        return t;
+    }
+
+    TempWorkFolder folder;
+    vt::FakeClock clock;
+    vt::FakeSleeper sleeper{&clock};
+    vt::FakeSerialPort* port = nullptr;
+    std::unique_ptr<L> link;
+    std::int64_t start = 0;
+};
+
+inline std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+inline std::vector<std::uint8_t> ReadFile(const std::string& name) {
+    std::vector<std::uint8_t> all;
+    if (FILE* f = std::fopen(name.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) all.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+    }
+    return all;
+}
+
+}  // namespace linktest

@@ -1,0 +1,233 @@
+// The escaped memory protocol: reads in 500-byte parts appended to one capture file, writes,
+// and the checks on replies.
+#include "link_harness.h"
+#include "peer_frames.h"
+
+namespace linktest {
+namespace {
+
+struct MemRequest {
+    std::uint8_t command;
+    std::uint32_t address;
+    std::uint32_t count;
+    std::vector<std::uint8_t> data;
+    bool checkOk;
+    std::vector<std::uint8_t> raw;
+};
+
+// A logger of type 14 with a memory image: it answers reads from the image and applies writes.
+struct MemoryLogger {
+    std::uint32_t base = 0;
+    std::vector<std::uint8_t> image;
+    std::vector<MemRequest> requests;
+    std::vector<std::uint8_t> pending;
+    int spoilReply = -1;  // index of a request answered with a bad check byte
+    int wrongCodeFirst = 0;
+
+    void Attach(vt::FakeSerialPort& port) {
+        port.SetPeer([this](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            pending.insert(pending.end(), w.begin(), w.end());
+            if (pending.empty() || pending.back() != 0x0D) return;
+            Handle(p, pending);
+            pending.clear();
+        });
+    }
+    void Handle(vt::FakeSerialPort& p, const std::vector<std::uint8_t>& frame) {
+        const auto b = UnescapeMemoryRequest(frame);
+        MemRequest r{};
+        r.raw = frame;
+        r.command = b[0];
+        std::uint8_t sum = 0;
+        for (std::uint8_t x : b) sum = static_cast<std::uint8_t>(sum + x);
+        r.checkOk = sum == 0;
+        std::vector<std::uint8_t> payload{0x01};
+        if (r.command == 0x22) {
+            r.address = b[1] | b[2] << 8 | b[3] << 16 | static_cast<std::uint32_t>(b[4]) << 24;
+            r.count = b[5] | b[6] << 8;
+            for (std::uint32_t i = 0; i < r.count; ++i) payload.push_back(image.at(r.address - base + i));
+            payload.insert(payload.end(), {0xE1, 0xE2, 0xE3, 0xE4});
+        } else if (r.command == 0x23) {
+            r.address = b[1] | b[2] << 8 | b[3] << 16 | static_cast<std::uint32_t>(b[4]) << 24;
+            r.count = b[5] | b[6] << 8;
+            r.data.assign(b.begin() + 7, b.begin() + 7 + r.count);
+            std::copy(r.data.begin(), r.data.end(), image.begin() + (r.address - base));
+        }
+        requests.push_back(r);
+        const int index = static_cast<int>(requests.size()) - 1;
+        const std::uint8_t code = static_cast<std::uint8_t>(r.command + 0x80);
+        if (wrongCodeFirst-- > 0) p.Deliver(100, MemoryReply(static_cast<std::uint8_t>(code + 1), payload));
+        p.Deliver(300, MemoryReply(code, payload, index == spoilReply ? 1 : 0));
+    }
+};
+
+std::vector<std::uint8_t> Image(int n) {
+    std::vector<std::uint8_t> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 13 + 10);
+    return v;
+}
+
+TEST(MemoryRead, StatusAreaComesInFourPartsAppendedToOneFile) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.base = LOGGER_STATUS_AREA_ADDR;
+    logger.image = Image(1662);
+    logger.Attach(*rig.port);
+    EXPECT_EQ(rig.link->RequestStatusArea(14), 0);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_EQ(rig.link->sessionsDone, 1);
+    ASSERT_EQ(logger.requests.size(), 4u);
+    const std::uint32_t counts[] = {500, 500, 500, 162};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(logger.requests[i].command, 0x22);
+        EXPECT_EQ(logger.requests[i].address, LOGGER_STATUS_AREA_ADDR + 500 * i);
+        EXPECT_EQ(logger.requests[i].count, counts[i]);
+        EXPECT_TRUE(logger.requests[i].checkOk);
+    }
+    EXPECT_EQ(ReadFile("coma0000.tmp").size(), 3 * 505u + 167u);
+    std::vector<std::uint8_t> got(1662);
+    EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 1662), 0);
+    EXPECT_EQ(got, logger.image);
+    std::vector<std::uint8_t> more(1663);
+    EXPECT_EQ(rig.link->ReadCaptureBlocks(more.data(), 1663), 255);
+}
+
+TEST(MemoryRead, OnlyTheWakeUpAndCommandOfTheFirstPartArePaced) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.base = LOGGER_RUN_STATE_ADDR;
+    logger.image = Image(600);
+    logger.Attach(*rig.port);
+    rig.link->RequestRunState(15, 0, 1500);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    ASSERT_EQ(logger.requests.size(), 1u);  // 234 bytes: one part
+    const auto times = rig.WriteTimes();
+    ASSERT_EQ(times.size(), logger.requests[0].raw.size());
+    // 1500 ms pre-delay, then four LF and the command byte 50 ms apart, the rest at once.
+    EXPECT_EQ(std::vector<std::int64_t>(times.begin(), times.begin() + 6),
+              (std::vector<std::int64_t>{1550, 1600, 1650, 1700, 1750, 1750}));
+    EXPECT_EQ(times.back(), 1750);
+}
+
+TEST(MemoryRead, LaterPartsHaveNoPreDelayAndAppend) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.base = 0x1000;
+    logger.image = Image(1200);
+    logger.Attach(*rig.port);
+    rig.link->RequestAlarmArea(14, 0, 0x1000, 1200, 1500);
+    rig.Run();
+    ASSERT_EQ(logger.requests.size(), 3u);
+    // The first part waits 1500 ms; the second goes out as soon as the first reply is in.
+    const auto& writes = rig.port->Writes();
+    EXPECT_EQ(writes.front().atMs - rig.start, 1550);
+    std::vector<std::uint8_t> got(1200);
+    EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 1200), 0);
+    EXPECT_EQ(got, logger.image);
+}
+
+TEST(MemoryRead, AddressBytesThatAreLineFeedsAreEscaped) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.base = 0x0A0A0A00;
+    logger.image = Image(16);
+    logger.Attach(*rig.port);
+    rig.link->RequestAlarmArea(14, 0, 0x0A0A0A00, 16, 0);
+    rig.Run();
+    ASSERT_EQ(logger.requests.size(), 1u);
+    EXPECT_EQ(logger.requests[0].address, 0x0A0A0A00u);
+    const auto& raw = logger.requests[0].raw;
+    const std::vector<std::uint8_t> escapedLf = {0x1B, 0xF5};
+    EXPECT_NE(std::search(raw.begin() + 4, raw.end(), escapedLf.begin(), escapedLf.end()), raw.end());
+    EXPECT_EQ(std::count(raw.begin() + 4, raw.end(), 0x0A), 0);
+    std::vector<std::uint8_t> got(16);
+    EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 16), 0);
+    EXPECT_EQ(got, logger.image);
+}
+
+TEST(MemoryRead, ReplyWithAnotherCodeIsIgnored) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.image = Image(20);
+    logger.wrongCodeFirst = 1;
+    logger.Attach(*rig.port);
+    rig.link->RequestAlarmArea(14, 0, 0, 20, 0);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    std::vector<std::uint8_t> got(20);
+    EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 20), 0);
+    EXPECT_EQ(got, logger.image);
+}
+
+TEST(MemoryRead, BadReplyEndsTheTransferWithoutFurtherParts) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.image = Image(1200);
+    logger.spoilReply = 1;
+    logger.Attach(*rig.port);
+    rig.link->RequestAlarmArea(14, 0, 0, 1200, 0);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_CHECKSUM_ERROR);
+    EXPECT_EQ(logger.requests.size(), 2u);
+    EXPECT_EQ(rig.link->sessionsDone, 1);
+}
+
+TEST(MemoryRead, MissingReplyEndsByTimeOut) {
+    Rig<> rig;
+    rig.link->RequestAlarmArea(14, 0, 0, 20, 0);
+    EXPECT_EQ(rig.Run(), 50);  // the second reply time-out of a direct cable, 5 s
+    EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
+}
+
+TEST(MemoryRead, NothingToReadOrNotAMemoryLogger) {
+    Rig<> rig;
+    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemRead, nullptr, 0, 0x1000, 0, 0), 0);
+    EXPECT_EQ(rig.link->RequestStatusArea(56), 0);
+    EXPECT_EQ(rig.link->RequestSetupArea(1), 0);
+    EXPECT_TRUE(rig.port->Writes().empty());
+}
+
+TEST(MemoryWrite, OneRequestWithDoubledTimeOutAndNothingAfter) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.base = LOGGER_SETUP_AREA_ADDR;
+    logger.image = std::vector<std::uint8_t>(64, 0);
+    logger.Attach(*rig.port);
+    const std::vector<std::uint8_t> data = {0x0A, 0x0D, 0x1B, 1, 2, 3};
+    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 6, LOGGER_SETUP_AREA_ADDR + 8, 6, 0),
+              1);
+    EXPECT_EQ(rig.link->TimeoutTicks(), 100);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    ASSERT_EQ(logger.requests.size(), 1u);
+    EXPECT_TRUE(logger.requests[0].checkOk);
+    EXPECT_EQ(logger.requests[0].data, data);
+    EXPECT_EQ(std::vector<std::uint8_t>(logger.image.begin() + 8, logger.image.begin() + 14), data);
+    EXPECT_EQ(rig.link->SendNextMemoryPart(0), 0);
+}
+
+TEST(MemoryWrite, WriteLongerThanTheFrameBufferIsRefused) {
+    Rig<> rig;
+    // Every data byte needs escaping: 495 of them make a frame of 1003 bytes.
+    const std::vector<std::uint8_t> worst(495, 0x0A);
+    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, worst.data(), 495, 0, 495, 0), -1);
+    EXPECT_TRUE(rig.port->Writes().empty());
+    EXPECT_FALSE(rig.link->ticking);
+    // 489 bytes fit even with every address byte escaped too.
+    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, worst.data(), 489, 0x0A0A0A0A, 489, 0), 1);
+    EXPECT_TRUE(rig.link->ticking);
+}
+
+TEST(MemoryIdentity, PlainCommandHasNoFields) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.Attach(*rig.port);
+    rig.link->SendMemoryCommand(CLoggerConnection::kMemIdentity, nullptr, 0, 0, 0, 1500);
+    rig.Run();
+    ASSERT_EQ(logger.requests.size(), 1u);
+    EXPECT_EQ(logger.requests[0].raw, (std::vector<std::uint8_t>{0x0A, 0x0A, 0x0A, 0x0A, 0x20, 0xE0, 0x0D}));
+}
+
+}  // namespace
+}  // namespace linktest

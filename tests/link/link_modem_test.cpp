@@ -1,0 +1,269 @@
+// The port operations of the link and the modem dialogue on a fake port.
+#include <cstring>
+#include <functional>
+
+#include "link_harness.h"
+
+namespace linktest {
+namespace {
+
+// A modem that answers each command (each CR it receives) with the next of its answers, and
+// with echo on sends every byte back as it arrives.
+void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands, bool echo = false) {
+    port.SetPeer([answers = std::move(answers), commands, echo](vt::FakeSerialPort& p,
+                                                                std::span<const std::uint8_t> w) {
+        if (echo) p.Deliver(1, w);
+        for (std::uint8_t b : w) {
+            if (b != '\r') continue;
+            const int i = (*commands)++;
+            if (i < static_cast<int>(answers.size()) && !answers[static_cast<std::size_t>(i)].empty()) {
+                p.Deliver(200, answers[static_cast<std::size_t>(i)]);
+            }
+        }
+    });
+}
+
+struct ModemCase {
+    const char* legend;
+    std::function<void(TestLink&)> start;
+    std::vector<std::string> answers;  // one per command sent ("" = silence)
+    std::int16_t result;
+    int commandsSent;
+    bool echo = false;
+};
+
+TEST(ModemDialogue, ResultTable) {
+    auto reset = [](TestLink& l) { l.SendModemReset(); };
+    auto dial = [](TestLink& l) { l.DialNumber("0123", "", false, false, 0, 30, false); };
+    auto hangUp = [](TestLink& l) { l.SendHangUp(); };
+    auto dial51 = [](TestLink& l) { l.DialNumber("51", "", false, false, 0, 30, false); };
+    const std::vector<ModemCase> cases = {
+        {"numeric OK", reset, {"0\r"}, LINK_OK, 1},
+        {"verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1},
+        {"echo on, then OK", reset, {"ATZ\r\r\nOK\r\n"}, LINK_OK, 1},
+        {"NUL bytes are dropped", reset, {std::string("\0" "0\0\r", 4)}, LINK_OK, 1},
+        {"a digit in the echoed number is no result", dial, {"ATDT0123\r\r\nNO CARRIER\r\n"}, LINK_NO_CARRIER, 1},
+        {"CONNECT with its speed", dial, {"ATDT0123\r\r\nCONNECT 9600\r\n"}, LINK_OK, 1},
+        {"numeric CONNECT", dial, {"1\r"}, LINK_OK, 1},
+        {"RING, then OK to the repeated command", reset, {"2\r", "0\r"}, LINK_OK, 2},
+        {"RING twice", reset, {"2\r", "2\r"}, LINK_RING, 2},
+        {"ERROR twice", reset, {"\r\nERROR\r\n", "4\r"}, LINK_MODEM_ERROR, 2},
+        {"ERROR, then OK to the repeated command", reset, {"4\r", "\r\nOK\r\n"}, LINK_OK, 2},
+        {"NO CARRIER ends at once", dial, {"3\r"}, LINK_NO_CARRIER, 1},
+        {"numeric 6", dial, {"6\r"}, LINK_NO_CARRIER, 1},
+        {"numeric 8", dial, {"8\r"}, LINK_NO_CARRIER, 1},
+        {"code 5 is ignored until the time-out", reset, {"5\r", "0\r"}, LINK_OK, 2},
+        {"silence, then OK", reset, {"", "0\r"}, LINK_OK, 2},
+        {"silence twice", reset, {}, LINK_NO_MODEM_RESPONSE, 2},
+        {"after a hang-up NO CARRIER is success", hangUp, {"3\r"}, LINK_OK, 1},
+        {"after a hang-up ERROR is success", hangUp, {"ATH0\r\r\nERROR\r\n"}, LINK_OK, 1},
+        // The echo of a command's last digit and CR, sent after the drain, is no numeric result.
+        {"echoed last digit, then NO CARRIER", dial51, {"3\r"}, LINK_NO_CARRIER, 1, true},
+        {"echoed last digit, then CONNECT", dial51, {"1\r"}, LINK_OK, 1, true},
+        {"echo on, verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1, true},
+        {"echo on, RING then OK", reset, {"2\r", "0\r"}, LINK_OK, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        int commands = 0;
+        ModemAnswers(*rig.port, c.answers, &commands, c.echo);
+        c.start(*rig.link);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_EQ(commands, c.commandsSent);
+        EXPECT_EQ(rig.link->ModemNoResponseCount(), c.result == LINK_NO_MODEM_RESPONSE ? 1 : 0);
+    }
+}
+
+TEST(ModemDialogue, SilenceRunsTheCommandTwiceForItsTimeOutEach) {
+    Rig<> rig;
+    rig.link->SendModemReset();  // 8 s: 80 ticks of silence, plus one wait tick per send
+    EXPECT_EQ(rig.Run(), 162);
+    EXPECT_EQ(rig.port->AllWrittenText(), "ATZ\rATZ\r");
+    EXPECT_EQ(rig.link->Result(), LINK_NO_MODEM_RESPONSE);
+}
+
+TEST(ModemDialogue, CommandBytesGoOutTenMillisecondsApart) {
+    Rig<> rig;
+    int commands = 0;
+    ModemAnswers(*rig.port, {"0\r"}, &commands);
+    rig.link->SendModemReset();
+    rig.Run();
+    // The leading 0 ms wait ends at the first tick (50 ms).
+    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{60, 70, 80, 90}));
+}
+
+TEST(ModemDialogue, CommandTexts) {
+    struct Case {
+        const char* legend;
+        std::function<int(TestLink&)> start;
+        const char* sent;
+        int timeoutSeconds;
+    };
+    const std::vector<Case> cases = {
+        {"answer mode", [](TestLink& l) { return l.SetModemAnswerMode(true); }, "ATE0V0S0=1\r", 8},
+        {"no answer", [](TestLink& l) { return l.SetModemAnswerMode(false); }, "ATE0V0S0=0\r", 8},
+        {"carrier wait", [](TestLink& l) { return l.SetModemCarrierWait(45); }, "ATS0=0S7=45V0E0Q0X0\r", 8},
+        {"init string", [](TestLink& l) { return l.SendAtCommand("&F&C1"); }, "AT&F&C1\r", 8},
+        {"hang-up", [](TestLink& l) { return l.SendHangUp(); }, "ATH0\r", 8},
+        {"tone dial with prefix added", [](TestLink& l) { return l.DialNumber("0123", "9,", false, true, 0, 30, false); },
+         "ATDT9,0123\r", 40},
+        {"prefix not doubled", [](TestLink& l) { return l.DialNumber("9,0123", "9,", false, true, 0, 30, false); },
+         "ATDT9,0123\r", 40},
+        {"prefix taken off", [](TestLink& l) { return l.DialNumber("9,0123", "9,", true, false, 0, 50, false); },
+         "ATDP0123\r", 60},
+        {"empty prefix", [](TestLink& l) { return l.DialNumber("0123", "", false, true, 0, 30, false); }, "ATDT0123\r",
+         40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        EXPECT_EQ(c.start(*rig.link), LINK_OK);
+        rig.Run(2);
+        EXPECT_EQ(rig.port->AllWrittenText(), c.sent);
+        EXPECT_EQ(rig.link->TimeoutTicks(), c.timeoutSeconds * 10);
+    }
+}
+
+TEST(ModemDialogue, DialStringWithOtherCharactersIsRefusedUnsent) {
+    for (const auto& [number, prefix] : std::vector<std::pair<const char*, const char*>>{
+             {"0123\rATH", ""}, {"0123;", ""}, {"0123", "9\r"}, {"01E23", ""}}) {
+        Rig<> rig;
+        EXPECT_EQ(rig.link->DialNumber(number, prefix, false, true, 0, 30, false), -1) << number;
+        rig.Run(5);
+        EXPECT_TRUE(rig.port->Writes().empty()) << number;
+    }
+}
+
+TEST(ModemDialogue, SettledDialWaitsFourSecondsAfterConnect) {
+    Rig<> rig;
+    int commands = 0;
+    ModemAnswers(*rig.port, {"1\r"}, &commands);
+    rig.link->DialNumber("0123", "", false, false, 25, 30, true);
+    EXPECT_EQ(rig.link->DialTime(), 25);
+    EXPECT_EQ(rig.link->ScriptSlot(3), STATE_WAIT);
+    EXPECT_EQ(rig.link->ScriptParam(3), 4000u);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    // CONNECT is read at 100 ms + 200 ms after the last byte; the end comes 4 s later.
+    EXPECT_GE(rig.clock.MonotonicMillis() - rig.start, 4000 + 290);
+}
+
+TEST(ModemDialogue, EscapeHasSilenceBeforeAndAfter) {
+    Rig<> rig;
+    rig.link->SendEscapeSequence(false);
+    rig.Run();
+    EXPECT_EQ(rig.port->AllWrittenText(), "+++");
+    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{1900, 2400, 2900}));
+    EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 2900 + 1500);
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+}
+
+TEST(ModemDialogue, EscapeWithoutGapsSendsAllThreeAtOnce) {
+    Rig<> rig;
+    rig.link->SendEscapeSequence(true);
+    rig.Run();
+    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{1500, 1500, 1500}));
+}
+
+TEST(ModemDialogue, ResetWritesStraightToThePortAndDrains) {
+    Rig<> rig;
+    rig.port->Deliver(0, "noise");
+    rig.link->WriteModemReset();
+    EXPECT_EQ(rig.port->AllWrittenText(), "ATZ\r");
+    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{0, 10, 20, 30}));
+    EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 1040);
+    EXPECT_EQ(rig.port->Pending(), 0u);
+    EXPECT_FALSE(rig.link->ticking);
+}
+
+TEST(SerialLink, LineCodes) {
+    struct Case {
+        int code;
+        vt::Parity parity;
+        int bits;
+    };
+    for (const Case& c : std::vector<Case>{{1, vt::Parity::Even, 7},
+                                           {2, vt::Parity::Even, 8},
+                                           {3, vt::Parity::Odd, 8},
+                                           {4, vt::Parity::None, 7},
+                                           {5, vt::Parity::Odd, 7},
+                                           {0, vt::Parity::None, 8},
+                                           {9, vt::Parity::None, 8}}) {
+        Rig<> rig;
+        EXPECT_EQ(rig.link->SetCommParams(19200, 0, static_cast<std::uint8_t>(c.code), false), 0);
+        const vt::LineSettings& line = rig.port->Lines().back();
+        EXPECT_EQ(line.parity, c.parity) << c.code;
+        EXPECT_EQ(line.dataBits, c.bits) << c.code;
+        EXPECT_EQ(line.baud, 19200);
+    }
+}
+
+TEST(SerialLink, Rate230400IsSetAs256000) {
+    Rig<> rig;
+    EXPECT_EQ(rig.link->SetCommParams(230400, 0, 0, false), 0);
+    EXPECT_EQ(rig.port->Lines().back().baud, 256000);
+    EXPECT_EQ(rig.link->BaudRate(), 230400);
+}
+
+TEST(SerialLink, DtrPulseIsOffFor250Milliseconds) {
+    Rig<> rig;
+    const std::size_t before = rig.port->DtrChanges().size();
+    EXPECT_EQ(rig.link->SetCommParams(9600, 0, 0, true), 0);
+    const auto& dtr = rig.port->DtrChanges();
+    ASSERT_EQ(dtr.size(), before + 2);
+    EXPECT_FALSE(dtr[before].on);
+    EXPECT_TRUE(dtr[before + 1].on);
+    EXPECT_EQ(dtr[before + 1].atMs - dtr[before].atMs, 250);
+}
+
+TEST(SerialLink, OpenResults) {
+    struct Case {
+        const char* legend;
+        int openResult;
+        int configureResult;
+        int want;
+    };
+    for (const Case& c : std::vector<Case>{{"opened", 0, 0, 0},
+                                           {"no such device", vt::kPortNotFound, 0, -5},
+                                           {"in use", vt::kPortAccessDenied, 0, -9},
+                                           {"other failure", vt::kPortOtherError, 0, -1},
+                                           {"settings refused", 0, vt::kPortRefusedSettings, -3}}) {
+        TempWorkFolder folder;
+        vt::FakeClock clock;
+        vt::FakeSleeper sleeper(&clock);
+        auto port = std::make_unique<vt::FakeSerialPort>(clock);
+        port->SetOpenResult(c.openResult);
+        port->SetConfigureResult(c.configureResult);
+        auto* p = port.get();
+        TestLink link(1, std::move(port), &clock, &sleeper);
+        EXPECT_EQ(link.OpenPort(1, 9600, 0), c.want) << c.legend;
+        EXPECT_EQ(link.DecodedFileName(), "coma0100.tmp");
+        EXPECT_EQ(link.RawFileName(), "comn0100.tmp");
+        if (c.want == 0) {
+            EXPECT_EQ(p->OpenedIndex(), 1);
+            EXPECT_EQ(sleeper.TotalMillis(), 200);  // the port settles before use
+        }
+    }
+}
+
+TEST(SerialLink, CloseDrainsPurgesAndCloses) {
+    Rig<> rig;
+    rig.port->Deliver(0, "left over");
+    EXPECT_EQ(rig.link->ClosePort(), 0);
+    EXPECT_FALSE(rig.port->IsOpen());
+    EXPECT_EQ(rig.port->PurgeCount(), 1);
+    EXPECT_EQ(rig.link->ClosePort(), 0);  // already closed
+}
+
+TEST(SerialLink, ReadDropsNulBytesWhenAsked) {
+    Rig<> rig;
+    rig.port->Deliver(0, std::string_view("a\0b\0\0c", 6));
+    std::uint8_t buf[16];
+    EXPECT_EQ(rig.link->ReadBytes(buf, 16, false, true), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 3), "abc");
+}
+
+}  // namespace
+}  // namespace linktest

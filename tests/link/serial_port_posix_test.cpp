@@ -1,0 +1,161 @@
+// The real serial port on a pseudo-terminal pair: naming, exclusive use, raw settings, reads,
+// writes against a full output queue.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "link_harness.h"
+#include "platform/serial_port_posix.h"
+
+namespace linktest {
+namespace {
+
+struct Pty {
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(grantpt(master), 0);
+        EXPECT_EQ(unlockpt(master), 0);
+        slave = ptsname(master);
+    }
+    ~Pty() { close(master); }
+    int master;
+    std::string slave;
+};
+
+struct PortRig {
+    PortRig() {
+        std::filesystem::create_directory("ports");
+        std::filesystem::create_symlink(pty.slave, "ports/com1");
+    }
+    TempWorkFolder folder;
+    Pty pty;
+};
+
+TEST(PosixSerialPort, ComNIsTheLinkInThePortsFolderElseTtyS) {
+    TempWorkFolder folder;
+    EXPECT_EQ(vt::SerialDevicePath(2), "/dev/ttyS2");
+    std::filesystem::create_directory("ports");
+    std::filesystem::create_symlink("/nonexistent/tty", "ports/com3");
+    EXPECT_EQ(vt::SerialDevicePath(2), "ports/com3");
+    vt::PosixSerialPort port;
+    EXPECT_EQ(port.Open(2), vt::kPortNotFound);  // the link points nowhere
+}
+
+TEST(PosixSerialPort, OpensExclusivelyAndReleasesOnClose) {
+    PortRig rig;
+    vt::PosixSerialPort first, second;
+    ASSERT_EQ(first.Open(0), vt::kPortOpened);
+    EXPECT_EQ(first.DevicePath(), "ports/com1");
+    EXPECT_EQ(second.Open(0), vt::kPortAccessDenied);
+    EXPECT_EQ(first.Close(), 0);
+    EXPECT_EQ(first.Close(), 0);
+    EXPECT_EQ(second.Open(0), vt::kPortOpened);
+}
+
+TEST(PosixSerialPort, SomethingThatIsNotATerminalIsRefused) {
+    TempWorkFolder folder;
+    std::filesystem::create_directory("ports");
+    std::fclose(std::fopen("ports/com1", "w"));
+    vt::PosixSerialPort port;
+    EXPECT_EQ(port.Open(0), vt::kPortOtherError);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(PosixSerialPort, LineSettingsAreFullyRawWithTheAskedFraming) {
+    struct Case {
+        vt::LineSettings line;
+        tcflag_t size;
+        bool parity;
+        bool odd;
+        speed_t speed;
+    };
+    for (const Case& c : std::vector<Case>{{{9600, vt::Parity::Even, 7}, CS7, true, false, B9600},
+                                           {{19200, vt::Parity::Odd, 8}, CS8, true, true, B19200},
+                                           {{115200, vt::Parity::None, 8}, CS8, false, false, B115200},
+                                           {{256000, vt::Parity::None, 7}, CS7, false, false, B230400}}) {
+        // Start from a cooked line with flow control and the opposite framing.
+        termios t{};
+        t.c_iflag = ICRNL | IXON | IXOFF | ISTRIP;
+        t.c_oflag = OPOST | ONLCR;
+        t.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+        t.c_cflag = CRTSCTS | CSTOPB | (c.size == CS7 ? CS8 : CS7) | (c.parity ? 0 : PARENB);
+        vt::MakeRawLine(t, c.line);
+        EXPECT_EQ(t.c_cflag & CSIZE, c.size) << c.line.baud;
+        EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+        EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+        EXPECT_EQ(t.c_cflag & (CRTSCTS | CSTOPB), 0u);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP), 0u);
+        EXPECT_EQ(t.c_oflag & OPOST, 0u);
+        EXPECT_EQ(t.c_cc[VMIN], 0);
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+    }
+}
+
+TEST(PosixSerialPort, PseudoTerminalTakesTheRawLineAndDtr) {
+    PortRig rig;
+    vt::PosixSerialPort port;
+    ASSERT_EQ(port.Open(0), 0);
+    // A pseudo-terminal keeps no framing of its own; the raw flags read back.
+    for (int baud : {9600, 256000}) EXPECT_EQ(port.Configure({baud, vt::Parity::Even, 7}), 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(port.Fd(), &t), 0);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_NE(t.c_cflag & CLOCAL, 0u);
+    EXPECT_EQ(port.SetDtr(false), 0);  // no modem lines: not an error
+    EXPECT_EQ(port.SetDtr(true), 0);
+}
+
+TEST(PosixSerialPort, BytesBothWaysUnchanged) {
+    PortRig rig;
+    vt::PosixSerialPort port;
+    ASSERT_EQ(port.Open(0), 0);
+    ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
+    std::uint8_t buf[64];
+    EXPECT_EQ(port.Read(buf, sizeof buf), 0);  // nothing there: an empty read, not an error
+    const std::uint8_t sent[] = {'A', '\r', '\n', 0x00, 0x11, 0x13, 0x7F, 0xFF};
+    ASSERT_EQ(write(rig.pty.master, sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
+    int got = 0;
+    for (int i = 0; i < 50 && got < static_cast<int>(sizeof sent); ++i) got += port.Read(buf + got, sizeof buf - got);
+    ASSERT_EQ(got, static_cast<int>(sizeof sent));
+    EXPECT_EQ(0, std::memcmp(buf, sent, sizeof sent));
+    EXPECT_EQ(port.Write(sent, sizeof sent), static_cast<int>(sizeof sent));
+    std::uint8_t back[64];
+    ssize_t n = 0;
+    for (int i = 0; i < 50 && n <= 0; ++i) {
+        n = read(rig.pty.master, back, sizeof back);
+        if (n <= 0) usleep(1000);
+    }
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof sent));
+    EXPECT_EQ(0, std::memcmp(back, sent, sizeof sent));
+}
+
+TEST(PosixSerialPort, FullOutputQueueIsAZeroWriteNotAnError) {
+    PortRig rig;
+    vt::PosixSerialPort port;
+    ASSERT_EQ(port.Open(0), 0);
+    ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
+    std::vector<std::uint8_t> block(4096, 'x');
+    int last = 1, rounds = 0;
+    while (last > 0 && rounds < 1000) {
+        last = port.Write(block.data(), static_cast<int>(block.size()));
+        ++rounds;
+    }
+    EXPECT_EQ(last, 0);  // nobody reads the other end
+    // Once the other end reads, the port takes bytes again.
+    std::vector<std::uint8_t> sink(65536);
+    while (read(rig.pty.master, sink.data(), sink.size()) > 0) {
+    }
+    EXPECT_GT(port.Write(block.data(), 16), 0);
+}
+
+}  // namespace
+}  // namespace linktest
