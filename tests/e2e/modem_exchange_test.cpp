@@ -106,8 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A number ending in 1 (CONNECT): the tail of the echo "ATDT51" left after the drain, "1" CR, must
 // not be taken for the modem's answer, which here is NO CARRIER (nobody has that number).
 TEST(ModemExchange, EchoedDigitOfTheDialIsNoResult) {
-    GTEST_SKIP() << "link engine fault: the echo tail \"1\\r\" left after the drain before the last two "
-                    "command bytes is read as the numeric result CONNECT, so the dial ends LINK_OK";
     Exchange ex(ModemArgs({}, "7"), kModemLink, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     ex.Link().Arm();
