@@ -84,6 +84,32 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
+// The letters that name a channel take its digit: ".TOL10M3" reads channel 3's minimum and
+// maximum block, which differs from channel 2's.
+TEST(AsciiExchange, ChannelReadTakesTheChannelDigit) {
+    Exchange ex(kType1, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request r = AsciiRead('M', kTimeout, 100, 20);
+    r.command += '3';
+    ASSERT_EQ(ex.Run(r.Get(), 8000), LINK_OK);
+    Bytes got(256);
+    ASSERT_EQ(ex.Link().ReadCaptureRecords(got.data(), 256, true), 0);
+    sim::LoggerImage img = sim::LoggerImage::Defaults(1);
+    EXPECT_EQ(got, img.AsciiRead('M', 3));
+    EXPECT_NE(got, img.AsciiRead('M', 2));
+}
+
+// A cancel turns the link's ACK into 't', on which the logger stops sending: the request ends
+// cancelled after its time-out of silence, the block unfinished.
+TEST(AsciiExchange, CancelStopsTheLogger) {
+    Exchange ex(kType1, 1, kTimeout, 9600);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request r = AsciiRead('T', kTimeout, 100, 20);
+    EXPECT_EQ(ex.Run(r.Get(), 5000, 6), LINK_CANCELLED);
+    Bytes got(256);
+    EXPECT_NE(ex.Link().ReadCaptureRecords(got.data(), 256, true), 0);
+}
+
 TEST(AsciiExchange, ZWriteIsReadBack) {
     Exchange ex(kType1, 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();

@@ -64,6 +64,29 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
+// After a cancel every block is answered with NAK; the third acknowledgement ends the request.
+TEST(BinaryExchange, CancelEndsTheDownload) {
+    Exchange ex({"--type", "56", "--block-size", "40"}, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request r = BinaryRead('H', {0x00}, kTimeout);
+    EXPECT_EQ(ex.Run(r.Get(), 4000, 4), LINK_CANCELLED);
+    int rc = -1;
+    ReadStream(ex.Link(), 438, &rc);
+    EXPECT_NE(rc, 0);
+}
+
+// At 9600 baud a block of 250 bytes takes a quarter of a second: frames arrive over several
+// reads and ticks.
+TEST(BinaryExchange, DownloadAt9600) {
+    Exchange ex({"--type", "56", "--block-size", "250"}, 1, kTimeout, 9600);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request r = BinaryRead('H', {0x00}, kTimeout);
+    ASSERT_EQ(ex.Run(r.Get(), 6000), LINK_OK);
+    int rc = -1;
+    EXPECT_EQ(ReadStream(ex.Link(), 438, &rc), sim::LoggerImage::Defaults(56).BinaryRead('H', {}));
+    EXPECT_EQ(rc, 0);
+}
+
 // Settings blocks as the upload puts them into one frame: short and long comment.
 Bytes CommentBlocks(const std::string& shortText, const std::string& longText) {
     Bytes b{7};

@@ -37,9 +37,10 @@ public:
 
     // Starts a request and ticks it to its end. The result, or -1000 when it did not end
     // within maxMs (or -2000 when it could not start).
-    int Run(const LinkRequest& request, int maxMs);
+    // With cancelAtTick the request is cancelled after that many ticks.
+    int Run(const LinkRequest& request, int maxMs, int cancelAtTick = -1);
     // Ticks a request started by the caller (the link's own starters) to its end.
-    int Finish(int started, int maxMs);
+    int Finish(int started, int maxMs, int cancelAtTick = -1);
     std::int64_t LastElapsedMs() const { return elapsedMs_; }
 
 private:
@@ -122,17 +123,17 @@ inline Exchange::~Exchange() {
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
-inline int Exchange::Finish(int started, int maxMs) {
+inline int Exchange::Finish(int started, int maxMs, int cancelAtTick) {
     const std::int64_t t0 = detail::NowMs();
-    const bool ended = started >= 0 && link_->RunUntilDone(maxMs);
+    const bool ended = started >= 0 && link_->RunUntilDone(maxMs, cancelAtTick);
     elapsedMs_ = detail::NowMs() - t0;
     if (started < 0) return -2000;
     return ended ? link_->Result() : -1000;
 }
 
-inline int Exchange::Run(const LinkRequest& request, int maxMs) {
+inline int Exchange::Run(const LinkRequest& request, int maxMs, int cancelAtTick) {
     link_->Arm();
-    return Finish(link_->StartRequest(request) >= 0 ? 0 : -1, maxMs);
+    return Finish(link_->StartRequest(request) >= 0 ? 0 : -1, maxMs, cancelAtTick);
 }
 
 inline const LinkRequest& Request::Get() {

@@ -72,7 +72,9 @@ public:
     // Call before starting a request.
     void Arm() { done_ = false; }
     // Ticks until the request (or chain of requests) reports; false when maxMs passed first.
-    bool RunUntilDone(int maxMs) {
+    // With cancelAtTick, the caller asks to cancel after that many ticks of this run.
+    bool RunUntilDone(int maxMs, int cancelAtTick = -1) {
+        int ran = 0;
         const std::int64_t start = g_realClock.MonotonicMillis();
         // A periodic timer: ticks fall due at fixed intervals; one that falls due while a tick
         // still runs is delivered as soon as it returns (missed ones are not piled up).
@@ -83,6 +85,7 @@ public:
             if (due > now) g_realSleeper.SleepMillis(due - now);
             if (ticking_) {
                 ++ticks_;
+                if (++ran == cancelAtTick) RequestCancel();
                 OnTick();
             }
             due = std::max(due + intervalMs_, g_realClock.MonotonicMillis());

@@ -56,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
+// At 9600 baud each 500-byte reply takes half a second to arrive.
+TEST(MemoryExchange, ReadAt9600) {
+    Exchange ex({"--type", "14"}, 1, kTimeout, 9600);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    ASSERT_EQ(ex.Finish(ex.Link().RequestStatusArea(14), 8000), LINK_OK);
+    Bytes got(kStatusAreaSize);
+    ASSERT_EQ(ex.Link().ReadCaptureBlocks(got.data(), kStatusAreaSize), 0);
+    EXPECT_EQ(got, ExpectedStatusArea());
+}
+
 TEST(MemoryExchange, WriteIsReadBack) {
     Exchange ex({"--type", "15"}, 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
