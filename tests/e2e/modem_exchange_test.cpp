@@ -56,6 +56,8 @@ TEST(ModemExchange, NumericResultsWithoutEcho) {
     link.Arm();
     ASSERT_EQ(ex.Finish(link.SetModemCarrierWait(30), 5000), LINK_OK);
     link.Arm();
+    ASSERT_EQ(ex.Finish(link.SendAtCommand("&FX4S12=40"), 5000), LINK_OK);  // an initialisation string
+    link.Arm();
     EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", true, false, 0, 2, false), 5000), LINK_OK);
 }
 
