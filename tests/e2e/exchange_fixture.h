@@ -52,7 +52,7 @@ private:
     std::int64_t elapsedMs_ = 0;
 };
 
-// Requests as the encoders build them; the reply spec and command text live in the object.
+// Requests as the encoders build them; the reply description and command text live in the object.
 struct Request {
     std::string command;
     LinkReplySpec spec;

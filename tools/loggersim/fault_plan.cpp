@@ -13,14 +13,14 @@ bool ParseInt(std::string_view s, int& v) {
 
 }  // namespace
 
-bool FaultPlan::Add(std::string_view spec) {
-    std::string_view name = spec.substr(0, spec.find(':'));
+bool FaultPlan::Add(std::string_view text) {
+    std::string_view name = text.substr(0, text.find(':'));
     for (const FaultName& fn : kFaultNames) {
         if (fn.name != name) continue;
         Slot s;
         s.armed = true;
-        if (name.size() < spec.size()) {
-            std::string_view rest = spec.substr(name.size() + 1);
+        if (name.size() < text.size()) {
+            std::string_view rest = text.substr(name.size() + 1);
             std::string_view first = rest.substr(0, rest.find(':'));
             if (!ParseInt(first, s.first) || s.first < 1) return false;
             if (first.size() < rest.size() && !ParseInt(rest.substr(first.size() + 1), s.count)) return false;

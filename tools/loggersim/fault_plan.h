@@ -52,7 +52,7 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
 class FaultPlan {
 public:
     // Adds "name[:first[:count]]"; false when the text is not a fault.
-    bool Add(std::string_view spec);
+    bool Add(std::string_view text);
     // Counts one occurrence of the fault's kind and tells whether the fault fires on it.
     bool Fire(Fault f);
     bool Armed(Fault f) const { return slot(f).armed; }
