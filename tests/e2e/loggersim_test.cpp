@@ -330,6 +330,38 @@ TEST(LoggerSimLine, ModemDialogueAndEscape) {
     EXPECT_EQ(t.ReadUntilQuiet(200), "0\r");
 }
 
+// Line garbage with pieces of every command set in it (cut frames, stray line feeds, half
+// commands) must leave the logger answering the next clean command.
+TEST(LoggerSimLine, AnswersAgainAfterLineGarbage) {
+    e2e::SimProcess proc({"--type", "56", "--baud", "0", "--ack-timeout", "200"});
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    const std::vector<std::string> pieces = {"....TOLBSC\x16\x02\x00",
+                                             "\n\n\n\n\x22\x1b",
+                                             ".TOL10",
+                                             "TOL20p",
+                                             "AAAAAAAA\r",
+                                             "\x16\x80\x10\x10\x10",
+                                             "....TOLBSC\x16\x02\xff\x04\r",
+                                             ":10000000FFFF\r\n",
+                                             "\x00\x06\x15t"};
+    std::uint32_t seed = 12345;
+    std::string junk;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += (seed >> 16) % 3 == 0 ? pieces[(seed >> 8) % pieces.size()]
+                                      : std::string(1, static_cast<char>(seed >> 24));
+    }
+    t.Write(junk);
+    t.ReadUntilQuiet(1000, 15000);  // whatever the logger made of it
+    t.Write(".TOL10T\r");
+    const std::string reply = t.ReadUntil("\r\n", 3000);
+    auto rec = sim::ParseHexRecord(reply.substr(std::min(reply.find(':'), reply.size())));
+    ASSERT_TRUE(rec) << reply;
+    EXPECT_EQ(rec->address, 0);
+    EXPECT_EQ(std::string(rec->data.begin(), rec->data.begin() + 4), "ATD0");
+}
+
 TEST(LoggerSimLine, DialSelectsTheLoggerByItsNumber) {
     ImageFile first("type 1\nnumber 100\nblock T 4649525354\n");
     ImageFile second("type 1\nnumber 200\nblock T 5345434F4E44\n");
