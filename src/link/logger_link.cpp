@@ -149,11 +149,21 @@ int CLoggerLink::StartRequest(LinkRequest request) {
     }
     sendPos_ = 0;
 
+    return RunScriptFromStart();
+}
+
+int CLoggerLink::RunScriptFromStart() {
     sessionClosed_ = 0;
     index_ = 255;
     ResumeTicks();
     state_ = script_[0];
     return NextState();
+}
+
+void CLoggerLink::RestoreTimeout() {
+    if (!timeoutExtended_) return;
+    timeoutTicks_ = savedTimeout_;
+    timeoutExtended_ = 0;
 }
 
 int CLoggerLink::GetResult(std::uint8_t** buffer) {
@@ -193,15 +203,11 @@ int CLoggerLink::StartWait(int ms) {
 }
 
 void CLoggerLink::RestartScript() {
-    sessionClosed_ = 0;
-    index_ = 255;
     // The answer to the repeated command is read afresh, never taken from the first one.
     textIndex_ = -1;
     resultIndex_ = -1;
     echoTailLength_ = 0;
-    ResumeTicks();
-    state_ = script_[0];
-    NextState();
+    RunScriptFromStart();
 }
 
 void CLoggerLink::ResetScript() {

@@ -180,7 +180,13 @@ protected:
     // Helpers of the handlers.
     void SendAckText(bool ack);
     bool AcceptBinaryFrame(int frameLength, bool singleReply);
-    int FindBinaryFrame(int* frameLength);
+    bool FindBinaryFrame(int* frameLength);
+    // Reads what has come into the receive buffer, unescaped; true when anything came.
+    bool ReadUnescaped();
+    // An extended time-out returns to its saved value.
+    void RestoreTimeout();
+    // Opens the session and runs the script from its first slot.
+    int RunScriptFromStart();
     void UnescapeIncoming(int from);
     void HandleModemLine();
     void StoreHexRecord(const std::uint8_t* text, int textLength);

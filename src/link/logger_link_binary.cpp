@@ -170,21 +170,32 @@ void CLoggerLink::UnescapeIncoming(int from) {
     rxFill_ = out;
 }
 
-// Finds the frame at the front of the receive buffer (unescaped): 1 with its length when it is
-// complete, 0 when more input is needed, -1 when its length cannot be a block's.
-int CLoggerLink::FindBinaryFrame(int* frameLength) {
+bool CLoggerLink::ReadUnescaped() {
+    bool got = false;
+    for (int from = rxFill_; ReadChunk(false, false) > 0; from = rxFill_) {
+        got = true;
+        UnescapeIncoming(from);
+    }
+    if (got && !cancel_) ticksSinceProgress_ = 0;
+    return got;
+}
+
+// Finds the frame at the front of the receive buffer (unescaped): true with its length when it
+// is complete, false when more input is needed. A frame whose length cannot be a block's is
+// refused like a bad one and the search goes on after its SYN.
+bool CLoggerLink::FindBinaryFrame(int* frameLength) {
     for (;;) {
         const auto* syn = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), kSyn, static_cast<std::size_t>(rxFill_)));
         if (!syn) {
             rxFill_ = 0;
             frameStart_ = -1;
-            return 0;
+            return false;
         }
         if (syn != rx_.data()) {
             ConsumeReceived(static_cast<int>(syn - rx_.data()));
             frameStart_ = -1;
         }
-        if (rxFill_ < 2) return 0;
+        if (rxFill_ < 2) return false;
         const std::uint8_t kind = rx_[1];
         if (!IsReceivedKind(kind)) {
             ConsumeReceived(1);
@@ -196,14 +207,20 @@ int CLoggerLink::FindBinaryFrame(int* frameLength) {
             frameStartSec_ = NowSeconds();
         }
         const int head = 5 + LengthBytes(kind);
-        if (rxFill_ < head) return 0;
+        if (rxFill_ < head) return false;
         std::uint32_t length = 0;
         for (int i = 0; i < LengthBytes(kind); ++i) length |= static_cast<std::uint32_t>(rx_[static_cast<std::size_t>(5 + i)]) << (8 * i);
-        if (length > static_cast<std::uint32_t>(kBlockDataMax)) return -1;
+        if (length > static_cast<std::uint32_t>(kBlockDataMax)) {
+            if (ackModeB_ == 1) SendBlockAck(kNak, vt::le::U32(blockRecord_, 1));
+            result_ = LINK_CHECKSUM_ERROR;
+            ConsumeReceived(1);
+            frameStart_ = -1;
+            continue;
+        }
         const int total = head + static_cast<int>(length) + 2;
-        if (rxFill_ < total) return 0;
+        if (rxFill_ < total) return false;
         *frameLength = total;
-        return 1;
+        return true;
     }
 }
 
@@ -266,23 +283,10 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
 }
 
 void CLoggerLink::ReadBinaryReply() {
-    bool got = false;
-    for (int from = rxFill_, n; (n = ReadChunk(false, false)) > 0; from = rxFill_) {
-        got = true;
-        UnescapeIncoming(from);
-    }
-    if (got && !cancel_) ticksSinceProgress_ = 0;
+    ReadUnescaped();
     int frameLength = 0;
     for (;;) {
-        const int found = FindBinaryFrame(&frameLength);
-        if (found == 0) return;
-        if (found < 0) {
-            if (ackModeB_ == 1) SendBlockAck(kNak, vt::le::U32(blockRecord_, 1));
-            result_ = LINK_CHECKSUM_ERROR;
-            ConsumeReceived(1);
-            frameStart_ = -1;
-            continue;
-        }
+        if (!FindBinaryFrame(&frameLength)) return;
         const bool good = AcceptBinaryFrame(frameLength, true);
         const int head = 5 + LengthBytes(rx_[1]);
         const int length = frameLength - head - 2;
@@ -306,12 +310,7 @@ void CLoggerLink::ReadBinaryReply() {
 void CLoggerLink::ReadBinaryBlocks() {
     if (busy_) return;
     busy_ = 1;
-    bool got = false;
-    for (int from = rxFill_, n; (n = ReadChunk(false, false)) > 0; from = rxFill_) {
-        got = true;
-        UnescapeIncoming(from);
-    }
-    if (got && !cancel_) ticksSinceProgress_ = 0;
+    const bool got = ReadUnescaped();
     if (got && frameStart_ >= 0 && FrameGuardExpired()) {
         EndOnThisTick();
         busy_ = 0;
@@ -319,19 +318,8 @@ void CLoggerLink::ReadBinaryBlocks() {
     }
     int frameLength = 0;
     for (;;) {
-        const int found = FindBinaryFrame(&frameLength);
-        if (found == 0) break;
-        if (found < 0) {
-            if (ackModeB_ == 1) SendBlockAck(kNak, vt::le::U32(blockRecord_, 1));
-            result_ = LINK_CHECKSUM_ERROR;
-            ConsumeReceived(1);
-            frameStart_ = -1;
-            continue;
-        }
-        if (timeoutExtended_) {
-            timeoutTicks_ = savedTimeout_;
-            timeoutExtended_ = 0;
-        }
+        if (!FindBinaryFrame(&frameLength)) break;
+        RestoreTimeout();
         const bool endBlock = rx_[1] == kKindEnd;
         const bool good = AcceptBinaryFrame(frameLength, false);
         ConsumeReceived(frameLength);

@@ -212,7 +212,7 @@ void CLoggerLink::ReadHexReplies() {
             std::uint8_t data[kHexRecordDataMax + 1] = {};
             if (!RecordChecks(rx_.data(), h.textLength, data)) {
                 result_ = LINK_CHECKSUM_ERROR;
-            } else if (h.length >= 3 && data[0] == 'A' && state_ == STATE_HEX_WRITE_REPLY) {
+            } else if (h.length >= 3 && data[0] == 'A' && state_ == STATE_HEX_WRITE_REPLY && !hexRecords_.empty()) {
                 const std::uint16_t reported = static_cast<std::uint16_t>(data[1] | data[2] << 8);
                 const std::string& sent = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
                 const int sentCount = (static_cast<int>(sent.size()) - (crMode_ ? 14 : 13)) / 2;

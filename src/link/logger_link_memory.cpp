@@ -59,10 +59,7 @@ void CLoggerLink::ReadMemoryReply() {
             rx_[static_cast<std::size_t>(m++)] = b;
         }
         StepProgress(4);
-        if (timeoutExtended_) {
-            timeoutTicks_ = savedTimeout_;
-            timeoutExtended_ = 0;
-        }
+        RestoreTimeout();
         std::uint8_t sum = 0;
         for (int i = 0; i + 1 < m; ++i) sum = static_cast<std::uint8_t>(sum + rx_[static_cast<std::size_t>(i)]);
         if (m >= 2 && static_cast<std::uint8_t>(-sum) == rx_[static_cast<std::size_t>(m - 1)]) {

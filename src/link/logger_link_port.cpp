@@ -205,11 +205,7 @@ int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::i
     delaySwitchCount_ = 1000;
     laterByteDelay_ = 1500;
     sendPos_ = 0;
-    sessionClosed_ = 0;
-    index_ = 255;
-    ResumeTicks();
-    state_ = script_[0];
-    return NextState();
+    return RunScriptFromStart();
 }
 
 void CLoggerLink::StartEscapeSequence(bool noGaps) {
@@ -228,11 +224,7 @@ void CLoggerLink::StartEscapeSequence(bool noGaps) {
     byteDelay_ = noGaps ? 0 : 400;
     delaySwitchCount_ = 1000;
     laterByteDelay_ = 1500;
-    sessionClosed_ = 0;
-    index_ = 255;
-    ResumeTicks();
-    state_ = script_[0];
-    NextState();
+    RunScriptFromStart();
 }
 
 void CLoggerLink::WriteModemReset() {

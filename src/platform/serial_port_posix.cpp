@@ -111,10 +111,12 @@ int PosixSerialPort::Close() {
     if (fd_ < 0) return 0;
     ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);
-    if (::close(fd_) != 0 && errno != EINTR) return -1;
+    // The descriptor is released even when close reports an error, so it is never kept (a later
+    // close could hit a descriptor reused by something else).
+    const bool failed = ::close(fd_) != 0 && errno != EINTR;
     fd_ = -1;
     path_.clear();
-    return 0;
+    return failed ? -1 : 0;
 }
 
 void MakeRawLine(termios& t, const LineSettings& line) {

@@ -196,10 +196,7 @@ TEST(CaptureFiles, ASecondExchangeOverwritesTheFirst) {
     Rig<> rig;
     LinkReplySpec spec;
     spec.kind = REPLY_HEX_CAPTURE;
-    LinkRequest r;
-    r.command = "C";
-    r.commandLength = 1;
-    r.reply = &spec;
+    const LinkRequest r = CommandRequest(spec);
     for (int round = 0; round < 2; ++round) {
         const std::string reply = HexRecord(0, 0, Series(8 - 4 * round, 100 * round)) + ":00000001FF";
         rig.port->SetPeer([reply](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.Deliver(100, reply); });

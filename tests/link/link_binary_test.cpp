@@ -67,12 +67,8 @@ struct BlockLogger {
 };
 
 LinkRequest DownloadRequest(const LinkReplySpec& spec, int ackModeB = 1) {
-    LinkRequest r;
-    r.command = "B";
-    r.commandLength = 1;
-    r.reply = &spec;
+    LinkRequest r = CommandRequest(spec, "B", 2);
     r.ackModeB = ackModeB;
-    r.timeoutSeconds = 2;
     return r;
 }
 

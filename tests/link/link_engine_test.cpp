@@ -13,12 +13,7 @@ namespace linktest {
 namespace {
 
 LinkRequest Request(const LinkReplySpec& spec, const char* command = "X", int timeout = 5) {
-    LinkRequest r;
-    r.command = command;
-    r.commandLength = static_cast<std::int32_t>(std::strlen(command));
-    r.reply = &spec;
-    r.timeoutSeconds = timeout;
-    return r;
+    return CommandRequest(spec, command, timeout);
 }
 
 struct ScriptCase {
@@ -88,6 +83,19 @@ TEST(LinkScript, SendOnlyEndsAtTheFirstTickAfterTheLastByte) {
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(rig.link->sessionsDone, 1);
     EXPECT_TRUE(rig.link->IsSessionClosed());
+    // A tick that still comes after the end does nothing.
+    rig.link->OnTick();
+    EXPECT_EQ(rig.link->sessionsDone, 1);
+}
+
+TEST(LinkScript, WaitAloneEndsWithSuccessAfterItsTime) {
+    Rig<> rig;
+    rig.link->StartWait(300);
+    EXPECT_EQ(rig.link->TimeoutTicks(), 50);  // the connection's second reply time-out
+    EXPECT_EQ(rig.Run(), 6);
+    EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 300);
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_TRUE(rig.port->Writes().empty());
 }
 
 TEST(LinkScript, PreDelayWaitsOnFiftyMillisecondTicksThenSends) {
@@ -245,6 +253,46 @@ TEST(LinkPacing, CrModeSendsTheLastByteAndCrTogether) {
     ASSERT_EQ(rig.port->Writes().size(), 3u);
     EXPECT_EQ(rig.port->Writes()[2].bytes, Bytes("C\r"));
     EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{10, 20, 30, 30}));
+}
+
+struct GuardCase {
+    const char* legend;
+    std::uint8_t kind;
+    std::vector<std::uint8_t> frame;
+};
+
+TEST(LinkFrameGuard, RecordWiseReadersEndAFrameThatTakesTooLong) {
+    const std::string hex = HexRecord(0, 0, Series(16));
+    const std::vector<GuardCase> cases = {
+        {"Intel HEX record", REPLY_HEX_CAPTURE, {hex.begin(), hex.end()}},
+        {"binary block", REPLY_BINARY_DOWNLOAD, BlockFrame(0, 0, Series(40))},
+        {"memory reply", REPLY_MEMORY, MemoryReply(0xA2, Series(40))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        const auto frame = c.frame;
+        // One byte every 900 ms: each keeps the 1 s silence count from running out.
+        rig.port->SetPeer([frame](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                p.Deliver(100 + 900 * static_cast<std::int64_t>(i), std::span<const std::uint8_t>(&frame[i], 1));
+            }
+        });
+        LinkReplySpec spec;
+        spec.kind = c.kind;
+        spec.extraByte = 0x22;
+        LinkRequest r = Request(spec, "C", 1);
+        r.ackMode = r.ackModeB = 1;
+        rig.link->StartRequest(r);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
+        // More than 4 s (counted in whole seconds) after the frame was recognised, which takes
+        // up to 3 bytes, while its bytes still came.
+        const std::int64_t elapsed = rig.clock.MonotonicMillis() - rig.start;
+        EXPECT_GT(elapsed, 4000);
+        EXPECT_LT(elapsed, 100 + 3 * 900 + 5000);
+        EXPECT_GT(rig.port->Pending(), 0u);
+    }
 }
 
 struct CancelCase {

@@ -115,6 +115,16 @@ struct Rig {
     std::int64_t start = 0;
 };
 
+// A request that sends `command` and expects the reply `spec` describes.
+inline LinkRequest CommandRequest(const LinkReplySpec& spec, const char* command = "C", int timeoutSeconds = 5) {
+    LinkRequest r;
+    r.command = command;
+    r.commandLength = static_cast<std::int32_t>(std::char_traits<char>::length(command));
+    r.reply = &spec;
+    r.timeoutSeconds = timeoutSeconds;
+    return r;
+}
+
 inline std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 inline std::vector<std::uint8_t> ReadFile(const std::string& name) {

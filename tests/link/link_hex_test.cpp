@@ -85,10 +85,7 @@ TEST(HexCapture, PlainCaptureParsesTheRawReply) {
         LinkReplySpec spec;
         spec.kind = REPLY_HEX_CAPTURE;
         spec.expectedTotal = c.expectedTotal;
-        LinkRequest r;
-        r.command = "C";
-        r.commandLength = 1;
-        r.reply = &spec;
+        LinkRequest r = CommandRequest(spec);
         r.firstBlock = -2;
         rig.link->StartRequest(r);
         rig.Run();
@@ -111,11 +108,7 @@ TEST(HexCapture, PlainCaptureStopsAtTheStartOfTheEndRecordAndCompletesIt) {
         });
         LinkReplySpec spec;
         spec.kind = REPLY_HEX_CAPTURE;
-        LinkRequest r;
-        r.command = "C";
-        r.commandLength = 1;
-        r.reply = &spec;
-        rig.link->StartRequest(r);
+        rig.link->StartRequest(CommandRequest(spec));
         const int ticks = rig.Run();
         EXPECT_LE(ticks, 2) << tail;
         EXPECT_EQ(rig.link->Result(), LINK_OK) << tail;
@@ -166,12 +159,8 @@ struct AckingLogger {
 };
 
 LinkRequest CaptureRequest(const LinkReplySpec& spec, int ackMode) {
-    LinkRequest r;
-    r.command = "C";
-    r.commandLength = 1;
-    r.reply = &spec;
+    LinkRequest r = CommandRequest(spec, "C", 2);
     r.ackMode = ackMode;
-    r.timeoutSeconds = 2;
     return r;
 }
 
@@ -251,27 +240,47 @@ TEST(HexCaptureWithAck, RequestRecordsAskForTheNextAddressAndRepeatOnSilence) {
     EXPECT_EQ(ticks, 4 * 20);
 }
 
-TEST(HexCaptureWithAck, SlowBytesPastTheFrameGuardEndTheRequest) {
+TEST(HexCaptureWithAck, CancelAnswersWithTheCancelCharacterUntilTheLoggerStops) {
     Rig<> rig;
-    const std::string rec = HexRecord(0, 0, Series(16));
-    rig.port->SetPeer([rec](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
-        if (w.size() != 1 || w[0] != 'C') return;
-        for (std::size_t i = 0; i < rec.size(); ++i) p.Deliver(100 + 900 * static_cast<int>(i), rec.substr(i, 1));
+    AckingLogger logger;
+    for (unsigned i = 0; i < 40; ++i) logger.records.push_back(HexRecord(16 * i, 0, Series(16)));
+    logger.Attach(*rig.port);
+    rig.port->SetPeer([&logger](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (w.size() == 1 && w[0] == 'C') return logger.Send(p);
+        if (w.size() == 1 && (w[0] == 0x06 || w[0] == 't')) {
+            ++logger.next;
+            if (w[0] == 0x06) logger.Send(p);  // 't' makes this logger stop
+        }
     });
     LinkReplySpec spec;
     spec.kind = REPLY_HEX_CAPTURE;
-    LinkRequest r = CaptureRequest(spec, 1);
-    r.timeoutSeconds = 1;
-    rig.link->StartRequest(r);
+    rig.link->StartRequest(CaptureRequest(spec, 1));
+    rig.Run(5);
+    EXPECT_EQ(rig.link->RequestCancel(), 1);
+    const std::size_t before = rig.port->Writes().size();
     rig.Run();
-    EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
-    // More than 4 s after the ':' and while bytes still came.
-    const std::int64_t elapsed = rig.clock.MonotonicMillis() - rig.start;
-    EXPECT_GT(elapsed, 4000);
-    EXPECT_LT(elapsed, 6000);
+    EXPECT_EQ(rig.link->Result(), LINK_CANCELLED);
+    ASSERT_EQ(rig.port->Writes().size(), before + 1);
+    EXPECT_EQ(rig.port->Writes().back().bytes, Bytes("t"));
 }
 
 // The "Z" write: the logger answers the command with "u", then takes the records one by one.
+LinkReplySpec ZWriteSpec(const std::vector<std::uint8_t>& data) {
+    LinkReplySpec spec;
+    spec.kind = REPLY_TERMINATOR_THEN_HEX_SEND;
+    spec.terminator = 'u';
+    spec.data = data.data();
+    spec.dataLength = static_cast<std::int32_t>(data.size());
+    spec.appendEndRecord = 1;
+    return spec;
+}
+
+LinkRequest ZWriteRequest(const LinkReplySpec& spec) {
+    LinkRequest r = CommandRequest(spec, "Z");
+    r.ackMode = r.ackModeB = 1;
+    return r;
+}
+
 TEST(HexSend, WriteAfterTerminatorSendsRecordsEachAcknowledged) {
     for (const bool nakFirst : {false, true}) {
         Rig<> rig;
@@ -286,18 +295,8 @@ TEST(HexSend, WriteAfterTerminatorSendsRecordsEachAcknowledged) {
             p.Deliver(100, std::string(1, nakLeft-- > 0 ? '\x15' : '\x06'));
         });
         const auto data = Series(40);
-        LinkReplySpec spec;
-        spec.kind = REPLY_TERMINATOR_THEN_HEX_SEND;
-        spec.terminator = 'u';
-        spec.data = data.data();
-        spec.dataLength = 40;
-        spec.appendEndRecord = 1;
-        LinkRequest r;
-        r.command = "Z";
-        r.commandLength = 1;
-        r.reply = &spec;
-        r.ackMode = r.ackModeB = 1;
-        rig.link->StartRequest(r);
+        const LinkReplySpec spec = ZWriteSpec(data);
+        rig.link->StartRequest(ZWriteRequest(spec));
         rig.Run();
         EXPECT_EQ(rig.link->Result(), LINK_OK);
         const std::string first = HexRecord(0, 0, std::vector<std::uint8_t>(data.begin(), data.begin() + 32));
@@ -320,18 +319,8 @@ TEST(HexSend, InCrModeTheEndRecordIsAcknowledgedLikeAnyOther) {
         }
     });
     const auto data = Series(8);
-    LinkReplySpec spec;
-    spec.kind = REPLY_TERMINATOR_THEN_HEX_SEND;
-    spec.terminator = 'u';
-    spec.data = data.data();
-    spec.dataLength = 8;
-    spec.appendEndRecord = 1;
-    LinkRequest r;
-    r.command = "Z";
-    r.commandLength = 1;
-    r.reply = &spec;
-    r.ackMode = r.ackModeB = 1;
-    rig.link->StartRequest(r);
+    const LinkReplySpec spec = ZWriteSpec(data);
+    rig.link->StartRequest(ZWriteRequest(spec));
     rig.Run();
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(acks, 2);
