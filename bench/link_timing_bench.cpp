@@ -54,6 +54,7 @@ struct Figures {
     double wallMs = 0, cpuMs = 0, waitMs = 0, wireMs = 0;
     std::int64_t bytes = 0;
     int ticks = 0;
+    std::int64_t longestTickMs = 0;
 };
 
 template <typename Start>
@@ -63,12 +64,14 @@ Figures Measure(e2e::Exchange& ex, int baud, double waitMs, Start start) {
     const std::int64_t bytes0 = link.Counter().written + link.Counter().read;
     const int ticks0 = link.Ticks();
     link.Arm();
+    link.ResetLongestTick();
     const double cpu0 = CpuMs(), t0 = NowMs();
     f.result = ex.Finish(start(), 60000);
     f.wallMs = NowMs() - t0;
     f.cpuMs = CpuMs() - cpu0;
     f.bytes = link.Counter().written + link.Counter().read - bytes0;
     f.ticks = link.Ticks() - ticks0;
+    f.longestTickMs = link.LongestTickMs();
     f.waitMs = waitMs;
     f.wireMs = static_cast<double>(f.bytes) * 10.0 * 1000.0 / baud;
     return f;
@@ -78,9 +81,10 @@ void Print(const char* what, int baud, const Figures& f) {
     const double due = f.waitMs + f.wireMs;
     std::printf(
         "%-26s %6d  result %2d  wall %7.0f ms  waits %5.0f + wire %6.1f ms (%5lld bytes)  ratio %.2f"
-        "  cpu %5.1f ms = %.2f%% of wall  ticks %d\n",
+        "  cpu %5.1f ms = %.2f%% of wall  ticks %d (longest %lld ms)\n",
         what, baud, f.result, f.wallMs, f.waitMs, f.wireMs, static_cast<long long>(f.bytes),
-        due > 0 ? f.wallMs / due : 0.0, f.cpuMs, f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0.0, f.ticks);
+        due > 0 ? f.wallMs / due : 0.0, f.cpuMs, f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0.0, f.ticks,
+        static_cast<long long>(f.longestTickMs));
 }
 
 }  // namespace

@@ -86,13 +86,18 @@ public:
             if (ticking_) {
                 ++ticks_;
                 if (++ran == cancelAtTick) RequestCancel();
+                const std::int64_t t0 = g_realClock.MonotonicMillis();
                 OnTick();
+                longestTickMs_ = std::max(longestTickMs_, g_realClock.MonotonicMillis() - t0);
             }
             due = std::max(due + intervalMs_, g_realClock.MonotonicMillis());
         }
         return true;
     }
     int Ticks() const { return ticks_; }
+    // The longest time one tick took to return (the host is blocked meanwhile).
+    std::int64_t LongestTickMs() const { return longestTickMs_; }
+    void ResetLongestTick() { longestTickMs_ = 0; }
     CountingPort& Counter() { return static_cast<CountingPort&>(Port()); }
 
 private:
@@ -100,6 +105,7 @@ private:
     bool done_ = false;
     int intervalMs_ = kTickMs;
     int ticks_ = 0;
+    std::int64_t longestTickMs_ = 0;
 };
 
 }  // namespace e2e

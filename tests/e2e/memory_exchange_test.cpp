@@ -67,6 +67,23 @@ TEST(MemoryExchange, ReadAt9600) {
     EXPECT_EQ(got, ExpectedStatusArea());
 }
 
+// The logger's first reply trickles in, a byte every 5 ms (2.5 s for the frame): starting the
+// read must return while it still arrives, the ticks taking it in piece by piece, not one call
+// reading until the line falls silent.
+TEST(MemoryExchange, StartReturnsWhileTheReplyStillArrives) {
+    GTEST_SKIP() << "link engine fault: the record-wise readers read while a 10 ms read still brings bytes, "
+                    "so the start of the request reads the whole trickling reply (3 s) before it returns";
+    Exchange ex({"--type", "14", "--fault", "slow-bytes:1", "--slow-byte-ms", "5"}, 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    const int started = ex.Link().RequestStatusArea(14);
+    EXPECT_EQ(ex.Link().CurrentState(), STATE_MEMORY_REPLY)
+        << "the reply was read whole before the start returned";
+    EXPECT_EQ(ex.Finish(started, 8000), LINK_OK);
+    Bytes got(kStatusAreaSize);
+    EXPECT_EQ(ex.Link().ReadCaptureBlocks(got.data(), kStatusAreaSize), 0);
+}
+
 TEST(MemoryExchange, WriteIsReadBack) {
     Exchange ex({"--type", "15"}, 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
