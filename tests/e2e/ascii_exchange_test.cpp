@@ -2,6 +2,8 @@
 // the "Z" write of a settings block read back, each clean and under every scripted fault.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,48 @@ TEST(AsciiExchange, CancelStopsTheLogger) {
     Bytes got(256);
     EXPECT_NE(ex.Link().ReadCaptureRecords(got.data(), 256, true), 0);
 }
+
+// The information block captured whole, without acknowledgements: the records are checked once
+// the end record has come, and a bad one cannot be asked for again.
+class AsciiPlainCapture : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(AsciiPlainCapture, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    Exchange ex(Joined({"--type", "49"}, c.simArgs), 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    Request r = AsciiPlainRead('h', kTimeout, 100, 20);
+    EXPECT_EQ(ex.Run(r.Get(), c.maxMs), c.result);
+    const Bytes expected = sim::LoggerImage::Defaults(49).AsciiRead('h', 0);
+    Bytes got(expected.size());
+    const int rc = ex.Link().ReadCaptureRecords(got.data(), static_cast<std::int32_t>(got.size()), true);
+    if (c.dataIntact) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(got, expected);
+        // The raw file holds the text as received, ending with a whole end record.
+        std::ifstream raw(ex.Link().RawFileName(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+        ASSERT_GE(text.size(), 11u);
+        EXPECT_EQ(text.substr(text.size() - 11), ":00000001FF");
+    } else {
+        EXPECT_NE(rc, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AsciiPlainCapture,
+    testing::Values(FaultCase{"Clean", {}, LINK_OK, true, 5000},
+                    // A bad record is dropped; the gap it leaves shows at the next record.
+                    FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_SEQUENCE_ERROR, false, 5000},
+                    // The last of the eight data records: no record follows to show a gap.
+                    FaultCase{"BadCheckOnLastRecord", Faults({"bad-check:8"}), LINK_CHECKSUM_ERROR, false,
+                              5000},
+                    // The copy is dropped: the data are whole, the result tells of the repeat.
+                    FaultCase{"RepeatRecord", Faults({"repeat-record:3"}), LINK_DUPLICATE_BLOCK, true, 5000},
+                    FaultCase{"MissingRecord", Faults({"missing-block:3"}), LINK_SEQUENCE_ERROR, false, 5000},
+                    FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
+                    FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
+                    FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
+    CaseName);
 
 TEST(AsciiExchange, ZWriteIsReadBack) {
     Exchange ex(kType1, 1, kTimeout);

@@ -64,6 +64,8 @@ struct Request {
 
 // An ASCII read ".TOL10<letter>" acknowledged record by record.
 Request AsciiRead(char letter, int timeoutSeconds, int preDelayMs = 1500, int byteDelayMs = 250);
+// ".TOL50<letter>" as sent on the direct cable: the reply is captured whole, unacknowledged.
+Request AsciiPlainRead(char letter, int timeoutSeconds, int preDelayMs, int byteDelayMs);
 // The ASCII "Z" write of one settings block, answered "u", records acknowledged one by one.
 Request AsciiWrite(const Bytes& block, int timeoutSeconds, int preDelayMs = 1500, int byteDelayMs = 250);
 // A binary command frame after "....TOLBSC" (first data byte 0x02: acknowledged blocks).
@@ -155,6 +157,14 @@ inline Request AsciiRead(char letter, int timeoutSeconds, int preDelayMs, int by
     r.request.progressUnits = 7 + 8 - 1;
     r.request.byteDelayMs = byteDelayMs;
     r.request.preDelayMs = preDelayMs;
+    return r;
+}
+
+inline Request AsciiPlainRead(char letter, int timeoutSeconds, int preDelayMs, int byteDelayMs) {
+    Request r = AsciiRead(letter, timeoutSeconds, preDelayMs, byteDelayMs);
+    r.command = std::string(".TOL50") + letter;
+    r.request.ackMode = r.request.ackModeB = 0;
+    r.request.firstBlock = 0;
     return r;
 }
 
