@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FaultCase{"Clean", {}, LINK_OK, true, 5000},
                     // A bad record is dropped; the gap it leaves shows at the next record.
                     FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_SEQUENCE_ERROR, false, 5000},
-                    // The last of the eight data records: no record follows to show a gap.
-                    FaultCase{"BadCheckOnLastRecord", Faults({"bad-check:8"}), LINK_CHECKSUM_ERROR, false,
+                    // The last of the 14 data records (224 bytes): no record follows to show a gap.
+                    FaultCase{"BadCheckOnLastRecord", Faults({"bad-check:14"}), LINK_CHECKSUM_ERROR, false,
                               5000},
                     // The copy is dropped: the data are whole, the result tells of the repeat.
                     FaultCase{"RepeatRecord", Faults({"repeat-record:3"}), LINK_DUPLICATE_BLOCK, true, 5000},

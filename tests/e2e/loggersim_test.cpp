@@ -138,6 +138,34 @@ TEST(LoggerSimImage, WrittenBlocksChangeWhatReadsReturn) {
     EXPECT_EQ(img.AsciiRead('R', 0), r);
 }
 
+// What the program's block readers ask for: the information block's length by type, and a
+// level block of 12 bytes a channel (four channels for some types whatever their count).
+TEST(LoggerSimImage, BlockSizesFollowTheLoggerType) {
+    struct Case {
+        int type;
+        std::size_t asciiInfo, binaryInfo, levels;
+    };
+    const Case cases[] = {
+        {1, 74, 0, 24},          {3, 184, 0, 84},        {49, 224, 0, 24},       {56, 74, 12 + 426, 48},
+        {61, 74, 12 + 384, 192}, {67, 74, 12 + 426, 48}, {75, 74, 12 + 252, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        sim::LoggerImage img = sim::LoggerImage::Defaults(c.type);
+        if (c.binaryInfo == 0) {
+            EXPECT_FALSE(img.SpeaksBinary());
+            EXPECT_EQ(img.AsciiRead('H', 0).size(), c.asciiInfo);
+        } else {
+            EXPECT_EQ(img.BinaryRead('H', {}).size(), c.binaryInfo);
+        }
+        EXPECT_EQ(img.AsciiRead('R', 0).size(), c.levels);
+    }
+    // Types 75 and 77 send the part of their block from offset 512.
+    sim::LoggerImage img = sim::LoggerImage::Defaults(75);
+    const Bytes h = img.BinaryRead('H', {});
+    EXPECT_TRUE(std::equal(h.begin() + 12, h.end(), img.Info().begin() + 512));
+}
+
 TEST(LoggerSimImage, MemoryRequestsAnswerFromTheImage) {
     sim::LoggerImage img = sim::LoggerImage::Defaults(15);
     auto request = [](std::uint8_t cmd, Bytes fields) {

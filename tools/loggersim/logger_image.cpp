@@ -11,14 +11,49 @@
 namespace sim {
 namespace {
 
-// Default size of each reply block by its key's letter.
+// Channel count of each logger type (2 for a type not listed).
+struct TypeChannels {
+    std::uint8_t type;
+    std::uint8_t channels;
+};
+constexpr std::array<TypeChannels, 54> kTypeChannels = {{
+    {49, 2},  {53, 1}, {66, 2}, {11, 1},  {73, 2},  {8, 1},   {7, 1},   {9, 1},   {4, 1},   {5, 1},   {6, 1},
+    {1, 2},   {2, 2},  {48, 1}, {57, 2},  {51, 2},  {52, 2},  {56, 4},  {60, 4},  {63, 2},  {65, 4},  {12, 4},
+    {15, 4},  {67, 2}, {68, 4}, {13, 4},  {14, 4},  {72, 2},  {69, 2},  {61, 16}, {62, 16}, {3, 7},   {50, 7},
+    {10, 16}, {59, 8}, {71, 1}, {70, 8},  {58, 8},  {77, 2},  {75, 2},  {79, 2},  {83, 2},  {81, 4},  {82, 4},
+    {84, 4},  {55, 2}, {64, 2}, {146, 2}, {144, 2}, {145, 2}, {147, 2}, {96, 10}, {97, 10}, {98, 10},
+}};
+// Types whose level block always holds four channels.
+constexpr std::array<int, 5> kFourLevelTypes = {13, 67, 68, 69, 72};
+
+// The part of the information block a type returns (ASCII records, or binary after the 12-byte
+// head): 426 bytes from 0 for a binary type not listed, 74 for an ASCII one.
+struct InfoPart {
+    std::uint8_t type;
+    std::uint16_t offset;
+    std::uint16_t size;
+};
+constexpr std::array<InfoPart, 11> kInfoParts = {{
+    {3, 0, 184},
+    {50, 0, 184},
+    {49, 0, 224},
+    {53, 0, 224},
+    {10, 0, 384},
+    {61, 0, 384},
+    {62, 0, 384},
+    {58, 0, 400},
+    {71, 0, 224},
+    {75, 512, 252},
+    {77, 512, 252},
+}};
+
+// Default size of each reply block by its key's letter (the level block: 12 bytes a channel).
 struct BlockSize {
     char letter;
     std::size_t size;
 };
-constexpr std::array<BlockSize, 10> kBlockSizes = {{
+constexpr std::array<BlockSize, 9> kBlockSizes = {{
     {'T', 256},   // 16 telephone slots of 16 bytes
-    {'R', 96},    // 8 channels of 12-byte level records
     {'C', 144},   // short and long comment
     {'O', 64},    // 16 alarm entries
     {'A', 128},   // 32 exceedance records
@@ -135,6 +170,9 @@ bool LoggerImage::Load(const std::string& path, LoggerImage& out, std::string* e
         if (!typed) return fail("the first line must be: type N");
         if (key == "number") {
             if (!(in >> out.number_)) return fail("number needs digits");
+        } else if (key == "channels") {
+            if (!(in >> out.channels_) || out.channels_ < 1 || out.channels_ > 16)
+                return fail("channels needs 1-16");
         } else if (key == "info" || key == "mem" || key == "block") {
             std::string where;
             if (!(in >> where)) return fail("missing offset, address or block key");
@@ -184,7 +222,7 @@ bool LoggerImage::AnswersWakeUp() const {
 Bytes& LoggerImage::Block(const std::string& key) {
     auto it = blocks_.find(key);
     if (it != blocks_.end()) return it->second;
-    std::size_t size = 64;
+    std::size_t size = key == "R" ? 12 * LevelChannels() : 64;
     for (const BlockSize& b : kBlockSizes)
         if (!key.empty() && key[0] == b.letter) size = b.size;
     Bytes data(size);
@@ -201,8 +239,31 @@ Bytes& LoggerImage::Block(const std::string& key) {
     return blocks_[key] = data;
 }
 
+int LoggerImage::Channels() const {
+    if (channels_ > 0) return channels_;
+    for (const TypeChannels& t : kTypeChannels)
+        if (t.type == type_) return t.channels;
+    return 2;
+}
+
+std::size_t LoggerImage::LevelChannels() const {
+    const bool four =
+        std::find(kFourLevelTypes.begin(), kFourLevelTypes.end(), type_) != kFourLevelTypes.end();
+    return four ? 4 : static_cast<std::size_t>(Channels());
+}
+
+Bytes LoggerImage::InfoPart() const {
+    std::size_t offset = 0, size = SpeaksBinary() ? 426 : 74;
+    for (const auto& p : kInfoParts) {
+        if (p.type != type_) continue;
+        offset = p.offset;
+        size = p.size;
+    }
+    return Bytes(info_.begin() + static_cast<long>(offset), info_.begin() + static_cast<long>(offset + size));
+}
+
 Bytes LoggerImage::AsciiRead(char letter, int digit) {
-    if (letter == 'H' || letter == 'h') return Bytes(info_.begin(), info_.begin() + 128);
+    if (letter == 'H' || letter == 'h') return InfoPart();
     std::string key(1, letter);
     if (letter == 'M' || letter == 'P' || letter == 'p') key += std::to_string(digit);
     return Block(key);
@@ -210,12 +271,12 @@ Bytes LoggerImage::AsciiRead(char letter, int digit) {
 
 Bytes LoggerImage::BinaryRead(char letter, std::span<const std::uint8_t> params) {
     if (letter == 'H' || letter == 'h') {
-        // A 12-byte head before the information block; the older binary loggers send less.
-        const bool shortBlock = type_ == 10 || type_ == 61 || type_ == 62;
+        // A 12-byte head before the information block.
         Bytes out(12, 0);
         out[0] = static_cast<std::uint8_t>(letter);
         out[1] = static_cast<std::uint8_t>(type_);
-        out.insert(out.end(), info_.begin(), info_.begin() + (shortBlock ? 384 : 426));
+        const Bytes part = InfoPart();
+        out.insert(out.end(), part.begin(), part.end());
         return out;
     }
     if (letter == 'P') {

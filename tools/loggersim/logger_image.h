@@ -23,6 +23,11 @@ public:
     static bool Load(const std::string& path, LoggerImage& out, std::string* error);
 
     int Type() const { return type_; }
+    // Channel count (by type unless the image file sets it) and the channels of the level block.
+    int Channels() const;
+    std::size_t LevelChannels() const;
+    // The part of the information block that an "H" read returns.
+    Bytes InfoPart() const;
     const std::string& Number() const { return number_; }
     void SetNumber(std::string number) { number_ = std::move(number); }
 
@@ -50,6 +55,7 @@ public:
 
 private:
     int type_ = 56;
+    int channels_ = 0;  // 0: by type
     std::string number_;
     Bytes info_;
     std::map<std::string, Bytes> blocks_;

@@ -52,6 +52,7 @@ and 15: identity, reads of up to 500 bytes, writes); and the "AAAA" wake-up (typ
 Image file: one item a line, '#' starts a comment, hex data as pairs (spaces allowed):
   type N                   first line: the logger type (built-in contents as for --type)
   number DIGITS            the number a modem dial must use to reach this logger
+  channels N               channel count (default by type; sizes the level block)
   info OFFSET HEX...       bytes of the information block at a hex offset
   block KEY HEX...         the data a read returns: T R C O A d, M1 P1 p1 (by channel),
                            Q1 (binary profile of channel 1)
