@@ -154,6 +154,28 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
+// The wake-up before identification: "AAAAAAAA", and an "A" back from the loggers that answer it.
+TEST(AsciiExchange, WakeUpIsAnsweredByTheLoggersThatKnowIt) {
+    struct Case {
+        const char* type;
+        int result;
+    };
+    for (const Case& c : {Case{"66", LINK_OK}, Case{"14", LINK_OK}, Case{"56", LINK_TIMEOUT}}) {
+        SCOPED_TRACE(c.type);
+        Exchange ex({"--type", c.type}, 1, kTimeout);
+        ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+        Request r;
+        r.command = "AAAAAAAA";
+        r.spec.kind = REPLY_TERMINATOR;
+        r.spec.terminator = 'A';
+        r.request.ackMode = r.request.ackModeB = 1;
+        r.request.timeoutSeconds = kTimeout;
+        r.request.progressUnits = 1;
+        r.request.preDelayMs = 100;
+        EXPECT_EQ(ex.Run(r.Get(), 4000), c.result);
+    }
+}
+
 TEST(AsciiExchange, ZWriteIsReadBack) {
     Exchange ex(kType1, 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();

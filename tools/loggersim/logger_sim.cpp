@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kRecentMax = 16;
 constexpr int kWakeUpRun = 4;
+constexpr int kWakeUpEndMs = 100;  // silence that ends a run of "A" without a CR
 
 bool IsPrefix(std::string_view s) {
     return s == "TOL" || s == "GSM";
@@ -23,21 +24,36 @@ void LoggerSim::Log(const std::string& what) const {
     if (settings_.verbose) std::fprintf(stderr, "loggersim: %s\n", what.c_str());
 }
 
+void LoggerSim::AnswerWakeUp(SimPort& port, const LoggerImage& img) {
+    const bool woken = wakeRun_ >= kWakeUpRun;
+    wakeRun_ = 0;
+    if (!woken || !img.AnswersWakeUp()) return;
+    Log("wake-up");
+    static constexpr std::uint8_t kA = 'A';
+    port.Write({&kA, 1});
+}
+
 void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
     std::uint8_t b = 0;
-    while (port.Online() && port.Read(b, idleMs)) {
+    for (;;) {
+        // The wake-up is answered once its run of "A" has ended (the program drains its input
+        // before the last bytes of a command, so an earlier answer would be lost).
+        if (!port.Online()) return;
+        if (!port.Read(b, wakeRun_ > 0 ? kWakeUpEndMs : idleMs)) {
+            if (wakeRun_ == 0) return;
+            AnswerWakeUp(port, img);
+            continue;
+        }
         if (b == kLf) {
             recent_.clear();
             Log("memory frame");
             MemoryResponder(port, faults_, settings_.ackTimeoutMs).Serve(img);
             return;
         }
-        wakeRun_ = b == 'A' ? wakeRun_ + 1 : 0;
-        if (wakeRun_ == kWakeUpRun && img.AnswersWakeUp()) {
-            Log("wake-up");
-            static constexpr std::uint8_t kA = 'A';
-            port.Write({&kA, 1});
-        }
+        if (b == 'A')
+            ++wakeRun_;
+        else
+            AnswerWakeUp(port, img);
         recent_ += static_cast<char>(b);
         if (recent_.size() > kRecentMax) recent_.erase(0, recent_.size() - kRecentMax);
         const std::size_t n = recent_.size();

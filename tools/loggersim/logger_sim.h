@@ -28,6 +28,7 @@ public:
 
 private:
     void Log(const std::string& what) const;
+    void AnswerWakeUp(SimPort& port, const LoggerImage& img);
 
     FaultPlan& faults_;
     SimSettings settings_;
