@@ -259,12 +259,15 @@ void CLoggerLink::ResetReceiveParser() {
 }
 
 int CLoggerLink::CreateCaptureFiles(std::uint8_t kind) {
+    // Created afresh: the old file removed, a planted symbolic link never followed, mode 0600.
+    constexpr unsigned kFresh = CRetryFile::modeCreate | CRetryFile::modePrivate;
+    constexpr unsigned kBinary = kFresh | CRetryFile::modeReadWrite | CRetryFile::typeBinary;
     switch (kReplyScripts[kind].capture) {
     case CaptureNeed::None: return 1;
-    case CaptureNeed::Text: return decoded_.Create(decodedName_, false) ? 1 : 0;
+    case CaptureNeed::Text: return decoded_.Open(decodedName_.c_str(), kFresh | CRetryFile::modeWrite | CRetryFile::typeText);
     case CaptureNeed::Binary:
-        if (!decoded_.Create(decodedName_, true)) return 0;
-        return raw_.Create(rawName_, true) ? 1 : 0;
+        if (!decoded_.Open(decodedName_.c_str(), kBinary)) return 0;
+        return raw_.Open(rawName_.c_str(), kBinary) ? 1 : 0;
     }
     return 0;
 }

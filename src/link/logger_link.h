@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "link/capture_file.h"
 #include "link/hex_pair_decoder.h"
 #include "link/link_request.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/sleeper.h"
+#include "suite/retry_file.h"
 
 // Walks the binary block records of a capture file, skipping a short record that repeats the
 // one before it.
@@ -153,6 +153,8 @@ protected:
     void ResetReceiveParser();
     int CreateCaptureFiles(std::uint8_t kind);
     void CloseCaptureFiles();
+    // Opens a capture file for a reader: the named one, or the link's decoded file (closed first).
+    bool OpenForReading(const char* fileName, CRetryFile& file);
     // Reads one chunk into the receive buffer after what it holds (never past its free space).
     int ReadChunk(bool progress, bool dropNuls);
     // Removes the first `count` bytes of the receive buffer.
@@ -206,8 +208,8 @@ protected:
     std::int64_t waitDeadlineMs_ = 0;
     std::uint8_t waitEnded_ = 0;
 
-    vt::CaptureFile decoded_;
-    vt::CaptureFile raw_;
+    CRetryFile decoded_;
+    CRetryFile raw_;
 
     // Receiving.
     std::vector<std::uint8_t> rx_;

@@ -11,14 +11,12 @@ namespace {
 
 constexpr int kMemoryPiece = 505;  // leading byte, up to 500 data bytes, four trailing bytes
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 }  // namespace
+
+bool CLoggerLink::OpenForReading(const char* fileName, CRetryFile& file) {
+    if (!fileName) decoded_.Close();
+    return file.Open(fileName ? fileName : decodedName_.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary);
+}
 
 int ReadNextBlockRecord(std::uint8_t* record, BlockRecordCursor& cursor) {
     for (;;) {
@@ -50,21 +48,19 @@ int ReadNextBlockRecord(std::uint8_t* record, BlockRecordCursor& cursor) {
 }
 
 int CLoggerLink::ReadCaptureRaw(std::uint8_t* dest, std::int32_t n, const char* fileName) {
-    if (!fileName) decoded_.Close();
-    FilePtr f(vt::OpenCaptureForReading(fileName ? fileName : decodedName_));
-    if (!f || n < 0) return -1;
-    return std::fread(dest, 1, static_cast<std::size_t>(n), f.get()) == static_cast<std::size_t>(n) ? 0 : -1;
+    CRetryFile f;
+    if (!OpenForReading(fileName, f) || n < 0) return -1;
+    return f.Read(dest, static_cast<std::size_t>(n)) == static_cast<std::size_t>(n) ? 0 : -1;
 }
 
 int CLoggerLink::ReadCaptureRecords(std::uint8_t* dest, std::int32_t n, bool requireEnd, const char* fileName) {
-    if (!fileName) decoded_.Close();
-    FilePtr f(vt::OpenCaptureForReading(fileName ? fileName : decodedName_));
-    if (!f || n < 0) return 255;
+    CRetryFile f;
+    if (!OpenForReading(fileName, f) || n < 0) return 255;
     std::array<std::uint8_t, kHexCaptureRecordSize> rec{}, last{};
     bool haveLast = false;
     int lastType = -1;
     std::int64_t pos = 0;
-    while (std::fread(rec.data(), 1, rec.size(), f.get()) == rec.size()) {
+    while (f.Read(rec.data(), rec.size()) == rec.size()) {
         const int type = vt::le::U16(rec, 4);
         lastType = type;
         if (type == 1) continue;
@@ -88,11 +84,10 @@ int CLoggerLink::ReadCaptureAddressRange(std::uint8_t* dest, std::int32_t n, boo
                                          bool skipHead, std::uint8_t* extra, std::int32_t extraCapacity,
                                          std::int32_t* extraCount) {
     if (extraCount) *extraCount = 0;
-    if (!fileName) decoded_.Close();
-    FilePtr f(vt::OpenCaptureForReading(fileName ? fileName : decodedName_));
-    if (!f || n < 0) return 255;
+    CRetryFile f;
+    if (!OpenForReading(fileName, f) || n < 0) return 255;
     std::vector<std::uint8_t> rec(kBlockRecordLong, 0);
-    BlockRecordCursor cursor{f.get(), {}};
+    BlockRecordCursor cursor{f.Stream(), {}};
     const std::int64_t skip = skipHead ? 12 : 0;
     std::int64_t stream = 0, copied = 0;
     std::int32_t extras = 0;
@@ -123,13 +118,12 @@ int CLoggerLink::ReadCaptureAddressRange(std::uint8_t* dest, std::int32_t n, boo
 }
 
 int CLoggerLink::ReadCaptureBlocks(std::uint8_t* dest, std::int32_t n, const char* fileName) {
-    if (!fileName) decoded_.Close();
-    FilePtr f(vt::OpenCaptureForReading(fileName ? fileName : decodedName_));
-    if (!f || n < 0) return 255;
+    CRetryFile f;
+    if (!OpenForReading(fileName, f) || n < 0) return 255;
     std::uint8_t piece[kMemoryPiece];
     std::int32_t copied = 0;
     while (copied < n) {
-        const std::size_t k = std::fread(piece, 1, sizeof piece, f.get());
+        const std::size_t k = f.Read(piece, sizeof piece);
         if (k <= 5) break;
         const auto take = std::min<std::int32_t>(static_cast<std::int32_t>(k) - 5, n - copied);
         std::memcpy(dest + copied, piece + 1, static_cast<std::size_t>(take));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 // Open causes, numbered as the suite logs them in "FileErrors.txt".
@@ -35,6 +36,14 @@ public:
 
 IFileOpener& RealFileOpener();
 
+// The cause of a failed open(2) by its errno; `folderExists` tells a missing file (ENOENT in an
+// existing folder) from a bad path (ENOENT because a folder on the way is missing).
+int FileCauseFromErrno(int err, bool folderExists);
+
+// The line that a final failed open appends to "FileErrors.txt" (local time `when`).
+std::string FileErrorLine(const std::tm& when, const std::string& program, const std::string& name, int tries,
+                          int cause);
+
 class CRetryFile {
 public:
     // Open flags, combined with |.
@@ -46,6 +55,9 @@ public:
         modeNoTruncate = 0x2000,  // with modeCreate: keep an existing file's contents
         typeText = 0x4000,
         typeBinary = 0x8000,
+        // With modeCreate: removes an old file first and creates the new one with mode 0600,
+        // never following a symbolic link (files the program writes and later reads back).
+        modePrivate = 0x10000,
     };
 
     CRetryFile();
@@ -59,8 +71,9 @@ public:
     virtual int OpenWithRetry(const char* name, unsigned flags);
     // Closes when a stream is open; safe to call twice.
     virtual void Close();
-    // Writes a text; a final CR LF is written as LF in text mode (the stream adds nothing on
-    // Linux, so the CR LF reaches the file once). False when the write failed.
+    // Writes a text. A final CR LF is first made a lone LF; in text mode every LF is then
+    // stored as CR LF, as the suite's text files hold them, so "abc\r\n" reaches a text-mode
+    // file as one CR LF and a binary file as one LF. False when the write failed.
     virtual bool WriteText(const char* text);
 
     bool IsOpen() const { return stream_ != nullptr; }
@@ -72,7 +85,7 @@ public:
     std::int64_t GetPosition() const;
     std::int64_t GetLength() const;
     bool Flush();
-    // Reads one line without its line end; false at the end of the file.
+    // Reads one line without its line end (LF or CR LF); false at the end of the file.
     bool ReadString(std::string& line);
 
     // The number of opens the last OpenWithRetry tried and the cause of its last try.

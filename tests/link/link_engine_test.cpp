@@ -123,6 +123,9 @@ TEST(LinkScript, CaptureFileThatCannotBeCreatedEndsBeforeAnythingIsSent) {
     EXPECT_EQ(rig.Run(), 1);
     EXPECT_EQ(rig.link->Result(), LINK_CAPTURE_FILE_ERROR);
     EXPECT_TRUE(rig.port->Writes().empty());
+    // The failed open is noted where the suite notes them.
+    const auto errors = ReadFile("FileErrors.txt");
+    EXPECT_NE(std::string(errors.begin(), errors.end()).find("coma0000.tmp"), std::string::npos);
 }
 
 TEST(LinkScript, CaptureFileReplacesAPlantedSymbolicLinkAndIsPrivate) {

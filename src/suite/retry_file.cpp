@@ -1,0 +1,281 @@
+#include "suite/retry_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "platform/path.h"
+#include "platform/services.h"
+
+// Which errno gives which cause, and whether the open is tried again:
+//
+//   errno                                  cause                 retried
+//   0 (no errno)                           0 none                up to 6 tries
+//   ENOENT, folder on the way missing      3 bad path            up to 6 tries
+//   ENOTDIR, ENAMETOOLONG, EINVAL          3 bad path            up to 6 tries
+//   ENOENT in an existing folder           2 file not found      no, and not logged
+//   EMFILE, ENFILE                         4 too many open files up to 60 tries
+//   EACCES, EPERM, EROFS                   5 access denied       up to 60 tries
+//   EISDIR, ELOOP, ENXIO, ENODEV,          6 invalid file        no
+//   EFBIG, EOVERFLOW
+//   EIO                                    10 hard I/O           up to 60 tries
+//   EBUSY, ETXTBSY                         11 sharing violation  up to 60 tries
+//   EAGAIN, EWOULDBLOCK                    12 lock violation     up to 60 tries
+//   ENOSPC, EDQUOT                         14 disk full          no
+//   any other errno (EINTR, ENOMEM, ...)   1 generic             up to 60 tries
+//
+// A folder or a refused symbolic link (O_NOFOLLOW answers ELOOP) will not become a file,
+// so they are not retried.
+
+namespace {
+
+constexpr int kTriesForHeldFile = 60;
+constexpr int kTriesForBadPath = 5;  // further tries after the first bad-path answer
+constexpr int kRetryWaitMillis = 500;
+
+struct ErrnoCause {
+    int err;
+    int cause;
+};
+
+constexpr ErrnoCause kErrnoCauses[] = {
+    {ENOTDIR, kCauseBadPath},           {ENAMETOOLONG, kCauseBadPath},     {EINVAL, kCauseBadPath},
+    {EMFILE, kCauseTooManyOpenFiles},   {ENFILE, kCauseTooManyOpenFiles},  {EACCES, kCauseAccessDenied},
+    {EPERM, kCauseAccessDenied},        {EROFS, kCauseAccessDenied},       {EISDIR, kCauseInvalidFile},
+    {ELOOP, kCauseInvalidFile},         {ENXIO, kCauseInvalidFile},        {ENODEV, kCauseInvalidFile},
+    {EFBIG, kCauseInvalidFile},         {EOVERFLOW, kCauseInvalidFile},    {EIO, kCauseHardIO},
+    {EBUSY, kCauseSharingViolation},    {ETXTBSY, kCauseSharingViolation}, {EAGAIN, kCauseLockViolation},
+    {EWOULDBLOCK, kCauseLockViolation}, {ENOSPC, kCauseDiskFull},          {EDQUOT, kCauseDiskFull},
+};
+
+// The name to open: the exact name when it exists, else an existing file whose name differs
+// only in case, else (for a new file) the name in its folder found case-insensitively.
+std::string ResolveName(const std::string& name) {
+    std::string p = vt::path::Normalise(name);
+    if (vt::path::Exists(p)) return p;
+    std::string found = vt::path::FindCaseInsensitive(p);
+    if (!found.empty()) return found;
+    std::string folder = vt::path::Folder(p);
+    if (folder.empty() || folder == "/") return p;
+    std::string realFolder = vt::path::FindCaseInsensitive(folder);
+    if (realFolder.empty()) return p;
+    return vt::path::Join(realFolder, vt::path::FileName(p));
+}
+
+bool FolderOfExists(const std::string& p) {
+    std::string folder = vt::path::Folder(p);
+    return folder.empty() || vt::path::IsDirectory(folder);
+}
+
+class PosixFileOpener final : public IFileOpener {
+public:
+    std::FILE* OpenStream(const char* name, unsigned flags, int* cause) override {
+        *cause = kCauseNone;
+        if (!name || !*name) {
+            *cause = kCauseBadPath;
+            return nullptr;
+        }
+        std::string path = ResolveName(name);
+        int oflags = O_CLOEXEC;
+        const char* mode = "rb";
+        if (flags & CRetryFile::modeReadWrite) {
+            oflags |= O_RDWR;
+            mode = "r+b";
+        } else if (flags & CRetryFile::modeWrite) {
+            oflags |= O_WRONLY;
+            mode = "wb";  // fdopen does not truncate; O_TRUNC below decides
+        }
+        mode_t perms = 0666;
+        if (flags & CRetryFile::modeCreate) {
+            oflags |= O_CREAT;
+            if (!(flags & CRetryFile::modeNoTruncate)) oflags |= O_TRUNC;
+            if (flags & CRetryFile::modePrivate) {
+                oflags |= O_NOFOLLOW | O_EXCL;
+                oflags &= ~O_TRUNC;
+                perms = 0600;
+                if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                    *cause = FileCauseFromErrno(errno, true);
+                    return nullptr;
+                }
+            }
+        }
+        int fd = ::open(path.c_str(), oflags, perms);
+        if (fd < 0) {
+            int err = errno;
+            *cause = FileCauseFromErrno(err, err == ENOENT ? FolderOfExists(path) : true);
+            return nullptr;
+        }
+        std::FILE* f = ::fdopen(fd, mode);
+        if (!f) {
+            *cause = FileCauseFromErrno(errno, true);
+            ::close(fd);
+        }
+        return f;
+    }
+};
+
+std::string ProgramPath() {
+    char buf[PATH_MAX + 1];
+    ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+void LogFailedOpen(const std::string& name, int tries, int cause) {
+    std::string line = FileErrorLine(vt::Clock().LocalNow(), ProgramPath(), name, tries, cause);
+    std::FILE* log = std::fopen("FileErrors.txt", "a");
+    if (!log) return;
+    std::fputs(line.c_str(), log);
+    std::fclose(log);
+}
+
+}  // namespace
+
+int FileCauseFromErrno(int err, bool folderExists) {
+    if (err == 0) return kCauseNone;
+    if (err == ENOENT) return folderExists ? kCauseFileNotFound : kCauseBadPath;
+    for (const ErrnoCause& e : kErrnoCauses)
+        if (e.err == err) return e.cause;
+    return kCauseGeneric;
+}
+
+std::string FileErrorLine(const std::tm& when, const std::string& program, const std::string& name, int tries,
+                          int cause) {
+    static constexpr char kFormat[] = "%02d/%02d/%04d %02d:%02d:%02d %s: %s (tries:%d cause:%d)\n";
+    auto print = [&](char* out, std::size_t size) {
+        return std::snprintf(out, size, kFormat, when.tm_mday, when.tm_mon + 1, when.tm_year + 1900,
+                             when.tm_hour, when.tm_min, when.tm_sec, program.c_str(), name.c_str(), tries,
+                             cause);
+    };
+    int n = print(nullptr, 0);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    print(out.data(), out.size() + 1);
+    return out;
+}
+
+IFileOpener& RealFileOpener() {
+    static PosixFileOpener opener;
+    return opener;
+}
+
+CRetryFile::CRetryFile() : opener_(&RealFileOpener()) {}
+
+CRetryFile::CRetryFile(IFileOpener& opener) : opener_(&opener) {}
+
+CRetryFile::~CRetryFile() {
+    Close();
+}
+
+bool CRetryFile::Open(const char* name, unsigned flags) {
+    return OpenWithRetry(name, flags) != 0;
+}
+
+int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
+    Close();
+    int triesLeft = kTriesForHeldFile;
+    lastTries_ = 0;
+    lastCause_ = kCauseNone;
+    while (triesLeft > 0) {
+        int cause = kCauseNone;
+        std::FILE* f = opener_->OpenStream(name, flags, &cause);
+        ++lastTries_;
+        lastCause_ = cause;
+        if (f) {
+            stream_ = f;
+            text_ = (flags & typeText) != 0;
+            return 1;
+        }
+        switch (cause) {
+            case kCauseNone:
+            case kCauseBadPath:
+                vt::Sleeper().SleepMillis(kRetryWaitMillis);
+                triesLeft = triesLeft > 10 ? kTriesForBadPath : triesLeft - 1;
+                break;
+            case kCauseGeneric:
+            case kCauseTooManyOpenFiles:
+            case kCauseAccessDenied:
+            case kCauseHardIO:
+            case kCauseSharingViolation:
+            case kCauseLockViolation:
+                vt::Sleeper().SleepMillis(kRetryWaitMillis);
+                --triesLeft;
+                break;
+            default:  // will not pass: missing file, invalid file, full disk, ...
+                triesLeft = 0;
+                break;
+        }
+    }
+    if (lastCause_ != kCauseFileNotFound) LogFailedOpen(name ? name : "", lastTries_, lastCause_);
+    return 0;
+}
+
+void CRetryFile::Close() {
+    if (!stream_) return;
+    std::fclose(stream_);
+    stream_ = nullptr;
+}
+
+bool CRetryFile::WriteText(const char* text) {
+    if (!stream_ || !text) return false;
+    std::string s(text);
+    if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) s.erase(s.size() - 2, 1);
+    if (text_) {
+        std::string crlf;
+        crlf.reserve(s.size() + 8);
+        for (char c : s) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        s.swap(crlf);
+    }
+    return Write(s.data(), s.size());
+}
+
+std::size_t CRetryFile::Read(void* buffer, std::size_t count) {
+    if (!stream_ || count == 0) return 0;
+    return std::fread(buffer, 1, count, stream_);
+}
+
+bool CRetryFile::Write(const void* buffer, std::size_t count) {
+    if (!stream_) return false;
+    if (count == 0) return true;
+    return std::fwrite(buffer, 1, count, stream_) == count;
+}
+
+bool CRetryFile::Seek(std::int64_t offset, int origin) {
+    return stream_ && ::fseeko(stream_, static_cast<off_t>(offset), origin) == 0;
+}
+
+std::int64_t CRetryFile::GetPosition() const {
+    return stream_ ? static_cast<std::int64_t>(::ftello(stream_)) : -1;
+}
+
+std::int64_t CRetryFile::GetLength() const {
+    if (!stream_) return -1;
+    std::fflush(stream_);
+    struct stat st {};
+    if (::fstat(::fileno(stream_), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool CRetryFile::Flush() {
+    return stream_ && std::fflush(stream_) == 0;
+}
+
+bool CRetryFile::ReadString(std::string& line) {
+    line.clear();
+    if (!stream_) return false;
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(stream_)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}

@@ -1,0 +1,275 @@
+#include "suite/retry_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "platform/services.h"
+#include "suite/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vt_test::TempFolder;
+
+// Answers each open from a script: the cause for the try (0-based), or an open stream when
+// the script says kOpen.
+constexpr int kOpen = -1;
+
+class ScriptedOpener final : public IFileOpener {
+public:
+    explicit ScriptedOpener(std::function<int(int)> script) : script_(std::move(script)) {}
+    std::FILE* OpenStream(const char*, unsigned, int* cause) override {
+        int answer = script_(calls_++);
+        if (answer == kOpen) {
+            *cause = kCauseNone;
+            return std::tmpfile();
+        }
+        *cause = answer;
+        return nullptr;
+    }
+    int Calls() const { return calls_; }
+
+private:
+    std::function<int(int)> script_;
+    int calls_ = 0;
+};
+
+class RetryFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedTz_ = std::getenv("TZ") ? std::getenv("TZ") : "";
+        hadTz_ = std::getenv("TZ") != nullptr;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    void TearDown() override {
+        if (hadTz_)
+            ::setenv("TZ", savedTz_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    std::string Log() const { return TempFolder::Read(folder_.Path() / "FileErrors.txt"); }
+
+    TempFolder folder_;
+    vt::FakeClock clock_{1'700'000'000'000LL};  // 14/11/2023 22:13:20 UTC
+    vt::FakeSleeper sleeper_{&clock_};
+    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
+    std::string savedTz_;
+    bool hadTz_ = false;
+};
+
+TEST_F(RetryFileTest, RetryRuleByCause) {
+    struct Case {
+        const char* legend;
+        int cause;
+        int tries;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"missing file: one try, no log line", kCauseFileNotFound, 1, false},
+        {"held by another program", kCauseSharingViolation, 60, true},
+        {"locked region", kCauseLockViolation, 60, true},
+        {"access denied", kCauseAccessDenied, 60, true},
+        {"generic failure", kCauseGeneric, 60, true},
+        {"bad path", kCauseBadPath, 6, true},
+        {"no cause at all", kCauseNone, 6, true},
+        {"invalid file", kCauseInvalidFile, 1, true},
+        {"disk full", kCauseDiskFull, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        fs::remove(folder_.Path() / "FileErrors.txt");
+        std::size_t sleepsBefore = sleeper_.Sleeps().size();
+        ScriptedOpener opener([&](int) { return c.cause; });
+        CRetryFile file(opener);
+        EXPECT_EQ(file.OpenWithRetry("data.dat", CRetryFile::modeRead), 0);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(opener.Calls(), c.tries);
+        EXPECT_EQ(file.LastTries(), c.tries);
+        EXPECT_EQ(file.LastCause(), c.cause);
+        std::size_t sleeps = sleeper_.Sleeps().size() - sleepsBefore;
+        if (c.tries > 1) {
+            EXPECT_EQ(sleeps, static_cast<std::size_t>(c.tries));
+            EXPECT_EQ(sleeper_.Sleeps().back(), 500);
+        } else {
+            EXPECT_EQ(sleeps, 0u);
+        }
+        std::string expected = c.logged ? "data.dat (tries:" + std::to_string(c.tries) +
+                                              " cause:" + std::to_string(c.cause) + ")\n"
+                                        : "";
+        std::string log = Log();
+        if (c.logged) {
+            ASSERT_GE(log.size(), expected.size());
+            EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+}
+
+TEST_F(RetryFileTest, LogLineCarriesLocalTimeProgramAndName) {
+    ScriptedOpener opener([](int) { return kCauseSharingViolation; });
+    CRetryFile file(opener);
+    ASSERT_EQ(file.OpenWithRetry("sites/S0001.dat", CRetryFile::modeRead), 0);
+    // The 60 waits of 500 ms have moved the clock on by 30 s before the line is written.
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(Log(), "14/11/2023 22:13:50 " + program + ": sites/S0001.dat (tries:60 cause:11)\n");
+    // A second failure appends a second line.
+    ASSERT_EQ(file.OpenWithRetry("b", CRetryFile::modeRead), 0);
+    EXPECT_EQ(Log().find("b (tries:60 cause:11)\n"), Log().size() - 22);
+}
+
+TEST_F(RetryFileTest, FileThatFreesAfterThreeSecondsOpensOnTheSeventhTry) {
+    std::int64_t start = clock_.MonotonicMillis();
+    ScriptedOpener opener(
+        [&](int) { return clock_.MonotonicMillis() - start >= 3000 ? kOpen : kCauseSharingViolation; });
+    CRetryFile file(opener);
+    EXPECT_NE(file.OpenWithRetry("held.dat", CRetryFile::modeRead), 0);
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(opener.Calls(), 7);
+    EXPECT_FALSE(fs::exists(folder_.Path() / "FileErrors.txt"));
+}
+
+TEST_F(RetryFileTest, BadPathThenHeldFileKeepsTheShortLimit) {
+    // After a bad-path answer only 5 more tries are allowed, whatever the later causes are.
+    ScriptedOpener opener([](int n) { return n == 0 ? kCauseBadPath : kCauseSharingViolation; });
+    CRetryFile file(opener);
+    EXPECT_EQ(file.OpenWithRetry("x", CRetryFile::modeRead), 0);
+    EXPECT_EQ(opener.Calls(), 6);
+}
+
+TEST(FileCauseFromErrno, MapsErrnoToTheLoggedCauses) {
+    struct Case {
+        int err;
+        bool folderExists;
+        int cause;
+    };
+    const Case cases[] = {
+        {0, true, kCauseNone},
+        {ENOENT, true, kCauseFileNotFound},
+        {ENOENT, false, kCauseBadPath},
+        {ENOTDIR, true, kCauseBadPath},
+        {ENAMETOOLONG, true, kCauseBadPath},
+        {EMFILE, true, kCauseTooManyOpenFiles},
+        {EACCES, true, kCauseAccessDenied},
+        {EROFS, true, kCauseAccessDenied},
+        {EISDIR, true, kCauseInvalidFile},
+        {ELOOP, true, kCauseInvalidFile},
+        {EIO, true, kCauseHardIO},
+        {EBUSY, true, kCauseSharingViolation},
+        {ETXTBSY, true, kCauseSharingViolation},
+        {EAGAIN, true, kCauseLockViolation},
+        {ENOSPC, true, kCauseDiskFull},
+        {EINTR, true, kCauseGeneric},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileCauseFromErrno(c.err, c.folderExists), c.cause) << "errno " << c.err;
+}
+
+TEST_F(RetryFileTest, RealOpenerReportsMissingFileAndBadPath) {
+    CRetryFile missing;
+    EXPECT_EQ(missing.OpenWithRetry("absent.dat", CRetryFile::modeRead), 0);
+    EXPECT_EQ(missing.LastTries(), 1);
+    EXPECT_EQ(missing.LastCause(), kCauseFileNotFound);
+    EXPECT_FALSE(fs::exists(folder_.Path() / "FileErrors.txt"));
+
+    CRetryFile badPath;
+    EXPECT_EQ(badPath.OpenWithRetry("no/such/folder/x.dat", CRetryFile::modeCreate | CRetryFile::modeWrite),
+              0);
+    EXPECT_EQ(badPath.LastTries(), 6);
+    EXPECT_EQ(badPath.LastCause(), kCauseBadPath);
+    EXPECT_NE(Log().find("no/such/folder/x.dat (tries:6 cause:3)"), std::string::npos);
+}
+
+TEST_F(RetryFileTest, RealOpenerFindsNamesThatDifferInCase) {
+    fs::create_directory(folder_.Path() / "Data");
+    TempFolder::Write(folder_.Path() / "Data" / "Logger.DAT", "abc");
+    CRetryFile file;
+    ASSERT_NE(file.OpenWithRetry("data/logger.dat", CRetryFile::modeRead), 0);
+    char buf[4] = {};
+    EXPECT_EQ(file.Read(buf, 3), 3u);
+    EXPECT_STREQ(buf, "abc");
+    file.Close();
+    file.Close();  // closing twice is harmless
+
+    // A new file in a folder whose case differs goes into that folder.
+    ASSERT_NE(file.OpenWithRetry("DATA/new.txt", CRetryFile::modeCreate | CRetryFile::modeWrite), 0);
+    file.Close();
+    EXPECT_TRUE(fs::exists(folder_.Path() / "Data" / "new.txt"));
+}
+
+TEST_F(RetryFileTest, CreateTruncatesUnlessNoTruncate) {
+    TempFolder::Write("f.txt", "old contents");
+    CRetryFile file;
+    ASSERT_TRUE(
+        file.Open("f.txt", CRetryFile::modeCreate | CRetryFile::modeNoTruncate | CRetryFile::modeReadWrite));
+    ASSERT_TRUE(file.Seek(0, SEEK_END));
+    ASSERT_TRUE(file.Write("+", 1));
+    EXPECT_EQ(file.GetLength(), 13);
+    file.Close();
+    EXPECT_EQ(TempFolder::Read("f.txt"), "old contents+");
+    ASSERT_TRUE(file.Open("f.txt", CRetryFile::modeCreate | CRetryFile::modeWrite));
+    file.Close();
+    EXPECT_EQ(TempFolder::Read("f.txt"), "");
+}
+
+TEST_F(RetryFileTest, PrivateCreateReplacesAPlantedLinkInsteadOfFollowingIt) {
+    TempFolder::Write("victim.txt", "keep me");
+    fs::create_symlink(folder_.Path() / "victim.txt", folder_.Path() / "capture.cap");
+    CRetryFile file;
+    ASSERT_TRUE(
+        file.Open("capture.cap", CRetryFile::modeCreate | CRetryFile::modePrivate | CRetryFile::modeWrite));
+    ASSERT_TRUE(file.Write("new", 3));
+    file.Close();
+    EXPECT_EQ(TempFolder::Read("victim.txt"), "keep me");
+    EXPECT_FALSE(fs::is_symlink(folder_.Path() / "capture.cap"));
+    EXPECT_EQ(TempFolder::Read("capture.cap"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat("capture.cap", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RetryFileTest, WriteTextStoresOneLineEndPerMode) {
+    struct Case {
+        const char* legend;
+        unsigned type;
+        const char* text;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"text mode, final CR LF", CRetryFile::typeText, "abc\r\n", "abc\r\n"},
+        {"text mode, lone LF", CRetryFile::typeText, "a\nb\n", "a\r\nb\r\n"},
+        {"binary mode, final CR LF", CRetryFile::typeBinary, "abc\r\n", "abc\n"},
+        {"binary mode, inner CR LF kept", CRetryFile::typeBinary, "a\r\nb", "a\r\nb"},
+        {"no line end", CRetryFile::typeText, "abc", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        CRetryFile file;
+        ASSERT_TRUE(file.Open("t.txt", CRetryFile::modeCreate | CRetryFile::modeWrite | c.type));
+        EXPECT_TRUE(file.WriteText(c.text));
+        file.Close();
+        EXPECT_EQ(TempFolder::Read("t.txt"), c.stored);
+    }
+    CRetryFile closed;
+    EXPECT_FALSE(closed.WriteText("x"));
+}
+
+TEST_F(RetryFileTest, ReadStringDropsLfAndCrLf) {
+    TempFolder::Write("lines.txt", "one\r\ntwo\nthree");
+    CRetryFile file;
+    ASSERT_TRUE(file.Open("lines.txt", CRetryFile::modeRead | CRetryFile::typeText));
+    std::string line;
+    std::vector<std::string> lines;
+    while (file.ReadString(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+}  // namespace
