@@ -60,12 +60,7 @@ TEST_P(AsciiReadFault, EndsWithItsResult) {
     EXPECT_EQ(ex.Run(r.Get(), c.maxMs), c.result);
     int rc = -1;
     const Bytes got = ReadTelephones(ex.Link(), &rc);
-    if (c.dataIntact) {
-        EXPECT_EQ(rc, 0);
-        EXPECT_EQ(got, ExpectedTelephones());
-    } else {
-        EXPECT_NE(rc, 0) << "a broken transfer must not read as a whole block";
-    }
+    ExpectCapture(c, rc, got, ExpectedTelephones());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,16 +120,13 @@ TEST_P(AsciiPlainCapture, EndsWithItsResult) {
     const Bytes expected = sim::LoggerImage::Defaults(49).AsciiRead('h', 0);
     Bytes got(expected.size());
     const int rc = ex.Link().ReadCaptureRecords(got.data(), static_cast<std::int32_t>(got.size()), true);
+    ExpectCapture(c, rc, got, expected);
     if (c.dataIntact) {
-        EXPECT_EQ(rc, 0);
-        EXPECT_EQ(got, expected);
         // The raw file holds the text as received, ending with a whole end record.
         std::ifstream raw(ex.Link().RawFileName(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
         ASSERT_GE(text.size(), 11u);
         EXPECT_EQ(text.substr(text.size() - 11), ":00000001FF");
-    } else {
-        EXPECT_NE(rc, 0);
     }
 }
 

@@ -36,12 +36,7 @@ TEST_P(BinaryDownload, EndsWithItsResult) {
     ASSERT_EQ(expected.size(), 438u);
     int rc = -1;
     const Bytes got = ReadStream(ex.Link(), 438, &rc);
-    if (c.dataIntact) {
-        EXPECT_EQ(rc, 0);
-        EXPECT_EQ(got, expected);
-    } else {
-        EXPECT_NE(rc, 0);
-    }
+    ExpectCapture(c, rc, got, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

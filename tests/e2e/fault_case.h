@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -30,6 +31,18 @@ inline std::vector<std::string> Faults(std::initializer_list<const char*> faults
     std::vector<std::string> args;
     for (const char* f : faults) args.insert(args.end(), {"--fault", f});
     return args;
+}
+
+// The capture after a request of the case: read whole (rc 0) and equal to what the logger holds,
+// or, after a broken transfer, not readable as a whole block.
+inline void ExpectCapture(const FaultCase& c, int rc, const std::vector<std::uint8_t>& got,
+                          const std::vector<std::uint8_t>& expected) {
+    if (c.dataIntact) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(got, expected);
+    } else {
+        EXPECT_NE(rc, 0) << "a broken transfer must not read as a whole block";
+    }
 }
 
 inline std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {

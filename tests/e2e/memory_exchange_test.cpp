@@ -31,12 +31,9 @@ TEST_P(MemoryRead, EndsWithItsResult) {
     EXPECT_EQ(ex.Finish(ex.Link().RequestStatusArea(14), c.maxMs), c.result);
     Bytes got(kStatusAreaSize);
     const int rc = ex.Link().ReadCaptureBlocks(got.data(), kStatusAreaSize);
+    ExpectCapture(c, rc, got, ExpectedStatusArea());
     if (c.dataIntact) {
         EXPECT_EQ(ex.Link().MemoryPartsSent(), 4);
-        EXPECT_EQ(rc, 0);
-        EXPECT_EQ(got, ExpectedStatusArea());
-    } else {
-        EXPECT_NE(rc, 0);
     }
 }
 
