@@ -1,0 +1,408 @@
+// The simulated logger on its own: its encodings against values worked out by hand, its
+// image and fault script, and short raw exchanges on its pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/sim_process.h"
+#include "loggersim/fault_plan.h"
+#include "loggersim/logger_image.h"
+#include "loggersim/memory_responder.h"
+#include "loggersim/wire_codec.h"
+
+namespace {
+
+using sim::Bytes;
+
+TEST(LoggerSimCodec, IntelHexRecordIsTheStandardOne) {
+    Bytes data;
+    for (int i = 0; i < 16; ++i) data.push_back(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(sim::HexRecord(0, data), ":10000000000102030405060708090A0B0C0D0E0F78");
+    EXPECT_EQ(sim::HexRecord(0x1234, Bytes{0xAB}), ":01123400AB0E");
+
+    auto good = sim::ParseHexRecord(":10000000000102030405060708090A0B0C0D0E0F78");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->data, data);
+    EXPECT_FALSE(sim::ParseHexRecord(":10000000000102030405060708090A0B0C0D0E0F79"));  // check off by one
+    EXPECT_FALSE(sim::ParseHexRecord(":1000000000010203"));                            // cut short
+}
+
+TEST(LoggerSimCodec, BlockCheckBytesWorkedByHand) {
+    struct Case {
+        const char* legend;
+        Bytes body;
+        std::uint8_t check1, check2;
+    };
+    const Case cases[] = {
+        // running sums 0 0 0 0 1 42: sum 42, total 43, check1 = -(42 + 43) = 7B
+        {"short block of one byte", {0x00, 0x00, 0x00, 0x00, 0x01, 0x41}, 0x7B, 0x43},
+        // running sums 1 11 11 11 11: sum 11, total 45, check1 = -(11 + 45) = AA
+        {"end block at 0x10", {0x01, 0x10, 0x00, 0x00, 0x00}, 0xAA, 0x45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        sim::CheckPair p = sim::BlockCheck(c.body);
+        EXPECT_EQ(p.check1, c.check1);
+        EXPECT_EQ(p.check2, c.check2);
+    }
+}
+
+TEST(LoggerSimCodec, BlockFrameEscapesControlBytesAndParsesBack) {
+    const Bytes data{0x16, 0x10, 0x04, 0x0D, 0x41};
+    const Bytes frame = sim::BlockFrame(0, 0x000210, data);
+    // SYN, kind 0, address 10 02 00 escaped as DLE 30 02 00, length 5, then the escaped data.
+    const Bytes head{0x16, 0x00, 0x10, 0x30, 0x02, 0x00, 0x05, 0x10,
+                     0x36, 0x10, 0x30, 0x10, 0x24, 0x10, 0x2D, 0x41};
+    ASSERT_GE(frame.size(), head.size());
+    EXPECT_EQ(Bytes(frame.begin(), frame.begin() + static_cast<long>(head.size())), head);
+    auto parsed = sim::ParseBlockBody(sim::DleUnescape(std::span(frame).subspan(1)));
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(parsed->checkOk);
+    EXPECT_EQ(parsed->address, 0x210u);
+    EXPECT_EQ(parsed->data, data);
+
+    Bytes corrupt = sim::BlockBody(64, 0, Bytes(300, 0x55));
+    corrupt[10] ^= 1;
+    auto bad = sim::ParseBlockBody(corrupt);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->data.size(), 300u);  // a long block has a two-byte length
+    EXPECT_FALSE(bad->checkOk);
+}
+
+TEST(LoggerSimCodec, MemoryReplyEscapesLfCrEsc) {
+    // code A2, payload 0A 41: check = -(A2 + 0A + 41) = 13; 0A goes out as ESC F5.
+    EXPECT_EQ(sim::MemoryReply(0xA2, Bytes{0x0A, 0x41}), (Bytes{0x0A, 0xA2, 0x1B, 0xF5, 0x41, 0x13, 0x0D}));
+    // payload 51: check = -(A2 + 51) = 0D, itself a CR, so it is escaped as ESC F2.
+    EXPECT_EQ(sim::MemoryReply(0xA2, Bytes{0x51}), (Bytes{0x0A, 0xA2, 0x51, 0x1B, 0xF2, 0x0D}));
+    EXPECT_EQ(sim::EscUnescape(Bytes{0x1B, 0xF5, 0x1B, 0xE4, 0x20}), (Bytes{0x0A, 0x1B, 0x20}));
+}
+
+TEST(LoggerSimFaults, FiresOnTheScriptedOccurrences) {
+    struct Case {
+        const char* spec;
+        const char* pattern;  // fires on occurrences 1..6
+    };
+    const Case cases[] = {
+        {"bad-check", "100000"},     {"bad-check:2", "010000"}, {"bad-check:2:2", "011000"},
+        {"bad-check:3:0", "001111"}, {"noise:6", "000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        sim::FaultPlan plan;
+        ASSERT_TRUE(plan.Add(c.spec));
+        std::string fired;
+        for (int i = 0; i < 6; ++i)
+            fired += plan.Fire(sim::Fault::BadCheck) || plan.Fire(sim::Fault::Noise) ? '1' : '0';
+        EXPECT_EQ(fired, c.pattern);
+    }
+    sim::FaultPlan plan;
+    for (const char* bad : {"bogus", "bad-check:0", "bad-check:x", "bad-check:1:", "nak:-1"})
+        EXPECT_FALSE(plan.Add(bad)) << bad;
+    EXPECT_FALSE(plan.Fire(sim::Fault::Nak));  // never armed
+}
+
+// A narrow telephone block: block number 4, eight entries of number + 16-byte slot, 255.
+Bytes TelephoneBlock(int half, const std::string& prefix) {
+    Bytes b{4};
+    for (int i = 0; i < 8; ++i) {
+        b.push_back(static_cast<std::uint8_t>(8 * half + i + 1));
+        std::string slot = (prefix + std::to_string(i) + "\r").append(16, ' ').substr(0, 16);
+        b.insert(b.end(), slot.begin(), slot.end());
+    }
+    b.push_back(255);
+    return b;
+}
+
+TEST(LoggerSimImage, WrittenBlocksChangeWhatReadsReturn) {
+    sim::LoggerImage img = sim::LoggerImage::Defaults(1);
+    const Bytes before = img.AsciiRead('T', 0);
+    ASSERT_EQ(before.size(), 256u);
+
+    Bytes blocks = TelephoneBlock(1, "ATD555");
+    const Bytes levels{5, 2, 0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 255};  // channel 2 levels
+    blocks.insert(blocks.end(), levels.begin(), levels.end());
+    EXPECT_EQ(img.ApplyBlocks(blocks), 2);
+
+    const Bytes after = img.AsciiRead('T', 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 128, after.begin()));  // slots 1-8 kept
+    EXPECT_EQ(std::string(after.begin() + 128, after.begin() + 144), "ATD5550\r        ");
+    EXPECT_EQ(std::string(after.begin() + 240, after.begin() + 256), "ATD5557\r        ");
+    const Bytes r = img.AsciiRead('R', 0);
+    EXPECT_EQ(Bytes(r.begin() + 12, r.begin() + 18), (Bytes{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}));
+
+    // A level block without its end byte is refused and changes nothing.
+    EXPECT_EQ(img.ApplyBlocks(Bytes{5, 1, 1, 1, 1, 1, 1, 1}), -1);
+    EXPECT_EQ(img.AsciiRead('R', 0), r);
+}
+
+// What the program's block readers ask for: the information block's length by type, and a
+// level block of 12 bytes a channel (four channels for some types whatever their count).
+TEST(LoggerSimImage, BlockSizesFollowTheLoggerType) {
+    struct Case {
+        int type;
+        std::size_t asciiInfo, binaryInfo, levels;
+    };
+    const Case cases[] = {
+        {1, 74, 0, 24},          {3, 184, 0, 84},        {49, 224, 0, 24},       {56, 74, 12 + 426, 48},
+        {61, 74, 12 + 384, 192}, {67, 74, 12 + 426, 48}, {75, 74, 12 + 252, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        sim::LoggerImage img = sim::LoggerImage::Defaults(c.type);
+        if (c.binaryInfo == 0) {
+            EXPECT_FALSE(img.SpeaksBinary());
+            EXPECT_EQ(img.AsciiRead('H', 0).size(), c.asciiInfo);
+        } else {
+            EXPECT_EQ(img.BinaryRead('H', {}).size(), c.binaryInfo);
+        }
+        EXPECT_EQ(img.AsciiRead('R', 0).size(), c.levels);
+    }
+    // Types 75 and 77 send the part of their block from offset 512.
+    sim::LoggerImage img = sim::LoggerImage::Defaults(75);
+    const Bytes h = img.BinaryRead('H', {});
+    EXPECT_TRUE(std::equal(h.begin() + 12, h.end(), img.Info().begin() + 512));
+}
+
+TEST(LoggerSimImage, MemoryRequestsAnswerFromTheImage) {
+    sim::LoggerImage img = sim::LoggerImage::Defaults(15);
+    auto request = [](std::uint8_t cmd, Bytes fields) {
+        Bytes r{cmd};
+        r.insert(r.end(), fields.begin(), fields.end());
+        r.push_back(sim::NegSum(r));
+        return r;
+    };
+    EXPECT_EQ(sim::MemoryResponder::Answer(img, request(0x20, {})), (Bytes{0x8A, 6, 0, 2, 1, 0}));
+
+    const Bytes write = request(0x23, {0x00, 0xFB, 0x43, 0x00, 0x03, 0x00, 0xAA, 0xBB, 0xCC});
+    EXPECT_EQ(sim::MemoryResponder::Answer(img, write), Bytes{0x00});
+    const Bytes read = sim::MemoryResponder::Answer(img, request(0x22, {0xFF, 0xFA, 0x43, 0x00, 0x05, 0x00}));
+    // status, the 5 bytes at 0x43FAFF (the write sits at 0x43FB00), the address after them.
+    ASSERT_EQ(read.size(), 10u);
+    EXPECT_EQ(Bytes(read.begin() + 2, read.begin() + 5), (Bytes{0xAA, 0xBB, 0xCC}));
+    EXPECT_EQ(Bytes(read.begin() + 6, read.end()), (Bytes{0x04, 0xFB, 0x43, 0x00}));
+
+    Bytes badCheck = request(0x22, {0x00, 0xF0, 0x43, 0x00, 0x05, 0x00});
+    badCheck.back() ^= 1;
+    EXPECT_TRUE(sim::MemoryResponder::Answer(img, badCheck).empty());
+    EXPECT_EQ(sim::MemoryResponder::Answer(img, request(0x22, {0x00, 0xF0, 0x43, 0x00, 0xF5, 0x01})),
+              Bytes{0x01})
+        << "a read of more than 500 bytes is refused";
+    EXPECT_EQ(sim::MemoryResponder::Answer(img, request(0x22, {0x00, 0x00, 0x00, 0x10, 0x01, 0x00})),
+              Bytes{0x01})
+        << "a read outside the logger's memory is refused";
+}
+
+// Writes an image file for one test; removed again at the end of the test.
+class ImageFile {
+public:
+    explicit ImageFile(const std::string& text) {
+        char name[] = "/tmp/vt-image-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        path_ = name;
+        std::ofstream(path_) << text;
+    }
+    ~ImageFile() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(LoggerSimImage, LoadsAnImageFile) {
+    ImageFile f(
+        "# a reservoir logger\n"
+        "type 15\n"
+        "number 0170555\n"
+        "info 1 17 2A   # bytes 1 and 2\n"
+        "block T 41544430 31\n"
+        "mem 43F000 DEADBEEF\n");
+    sim::LoggerImage img;
+    std::string error;
+    ASSERT_TRUE(sim::LoggerImage::Load(f.Path(), img, &error)) << error;
+    EXPECT_EQ(img.Type(), 15);
+    EXPECT_TRUE(img.SpeaksMemory());
+    EXPECT_EQ(img.Number(), "0170555");
+    EXPECT_EQ(img.Info()[1], 0x17);
+    EXPECT_EQ(img.Info()[2], 0x2A);
+    EXPECT_EQ(img.AsciiRead('T', 0), (Bytes{'A', 'T', 'D', '0', '1'}));
+    Bytes mem, builtIn;
+    ASSERT_TRUE(img.ReadMemory(0x43F000, 6, mem));
+    ASSERT_TRUE(sim::LoggerImage::Defaults(15).ReadMemory(0x43F004, 2, builtIn));
+    EXPECT_EQ(mem, (Bytes{0xDE, 0xAD, 0xBE, 0xEF, builtIn[0], builtIn[1]}));  // the rest stays built in
+}
+
+TEST(LoggerSimImage, RefusesABadImageFileWithItsLine) {
+    struct Case {
+        const char* legend;
+        const char* text;
+        const char* error;  // part of the message
+    };
+    const Case cases[] = {
+        {"no type first", "number 1\n", ":1: the first line must be: type N"},
+        {"type out of range", "type 300\n", ":1: type needs a number 0-255"},
+        {"odd hex", "type 1\nblock T 123\n", ":2: bad hex data"},
+        {"info past the block", "type 1\ninfo 1EF7 0102\n", ":2: info data past the block's end"},
+        {"unknown key", "type 1\n\ncolour blue\n", ":3: unknown key"},
+        {"empty", "# nothing\n", "empty image file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ImageFile f(c.text);
+        sim::LoggerImage img;
+        std::string error;
+        EXPECT_FALSE(sim::LoggerImage::Load(f.Path(), img, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// ---- raw exchanges on the terminal ----
+
+std::vector<std::string> Records(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1))
+        out.push_back(text.substr(at, text.find('\r', at) - at));
+    return out;
+}
+
+TEST(LoggerSimLine, AsciiReadResendsOnNakAndEndsAfterTheEndRecord) {
+    e2e::SimProcess proc({"--type", "1", "--baud", "0", "--fault", "bad-check:2"});
+    ASSERT_FALSE(proc.Path().empty());
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    t.Write(".TOL10T\r");
+    Bytes data;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 40; ++i) {
+        std::string rec = t.ReadUntil("\r\n", 2000);
+        ASSERT_NE(rec.find(':'), std::string::npos) << "record " << i;
+        rec = rec.substr(rec.find(':'), rec.find('\r') - rec.find(':'));
+        seen.push_back(rec);
+        auto parsed = sim::ParseHexRecord(rec);
+        if (!parsed) {
+            t.Write("\x15\r");  // NAK: the same record must follow, now good
+            continue;
+        }
+        t.Write("\x06\r");
+        if (parsed->type == 1) break;
+        EXPECT_EQ(parsed->address, data.size());
+        data.insert(data.end(), parsed->data.begin(), parsed->data.end());
+    }
+    ASSERT_EQ(data.size(), 256u);
+    EXPECT_EQ(std::string(data.begin(), data.begin() + 12), "ATD01700001\r");
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_FALSE(sim::ParseHexRecord(seen[1]));             // the scripted bad record
+    EXPECT_EQ(seen[2].substr(0, 9), seen[1].substr(0, 9));  // sent again at the same address
+    EXPECT_EQ(seen.back(), sim::kHexEndRecord);
+    EXPECT_EQ(seen.size(), 16u + 1 + 1);
+}
+
+TEST(LoggerSimLine, ZWriteIsAcknowledgedAndReadBack) {
+    e2e::SimProcess proc({"--type", "1", "--baud", "0", "--fault", "nak:2"});
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    t.Write(".TOL10Z\r");
+    EXPECT_EQ(t.ReadUntil("u", 2000), "u");
+    Bytes comment{7};
+    const std::string text = "PUMP STATION 12 ";
+    comment.insert(comment.end(), text.begin(), text.end());
+    const std::vector<std::string> records = {sim::HexRecord(0, std::span(comment).first(16)),
+                                              sim::HexRecord(16, std::span(comment).subspan(16)),
+                                              sim::kHexEndRecord};
+    std::string answers;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        t.Write(records[i] + "\r");
+        std::string a = t.ReadUntilQuiet(150);
+        answers += a;
+        if (a == "\x15") {
+            t.Write(records[i] + "\r");
+            answers += t.ReadUntilQuiet(150);
+        }
+    }
+    EXPECT_EQ(answers, "\x06\x15\x06\x06");  // the second record is refused once
+    t.Write(".TOL10C\r");
+    std::string reply;
+    for (int i = 0; i < 10 && reply.find(sim::kHexEndRecord) == std::string::npos; ++i) {
+        reply += t.ReadUntil("\r\n", 2000);
+        t.Write("\x06");
+    }
+    auto first = sim::ParseHexRecord(Records(reply).at(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::string(first->data.begin(), first->data.end()), text);
+}
+
+TEST(LoggerSimLine, ModemDialogueAndEscape) {
+    e2e::SimProcess proc(
+        {"--modem", "--number", "5551234", "--dial-ms", "20", "--baud", "0", "--fault", "ring:3"});
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    t.Write("ATZ\r");
+    EXPECT_EQ(t.ReadUntil("OK\r\n", 2000), "ATZ\r\r\nOK\r\n");  // echo on after a reset
+    t.Write("ATE0V0S7=30\r");
+    // The line is still echoed (echo goes off with it), then the answer is a digit.
+    EXPECT_EQ(t.ReadUntilQuiet(200), "ATE0V0S7=30\r0\r");
+    t.Write("ATDT5551234\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "2\r");  // the scripted RING
+    t.Write("ATDT999\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "3\r");  // nobody answers that number
+    t.Write("ATDT5551234\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "1\r");
+    // On line: "+" without the guard time before it is data; "+++" framed by silence escapes.
+    t.ReadUntilQuiet(1100);
+    t.Write("+++");
+    EXPECT_EQ(t.ReadUntilQuiet(1500), "0\r");
+    t.Write("ATH0\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "0\r");
+}
+
+// Line garbage with pieces of every command set in it (cut frames, stray line feeds, half
+// commands) must leave the logger answering the next clean command.
+TEST(LoggerSimLine, AnswersAgainAfterLineGarbage) {
+    e2e::SimProcess proc({"--type", "56", "--baud", "0", "--ack-timeout", "200"});
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    const std::vector<std::string> pieces = {"....TOLBSC\x16\x02\x00",
+                                             "\n\n\n\n\x22\x1b",
+                                             ".TOL10",
+                                             "TOL20p",
+                                             "AAAAAAAA\r",
+                                             "\x16\x80\x10\x10\x10",
+                                             "....TOLBSC\x16\x02\xff\x04\r",
+                                             ":10000000FFFF\r\n",
+                                             "\x00\x06\x15t"};
+    std::uint32_t seed = 12345;
+    std::string junk;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += (seed >> 16) % 3 == 0 ? pieces[(seed >> 8) % pieces.size()]
+                                      : std::string(1, static_cast<char>(seed >> 24));
+    }
+    t.Write(junk);
+    t.ReadUntilQuiet(1000, 15000);  // whatever the logger made of it
+    t.Write(".TOL10T\r");
+    const std::string reply = t.ReadUntil("\r\n", 3000);
+    auto rec = sim::ParseHexRecord(reply.substr(std::min(reply.find(':'), reply.size())));
+    ASSERT_TRUE(rec) << reply;
+    EXPECT_EQ(rec->address, 0);
+    EXPECT_EQ(std::string(rec->data.begin(), rec->data.begin() + 4), "ATD0");
+}
+
+TEST(LoggerSimLine, DialSelectsTheLoggerByItsNumber) {
+    ImageFile first("type 1\nnumber 100\nblock T 4649525354\n");
+    ImageFile second("type 1\nnumber 200\nblock T 5345434F4E44\n");
+    e2e::SimProcess proc(
+        {"--modem", "--image", first.Path(), "--image", second.Path(), "--dial-ms", "0", "--baud", "0"});
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    t.Write("ATE0V0DT200\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "ATE0V0DT200\r1\r");
+    t.Write(".TOL10T\r");
+    auto rec = sim::ParseHexRecord(t.ReadUntil("\r\n", 2000));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(std::string(rec->data.begin(), rec->data.end()), "SECOND");
+}
+
+}  // namespace

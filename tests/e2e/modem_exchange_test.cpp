@@ -1,0 +1,125 @@
+// A modem in front of the logger, end to end: reset, set-up, dial, an exchange, escape and
+// hang-up; and the modem's faults on a command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/exchange_fixture.h"
+#include "e2e/fault_case.h"
+#include "loggersim/logger_image.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kTimeout = 1;
+constexpr std::uint8_t kModemLink = 0;
+// The modem echoes each character as it arrives, and the link drains its input before the
+// last two characters of a command; so the echo of a dial ends in a line holding the number's
+// last digit. 9 is no result code, so these dials are read from the modem's real answer.
+constexpr const char* kNumber = "39";
+
+std::vector<std::string> ModemArgs(const std::vector<std::string>& extra = {},
+                                   const std::string& number = kNumber) {
+    return Joined({"--type", "1", "--modem", "--number", number, "--dial-ms", "100"}, extra);
+}
+
+TEST(ModemExchange, DialThenReadThenHangUp) {
+    Exchange ex(ModemArgs(), kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    LinkHost& link = ex.Link();
+    // Echo on and result words after the reset.
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SendModemReset(), 5000), LINK_OK);
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.DialNumber(kNumber, "", false, false, 0, 2, false), 5000), LINK_OK);
+
+    Request r = AsciiRead('T', kTimeout, 100, 20);
+    ASSERT_EQ(ex.Run(r.Get(), 5000), LINK_OK);
+    Bytes got(256);
+    ASSERT_EQ(link.ReadCaptureRecords(got.data(), 256, true), 0);
+    EXPECT_EQ(got, sim::LoggerImage::Defaults(1).AsciiRead('T', 0));
+
+    // 1.5 s of silence, "+++" a character a tick, 1.5 s of silence: the modem leaves the line.
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SendEscapeSequence(false), 8000), LINK_OK);
+    link.Arm();
+    EXPECT_EQ(ex.Finish(link.SendHangUp(), 5000), LINK_OK);
+}
+
+TEST(ModemExchange, NumericResultsWithoutEcho) {
+    Exchange ex(ModemArgs(), kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    LinkHost& link = ex.Link();
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SetModemAnswerMode(false), 5000), LINK_OK);  // ATE0V0S0=0
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SetModemCarrierWait(30), 5000), LINK_OK);
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SendAtCommand("&FX4S12=40"), 5000), LINK_OK);  // an initialisation string
+    link.Arm();
+    EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", true, false, 0, 2, false), 5000), LINK_OK);
+}
+
+// Faults are counted over the modem commands: occurrence 1 is the reset, 2 the dial. The
+// cases carry no data (dataIntact is unused).
+class ModemResetFault : public testing::TestWithParam<FaultCase> {};
+class ModemDialFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(ModemResetFault, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    Exchange ex(ModemArgs(c.simArgs), kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    EXPECT_EQ(ex.Finish(ex.Link().SendModemReset(), c.maxMs), c.result);
+}
+
+TEST_P(ModemDialFault, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    Exchange ex(ModemArgs(c.simArgs), kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    LinkHost& link = ex.Link();
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SendModemReset(), 5000), LINK_OK);
+    link.Arm();
+    EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", false, false, 0, 2, false), c.maxMs), c.result);
+}
+
+// RING, ERROR and silence give the command one more try; NO CARRIER ends it at once.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ModemResetFault,
+    testing::Values(FaultCase{"RingOnce", Faults({"ring"}), LINK_OK, false, 5000},
+                    FaultCase{"RingTwice", Faults({"ring:1:2"}), LINK_RING, false, 5000},
+                    FaultCase{"ErrorOnce", Faults({"error"}), LINK_OK, false, 5000},
+                    FaultCase{"ErrorTwice", Faults({"error:1:2"}), LINK_MODEM_ERROR, false, 5000},
+                    FaultCase{"NoCarrier", Faults({"no-carrier"}), LINK_NO_CARRIER, false, 3000},
+                    FaultCase{"SilentOnce", Faults({"modem-silence"}), LINK_OK, false, 5000},
+                    FaultCase{"SilentTwice", Faults({"modem-silence:1:2"}), LINK_NO_MODEM_RESPONSE, false,
+                              6000}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ModemDialFault,
+    testing::Values(FaultCase{"RingOnce", Faults({"ring:2"}), LINK_OK, false, 5000},
+                    FaultCase{"ErrorTwice", Faults({"error:2:2"}), LINK_MODEM_ERROR, false, 5000},
+                    FaultCase{"NoCarrier", Faults({"no-carrier:2"}), LINK_NO_CARRIER, false, 3000}),
+    CaseName);
+
+// A number ending in 1 (CONNECT): the tail of the echo "ATDT51" left after the drain, "1" CR, must
+// not be taken for the modem's answer, which here is NO CARRIER (nobody has that number).
+TEST(ModemExchange, EchoedDigitOfTheDialIsNoResult) {
+    Exchange ex(ModemArgs({}, "7"), kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    EXPECT_EQ(ex.Finish(ex.Link().DialNumber("51", "", false, false, 0, 2, false), 5000), LINK_NO_CARRIER);
+}
+
+TEST(ModemExchange, DialToAnUnknownNumberHasNoCarrier) {
+    Exchange ex(ModemArgs(), kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    EXPECT_EQ(ex.Finish(ex.Link().DialNumber("999", "", false, false, 0, 2, false), 5000), LINK_NO_CARRIER);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,109 @@
+#include "ascii_responder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "frame_writer.h"
+#include "sim_clock.h"
+
+namespace sim {
+
+AsciiResponder::Ack AsciiResponder::AwaitAck() {
+    const std::int64_t deadline = NowMicros() + static_cast<std::int64_t>(ackTimeoutMs_) * 1000;
+    for (;;) {
+        const std::int64_t left = (deadline - NowMicros()) / 1000;
+        std::uint8_t b = 0;
+        if (left <= 0 || !port_.Read(b, static_cast<int>(left))) return Ack::kNone;
+        if (b == kAck) return Ack::kAck;
+        if (b == kNak) return Ack::kNak;
+        if (b == 't') return Ack::kCancel;
+    }
+}
+
+void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) {
+    const Bytes data = img.AsciiRead(letter, digit);
+    const std::size_t records = (data.size() + kRecordBytes - 1) / kRecordBytes;
+    FrameWriter out(port_, faults_);
+    std::size_t i = 0;
+    int tries = 0;
+    bool repeatPending = false;
+    while (i <= records && port_.Online()) {
+        const bool isData = i < records;
+        std::string text;
+        if (isData) {
+            const std::size_t at = i * kRecordBytes;
+            const std::size_t n = std::min<std::size_t>(kRecordBytes, data.size() - at);
+            text = HexRecord(static_cast<std::uint16_t>(at), std::span(data).subspan(at, n));
+            if (tries == 0 && !repeatPending) {
+                if (faults_.Fire(Fault::MissingBlock)) {
+                    ++i;  // lost: the next record goes out as if this one had
+                    continue;
+                }
+                repeatPending = faults_.Fire(Fault::RepeatRecord);
+            }
+            if (faults_.Fire(Fault::BadCheck)) text[text.size() - 1] = text.back() == '0' ? '1' : '0';
+        } else {
+            text = kHexEndRecord;
+        }
+        out.SendText(text + "\r\n");
+        if (!acked) {
+            if (repeatPending) {
+                repeatPending = false;
+                continue;  // the same record once more
+            }
+            ++i;
+            continue;
+        }
+        switch (AwaitAck()) {
+            case Ack::kAck:
+                tries = 0;
+                if (repeatPending) {
+                    repeatPending = false;  // as if the ACK had been lost: send it again
+                    continue;
+                }
+                ++i;
+                break;
+            case Ack::kNak:
+            case Ack::kNone:
+                if (++tries >= kMaxTries) return;
+                break;
+            case Ack::kCancel: return;
+        }
+    }
+}
+
+void AsciiResponder::Write(LoggerImage& img) {
+    static constexpr std::uint8_t kGo = 'u';
+    port_.Write({&kGo, 1});
+    Bytes data;
+    std::string text;
+    for (;;) {
+        std::uint8_t b = 0;
+        if (!port_.Read(b, ackTimeoutMs_)) return;  // the writer gave up: nothing is applied
+        if (b == ':')
+            text = ":";
+        else if (!text.empty() && b != '\r' && b != '\n')
+            text += static_cast<char>(b);
+        if (text.size() < 3) continue;
+        const int len = HexByte(text, 1);
+        if (len < 0) {
+            text.clear();  // no record: wait for the next ':'
+            continue;
+        }
+        if (text.size() < 11 + 2 * static_cast<std::size_t>(len)) continue;
+        std::optional<HexLine> rec = ParseHexRecord(text);
+        text.clear();
+        if (!rec || faults_.Fire(Fault::Nak)) {
+            port_.Write({&kNak, 1});
+            continue;
+        }
+        port_.Write({&kAck, 1});
+        if (rec->type == 1) break;
+        if (rec->type != 0) continue;
+        if (data.size() < rec->address + rec->data.size()) data.resize(rec->address + rec->data.size());
+        std::copy(rec->data.begin(), rec->data.end(), data.begin() + rec->address);
+    }
+    img.ApplyBlocks(data);
+}
+
+}  // namespace sim

@@ -1,0 +1,131 @@
+#include "binary_responder.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frame_writer.h"
+#include "sim_clock.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint8_t kKindCommand = 2;
+constexpr std::uint8_t kKindAck = 3;
+constexpr std::uint8_t kKindEnd = 1;
+constexpr std::uint8_t kKindWrite = 128;
+
+struct Block {
+    std::uint32_t address;
+    Bytes data;
+};
+
+}  // namespace
+
+std::optional<Bytes> BinaryResponder::ReadFrame(int timeoutMs) {
+    Bytes raw;
+    bool started = false;
+    for (;;) {
+        std::uint8_t b = 0;
+        if (!port_.Read(b, timeoutMs)) return std::nullopt;
+        if (!started) {
+            started = b == kSyn;
+            continue;
+        }
+        if (b == kCr && !raw.empty() && raw.back() == kEot) {
+            raw.pop_back();
+            return DleUnescape(raw);
+        }
+        raw.push_back(b);
+        if (raw.size() > 70000) return std::nullopt;
+    }
+}
+
+void BinaryResponder::Serve(LoggerImage& img) {
+    std::optional<Bytes> body = ReadFrame(ackTimeoutMs_);
+    if (!body) return;
+    std::optional<BlockFrameIn> cmd = ParseBlockBody(*body);
+    // A command that fails its check or is too short is not answered, as on a noisy line.
+    if (!cmd || !cmd->checkOk || cmd->kind != kKindCommand || cmd->data.size() < 2) return;
+    const bool acked = cmd->data[0] == 0x02;
+    const char letter = static_cast<char>(cmd->data[1]);
+    if (faults_.Fire(Fault::Silence)) return;
+    if (letter == 'W') return TakeWrite(img);
+    const Bytes stream = img.BinaryRead(letter, std::span(cmd->data).subspan(2));
+    if (!stream.empty()) SendBlocks(stream, acked);
+}
+
+void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
+    std::vector<Block> blocks;
+    for (std::size_t at = 0; at < stream.size(); at += static_cast<std::size_t>(blockSize_)) {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(blockSize_), stream.size() - at);
+        blocks.push_back({static_cast<std::uint32_t>(at), Bytes(stream.begin() + static_cast<long>(at),
+                                                                stream.begin() + static_cast<long>(at + n))});
+    }
+    blocks.push_back({static_cast<std::uint32_t>(stream.size()), {}});  // the end block
+    FrameWriter out(port_, faults_);
+    std::size_t i = 0;
+    int tries = 0;
+    bool repeatPending = false;
+    while (i < blocks.size() && port_.Online()) {
+        const Block& blk = blocks[i];
+        const bool isEnd = i + 1 == blocks.size();
+        const std::uint8_t kind = isEnd ? kKindEnd : blk.data.size() > 255 ? 64 : 0;
+        if (!isEnd && tries == 0 && !repeatPending) {
+            if (faults_.Fire(Fault::MissingBlock)) {
+                ++i;  // lost on the line: the next block follows as if this one had arrived
+                continue;
+            }
+            repeatPending = faults_.Fire(Fault::RepeatRecord);
+        }
+        Bytes body = BlockBody(kind, blk.address, blk.data);
+        if (!isEnd && faults_.Fire(Fault::BadCheck)) body.back() ^= 0x5A;
+        out.Send(BlockFrame(body), kDle);
+        if (!acked) {
+            if (repeatPending)
+                repeatPending = false;
+            else
+                ++i;
+            continue;
+        }
+        std::optional<Bytes> ack = ReadFrame(ackTimeoutMs_);
+        std::optional<BlockFrameIn> a = ack ? ParseBlockBody(*ack) : std::nullopt;
+        if (!a || !a->checkOk || a->kind != kKindAck || a->data.size() != 1) {
+            if (++tries >= kMaxTries) return;
+            continue;  // no usable acknowledgement: the block goes out again
+        }
+        if (isEnd) return;
+        // The acknowledgement names the address the program expects next: ACK after a good
+        // block or a repeat, NAK for the block to send again (also after a gap).
+        const bool ok = a->data[0] == kAck;
+        if (repeatPending && ok) {
+            repeatPending = false;
+            continue;  // as if the ACK had been lost: the block goes out once more
+        }
+        repeatPending = false;
+        tries = ok ? 0 : tries + 1;
+        if (tries >= kMaxTries) return;
+        auto at = std::find_if(blocks.begin(), blocks.end(),
+                               [&](const Block& b) { return b.address == a->address; });
+        if (at != blocks.end())
+            i = static_cast<std::size_t>(at - blocks.begin());
+        else if (ok)
+            ++i;
+    }
+}
+
+void BinaryResponder::TakeWrite(LoggerImage& img) {
+    static constexpr std::uint8_t kGo = 'W';
+    port_.Write({&kGo, 1});
+    std::optional<Bytes> body = ReadFrame(ackTimeoutMs_);
+    if (!body) return;
+    std::optional<BlockFrameIn> f = ParseBlockBody(*body);
+    const bool good = f && f->checkOk && f->kind == kKindWrite;
+    if (!good || faults_.Fire(Fault::Nak)) {
+        port_.Write({&kNak, 1});
+        return;
+    }
+    img.ApplyBlocks(f->data);
+    port_.Write({&kAck, 1});
+}
+
+}  // namespace sim

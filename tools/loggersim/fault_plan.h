@@ -1,0 +1,76 @@
+// Faults scripted for one run of the simulator. Each fault counts its own occurrences (of
+// records, blocks, frames, replies or modem commands, by kind) and fires from occurrence
+// `first` for `count` occurrences (count 0: every one from `first` on).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+enum class Fault : std::uint8_t {
+    BadCheck,      // a record, block or memory reply goes out with a wrong check
+    RepeatRecord,  // a record, block or memory reply is sent twice
+    MissingBlock,  // a record, block or memory reply is not sent at all
+    Noise,         // junk bytes before a reply frame
+    Nul,           // NUL bytes before a reply frame
+    SplitEscape,   // a pause between an escape byte and the byte it escapes
+    SlowBytes,     // a reply frame trickles out a byte at a time
+    Silence,       // a command is not answered at all
+    Nak,           // a record or write frame received is answered with NAK
+    Ring,          // a modem command is answered with RING
+    Error,         // a modem command is answered with ERROR
+    NoCarrier,     // a modem command is answered with NO CARRIER
+    ModemSilence,  // a modem command gets no answer
+    kCount
+};
+
+struct FaultName {
+    Fault fault;
+    std::string_view name;
+    std::string_view counts;  // what one occurrence is, for --help
+};
+
+inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> kFaultNames = {{
+    {Fault::BadCheck, "bad-check", "data record, block or memory reply"},
+    {Fault::RepeatRecord, "repeat-record", "data record, block or memory reply"},
+    {Fault::MissingBlock, "missing-block", "data record, block or memory reply"},
+    {Fault::Noise, "noise", "reply frame"},
+    {Fault::Nul, "nul", "reply frame"},
+    {Fault::SplitEscape, "split-escape", "escaped byte sent"},
+    {Fault::SlowBytes, "slow-bytes", "reply frame"},
+    {Fault::Silence, "silence", "logger command"},
+    {Fault::Nak, "nak", "record or write frame received"},
+    {Fault::Ring, "ring", "modem command"},
+    {Fault::Error, "error", "modem command"},
+    {Fault::NoCarrier, "no-carrier", "modem command"},
+    {Fault::ModemSilence, "modem-silence", "modem command"},
+}};
+
+class FaultPlan {
+public:
+    // Adds "name[:first[:count]]"; false when the text is not a fault.
+    bool Add(std::string_view text);
+    // Counts one occurrence of the fault's kind and tells whether the fault fires on it.
+    bool Fire(Fault f);
+    bool Armed(Fault f) const { return slot(f).armed; }
+    // Interval of a byte under slow-bytes, in milliseconds.
+    int slowByteMs = 300;
+    // Logs every fault that fires to stderr.
+    bool verbose = false;
+
+private:
+    struct Slot {
+        bool armed = false;
+        int first = 1;
+        int count = 1;
+        int seen = 0;
+    };
+    Slot& slot(Fault f) { return slots_[static_cast<std::size_t>(f)]; }
+    const Slot& slot(Fault f) const { return slots_[static_cast<std::size_t>(f)]; }
+    std::array<Slot, static_cast<std::size_t>(Fault::kCount)> slots_{};
+};
+
+}  // namespace sim

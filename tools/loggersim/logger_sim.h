@@ -1,0 +1,39 @@
+// The logger's side of the line: recognises the start of each command in the bytes that
+// arrive (ASCII ".TOL10T", binary "....TOLBSC" frames, memory frames after line feeds, the
+// "AAAA" wake-up) and lets the responder of that command set answer it.
+#pragma once
+
+#include <string>
+
+#include "fault_plan.h"
+#include "logger_image.h"
+#include "sim_port.h"
+
+namespace sim {
+
+struct SimSettings {
+    int ackTimeoutMs = 3000;
+    int blockSize = 128;
+    bool noAck = false;
+    bool verbose = false;
+};
+
+class LoggerSim {
+public:
+    LoggerSim(FaultPlan& faults, const SimSettings& settings) : faults_(faults), settings_(settings) {}
+
+    // Reads until one command has been answered, the line goes off-line, or idleMs pass
+    // without input.
+    void Serve(SimPort& port, LoggerImage& img, int idleMs);
+
+private:
+    void Log(const std::string& what) const;
+    void AnswerWakeUp(SimPort& port, const LoggerImage& img);
+
+    FaultPlan& faults_;
+    SimSettings settings_;
+    std::string recent_;
+    int wakeRun_ = 0;
+};
+
+}  // namespace sim

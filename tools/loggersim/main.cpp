@@ -1,0 +1,192 @@
+// loggersim: a simulated data logger (or several behind a modem) on a pseudo-terminal.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fault_plan.h"
+#include "logger_image.h"
+#include "logger_sim.h"
+#include "modem_front.h"
+#include "pty_line.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: loggersim [options]
+
+Serves one or more simulated data loggers on a new pseudo-terminal. The first line printed
+on stdout is the terminal's path; the program runs until it is interrupted (SIGINT, SIGTERM).
+
+Options:
+  --link PATH        also make PATH a symbolic link to the terminal (e.g. ports/com1);
+                     an existing symbolic link is replaced, the link is removed at exit
+  --type N           logger type of the built-in logger (default 56)
+  --image FILE       load a logger from an image file instead; repeat for several loggers
+  --number DIGITS    phone number of the built-in logger (for --modem; default: any)
+  --modem            put a Hayes modem in front: AT commands, dial to connect, +++ to escape
+  --dial-ms MS       time a dial takes before CONNECT (default 500)
+  --baud N           pace the logger's output at this baud rate, 10 bits a byte (default
+                     9600; 0 for no pacing)
+  --ack-timeout MS   how long the logger waits for an acknowledgement or the next byte of a
+                     frame before it sends again or gives up (default 3000)
+  --block-size N     data bytes per binary block (default 128; above 255 uses long blocks)
+  --no-ack           send ASCII replies without waiting for ACK after each record
+  --fault NAME[:FIRST[:COUNT]]
+                     script a fault: it fires on occurrence FIRST (default 1) of what it
+                     counts, for COUNT occurrences (default 1; 0 = every one from FIRST on).
+                     Repeat for several faults. Faults and what they count:
+%s  --slow-byte-ms MS  pause between the bytes of a frame under slow-bytes (default 300)
+  --verbose          log each command recognised and each fault fired to stderr
+  --help             this text
+
+The logger answers: ASCII commands (".TOL10T", "TOL20R", ".TOL10Z" writes) with Intel HEX
+records, acknowledged record by record with ACK/NAK; binary command frames ("....TOLBSC")
+with SYN blocks, acknowledgement frames and "W" block writes; escaped memory frames (types 14
+and 15: identity, reads of up to 500 bytes, writes); and the "AAAA" wake-up (types 14, 15,
+49, 53, 66). Settings written by "Z", "W" and memory writes change what later reads return.
+
+Image file: one item a line, '#' starts a comment, hex data as pairs (spaces allowed):
+  type N                   first line: the logger type (built-in contents as for --type)
+  number DIGITS            the number a modem dial must use to reach this logger
+  channels N               channel count (default by type; sizes the level block)
+  info OFFSET HEX...       bytes of the information block at a hex offset
+  block KEY HEX...         the data a read returns: T R C O A d, M1 P1 p1 (by channel),
+                           Q1 (binary profile of channel 1)
+  mem ADDRESS HEX...       memory bytes at a hex address (types 14 and 15)
+)";
+
+std::string g_linkPath;
+
+void OnSignal(int) {
+    if (!g_linkPath.empty()) unlink(g_linkPath.c_str());
+    _exit(0);
+}
+
+int Usage(const char* error) {
+    std::string faults;
+    for (const sim::FaultName& f : sim::kFaultNames) {
+        char line[128];
+        std::snprintf(line, sizeof line, "                       %-14s %s\n", std::string(f.name).c_str(),
+                      std::string(f.counts).c_str());
+        faults += line;
+    }
+    std::fprintf(error ? stderr : stdout, kUsage, faults.c_str());
+    if (error) std::fprintf(stderr, "\nloggersim: %s\n", error);
+    return error ? 2 : 0;
+}
+
+bool ToInt(const char* s, int lo, int hi, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (end == s || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int type = 56, baud = 9600, dialMs = 500;
+    bool modem = false;
+    std::string number;
+    std::vector<std::string> images;
+    sim::FaultPlan faults;
+    sim::SimSettings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto intValue = [&](int lo, int hi, int& out) {
+            const char* v = value();
+            return v && ToInt(v, lo, hi, out);
+        };
+        if (a == "--help" || a == "-h") return Usage(nullptr);
+        if (a == "--modem") {
+            modem = true;
+        } else if (a == "--no-ack") {
+            settings.noAck = true;
+        } else if (a == "--verbose") {
+            settings.verbose = faults.verbose = true;
+        } else if (a == "--link") {
+            const char* v = value();
+            if (!v) return Usage("--link needs a path");
+            g_linkPath = v;
+        } else if (a == "--image") {
+            const char* v = value();
+            if (!v) return Usage("--image needs a file");
+            images.push_back(v);
+        } else if (a == "--number") {
+            const char* v = value();
+            if (!v) return Usage("--number needs digits");
+            number = v;
+        } else if (a == "--fault") {
+            const char* v = value();
+            if (!v || !faults.Add(v)) return Usage("--fault needs NAME[:FIRST[:COUNT]] with a known name");
+        } else if (a == "--type") {
+            if (!intValue(0, 255, type)) return Usage("--type needs 0-255");
+        } else if (a == "--baud") {
+            if (!intValue(0, 4'000'000, baud)) return Usage("--baud needs a rate");
+        } else if (a == "--dial-ms") {
+            if (!intValue(0, 600'000, dialMs)) return Usage("--dial-ms needs milliseconds");
+        } else if (a == "--ack-timeout") {
+            if (!intValue(1, 600'000, settings.ackTimeoutMs))
+                return Usage("--ack-timeout needs milliseconds");
+        } else if (a == "--block-size") {
+            if (!intValue(1, 8192, settings.blockSize)) return Usage("--block-size needs 1-8192");
+        } else if (a == "--slow-byte-ms") {
+            if (!intValue(0, 60'000, faults.slowByteMs)) return Usage("--slow-byte-ms needs milliseconds");
+        } else {
+            return Usage(("unknown option " + a).c_str());
+        }
+    }
+
+    std::vector<sim::LoggerImage> loggers;
+    for (const std::string& path : images) {
+        sim::LoggerImage img;
+        std::string error;
+        if (!sim::LoggerImage::Load(path, img, &error)) return Usage(error.c_str());
+        loggers.push_back(std::move(img));
+    }
+    if (loggers.empty()) loggers.push_back(sim::LoggerImage::Defaults(type));
+    if (!number.empty() && images.empty()) loggers[0].SetNumber(number);  // answers only this number
+
+    sim::PtyLine line;
+    std::string error;
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!line.Open(g_linkPath, &error)) {
+        std::fprintf(stderr, "loggersim: %s\n", error.c_str());
+        g_linkPath.clear();
+        return 1;
+    }
+    line.SetBaud(baud);
+    std::printf("%s\n", line.SlavePath().c_str());
+    std::fflush(stdout);
+
+    std::size_t active = 0;
+    sim::LoggerSim logger(faults, settings);
+    sim::ModemFront front(
+        line, faults,
+        [&](const std::string& dialled) {
+            for (std::size_t i = 0; i < loggers.size(); ++i) {
+                if (loggers[i].Number().empty() || loggers[i].Number() == dialled) {
+                    active = i;
+                    return true;
+                }
+            }
+            return false;
+        },
+        dialMs);
+    for (;;) {
+        if (modem && !front.InDataMode()) {
+            front.ServeCommandMode(1000);
+            continue;
+        }
+        sim::SimPort& port = modem ? static_cast<sim::SimPort&>(front) : line;
+        logger.Serve(port, loggers[active], 1000);
+    }
+}

@@ -1,0 +1,71 @@
+#include "memory_responder.h"
+
+#include "frame_writer.h"
+#include "platform/le_bytes.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint8_t kRead = 0x22;
+constexpr std::uint8_t kWrite = 0x23;
+constexpr std::uint8_t kIdentity = 0x20;
+constexpr std::uint8_t kStatusOk = 0x00;
+constexpr std::uint8_t kStatusRefused = 0x01;
+
+}  // namespace
+
+Bytes MemoryResponder::Answer(LoggerImage& img, std::span<const std::uint8_t> request) {
+    if (request.size() < 2 || NegSum(request) != 0) return {};
+    const std::uint8_t cmd = request[0];
+    std::span<const std::uint8_t> fields = request.subspan(1, request.size() - 2);
+    switch (cmd) {
+        case kIdentity:
+            // Product 138, variant 5 (type 14) or 6 (type 15), firmware 2.1.
+            return {0x8A, static_cast<std::uint8_t>(img.Type() == 15 ? 6 : 5), 0x00, 0x02, 0x01, 0x00};
+        case kRead: {
+            if (fields.size() != 6) return {};
+            const std::uint32_t address = vt::le::U32(fields, 0);
+            const std::size_t count = vt::le::U16(fields, 4);
+            Bytes data;
+            if (count > kMaxRead || !img.ReadMemory(address, count, data)) return {kStatusRefused};
+            // One leading status byte, the data, then the address that follows them.
+            Bytes payload{kStatusOk};
+            payload.insert(payload.end(), data.begin(), data.end());
+            payload.resize(payload.size() + 4);
+            vt::le::PutU32(payload, payload.size() - 4, address + static_cast<std::uint32_t>(count));
+            return payload;
+        }
+        case kWrite: {
+            if (fields.size() < 6) return {};
+            const std::uint32_t address = vt::le::U32(fields, 0);
+            const std::size_t count = vt::le::U16(fields, 4);
+            if (fields.size() != 6 + count) return {kStatusRefused};
+            return {img.WriteMemory(address, fields.subspan(6)) ? kStatusOk : kStatusRefused};
+        }
+        default: return {kStatusOk};
+    }
+}
+
+void MemoryResponder::Serve(LoggerImage& img) {
+    Bytes raw;
+    for (;;) {
+        std::uint8_t b = 0;
+        if (!port_.Read(b, byteTimeoutMs_)) return;
+        if (b == kLf && raw.empty()) continue;  // the rest of the wake-up line feeds
+        if (b == kCr) break;
+        raw.push_back(b);
+        if (raw.size() > 2000) return;
+    }
+    const Bytes request = EscUnescape(raw);
+    if (!img.SpeaksMemory() || faults_.Fire(Fault::Silence)) return;
+    const Bytes payload = Answer(img, request);
+    if (payload.empty()) return;
+    if (faults_.Fire(Fault::MissingBlock)) return;
+    const Bytes reply =
+        MemoryReply(static_cast<std::uint8_t>(request[0] + 0x80), payload, faults_.Fire(Fault::BadCheck));
+    FrameWriter out(port_, faults_);
+    out.Send(reply, kEsc);
+    if (faults_.Fire(Fault::RepeatRecord)) out.Send(reply, kEsc);
+}
+
+}  // namespace sim

@@ -1,0 +1,31 @@
+// The escaped memory command set of types 14 and 15: a request frame (line feeds, escaped
+// command and fields, check byte, CR) answered by one reply frame: the identity, a read of at
+// most 500 bytes, or the outcome of a write.
+#pragma once
+
+#include "fault_plan.h"
+#include "logger_image.h"
+#include "sim_port.h"
+
+namespace sim {
+
+class MemoryResponder {
+public:
+    MemoryResponder(SimPort& port, FaultPlan& faults, int byteTimeoutMs)
+        : port_(port), faults_(faults), byteTimeoutMs_(byteTimeoutMs) {}
+
+    // Called after the first LF of a request; reads the rest of the frame and answers it.
+    void Serve(LoggerImage& img);
+    // The reply payload of one request frame (command byte first, check byte last, both
+    // unescaped); empty when the frame is not answered.
+    static Bytes Answer(LoggerImage& img, std::span<const std::uint8_t> request);
+
+    static constexpr std::size_t kMaxRead = 500;
+
+private:
+    SimPort& port_;
+    FaultPlan& faults_;
+    int byteTimeoutMs_;
+};
+
+}  // namespace sim

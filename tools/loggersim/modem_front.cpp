@@ -1,0 +1,183 @@
+#include "modem_front.h"
+
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "sim_clock.h"
+
+namespace sim {
+namespace {
+
+constexpr std::array<std::string_view, 5> kWords = {"OK", "CONNECT", "RING", "NO CARRIER", "ERROR"};
+
+}  // namespace
+
+ModemFront::ModemFront(PtyLine& line, FaultPlan& faults, DialHandler dial, int dialMs)
+    : line_(line), faults_(faults), dial_(std::move(dial)), dialMs_(dialMs) {
+    Reset();
+}
+
+void ModemFront::Reset() {
+    echo_ = true;
+    verbose_ = true;
+    quiet_ = false;
+    sreg_.fill(0);
+    sreg_[2] = '+';
+    sreg_[3] = '\r';
+    sreg_[7] = 50;
+    sreg_[12] = 50;
+}
+
+void ModemFront::SendText(const std::string& text) {
+    line_.Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void ModemFront::Answer(Result r) {
+    if (quiet_) return;
+    if (verbose_)
+        SendText("\r\n" + std::string(kWords[r]) + "\r\n");
+    else
+        SendText(std::to_string(static_cast<int>(r)) + "\r");
+}
+
+void ModemFront::ServeCommandMode(int timeoutMs) {
+    const std::int64_t deadline = NowMicros() + static_cast<std::int64_t>(timeoutMs) * 1000;
+    while (!dataMode_) {
+        const std::int64_t left = (deadline - NowMicros()) / 1000;
+        std::uint8_t b = 0;
+        if (left <= 0 || !line_.Read(b, static_cast<int>(left))) return;
+        if (b == 0) continue;
+        if (echo_) line_.Write({&b, 1});
+        if (b == sreg_[3]) {
+            std::string text;
+            text.swap(cmd_);
+            // Anything before "AT" (line noise, a stray escape) is not part of the command.
+            std::string upper;
+            for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::size_t at = upper.rfind("AT");
+            if (at != std::string::npos) RunCommand(upper.substr(at + 2));
+        } else if (b == '\b' || b == 0x7F) {
+            if (!cmd_.empty()) cmd_.pop_back();
+        } else if (b != '\n' && cmd_.size() < 256) {
+            cmd_ += static_cast<char>(b);
+        }
+    }
+}
+
+void ModemFront::RunCommand(const std::string& line) {
+    // Scripted faults take the place of the command's own answer.
+    if (faults_.Fire(Fault::ModemSilence)) return;
+    if (faults_.Fire(Fault::Ring)) return Answer(kRing);
+    if (faults_.Fire(Fault::Error)) return Answer(kError);
+    if (faults_.Fire(Fault::NoCarrier)) return Answer(kNoCarrier);
+
+    std::size_t i = 0;
+    auto number = [&](int dflt) {
+        if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return dflt;
+        int v = 0;
+        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+            v = v * 10 + (line[i++] - '0');
+        return v;
+    };
+    while (i < line.size()) {
+        const char c = line[i++];
+        switch (c) {
+            case ' ': break;
+            case 'E': echo_ = number(0) != 0; break;
+            case 'V': verbose_ = number(0) != 0; break;
+            case 'Q': quiet_ = number(0) != 0; break;
+            case 'Z':
+                number(0);
+                Reset();
+                connected_ = false;
+                break;
+            case 'H':
+                number(0);
+                connected_ = false;
+                break;
+            case 'O':
+                number(0);
+                if (!connected_) return Answer(kNoCarrier);
+                Answer(kConnect);
+                dataMode_ = true;
+                return;
+            case 'S': {
+                const int reg = number(-1);
+                if (reg < 0 || reg >= static_cast<int>(sreg_.size()) || i >= line.size())
+                    return Answer(kError);
+                if (line[i] == '?') {
+                    ++i;
+                    SendText("\r\n" + std::to_string(sreg_[static_cast<std::size_t>(reg)]) + "\r\n");
+                } else if (line[i] == '=') {
+                    ++i;
+                    const int v = number(-1);
+                    if (v < 0 || v > 255) return Answer(kError);
+                    sreg_[static_cast<std::size_t>(reg)] = v;
+                } else {
+                    return Answer(kError);
+                }
+                break;
+            }
+            case 'D': {
+                std::string digits;
+                for (; i < line.size(); ++i)
+                    if (std::isdigit(static_cast<unsigned char>(line[i]))) digits += line[i];
+                SleepMillis(dialMs_);
+                if (!dial_(digits)) return Answer(kNoCarrier);
+                connected_ = true;
+                dataMode_ = true;
+                Answer(kConnect);
+                return;
+            }
+            case '&':
+                if (i < line.size()) ++i;
+                number(0);
+                break;
+            default:
+                // Other letter commands of the set (X, M, L, I, B, W...) take a number and are
+                // accepted as they stand.
+                if (!std::isalpha(static_cast<unsigned char>(c))) return Answer(kError);
+                number(0);
+                break;
+        }
+    }
+    Answer(kOk);
+}
+
+bool ModemFront::Read(std::uint8_t& b, int timeoutMs) {
+    if (!pending_.empty()) {
+        b = pending_.front();
+        pending_.pop_front();
+        return true;
+    }
+    if (!dataMode_) return false;
+    const std::int64_t before = line_.LastInputMicros();
+    if (!line_.Read(b, timeoutMs)) return false;
+    const std::int64_t guard = GuardMicros();
+    if (b != sreg_[2] || NowMicros() - before < guard) return true;
+    // A '+' after a guard time of silence: look for two more within the guard time each,
+    // then a guard time of silence, which is the escape.
+    pending_.push_back(b);
+    while (pending_.size() < 3) {
+        std::uint8_t next = 0;
+        if (!line_.Read(next, static_cast<int>(guard / 1000))) break;
+        pending_.push_back(next);
+        if (next != sreg_[2]) break;
+    }
+    if (pending_.size() == 3 && pending_.back() == sreg_[2]) {
+        std::uint8_t next = 0;
+        if (!line_.Read(next, static_cast<int>(guard / 1000))) {
+            pending_.clear();
+            dataMode_ = false;
+            Answer(kOk);
+            return false;
+        }
+        pending_.push_back(next);
+    }
+    b = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+}  // namespace sim

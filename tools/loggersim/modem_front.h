@@ -1,0 +1,55 @@
+// A Hayes modem in front of the loggers. In command mode it reads AT command lines (echoing
+// them while echo is on) and answers with result words (V1) or digits (V0); a dial selects the
+// logger whose number was dialled and answers CONNECT. In data mode it passes bytes through
+// to the logger until it sees "+++" framed by the guard time (S12, in fiftieths of a second).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "fault_plan.h"
+#include "pty_line.h"
+
+namespace sim {
+
+class ModemFront final : public SimPort {
+public:
+    // Chooses the logger for a dialled number; answers false when none answers that number.
+    using DialHandler = std::function<bool(const std::string& number)>;
+
+    ModemFront(PtyLine& line, FaultPlan& faults, DialHandler dial, int dialMs);
+
+    // Reads and answers command lines until the modem goes on-line or the time-out passes.
+    void ServeCommandMode(int timeoutMs);
+    bool InDataMode() const { return dataMode_; }
+
+    bool Read(std::uint8_t& b, int timeoutMs) override;
+    void Write(std::span<const std::uint8_t> bytes) override { line_.Write(bytes); }
+    bool Online() const override { return dataMode_; }
+
+private:
+    enum Result : int { kOk = 0, kConnect = 1, kRing = 2, kNoCarrier = 3, kError = 4 };
+    void Reset();
+    void RunCommand(const std::string& line);
+    void Answer(Result r);
+    void SendText(const std::string& text);
+    std::int64_t GuardMicros() const { return static_cast<std::int64_t>(sreg_[12]) * 20'000; }
+
+    PtyLine& line_;
+    FaultPlan& faults_;
+    DialHandler dial_;
+    int dialMs_;
+    bool echo_ = true;
+    bool verbose_ = true;
+    bool quiet_ = false;
+    bool dataMode_ = false;
+    bool connected_ = false;
+    std::array<int, 100> sreg_{};
+    std::string cmd_;
+    std::deque<std::uint8_t> pending_;  // bytes held while checking for an escape
+};
+
+}  // namespace sim

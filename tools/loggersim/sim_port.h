@@ -1,0 +1,21 @@
+// The line as the simulated logger sees it: bytes in with a time-out, bytes out (paced at
+// the line's baud rate). Directly on the pseudo-terminal, or behind the modem while it is
+// connected.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace sim {
+
+class SimPort {
+public:
+    virtual ~SimPort() = default;
+    // One byte, waiting at most timeoutMs; false on time-out or when the line went off-line.
+    virtual bool Read(std::uint8_t& b, int timeoutMs) = 0;
+    virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+    // False once the modem has left the data connection (escape or hang-up).
+    virtual bool Online() const = 0;
+};
+
+}  // namespace sim
