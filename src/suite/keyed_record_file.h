@@ -42,6 +42,10 @@ public:
     bool IsOpen() const { return open_ != 0; }
 
 protected:
+    // Scans the file from its start: the head of the stored record that IsSameRecord matches,
+    // else of the last free record of the same length, else -1.
+    std::int64_t FindWritePosition(std::uint8_t* data, std::int32_t length);
+
     std::string path_;  // empty when none
     std::int32_t reserved_ = 1;
     CRetryFile file_;

@@ -117,8 +117,19 @@ public:
     static bool PartNumberOf(std::string_view name, int* number);
     // The name with the part number replaced by "%03d" of `number`.
     static std::string PartName(std::string_view name, int number);
+    // The name of the part after `name`; empty when the name has no part number or is at 999.
+    static std::string NextPart(const std::string& name);
+
+    // Fills a request list from a whole file held in memory, from offset 4 on, as ReadRecords
+    // does after reading and verifying the file: every node's bytesRead is set; each record
+    // fills the first node of its type and tag that has no data yet and room for it. 0, or -1
+    // when a record runs past the end of the image.
+    static int FillRequests(std::span<const std::uint8_t> image, RecordRequest* first);
 
 protected:
     // The list reader behind ReadRecords.
     int ReadRecordList(const char* name, RecordRequest* first);
+    // Writes one node into an open file (replace: over a record of the same length, marking
+    // others of its type and tag deleted; else appended).
+    bool WriteNode(CRetryFile& file, const RecordRequest& node, bool replace);
 };

@@ -1,0 +1,405 @@
+#include "suite/record_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/le_bytes.h"
+#include "suite/file_helpers.h"
+#include "suite/replacement_file.h"
+#include "suite/retry_file.h"
+
+namespace {
+
+constexpr unsigned kOpenRead = CRetryFile::modeRead | CRetryFile::typeBinary;
+constexpr unsigned kOpenReadWrite = CRetryFile::modeReadWrite | CRetryFile::typeBinary;
+constexpr unsigned kOpenCreate = CRetryFile::modeCreate | CRetryFile::modeReadWrite | CRetryFile::typeBinary;
+
+using Head = std::array<std::uint8_t, CRecordFile::kHeadSize>;
+
+struct RecordHead {
+    std::uint8_t type;
+    std::uint8_t tag;
+    std::int32_t length;  // head included
+};
+
+RecordHead Decode(const Head& h) { return {h[0], h[1], vt::le::U16(h, 2)}; }
+
+bool ReadExact(CRetryFile& file, void* buffer, std::size_t count) { return file.Read(buffer, count) == count; }
+
+bool ReadHead(CRetryFile& file, RecordHead* head) {
+    Head h{};
+    if (!ReadExact(file, h.data(), h.size())) return false;
+    *head = Decode(h);
+    return true;
+}
+
+bool WriteRecordAt(CRetryFile& file, std::int64_t pos, std::uint8_t type, std::uint8_t tag, const void* data,
+                   std::int32_t length) {
+    Head h{type, tag, 0, 0};
+    vt::le::PutU16(h, 2, static_cast<std::uint16_t>(length + CRecordFile::kHeadSize));
+    if (!file.Seek(pos, SEEK_SET) || !file.Write(h.data(), h.size())) return false;
+    return length == 0 || file.Write(data, static_cast<std::size_t>(length));
+}
+
+// The data length of a node, or -1 when it cannot be a record's data.
+std::int64_t NodeLength(const RecordRequest& node) {
+    std::int64_t n = std::int64_t{node.elementSize} * node.elementCount;
+    if (node.elementSize < 0 || node.elementCount < 0) return -1;
+    return n;
+}
+
+bool OpenForRead(CRetryFile& file, const std::string& name) { return file.OpenWithRetry(name.c_str(), kOpenRead) != 0; }
+
+bool ReadWholeFile(CRetryFile& file, std::vector<std::uint8_t>* image) {
+    std::int64_t length = file.GetLength();
+    if (length < 0 || !file.Seek(0, SEEK_SET)) return false;
+    image->assign(static_cast<std::size_t>(length), 0);
+    return ReadExact(file, image->data(), image->size());
+}
+
+std::uint32_t SumBytes(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += p[i];
+    return sum;
+}
+
+}  // namespace
+
+bool CRecordFile::IsContinuedTag(std::uint8_t tag) { return (tag >= 81 && tag <= 88) || (tag >= 113 && tag <= 117); }
+
+std::uint32_t CRecordFile::ChecksumImage(std::span<const std::uint8_t> image) {
+    if (image.size() <= kChecksumSize) return 0;
+    return SumBytes(image.data() + kChecksumSize, image.size() - kChecksumSize);
+}
+
+int CRecordFile::VerifyImage(std::span<const std::uint8_t> image) {
+    const std::uint32_t sum = ChecksumImage(image);
+    // A file too short to hold the checksum counts as holding 9999.
+    const std::uint32_t stored = image.size() >= kChecksumSize ? vt::le::U32(image, 0) : 9999u;
+    if (stored != sum) return kBadChecksum;
+    if (image.size() < kFirstRecordOffset + kHeadSize || image[kFirstRecordOffset] != kIdentityType)
+        return kBadFirstRecord;
+    if (image.size() < kStoredLengthOffset + 4 || vt::le::U32(image, kStoredLengthOffset) != image.size())
+        return kBadLength;
+    return kValid;
+}
+
+std::uint32_t CRecordFile::ComputeChecksum(CRetryFile& file, std::int64_t* length) {
+    const std::int64_t len = file.GetLength();
+    if (length) *length = len;
+    if (len <= static_cast<std::int64_t>(kChecksumSize) || !file.Seek(kChecksumSize, SEEK_SET)) return 0;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len) - kChecksumSize);
+    if (!ReadExact(file, bytes.data(), bytes.size())) return 0;
+    return SumBytes(bytes.data(), bytes.size());
+}
+
+int CRecordFile::Verify(CRetryFile& file) {
+    std::vector<std::uint8_t> image;
+    if (!ReadWholeFile(file, &image)) return kBadChecksum;
+    return VerifyImage(image);
+}
+
+bool CRecordFile::UpdateHeader(CRetryFile& file) {
+    const std::int64_t pos = file.GetPosition();
+    const std::int64_t length = file.GetLength();
+    bool ok = pos >= 0 && length >= 0 && file.Seek(kFirstRecordOffset, SEEK_SET);
+    RecordHead head{};
+    if (ok && ReadHead(file, &head) && head.type == kIdentityType) {
+        std::array<std::uint8_t, 4> v{};
+        vt::le::PutU32(v, 0, static_cast<std::uint32_t>(length));
+        ok = file.Seek(kStoredLengthOffset, SEEK_SET) && file.Write(v.data(), v.size());
+    }
+    if (ok) {
+        std::array<std::uint8_t, 4> v{};
+        vt::le::PutU32(v, 0, ComputeChecksum(file, nullptr));
+        ok = file.Seek(0, SEEK_SET) && file.Write(v.data(), v.size());
+    }
+    return file.Seek(pos < 0 ? 0 : pos, SEEK_SET) && ok;
+}
+
+bool CRecordFile::CreateFile(CRetryFile& file, const char* name) {
+    if (!file.OpenWithRetry(name, kOpenCreate)) return false;
+    std::array<std::uint8_t, kNewFileSize> image{};
+    vt::le::PutU32(image, 0, 0);
+    image[kFirstRecordOffset] = kIdentityType;
+    image[kFirstRecordOffset + 1] = 0;
+    vt::le::PutU16(image, kFirstRecordOffset + 2, static_cast<std::uint16_t>(8 + kIdentityText.size()));
+    vt::le::PutU32(image, kStoredLengthOffset, static_cast<std::uint32_t>(8 + kIdentityText.size()));
+    std::memcpy(image.data() + kIdentityOffset, kIdentityText.data(), kIdentityText.size());
+    return file.Write(image.data(), image.size()) && UpdateHeader(file);
+}
+
+bool CRecordFile::FindRecord(CRetryFile& file, std::uint8_t type, std::uint8_t tag, std::int32_t* dataLength) {
+    for (;;) {
+        const std::int64_t pos = file.GetPosition();
+        RecordHead head{};
+        if (pos < 0 || !ReadHead(file, &head) || head.length <= static_cast<std::int32_t>(kHeadSize)) return false;
+        if (head.type == type && head.tag == tag) {
+            if (dataLength) *dataLength = head.length - static_cast<std::int32_t>(kHeadSize);
+            return file.Seek(pos, SEEK_SET);
+        }
+        if (!file.Seek(pos + head.length, SEEK_SET)) return false;
+    }
+}
+
+std::int32_t CRecordFile::ReadRecord(const char* name, std::uint8_t type, std::uint8_t tag, void* buffer,
+                                     std::int32_t elementSize, std::int32_t elementCount, std::uint8_t verify) {
+    const std::int64_t room = NodeLength({type, tag, buffer, elementSize, elementCount, 0, nullptr});
+    CRetryFile file;
+    if (!name || !OpenForRead(file, name)) return 0;
+    if (verify && Verify(file) != kValid) return 0;
+    if (!file.Seek(kFirstRecordOffset, SEEK_SET)) return 0;
+    std::vector<std::uint8_t> data;
+    for (;;) {
+        const std::int64_t pos = file.GetPosition();
+        RecordHead head{};
+        if (!ReadHead(file, &head) || head.length <= static_cast<std::int32_t>(kHeadSize)) return 0;
+        const std::int32_t length = head.length - static_cast<std::int32_t>(kHeadSize);
+        if (head.type == type && head.tag == tag && buffer && length <= room) {
+            // Read through a copy so that a record cut short by the end of the file leaves the
+            // caller's buffer untouched.
+            data.resize(static_cast<std::size_t>(length));
+            if (!ReadExact(file, data.data(), data.size())) return 0;
+            std::memcpy(buffer, data.data(), data.size());
+            return length;
+        }
+        if (!file.Seek(pos + head.length, SEEK_SET)) return 0;
+    }
+}
+
+int CRecordFile::ReadRecords(const char* name, RecordRequest* first) { return ReadRecordList(name, first); }
+
+int CRecordFile::ReadRecordList(const char* name, RecordRequest* first) {
+    std::vector<std::uint8_t> image;
+    {
+        CRetryFile file;
+        if (!name || !OpenForRead(file, name)) return -1;
+        if (file.GetLength() <= static_cast<std::int64_t>(kChecksumSize)) return -1;
+        if (!ReadWholeFile(file, &image)) return -1;
+    }
+    if (VerifyImage(image) != kValid) return -1;
+    return FillRequests(image, first);
+}
+
+int CRecordFile::FillRequests(std::span<const std::uint8_t> image, RecordRequest* first) {
+    int nodes = 0;
+    for (RecordRequest* n = first; n; n = n->next) {
+        n->bytesRead = 0;
+        ++nodes;
+    }
+    int filled = 0;
+    std::size_t pos = kFirstRecordOffset;
+    while (filled < nodes && pos + kHeadSize <= image.size()) {
+        const std::int32_t length = vt::le::U16(image, pos + 2);
+        if (length <= static_cast<std::int32_t>(kHeadSize)) break;
+        // A record that runs past the end of the file makes the file unreadable.
+        if (pos + static_cast<std::size_t>(length) > image.size()) return -1;
+        const std::uint8_t type = image[pos];
+        const std::uint8_t tag = image[pos + 1];
+        const std::int32_t dataLength = length - static_cast<std::int32_t>(kHeadSize);
+        for (RecordRequest* n = first; n; n = n->next) {
+            if (n->bytesRead != 0 || n->type != type || n->tag != tag || !n->data) continue;
+            if (NodeLength(*n) < dataLength) continue;
+            std::memcpy(n->data, image.data() + pos + kHeadSize, static_cast<std::size_t>(dataLength));
+            n->bytesRead = dataLength;
+            ++filled;
+            break;
+        }
+        pos += static_cast<std::size_t>(length);
+    }
+    return 0;
+}
+
+bool CRecordFile::HasRecordWithKey(const char* name, std::uint8_t type, std::uint8_t tag, const void* key,
+                                   std::int32_t elementSize, std::int32_t keyLength, std::int32_t elementCount) {
+    const std::int64_t wanted = NodeLength({type, tag, nullptr, elementSize, elementCount, 0, nullptr});
+    CRetryFile file;
+    if (!name || !key || keyLength < 0 || !OpenForRead(file, name) || !file.Seek(kFirstRecordOffset, SEEK_SET))
+        return false;
+    std::vector<std::uint8_t> data;
+    std::int32_t length = 0;
+    while (FindRecord(file, type, tag, &length)) {
+        const std::int64_t pos = file.GetPosition();
+        // The key is compared only within the record's data.
+        if (length == wanted && keyLength <= length) {
+            data.resize(static_cast<std::size_t>(length));
+            if (!file.Seek(pos + static_cast<std::int64_t>(kHeadSize), SEEK_SET) ||
+                !ReadExact(file, data.data(), data.size()))
+                return false;
+            if (std::memcmp(data.data(), key, static_cast<std::size_t>(keyLength)) == 0) return true;
+        }
+        if (!file.Seek(pos + static_cast<std::int64_t>(kHeadSize) + length, SEEK_SET)) return false;
+    }
+    return false;
+}
+
+int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::uint8_t replace) {
+    if (!name) return 0;
+    for (RecordRequest* n = first; n; n = n->next) {
+        const std::int64_t length = NodeLength(*n);
+        if (length < 0 || length > kMaxRecordData || (length > 0 && !n->data)) return 0;
+    }
+    const std::string target = ResolveExistingName(name);
+
+    // The old contents, read through a read/write open so that a file this program may not
+    // write is refused as it would be when written in place.
+    std::vector<std::uint8_t> old;
+    bool exists = false;
+    {
+        CRetryFile file;
+        if (file.OpenWithRetry(target.c_str(), kOpenReadWrite)) {
+            exists = true;
+            if (!ReadWholeFile(file, &old)) return 0;
+        } else if (FileExists(target.c_str())) {
+            return 0;
+        }
+    }
+
+    // The new contents are made in a file beside the old one and renamed over it only when
+    // every write succeeded, so a failure leaves the old file as it was.
+    CReplacementFile temp(target, exists);
+    if (!temp.IsCreated()) return 0;
+    CRetryFile file;
+    bool ok = exists ? file.OpenWithRetry(temp.Path().c_str(), kOpenReadWrite) &&
+                           (old.empty() || file.Write(old.data(), old.size()))
+                     : CreateFile(file, temp.Path().c_str());
+    for (RecordRequest* n = first; ok && n; n = n->next) ok = WriteNode(file, *n, replace != 0);
+    ok = ok && UpdateHeader(file) && file.Flush() && SyncStream(file.Stream());
+    file.Close();
+    return ok && temp.Commit() ? 1 : 0;
+}
+
+bool CRecordFile::WriteNode(CRetryFile& file, const RecordRequest& node, bool replace) {
+    const auto length = static_cast<std::int32_t>(NodeLength(node));
+    if (replace) {
+        if (!file.Seek(kFirstRecordOffset, SEEK_SET)) return false;
+        std::int32_t found = 0;
+        while (FindRecord(file, node.type, node.tag, &found)) {
+            const std::int64_t pos = file.GetPosition();
+            if (found == length) return WriteRecordAt(file, pos, node.type, node.tag, node.data, length);
+            // Another length: the old record is marked deleted and the search goes on after it.
+            const std::uint8_t deleted = kDeletedType;
+            if (!file.Write(&deleted, 1)) return false;
+            if (!file.Seek(pos + static_cast<std::int64_t>(kHeadSize) + found, SEEK_SET)) return false;
+        }
+    }
+    if (!file.Seek(0, SEEK_END)) return false;
+    return WriteRecordAt(file, file.GetPosition(), node.type, node.tag, node.data, length);
+}
+
+bool CRecordFile::PartNumberOf(std::string_view name, int* number) {
+    if (name.size() < 7) return false;
+    const std::size_t at = name.size() - 7;
+    int n = 0;
+    for (std::size_t i = at; i < at + 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        n = n * 10 + (name[i] - '0');
+    }
+    if (number) *number = n;
+    return true;
+}
+
+std::string CRecordFile::PartName(std::string_view name, int number) {
+    std::string out(name);
+    if (name.size() < 7 || number < 0 || number > 999) return out;
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    out.replace(name.size() - 7, 3, digits);
+    return out;
+}
+
+std::string CRecordFile::NextPart(const std::string& name) {
+    int number = 0;
+    if (!PartNumberOf(name, &number) || number >= 999) return {};
+    return PartName(name, number + 1);
+}
+
+int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int32_t* total) {
+    std::int64_t sum = 0;
+    bool opened = false;
+    std::string part = firstPart ? firstPart : "";
+    while (!part.empty() && FileExists(part.c_str())) {
+        CRetryFile file;
+        if (!OpenForRead(file, part)) break;
+        opened = true;
+        const std::int64_t fileLength = file.GetLength();
+        std::int64_t pos = kFirstRecordOffset;
+        RecordHead head{};
+        while (file.Seek(pos, SEEK_SET) && ReadHead(file, &head)) {
+            // A head without data is stepped over by its own size, so the scan always advances.
+            if (head.length <= static_cast<std::int32_t>(kHeadSize)) {
+                pos += kHeadSize;
+                continue;
+            }
+            if (pos + head.length > fileLength) break;  // cut short by the end of the part
+            if (head.type == kSeriesType && head.tag == tag) {
+                sum += head.length - static_cast<std::int32_t>(kHeadSize);
+            } else if (head.type == kSeriesType && head.tag == kFillRunTag) {
+                std::array<std::uint8_t, kFillRunDataSize> run{};
+                if (!ReadExact(file, run.data(), run.size())) break;
+                if (run[0] == tag) sum += vt::le::U32(run, 2);
+            }
+            pos += head.length;
+        }
+        part = NextPart(part);
+    }
+    // A series too large for the 32-bit total is refused as empty.
+    if (sum > std::numeric_limits<std::int32_t>::max()) sum = 0;
+    if (total) *total = static_cast<std::int32_t>(sum);
+    if (!opened) return kNoPart;
+    return sum != 0 ? 1 : 0;
+}
+
+int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* elements, std::int32_t elementSize,
+                            std::int32_t elementCount, std::uint8_t fillByte) {
+    if (!firstPart || !elements || elementSize <= 0 || elementCount <= 0) return 0;
+    auto* out = static_cast<std::uint8_t*>(elements);
+    const std::int64_t capacity = std::int64_t{elementSize} * elementCount;
+    std::vector<std::uint8_t> staging(static_cast<std::size_t>(std::min<std::int64_t>(capacity, kMaxSeriesStaging)));
+    const bool continued = IsContinuedTag(tag);
+    std::int64_t current = 0;  // elements filled
+    std::string part = firstPart;
+    int partResult = 0;
+    do {
+        CRetryFile file;
+        if (part.empty() || !OpenForRead(file, part) || Verify(file) != kValid) return 0;
+        partResult = 0;
+        std::int64_t pos = kFirstRecordOffset;
+        RecordHead head{};
+        while (file.Seek(pos, SEEK_SET) && ReadHead(file, &head) &&
+               head.length > static_cast<std::int32_t>(kHeadSize)) {
+            const std::int64_t room = capacity - current * elementSize;
+            const bool isData = head.type == kSeriesType && head.tag == tag;
+            const bool isFill = head.type == kSeriesType && head.tag == kFillRunTag;
+            std::array<std::uint8_t, kFillRunDataSize> run{};
+            if (isFill && !ReadExact(file, run.data(), run.size())) return 0;
+            if (!isData && !(isFill && run[0] == tag)) {
+                pos += head.length;
+                continue;
+            }
+            if (isData) {
+                const std::int32_t length = head.length - static_cast<std::int32_t>(kHeadSize);
+                if (length > room || length > static_cast<std::int64_t>(staging.size())) return 0;
+                if (!ReadExact(file, staging.data(), static_cast<std::size_t>(length))) return 0;
+                std::memcpy(out + current * elementSize, staging.data(), static_cast<std::size_t>(length));
+                current += length / elementSize;
+            } else {
+                const std::int64_t count = vt::le::U32(run, 2);
+                if (count * elementSize > room) return 0;
+                std::memset(out + current * elementSize, fillByte, static_cast<std::size_t>(count * elementSize));
+                current += count;
+            }
+            if (!continued) {
+                partResult = 1;
+                break;
+            }
+            pos += head.length;
+        }
+        part = NextPart(part);
+    } while (partResult == 1 && current < elementCount);
+    return partResult;
+}

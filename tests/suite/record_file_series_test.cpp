@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
+#include "suite/record_file.h"
+#include "suite/record_fixtures.h"
+
+using rectest::Bytes;
+using rectest::TaggedImage;
+
+namespace {
+
+class RecordSeriesTest : public ::testing::Test {
+protected:
+    vt::FakeClock clock_;
+    vt::FakeSleeper sleeper_{&clock_};
+    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
+    rectest::TempFolder dir_;
+    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
+    CRecordFile rf_;
+
+    // Part `n` of the series file X0012nnn.01H.
+    std::string Part(int n) const { return CRecordFile::PartName(dir_ / "X0012001.01H", n); }
+    void PutPart(int n, const TaggedImage& image) { rectest::WriteFile(Part(n), image.Finish()); }
+};
+
+constexpr std::uint8_t kSeries = 7;     // one record per part
+constexpr std::uint8_t kContinued = 81;  // every record in the first part
+
+TEST_F(RecordSeriesTest, SingleRecordTagIsReadAcrossPartsWithAFillRun) {
+    PutPart(1, TaggedImage().Record(34, kSeries, {0x11, 0x11, 0x22, 0x22}).Record(34, kSeries, {0x99, 0x99}));
+    PutPart(2, TaggedImage().Record(34, 9, {0x55, 0x55}).FillRun(kSeries, 3));
+    PutPart(3, TaggedImage().Record(34, kSeries, {0x33, 0x33}));
+
+    // Sizes: data records count bytes, fill runs elements. Part 1's second record counts too,
+    // although a read takes only the first record of each part.
+    std::int32_t total = -1;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
+    EXPECT_EQ(total, 4 + 2 + 3 + 2);
+
+    std::uint8_t out[14];
+    std::memset(out, 0xEE, sizeof out);
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kSeries, out, 2, 6, 0xAB), 1);
+    const std::uint8_t expected[14] = {0x11, 0x11, 0x22, 0x22, 0xAB, 0xAB, 0xAB, 0xAB,
+                                       0xAB, 0xAB, 0x33, 0x33, 0xEE, 0xEE};
+    EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
+}
+
+TEST_F(RecordSeriesTest, ReadSeriesStopsAtAMissingPartWhileElementsAreStillWanted) {
+    PutPart(1, TaggedImage().Record(34, kSeries, {1, 1}));
+    PutPart(2, TaggedImage().Record(34, kSeries, {2, 2}));
+    std::uint8_t out[8] = {};
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kSeries, out, 2, 4, 0), 0);
+    const std::uint8_t expected[8] = {1, 1, 2, 2, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
+}
+
+TEST_F(RecordSeriesTest, FillRunOfAContinuedTagIsFollowedDirectlyByTheNextRecord) {
+    Bytes data(6);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i + 1);
+    PutPart(1, TaggedImage()
+                   .Record(34, kContinued, {0x10, 0x20})
+                   .FillRun(kContinued, 100)
+                   .FillRun(kSeries, 50)  // another series' run
+                   .Record(34, kContinued, data));
+    PutPart(2, TaggedImage().Record(34, kContinued, {0x77, 0x77}));  // not read for this tag
+    std::vector<std::uint8_t> out(2 * 104, 0);
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out.data(), 2, 104, 0xFF), 0);
+    EXPECT_EQ(out[0], 0x10);
+    EXPECT_EQ(out[1], 0x20);
+    for (std::size_t i = 2; i < 202; ++i) ASSERT_EQ(out[i], 0xFF) << i;
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin() + 202));
+}
+
+TEST_F(RecordSeriesTest, RecordsThatDoNotFitTheRoomLeftEndTheRead) {
+    PutPart(1, TaggedImage().Record(34, kContinued, {1, 1, 2, 2}).Record(34, kContinued, {3, 3, 4, 4}));
+    std::uint8_t out[7] = {};
+    out[6] = 0x5A;  // a guard byte after the 6 bytes the array offers
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out, 2, 3, 0), 0);
+    const std::uint8_t expected[7] = {1, 1, 2, 2, 0, 0, 0x5A};
+    EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
+
+    PutPart(1, TaggedImage().FillRun(kContinued, 0xFFFFFFFFu));
+    std::memset(out, 0, sizeof out);
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out, 2, 3, 0xFF), 0);
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST_F(RecordSeriesTest, PartThatDoesNotVerifyEndsTheRead) {
+    Bytes bad = TaggedImage().Record(34, kSeries, {9, 9}).Finish();
+    bad[0] ^= 1;
+    rectest::WriteFile(Part(1), bad);
+    std::uint8_t out[2] = {};
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kSeries, out, 2, 1, 0), 0);
+    EXPECT_EQ(out[0], 0);
+    // The size scan reads without a check.
+    std::int32_t total = 0;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
+    EXPECT_EQ(total, 2);
+}
+
+TEST_F(RecordSeriesTest, SeriesSizeOverPartsAndMissingFirstPart) {
+    std::int32_t total = -1;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), CRecordFile::kNoPart);
+    EXPECT_EQ(total, 0);
+
+    PutPart(1, TaggedImage().Record(34, kSeries, {1, 2, 3}).Record(34, 8, {1}));
+    PutPart(2, TaggedImage().Record(34, kSeries, {4, 5}).FillRun(8, 40));
+    PutPart(4, TaggedImage().Record(34, kSeries, {6}));  // after the gap at 003: not reached
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
+    EXPECT_EQ(total, 5);
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), 8, &total), 1);
+    EXPECT_EQ(total, 41);
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), 99, &total), 0);
+    EXPECT_EQ(total, 0);
+}
+
+TEST_F(RecordSeriesTest, SizeScanStepsOverHeadsWithoutData) {
+    // Heads of length 0 and 4 are stepped over 4 bytes at a time; the record after them counts.
+    PutPart(1, TaggedImage().Head(34, kSeries, 0).Head(34, kSeries, 4).Record(34, kSeries, {1, 2, 3}));
+    std::int32_t total = 0;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
+    EXPECT_EQ(total, 3);
+}
+
+TEST_F(RecordSeriesTest, SizeScanIgnoresARecordCutShortByTheEndOfThePart) {
+    PutPart(1, TaggedImage().Record(34, kSeries, {1, 2}).Head(34, kSeries, 60000).Data({3}));
+    std::int32_t total = 0;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
+    EXPECT_EQ(total, 2);
+}
+
+}  // namespace
