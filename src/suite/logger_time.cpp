@@ -14,3 +14,12 @@ void LoggerTime::ToBytes(std::span<std::uint8_t> bytes, std::size_t offset) cons
     b[4] = month;
     b[5] = year;
 }
+
+LoggerTime LoggerTimeFromBrokenDown(const std::tm& tm) {
+    return LoggerTime{static_cast<std::uint8_t>(tm.tm_sec & LoggerTime::kSecondsMask),
+                      static_cast<std::uint8_t>(tm.tm_min),
+                      static_cast<std::uint8_t>(tm.tm_hour),
+                      static_cast<std::uint8_t>(tm.tm_mday),
+                      static_cast<std::uint8_t>(tm.tm_mon + 1),
+                      static_cast<std::uint8_t>(((tm.tm_year % 100) + 100) % 100)};
+}

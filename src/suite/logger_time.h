@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 
 struct LoggerTime {
@@ -28,3 +29,6 @@ struct LoggerTime {
 };
 
 static_assert(sizeof(LoggerTime) == LoggerTime::kSize, "LoggerTime is six bytes");
+
+// The logger clock value of a broken-down time (the flag bit clear).
+LoggerTime LoggerTimeFromBrokenDown(const std::tm& tm);

@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/services.h"
+#include "suite/suite_config.h"
 
 namespace {
 
 constexpr char kFiller = '_';
+constexpr std::int64_t kSecondsPerDay = 86400;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -24,7 +27,43 @@ void PlaceRightAligned(char* out, int length, const char* id) {
 
 }  // namespace
 
-CSiteIdCodec::CSiteIdCodec(int, int) {}
+CSiteIdCodec::CSiteIdCodec(int, int) {
+    if (g_suiteConfig) SetIdLengths(g_suiteConfig->GetZoneIdLength(), g_suiteConfig->GetLocationIdLength());
+}
+
+void CSiteIdCodec::LoggerTimeToDayAndSeconds(const LoggerTime& t, std::int32_t* timeOfDay, std::int64_t* dayStart) {
+    std::int64_t day = DateToSeconds(t.year, t.month, t.day);
+    if (dayStart) *dayStart = day - day % kSecondsPerDay;
+    if (timeOfDay) *timeOfDay = static_cast<std::int32_t>(TimeToSeconds(t.hours, t.minutes, t.Seconds()));
+}
+
+std::int64_t CSiteIdCodec::LoggerTimeToSeconds(const LoggerTime& t) {
+    std::int32_t timeOfDay = 0;
+    std::int64_t dayStart = 0;
+    LoggerTimeToDayAndSeconds(t, &timeOfDay, &dayStart);
+    return dayStart + timeOfDay;
+}
+
+void CSiteIdCodec::SecondsToLoggerTime(std::int64_t seconds, LoggerTime* out) {
+    *out = LoggerTimeFromBrokenDown(vt::UtcTime(seconds < 0 ? 0 : seconds));
+}
+
+void CSiteIdCodec::CurrentLoggerTime(LoggerTime* now, LoggerTime* dayEnd, LoggerTime* dayEndCopy) {
+    std::int64_t seconds = g_suiteConfig ? g_suiteConfig->GetNow(nullptr, 0) : LocalLoggerSeconds(0, nullptr);
+    SecondsToLoggerTime(seconds, now);
+    if (!dayEnd) return;
+    *dayEnd = *now;
+    dayEnd->seconds = 0;
+    dayEnd->minutes = 45;
+    dayEnd->hours = 23;
+    if (dayEndCopy) *dayEndCopy = *dayEnd;
+}
+
+std::int64_t LocalLoggerSeconds(std::int64_t offsetSeconds, LoggerTime* out) {
+    LoggerTime t = LoggerTimeFromBrokenDown(vt::LocalTime(vt::Clock().NowSeconds() + offsetSeconds));
+    if (out) *out = t;
+    return CSiteIdCodec::LoggerTimeToSeconds(t);
+}
 
 void CSiteIdCodec::SetIdLengths(int zoneIdLength, int locationIdLength) {
     bool valid = zoneIdLength >= 2 && locationIdLength >= 2 &&

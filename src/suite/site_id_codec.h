@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+#include "suite/date_formatter.h"
 #include "suite/logger_time.h"
 
-class CSiteIdCodec {
+class CSiteIdCodec : public CDateFormatter {
 public:
     static constexpr int kSiteIdLength = 8;
     static constexpr int kDefaultZoneIdLength = 4;
     static constexpr int kDefaultLocationIdLength = 3;
 
-    // The two arguments are not used; the id lengths come from the suite configuration.
+    // The two arguments are not used; the id lengths come from the suite configuration (4 and
+    // 3 without one).
     CSiteIdCodec(int unused1 = 0, int unused2 = 0);
 
     // Sets the zone-id and location-id lengths. Lengths outside the site identifier's rule
@@ -21,10 +23,11 @@ public:
     int ZoneIdLength() const { return zoneIdLength_; }
     int LocationIdLength() const { return locationIdLength_; }
 
-    static std::int32_t LoggerTimeToSeconds(const LoggerTime& t);
-    static void LoggerTimeToDayAndSeconds(const LoggerTime& t, std::int32_t* timeOfDay,
-                                          std::int32_t* dayStart);
-    static void SecondsToLoggerTime(std::int32_t seconds, LoggerTime* out);
+    // Seconds since 1970 on the logger clock (64 bits: the two-digit years reach 2049).
+    static std::int64_t LoggerTimeToSeconds(const LoggerTime& t);
+    static void LoggerTimeToDayAndSeconds(const LoggerTime& t, std::int32_t* timeOfDay, std::int64_t* dayStart);
+    // A negative count is taken as 0.
+    static void SecondsToLoggerTime(std::int64_t seconds, LoggerTime* out);
     // Now on the logger clock; the second and third (each may be null) get the same day at
     // 23:45:00.
     static void CurrentLoggerTime(LoggerTime* now, LoggerTime* dayEnd, LoggerTime* dayEndCopy);
@@ -47,3 +50,7 @@ private:
     int zoneIdLength_ = kDefaultZoneIdLength;
     int locationIdLength_ = kDefaultLocationIdLength;
 };
+
+// The local wall time plus `offsetSeconds`, read as a logger clock value: its count of
+// seconds, and its broken-down form in `out` when given.
+std::int64_t LocalLoggerSeconds(std::int64_t offsetSeconds, LoggerTime* out);
