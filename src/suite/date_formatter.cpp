@@ -26,7 +26,9 @@ constexpr DateLayout kDateLayouts[] = {
 constexpr int kFirstDayWord = 308;  // Monday .. Saturday are 308 .. 313
 constexpr int kSundayWord = 314;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 bool ToUtc(std::int64_t seconds, std::tm& out) {
     if (seconds < 0) seconds = 0;
@@ -94,18 +96,18 @@ int CDateFormatter::FormatTime(std::int64_t seconds, std::string& text) {
 void CDateFormatter::FormatDateParts(int year, int month, int day, std::string& text, int formatCode) {
     std::int64_t fullYear = year;
     if (year < 1900) fullYear = year >= 50 ? 1900 + std::int64_t{year} : 2000 + std::int64_t{year};
-    const DateLayout& layout =
-        formatCode >= 0 && formatCode < static_cast<int>(std::size(kDateLayouts)) ? kDateLayouts[formatCode]
-                                                                                   : kDateLayouts[kDayMonthYear4];
+    const DateLayout& layout = formatCode >= 0 && formatCode < static_cast<int>(std::size(kDateLayouts))
+                                   ? kDateLayouts[formatCode]
+                                   : kDateLayouts[kDayMonthYear4];
     long long y = layout.fourDigitYear ? fullYear : fullYear % 100;
     const char* yearFormat = layout.fourDigitYear ? "%04lld" : "%02lld";
     char yearText[32];
     std::snprintf(yearText, sizeof yearText, yearFormat, y);
     char buf[96];
     switch (layout.order) {
-    case Order::DayMonthYear: std::snprintf(buf, sizeof buf, "%02d/%02d/%s", day, month, yearText); break;
-    case Order::MonthDayYear: std::snprintf(buf, sizeof buf, "%02d/%02d/%s", month, day, yearText); break;
-    case Order::YearMonthDay: std::snprintf(buf, sizeof buf, "%s/%02d/%02d", yearText, month, day); break;
+        case Order::DayMonthYear: std::snprintf(buf, sizeof buf, "%02d/%02d/%s", day, month, yearText); break;
+        case Order::MonthDayYear: std::snprintf(buf, sizeof buf, "%02d/%02d/%s", month, day, yearText); break;
+        case Order::YearMonthDay: std::snprintf(buf, sizeof buf, "%s/%02d/%02d", yearText, month, day); break;
     }
     text = buf;
 }

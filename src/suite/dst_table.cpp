@@ -34,7 +34,9 @@ bool LocalMidnight(int year, int month, int day, int isdst, std::time_t& t, std:
 
 }  // namespace
 
-CDstTable::CDstTable() : entries_(std::make_unique<std::array<DstChange, kEntryCount>>()) { Scan(); }
+CDstTable::CDstTable() : entries_(std::make_unique<std::array<DstChange, kEntryCount>>()) {
+    Scan();
+}
 
 void CDstTable::SetDefaults() {
     int i = 0;

@@ -8,8 +8,8 @@
 
 struct DstChange {
     std::int32_t day;
-    std::int32_t month;  // 1..12
-    std::int32_t year;   // four digits
+    std::int32_t month;    // 1..12
+    std::int32_t year;     // four digits
     std::int32_t minutes;  // daylight saving in force from that day on; 0 when it ends there
 };
 static_assert(sizeof(DstChange) == 16);

@@ -30,10 +30,18 @@ void AddPiece(std::string_view piece, std::vector<FarsiDatePair>& pairs) {
 
 }  // namespace
 
-void EnableFarsiDates() { Table().enabled = true; }
-void DisableFarsiDates() { Table().enabled = false; }
-bool FarsiDatesEnabled() { return Table().enabled; }
-int FarsiDateTableReferences() { return Table().references; }
+void EnableFarsiDates() {
+    Table().enabled = true;
+}
+void DisableFarsiDates() {
+    Table().enabled = false;
+}
+bool FarsiDatesEnabled() {
+    return Table().enabled;
+}
+int FarsiDateTableReferences() {
+    return Table().references;
+}
 
 void ParseFarsiDateText(std::string_view text, std::vector<FarsiDatePair>& pairs) {
     while (!text.empty()) {
@@ -55,7 +63,8 @@ void LoadFarsiDateTable() {
     if (table.references++ > 0) return;
     std::string found = vt::path::FindCaseInsensitive(kFarsiFileName);
     CRetryFile file;
-    if (!file.OpenWithRetry(found.empty() ? kFarsiFileName : found.c_str(), CRetryFile::modeRead | CRetryFile::typeText))
+    if (!file.OpenWithRetry(found.empty() ? kFarsiFileName : found.c_str(),
+                            CRetryFile::modeRead | CRetryFile::typeText))
         return;
     std::string text;
     char chunk[4096];

@@ -33,7 +33,8 @@ bool StringCheckPasses(std::span<const std::uint8_t> text, std::uint8_t check) {
 void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
     // Searching again from the start after each replacement; no replacement can form `what`
     // anew, so this ends.
-    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what)) s.replace(at, what.size(), with);
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what))
+        s.replace(at, what.size(), with);
 }
 
 // The language extension becomes part of a file name: keep it to letters, digits, '_', '+'
@@ -51,7 +52,8 @@ void CleanExtension(char* ext) {
 bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& out, std::size_t limit) {
     std::string found = vt::path::FindCaseInsensitive(name);
     CRetryFile file;
-    if (!file.OpenWithRetry(found.empty() ? name.c_str() : found.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary))
+    if (!file.OpenWithRetry(found.empty() ? name.c_str() : found.c_str(),
+                            CRetryFile::modeRead | CRetryFile::typeBinary))
         return false;
     out.clear();
     std::uint8_t chunk[4096];
@@ -195,7 +197,8 @@ bool CWordTable::ReadLanguageChoice(char* languageName, char* extension) const {
     return ParseLanguageChoice(record, languageName, extension);
 }
 
-bool CWordTable::ParseLanguageChoice(std::span<const std::uint8_t> record, char* languageName, char* extension) {
+bool CWordTable::ParseLanguageChoice(std::span<const std::uint8_t> record, char* languageName,
+                                     char* extension) {
     if (record.size() < kLanguageRecordSize) return false;
     if (vt::le::U16(record, kLanguageSumOffset) != LanguageRecordSum(record)) return false;
     std::string_view name = vt::le::Text(record, kLanguageNameOffset, kLanguageNameSize - 1);
