@@ -44,14 +44,11 @@ void CFtpSiteList::Load(const std::string& dataFolder) {
     const std::string path = vt::path::Join(vt::path::Normalise(dataFolder), "cvftplist.000");
     if (!FileExists(path.c_str())) return;
     std::vector<std::uint8_t> record(kRecordSize, 0);
-    RecordRequest request;
-    request.type = kRecordType;
-    request.tag = kRecordTag;
-    request.data = record.data();
-    request.elementSize = 1;
-    request.elementCount = static_cast<std::int32_t>(kRecordSize);
     CRecordFile file;
-    if (file.ReadRecords(path.c_str(), &request) != 0 || request.bytesRead <= 0) return;
+    if (file.ReadRecord(path.c_str(), kRecordType, kRecordTag, record.data(), 1,
+                        static_cast<std::int32_t>(kRecordSize), 1) <= 0) {
+        return;
+    }
 
     const std::span<const std::uint8_t> all(record);
     for (std::size_t i = 0; i < sites_.size(); ++i) {

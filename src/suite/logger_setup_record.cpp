@@ -134,16 +134,11 @@ void LoadSetupRecordDefaults(LoggerSetupRecord& record, const LoggerSetupDefault
     const std::string path =
         d.configFolder.empty() ? std::string("defloctn.cfg") : vt::path::Join(d.configFolder, "defloctn.cfg");
     std::vector<std::uint8_t> stored(R::kSize, 0);
-    RecordRequest request;
-    request.type = 112;
-    request.tag = 0;
-    request.data = stored.data();
-    request.elementSize = 1;
-    request.elementCount = static_cast<std::int32_t>(R::kSize);
     // A missing file is the usual case: it is not opened at all, so no open is retried.
     CRecordFile file;
-    if (FileExists(path.c_str()) && file.ReadRecords(path.c_str(), &request) == 0 &&
-        request.bytesRead == static_cast<std::int32_t>(R::kSize)) {
+    if (FileExists(path.c_str()) &&
+        file.ReadRecord(path.c_str(), 112, 0, stored.data(), 1, static_cast<std::int32_t>(R::kSize), 1) ==
+            static_cast<std::int32_t>(R::kSize)) {
         std::memcpy(record.bytes.data(), stored.data(), R::kSize);
     }
 }

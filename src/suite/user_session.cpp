@@ -199,16 +199,12 @@ const std::uint8_t* CUserSession::GetRightsTable(std::size_t* size) const {
 
 int CUserSession::LoadDatabaseList(const char* folder) {
     if (!databaseList_) databaseList_ = std::make_unique<std::uint8_t[]>(kDatabaseListSize);
-    RecordRequest request;
-    request.type = kDatabaseListKind;
-    request.tag = kDatabaseListTag;
-    request.data = databaseList_.get();
-    request.elementSize = 1;
-    request.elementCount = static_cast<std::int32_t>(kDatabaseListSize);
     CRecordFile file;
     const std::string path = LogonFilePath(folder, "corvane.dbs");
-    if (file.ReadRecords(path.c_str(), &request) != 0 || request.bytesRead <= 0) return -1;
-    return 0;
+    return file.ReadRecord(path.c_str(), kDatabaseListKind, kDatabaseListTag, databaseList_.get(), 1,
+                           static_cast<std::int32_t>(kDatabaseListSize), 1) > 0
+               ? 0
+               : -1;
 }
 
 void CUserSession::ParseLogonArguments(const char* const* arguments, int count, const char** userName,

@@ -17,18 +17,7 @@ namespace le = vt::le;
 using R = LoggerSetupRecord;
 
 LoggerSetupDefaults TestDefaults() {
-    LoggerSetupDefaults d;
-    d.loggerType = 49;
-    d.baudCode = 4;
-    d.newLoggerText = "New logger";
-    d.letters[0] = 'A';
-    d.letters[1] = 'W';
-    d.now = 1700000000 + 3600;  // 14 Nov 2023 23:13:20 on the logger clock
-    d.channel0Name = "Flow";
-    d.channelName = "Pressure";
-    d.configFolder = "/nonexistent-folder";
-    d.defaultPipeSize = 100.0;
-    return d;
+    return records_test::TestSetupDefaults();
 }
 
 struct Expect {

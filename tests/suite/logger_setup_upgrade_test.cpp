@@ -17,14 +17,7 @@ namespace le = vt::le;
 using R = LoggerSetupRecord;
 
 LoggerSetupDefaults TestDefaults() {
-    LoggerSetupDefaults d;
-    d.loggerType = 49;
-    d.newLoggerText = "New logger";
-    d.now = 1700000000;
-    d.channel0Name = "Flow";
-    d.channelName = "Pressure";
-    d.configFolder = "/nonexistent-folder";
-    return d;
+    return records_test::TestSetupDefaults();
 }
 
 constexpr int kOldVersions[] = {100, 120, 200, 210, 220, 230, 240, 250, 300};

@@ -1,5 +1,5 @@
-// Helpers for the tests of the logon files, site folders and logger records: a scratch folder
-// that removes itself, and small writers of raw files and tagged record files.
+// Helpers for the tests of the logon files, site folders and logger records: a scratch folder,
+// logger record defaults, and small writers of raw files, tagged record files and stores.
 #pragma once
 
 #include <unistd.h>
@@ -12,47 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "suite/logger_setup_record.h"
 #include "suite/record_file.h"
+#include "temp_folder.h"
 
 namespace records_test {
 
-class ScratchFolder {
+// A scratch folder that is the working folder while it lives.
+class ScratchFolder : public vt_test::TempFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vt-records-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        path_ = made != nullptr ? std::string(made) : std::string();
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    std::string File(const std::string& name) const { return (Path() / name).string(); }
 };
 
-// Makes the scratch folder the current folder for a scope.
-class ScopedCurrentFolder {
-public:
-    explicit ScopedCurrentFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~ScopedCurrentFolder() {
-        std::error_code ec;
-        std::filesystem::current_path(saved_, ec);
-    }
-    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
-    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
-
-private:
-    std::filesystem::path saved_;
-};
+// Logger record defaults that do not depend on the running program's configuration.
+inline LoggerSetupDefaults TestSetupDefaults() {
+    LoggerSetupDefaults d;
+    d.loggerType = 49;
+    d.baudCode = 4;
+    d.newLoggerText = "New logger";
+    d.now = 1700000000 + 3600;  // 14 Nov 2023 23:13:20 on the logger clock
+    d.channel0Name = "Flow";
+    d.channelName = "Pressure";
+    d.configFolder = "/nonexistent-folder";
+    d.defaultPipeSize = 100.0;
+    return d;
+}
 
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

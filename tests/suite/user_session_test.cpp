@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/le_bytes.h"
+#include "record_fixtures.h"
 #include "records_test_support.h"
 #include "suite/retry_file.h"
 
@@ -384,7 +385,7 @@ TEST(LogonRequired, Table) {
         SCOPED_TRACE(c.legend);
         ScratchFolder dir;
         if (!c.file.empty()) records_test::WriteBytes(dir.File("corvane.pwd"), c.file);
-        records_test::ScopedCurrentFolder here(dir.Path());
+        rectest::ScopedWorkingFolder here(dir.Path());
         EXPECT_EQ(IsLogonRequired(), c.required);
     }
     g_userSession = nullptr;
