@@ -61,7 +61,9 @@ TEST(ParseLocaleNumber, AcceptsOneDecimalNumberWithFullStop) {
 // writes a decimal comma changes nothing, even when the locale is taken up by the process.
 TEST(ParseLocaleNumber, GermanLocaleChangesNothing) {
     const char* saved = std::getenv("LC_ALL");
-    std::string savedValue = saved ? saved : "";
+    const std::string savedValue = saved ? saved : "";
+    const char* savedLang = std::getenv("LANG");
+    const std::string savedLangValue = savedLang ? savedLang : "";
     ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     ::setenv("LANG", "de_DE.UTF-8", 1);
     const char* set = std::setlocale(LC_ALL, "");
@@ -78,6 +80,10 @@ TEST(ParseLocaleNumber, GermanLocaleChangesNothing) {
         ::setenv("LC_ALL", savedValue.c_str(), 1);
     else
         ::unsetenv("LC_ALL");
+    if (savedLang)
+        ::setenv("LANG", savedLangValue.c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 TEST(IsValidPhoneNumber, RemovesBlanksAndChecksCharacters) {
