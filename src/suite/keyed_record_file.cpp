@@ -34,7 +34,9 @@ CKeyedRecordFile::CKeyedRecordFile(const char* fileName, const char* folder, con
     }
 }
 
-CKeyedRecordFile::~CKeyedRecordFile() { file_.Close(); }
+CKeyedRecordFile::~CKeyedRecordFile() {
+    file_.Close();
+}
 
 void CKeyedRecordFile::SetFileName(const char* name, const char* folder) {
     file_.Close();
@@ -43,7 +45,9 @@ void CKeyedRecordFile::SetFileName(const char* name, const char* folder) {
     openAux_ = 0;
 }
 
-int CKeyedRecordFile::IsSameRecord(std::uint8_t*, const std::uint8_t*, std::int32_t) { return 0; }
+int CKeyedRecordFile::IsSameRecord(std::uint8_t*, const std::uint8_t*, std::int32_t) {
+    return 0;
+}
 
 bool CKeyedRecordFile::IsSameBytes(const std::uint8_t* first, const std::uint8_t* second, std::int32_t n) {
     return n <= 0 || std::memcmp(first, second, static_cast<std::size_t>(n)) == 0;
@@ -96,12 +100,13 @@ int CKeyedRecordFile::WriteRecord(void* data, std::int32_t length, int append) {
         // In place: the data first and the head last, so a failed write leaves a free record
         // still marked free.
         ok = file_.Seek(at + static_cast<std::int64_t>(kHeadSize), SEEK_SET) &&
-             (length == 0 || file_.Write(bytes, static_cast<std::size_t>(length))) && file_.Seek(at, SEEK_SET) &&
-             file_.Write(head.data(), head.size()) && SyncStream(file_.Stream());
+             (length == 0 || file_.Write(bytes, static_cast<std::size_t>(length))) &&
+             file_.Seek(at, SEEK_SET) && file_.Write(head.data(), head.size()) && SyncStream(file_.Stream());
     } else {
         const std::int64_t end = file_.Seek(0, SEEK_END) ? file_.GetPosition() : -1;
         ok = end >= 0 && file_.Write(head.data(), head.size()) &&
-             (length == 0 || file_.Write(bytes, static_cast<std::size_t>(length))) && SyncStream(file_.Stream());
+             (length == 0 || file_.Write(bytes, static_cast<std::size_t>(length))) &&
+             SyncStream(file_.Stream());
         // A record that could not be appended whole is cut off again, so readers never meet
         // a half record at the end of the file.
         if (!ok && end >= 0 && file_.Stream()) {

@@ -26,9 +26,13 @@ struct RecordHead {
     std::int32_t length;  // head included
 };
 
-RecordHead Decode(const Head& h) { return {h[0], h[1], vt::le::U16(h, 2)}; }
+RecordHead Decode(const Head& h) {
+    return {h[0], h[1], vt::le::U16(h, 2)};
+}
 
-bool ReadExact(CRetryFile& file, void* buffer, std::size_t count) { return file.Read(buffer, count) == count; }
+bool ReadExact(CRetryFile& file, void* buffer, std::size_t count) {
+    return file.Read(buffer, count) == count;
+}
 
 bool ReadHead(CRetryFile& file, RecordHead* head) {
     Head h{};
@@ -45,6 +49,13 @@ bool WriteRecordAt(CRetryFile& file, std::int64_t pos, std::uint8_t type, std::u
     return length == 0 || file.Write(data, static_cast<std::size_t>(length));
 }
 
+// A fill run: type 34, tag 255, with room for its 6 data bytes (a shorter one is passed over
+// like any other record, its bytes never read from the record after it).
+bool IsFillRun(const RecordHead& head) {
+    return head.type == CRecordFile::kSeriesType && head.tag == CRecordFile::kFillRunTag &&
+           head.length >= static_cast<std::int32_t>(CRecordFile::kHeadSize) + CRecordFile::kFillRunDataSize;
+}
+
 // The data length of a node, or -1 when it cannot be a record's data.
 std::int64_t NodeLength(const RecordRequest& node) {
     std::int64_t n = std::int64_t{node.elementSize} * node.elementCount;
@@ -52,7 +63,9 @@ std::int64_t NodeLength(const RecordRequest& node) {
     return n;
 }
 
-bool OpenForRead(CRetryFile& file, const std::string& name) { return file.OpenWithRetry(name.c_str(), kOpenRead) != 0; }
+bool OpenForRead(CRetryFile& file, const std::string& name) {
+    return file.OpenWithRetry(name.c_str(), kOpenRead) != 0;
+}
 
 bool ReadWholeFile(CRetryFile& file, std::vector<std::uint8_t>* image) {
     std::int64_t length = file.GetLength();
@@ -69,7 +82,9 @@ std::uint32_t SumBytes(const std::uint8_t* p, std::size_t n) {
 
 }  // namespace
 
-bool CRecordFile::IsContinuedTag(std::uint8_t tag) { return (tag >= 81 && tag <= 88) || (tag >= 113 && tag <= 117); }
+bool CRecordFile::IsContinuedTag(std::uint8_t tag) {
+    return (tag >= 81 && tag <= 88) || (tag >= 113 && tag <= 117);
+}
 
 std::uint32_t CRecordFile::ChecksumImage(std::span<const std::uint8_t> image) {
     if (image.size() <= kChecksumSize) return 0;
@@ -133,11 +148,13 @@ bool CRecordFile::CreateFile(CRetryFile& file, const char* name) {
     return file.Write(image.data(), image.size()) && UpdateHeader(file);
 }
 
-bool CRecordFile::FindRecord(CRetryFile& file, std::uint8_t type, std::uint8_t tag, std::int32_t* dataLength) {
+bool CRecordFile::FindRecord(CRetryFile& file, std::uint8_t type, std::uint8_t tag,
+                             std::int32_t* dataLength) {
     for (;;) {
         const std::int64_t pos = file.GetPosition();
         RecordHead head{};
-        if (pos < 0 || !ReadHead(file, &head) || head.length <= static_cast<std::int32_t>(kHeadSize)) return false;
+        if (pos < 0 || !ReadHead(file, &head) || head.length <= static_cast<std::int32_t>(kHeadSize))
+            return false;
         if (head.type == type && head.tag == tag) {
             if (dataLength) *dataLength = head.length - static_cast<std::int32_t>(kHeadSize);
             return file.Seek(pos, SEEK_SET);
@@ -147,7 +164,8 @@ bool CRecordFile::FindRecord(CRetryFile& file, std::uint8_t type, std::uint8_t t
 }
 
 std::int32_t CRecordFile::ReadRecord(const char* name, std::uint8_t type, std::uint8_t tag, void* buffer,
-                                     std::int32_t elementSize, std::int32_t elementCount, std::uint8_t verify) {
+                                     std::int32_t elementSize, std::int32_t elementCount,
+                                     std::uint8_t verify) {
     const std::int64_t room = NodeLength({type, tag, buffer, elementSize, elementCount, 0, nullptr});
     CRetryFile file;
     if (!name || !OpenForRead(file, name)) return 0;
@@ -171,7 +189,9 @@ std::int32_t CRecordFile::ReadRecord(const char* name, std::uint8_t type, std::u
     }
 }
 
-int CRecordFile::ReadRecords(const char* name, RecordRequest* first) { return ReadRecordList(name, first); }
+int CRecordFile::ReadRecords(const char* name, RecordRequest* first) {
+    return ReadRecordList(name, first);
+}
 
 int CRecordFile::ReadRecordList(const char* name, RecordRequest* first) {
     std::vector<std::uint8_t> image;
@@ -215,10 +235,12 @@ int CRecordFile::FillRequests(std::span<const std::uint8_t> image, RecordRequest
 }
 
 bool CRecordFile::HasRecordWithKey(const char* name, std::uint8_t type, std::uint8_t tag, const void* key,
-                                   std::int32_t elementSize, std::int32_t keyLength, std::int32_t elementCount) {
+                                   std::int32_t elementSize, std::int32_t keyLength,
+                                   std::int32_t elementCount) {
     const std::int64_t wanted = NodeLength({type, tag, nullptr, elementSize, elementCount, 0, nullptr});
     CRetryFile file;
-    if (!name || !key || keyLength < 0 || !OpenForRead(file, name) || !file.Seek(kFirstRecordOffset, SEEK_SET))
+    if (!name || !key || keyLength < 0 || !OpenForRead(file, name) ||
+        !file.Seek(kFirstRecordOffset, SEEK_SET))
         return false;
     std::vector<std::uint8_t> data;
     std::int32_t length = 0;
@@ -268,7 +290,7 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
                            (old.empty() || file.Write(old.data(), old.size()))
                      : CreateFile(file, temp.Path().c_str());
     for (RecordRequest* n = first; ok && n; n = n->next) ok = WriteNode(file, *n, replace != 0);
-    ok = ok && UpdateHeader(file) && file.Flush() && SyncStream(file.Stream());
+    ok = ok && UpdateHeader(file) && SyncStream(file.Stream());
     file.Close();
     return ok && temp.Commit() ? 1 : 0;
 }
@@ -338,7 +360,7 @@ int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int
             if (pos + head.length > fileLength) break;  // cut short by the end of the part
             if (head.type == kSeriesType && head.tag == tag) {
                 sum += head.length - static_cast<std::int32_t>(kHeadSize);
-            } else if (head.type == kSeriesType && head.tag == kFillRunTag) {
+            } else if (IsFillRun(head)) {
                 std::array<std::uint8_t, kFillRunDataSize> run{};
                 if (!ReadExact(file, run.data(), run.size())) break;
                 if (run[0] == tag) sum += vt::le::U32(run, 2);
@@ -359,7 +381,8 @@ int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* eleme
     if (!firstPart || !elements || elementSize <= 0 || elementCount <= 0) return 0;
     auto* out = static_cast<std::uint8_t*>(elements);
     const std::int64_t capacity = std::int64_t{elementSize} * elementCount;
-    std::vector<std::uint8_t> staging(static_cast<std::size_t>(std::min<std::int64_t>(capacity, kMaxSeriesStaging)));
+    std::vector<std::uint8_t> staging(
+        static_cast<std::size_t>(std::min<std::int64_t>(capacity, kMaxSeriesStaging)));
     const bool continued = IsContinuedTag(tag);
     std::int64_t current = 0;  // elements filled
     std::string part = firstPart;
@@ -374,7 +397,7 @@ int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* eleme
                head.length > static_cast<std::int32_t>(kHeadSize)) {
             const std::int64_t room = capacity - current * elementSize;
             const bool isData = head.type == kSeriesType && head.tag == tag;
-            const bool isFill = head.type == kSeriesType && head.tag == kFillRunTag;
+            const bool isFill = IsFillRun(head);
             std::array<std::uint8_t, kFillRunDataSize> run{};
             if (isFill && !ReadExact(file, run.data(), run.size())) return 0;
             if (!isData && !(isFill && run[0] == tag)) {
@@ -390,7 +413,8 @@ int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* eleme
             } else {
                 const std::int64_t count = vt::le::U32(run, 2);
                 if (count * elementSize > room) return 0;
-                std::memset(out + current * elementSize, fillByte, static_cast<std::size_t>(count * elementSize));
+                std::memset(out + current * elementSize, fillByte,
+                            static_cast<std::size_t>(count * elementSize));
                 current += count;
             }
             if (!continued) {

@@ -30,9 +30,9 @@ class CRecordFile {
 public:
     // Layout of the file and its records.
     static constexpr std::size_t kChecksumSize = 4;
-    static constexpr std::size_t kHeadSize = 4;               // type, tag, uint16 length
-    static constexpr std::size_t kFirstRecordOffset = 4;      // the identity record's head
-    static constexpr std::size_t kStoredLengthOffset = 8;     // uint32 length of the whole file
+    static constexpr std::size_t kHeadSize = 4;            // type, tag, uint16 length
+    static constexpr std::size_t kFirstRecordOffset = 4;   // the identity record's head
+    static constexpr std::size_t kStoredLengthOffset = 8;  // uint32 length of the whole file
     static constexpr std::size_t kIdentityOffset = 12;
     static constexpr std::string_view kIdentityText = "WENDRIX FOR WINDOWS V1.0";
     static constexpr std::size_t kNewFileSize = kIdentityOffset + kIdentityText.size();

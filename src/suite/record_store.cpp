@@ -27,7 +27,9 @@ constexpr std::size_t kEntriesPerRead = 1024;
 using IndexHeader = std::array<std::uint8_t, CRecordStore::kIndexHeaderSize>;
 using DataHead = std::array<std::uint8_t, CRecordStore::kDataHeadSize>;
 
-bool OpenForRead(CRetryFile& file, const std::string& name) { return file.OpenWithRetry(name.c_str(), kOpenRead) != 0; }
+bool OpenForRead(CRetryFile& file, const std::string& name) {
+    return file.OpenWithRetry(name.c_str(), kOpenRead) != 0;
+}
 
 // Rounds half away from zero and drops the fraction. A value that is not finite or does not
 // fit an int32 gives `fallback`.
@@ -42,7 +44,8 @@ std::int32_t RoundToNearest(double value, std::int32_t fallback) {
 std::int32_t VersionOf(const IndexHeader* header) {
     constexpr std::int32_t kNoIndex = -100;
     if (!header) return kNoIndex;
-    return RoundToNearest(static_cast<double>(vt::le::F32(*header, CRecordStore::kVersionOffset)) * 100.0, kNoIndex);
+    return RoundToNearest(static_cast<double>(vt::le::F32(*header, CRecordStore::kVersionOffset)) * 100.0,
+                          kNoIndex);
 }
 
 }  // namespace
@@ -57,14 +60,18 @@ CRecordStore::CRecordStore(const char* folder, const char* storeName, bool mirro
 
 CRecordStore::~CRecordStore() = default;
 
-std::unique_ptr<CRecordStore> CRecordStore::OpenLoggerDb(const char* folder, bool mirror, const char* storeName,
-                                                         bool force) {
+std::unique_ptr<CRecordStore> CRecordStore::OpenLoggerDb(const char* folder, bool mirror,
+                                                         const char* storeName, bool force) {
     return std::make_unique<CRecordStore>(folder, storeName ? storeName : kLoggerDb, mirror, force);
 }
 
-void CRecordStore::CloseAndFlush(std::unique_ptr<CRecordStore> store) { store.reset(); }
+void CRecordStore::CloseAndFlush(std::unique_ptr<CRecordStore> store) {
+    store.reset();
+}
 
-std::string CRecordStore::IndexPath() const { return vt::path::Join(workingFolder_, name_ + ".idx"); }
+std::string CRecordStore::IndexPath() const {
+    return vt::path::Join(workingFolder_, name_ + ".idx");
+}
 
 std::string CRecordStore::DataPath(int fileNumber) const {
     char extension[16];
@@ -72,11 +79,12 @@ std::string CRecordStore::DataPath(int fileNumber) const {
     return vt::path::Join(workingFolder_, name_ + extension);
 }
 
-bool CRecordStore::ReadIndexHeader(std::int32_t* version, std::int32_t* currentVersion, std::uint8_t* zoneLength,
-                                   std::uint8_t* locationLength, int /*flag*/) {
+bool CRecordStore::ReadIndexHeader(std::int32_t* version, std::int32_t* currentVersion,
+                                   std::uint8_t* zoneLength, std::uint8_t* locationLength, int /*flag*/) {
     IndexHeader header{};
     CRetryFile file;
-    const bool read = OpenForRead(file, IndexPath()) && file.Read(header.data(), header.size()) == header.size();
+    const bool read =
+        OpenForRead(file, IndexPath()) && file.Read(header.data(), header.size()) == header.size();
     const std::int32_t v = VersionOf(read ? &header : nullptr);
     if (version) *version = v;
     if (currentVersion) *currentVersion = kCurrentVersion;
@@ -121,7 +129,8 @@ int CRecordStore::ReadRecordRaw(const char* key, void* buffer, std::int32_t buff
         CRetryFile index;
         if (!OpenForRead(index, IndexPath())) return -1;
         const std::int64_t pos = FindIndexEntry(index, key, nullptr);
-        if (pos < 0 || !index.Seek(pos, SEEK_SET) || index.Read(entry.data(), entry.size()) != entry.size()) return -1;
+        if (pos < 0 || !index.Seek(pos, SEEK_SET) || index.Read(entry.data(), entry.size()) != entry.size())
+            return -1;
     }
     const std::int16_t fileNumber = vt::le::I16(entry, kEntryFileOffset);
     const std::int32_t offset = vt::le::I32(entry, kEntryRecordOffset);
@@ -148,7 +157,8 @@ int CRecordStore::ReadRecord(const char* key, void* buffer, std::int32_t bufferL
     IndexHeader header{};
     {
         CRetryFile index;
-        if (!OpenForRead(index, IndexPath()) || index.Read(header.data(), header.size()) != header.size()) return -1;
+        if (!OpenForRead(index, IndexPath()) || index.Read(header.data(), header.size()) != header.size())
+            return -1;
     }
     const std::int32_t v = VersionOf(&header);
     if (version) *version = v;
@@ -160,7 +170,8 @@ int CRecordStore::ReadRecord(const char* key, void* buffer, std::int32_t bufferL
 std::uint16_t CRecordStore::Checksum16(const void* data, std::int32_t length) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::uint32_t sum = 0;
-    for (std::int32_t i = 0; p && i < length; ++i) sum += static_cast<std::uint32_t>(static_cast<std::int8_t>(p[i]));
+    for (std::int32_t i = 0; p && i < length; ++i)
+        sum += static_cast<std::uint32_t>(static_cast<std::int8_t>(p[i]));
     return static_cast<std::uint16_t>(sum & 0xFFFFu);
 }
 
@@ -194,16 +205,17 @@ bool IsUnchanged(const CRecordStore::FileNode& file, const CRecordStore::FileNod
 // Two folders lie on the same file system (the counterpart of sharing a drive). A folder that
 // cannot be examined counts as local, so the store is read in place.
 bool OnSameFileSystem(const std::string& a, const std::string& b) {
-    struct stat sa{};
-    struct stat sb{};
-    if (::stat(a.empty() ? "." : a.c_str(), &sa) != 0 || ::stat(b.empty() ? "." : b.c_str(), &sb) != 0) return true;
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(a.empty() ? "." : a.c_str(), &sa) != 0 || ::stat(b.empty() ? "." : b.c_str(), &sb) != 0)
+        return true;
     return sa.st_dev == sb.st_dev;
 }
 
 // Copies a file over its target and gives the copy the source's last-write time, so that the
 // next listing finds the two equal and the copy counts as current.
 bool CopyKeepingTime(const std::string& source, const std::string& target) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(source.c_str(), &st) != 0) return false;
     ClearReadOnly(target.c_str());
     if (CopyFileClearReadOnly(source.c_str(), target.c_str()) != 0) return false;
@@ -230,7 +242,7 @@ CRecordStore::FileNode* CRecordStore::ListFiles(const char* folder, const char* 
     FileNode* head = nullptr;
     FileNode** tail = &head;
     for (const std::string& name : names) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(vt::path::Join(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         auto* node = new FileNode;
         node->name = UpperCase(name);
@@ -262,16 +274,20 @@ int CRecordStore::MirrorToLocal(const char* sourceFolder, const char* storeName,
 
     std::string made = local;
     bool ok = CreateDirectoryPath(made) == kDirectoryMade && vt::path::IsDirectory(local);
-    std::unique_ptr<FileNode, void (*)(FileNode*)> sourceFiles(ListFiles(source.c_str(), storeName), FreeFileList);
+    std::unique_ptr<FileNode, void (*)(FileNode*)> sourceFiles(ListFiles(source.c_str(), storeName),
+                                                               FreeFileList);
     if (ok) {
-        std::unique_ptr<FileNode, void (*)(FileNode*)> localFiles(ListFiles(local.c_str(), storeName), FreeFileList);
+        std::unique_ptr<FileNode, void (*)(FileNode*)> localFiles(ListFiles(local.c_str(), storeName),
+                                                                  FreeFileList);
         bool anyChanged = false;
-        for (const FileNode* f = sourceFiles.get(); f; f = f->next) anyChanged |= !IsUnchanged(*f, localFiles.get());
+        for (const FileNode* f = sourceFiles.get(); f; f = f->next)
+            anyChanged |= !IsUnchanged(*f, localFiles.get());
         if (anyChanged || !localFiles) {
             for (FileNode* f = sourceFiles.get(); ok && f; f = f->next) {
                 if (IsUnchanged(*f, localFiles.get())) continue;
                 const std::string from = ResolveExistingName(vt::path::Join(source, f->name));
-                const std::string existingTarget = vt::path::FindCaseInsensitive(vt::path::Join(local, f->name));
+                const std::string existingTarget =
+                    vt::path::FindCaseInsensitive(vt::path::Join(local, f->name));
                 const std::string to =
                     existingTarget.empty() ? vt::path::Join(local, vt::path::FileName(from)) : existingTarget;
                 ok = CopyKeepingTime(from, to);
@@ -280,7 +296,8 @@ int CRecordStore::MirrorToLocal(const char* sourceFolder, const char* storeName,
         }
     }
     if (ok) {
-        std::unique_ptr<FileNode, void (*)(FileNode*)> after(ListFiles(local.c_str(), storeName), FreeFileList);
+        std::unique_ptr<FileNode, void (*)(FileNode*)> after(ListFiles(local.c_str(), storeName),
+                                                             FreeFileList);
         for (const FileNode* f = sourceFiles.get(); ok && f; f = f->next) ok = IsUnchanged(*f, after.get());
     }
     if (!ok && workingFolder) *workingFolder = source;

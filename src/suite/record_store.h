@@ -40,7 +40,7 @@ public:
         std::int32_t writeTime = 0;  // seconds since 1970
         std::int32_t writeTimeHigh = 0;
         std::int32_t size = 0;
-        std::int32_t copied = 0;     // 1 when a mirror copied it
+        std::int32_t copied = 0;  // 1 when a mirror copied it
         FileNode* next = nullptr;
     };
 
@@ -52,8 +52,8 @@ public:
     CRecordStore& operator=(const CRecordStore&) = delete;
 
     // The store `storeName` (null: "loggerdb") in `folder`.
-    static std::unique_ptr<CRecordStore> OpenLoggerDb(const char* folder, bool mirror,
-                                                      const char* storeName, bool force);
+    static std::unique_ptr<CRecordStore> OpenLoggerDb(const char* folder, bool mirror, const char* storeName,
+                                                      bool force);
     // Destroys the store.
     static void CloseAndFlush(std::unique_ptr<CRecordStore> store);
 

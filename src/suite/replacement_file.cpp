@@ -17,10 +17,11 @@ std::atomic<unsigned> g_tempCounter{0};
 }  // namespace
 
 CReplacementFile::CReplacementFile(const std::string& target, bool keepMode) : target_(target) {
-    struct stat old{};
+    struct stat old {};
     const bool haveMode = keepMode && ::stat(target.c_str(), &old) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
+        std::string candidate =
+            target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
         int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_fixtures.h"
 
 using rectest::B;
@@ -46,14 +43,8 @@ public:
     }
 };
 
-class KeyedRecordFileTest : public ::testing::Test {
+class KeyedRecordFileTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
-
     std::string Path() const { return dir_ / "remoterequest.001"; }
 };
 
@@ -84,21 +75,23 @@ struct WriteCase {
 
 TEST_F(KeyedRecordFileTest, BaseClassAppendsOrReusesTheLastFreeRecordOfTheSameLength) {
     const WriteCase cases[] = {
-        {"no free record: appended",
-         KeyedImage().Record(kUsed, B("AAAA")).Bytes_(), "EEEE", 0,
+        {"no free record: appended", KeyedImage().Record(kUsed, B("AAAA")).Bytes_(), "EEEE", 0,
          KeyedImage().Record(kUsed, B("AAAA")).Record(kUsed, B("EEEE")).Bytes_()},
         {"the last free record of the same length is reused",
-         KeyedImage().Record(kFree, B("BBBB")).Record(kFree, B("CCC")).Record(kFree, B("DDDD")).Bytes_(), "EEEE", 0,
+         KeyedImage().Record(kFree, B("BBBB")).Record(kFree, B("CCC")).Record(kFree, B("DDDD")).Bytes_(),
+         "EEEE", 0,
          KeyedImage().Record(kFree, B("BBBB")).Record(kFree, B("CCC")).Record(kUsed, B("EEEE")).Bytes_()},
-        {"a free record of another length is never reused",
-         KeyedImage().Record(kFree, B("CCC")).Bytes_(), "EEEE", 0,
-         KeyedImage().Record(kFree, B("CCC")).Record(kUsed, B("EEEE")).Bytes_()},
-        {"the append flag ignores free records",
-         KeyedImage().Record(kFree, B("DDDD")).Bytes_(), "EEEE", 1,
+        {"a free record of another length is never reused", KeyedImage().Record(kFree, B("CCC")).Bytes_(),
+         "EEEE", 0, KeyedImage().Record(kFree, B("CCC")).Record(kUsed, B("EEEE")).Bytes_()},
+        {"the append flag ignores free records", KeyedImage().Record(kFree, B("DDDD")).Bytes_(), "EEEE", 1,
          KeyedImage().Record(kFree, B("DDDD")).Record(kUsed, B("EEEE")).Bytes_()},
         {"a record cut short ends the scan: appended after it",
          KeyedImage().Record(kUsed, B("AAAA")).Raw({0, 0, 4, 0, 0, 0, 'x', 'y'}).Bytes_(), "EEEE", 0,
-         KeyedImage().Record(kUsed, B("AAAA")).Raw({0, 0, 4, 0, 0, 0, 'x', 'y'}).Record(kUsed, B("EEEE")).Bytes_()},
+         KeyedImage()
+             .Record(kUsed, B("AAAA"))
+             .Raw({0, 0, 4, 0, 0, 0, 'x', 'y'})
+             .Record(kUsed, B("EEEE"))
+             .Bytes_()},
         {"a free record before the cut one is still reused",
          KeyedImage().Record(kFree, B("DDDD")).Raw({0, 0, 10, 0, 0, 0, 'x', 'y'}).Bytes_(), "EEEE", 0,
          KeyedImage().Record(kUsed, B("EEEE")).Raw({0, 0, 10, 0, 0, 0, 'x', 'y'}).Bytes_()},

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_file.h"
 #include "suite/record_fixtures.h"
 
@@ -13,13 +10,8 @@ using rectest::TaggedImage;
 
 namespace {
 
-class RecordSeriesTest : public ::testing::Test {
+class RecordSeriesTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
     CRecordFile rf_;
 
     // Part `n` of the series file X0012nnn.01H.
@@ -27,7 +19,7 @@ protected:
     void PutPart(int n, const TaggedImage& image) { rectest::WriteFile(Part(n), image.Finish()); }
 };
 
-constexpr std::uint8_t kSeries = 7;     // one record per part
+constexpr std::uint8_t kSeries = 7;      // one record per part
 constexpr std::uint8_t kContinued = 81;  // every record in the first part
 
 TEST_F(RecordSeriesTest, SingleRecordTagIsReadAcrossPartsWithAFillRun) {
@@ -44,8 +36,8 @@ TEST_F(RecordSeriesTest, SingleRecordTagIsReadAcrossPartsWithAFillRun) {
     std::uint8_t out[14];
     std::memset(out, 0xEE, sizeof out);
     EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kSeries, out, 2, 6, 0xAB), 1);
-    const std::uint8_t expected[14] = {0x11, 0x11, 0x22, 0x22, 0xAB, 0xAB, 0xAB, 0xAB,
-                                       0xAB, 0xAB, 0x33, 0x33, 0xEE, 0xEE};
+    const std::uint8_t expected[14] = {0x11, 0x11, 0x22, 0x22, 0xAB, 0xAB, 0xAB,
+                                       0xAB, 0xAB, 0xAB, 0x33, 0x33, 0xEE, 0xEE};
     EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
 }
 
@@ -124,6 +116,18 @@ TEST_F(RecordSeriesTest, SizeScanStepsOverHeadsWithoutData) {
     std::int32_t total = 0;
     EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
     EXPECT_EQ(total, 3);
+}
+
+TEST_F(RecordSeriesTest, FillRunTooShortForItsCountIsNotARun) {
+    // Two data bytes only: the count must not be taken from the record after it.
+    PutPart(1, TaggedImage().Head(34, 255, 6).Data({kSeries, 0}).Record(34, kSeries, {1, 2, 3, 4}));
+    std::int32_t total = 0;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
+    EXPECT_EQ(total, 4);
+    std::uint8_t out[6] = {};
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kSeries, out, 2, 3, 0xFF), 0);  // part 002 is missing
+    const std::uint8_t expected[6] = {1, 2, 3, 4, 0, 0};
+    EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
 }
 
 TEST_F(RecordSeriesTest, SizeScanIgnoresARecordCutShortByTheEndOfThePart) {

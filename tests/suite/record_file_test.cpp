@@ -5,9 +5,6 @@
 #include <array>
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_fixtures.h"
 #include "suite/retry_file.h"
 
@@ -17,13 +14,8 @@ using rectest::TaggedImage;
 
 namespace {
 
-class RecordFileTest : public ::testing::Test {
+class RecordFileTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
     CRecordFile rf_;
 
     std::string Put(const std::string& name, const Bytes& bytes) {
@@ -87,7 +79,8 @@ TEST_F(RecordFileTest, ReplaceRewritesInPlaceOrMarksDeletedAndAppends) {
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.legend);
-        const std::string path = Put("r.dat", TaggedImage().Record(5, 1, B("abc")).Record(6, 0, B("xy")).Finish());
+        const std::string path =
+            Put("r.dat", TaggedImage().Record(5, 1, B("abc")).Record(6, 0, B("xy")).Finish());
         Bytes data = B(c.data);
         RecordRequest n = Node(5, 1, data.data(), static_cast<std::int32_t>(data.size()), 1);
         ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &n, c.replace), 1);
@@ -98,8 +91,8 @@ TEST_F(RecordFileTest, ReplaceRewritesInPlaceOrMarksDeletedAndAppends) {
 TEST_F(RecordFileTest, ReplaceSkipsDeletedAndOtherLengthsToFindTheSameLength) {
     // Two records of (5,1): the first of another length is marked deleted, the second of the
     // same length is rewritten where it stands.
-    const std::string path =
-        Put("r.dat", TaggedImage().Record(5, 1, B("abcdef")).Record(5, 1, B("ab")).Record(7, 7, B("z")).Finish());
+    const std::string path = Put(
+        "r.dat", TaggedImage().Record(5, 1, B("abcdef")).Record(5, 1, B("ab")).Record(7, 7, B("z")).Finish());
     Bytes data = B("QR");
     RecordRequest n = Node(5, 1, data.data(), 2, 1);
     ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &n, 1), 1);
@@ -303,8 +296,8 @@ TEST_F(RecordFileTest, HasRecordWithKeyComparesTheKeyWithinRecordsOfTheExactSize
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
-        EXPECT_EQ(rf_.HasRecordWithKey(path.c_str(), 6, c.tag, c.key.data(), 1, static_cast<std::int32_t>(c.key.size()),
-                                       c.size),
+        EXPECT_EQ(rf_.HasRecordWithKey(path.c_str(), 6, c.tag, c.key.data(), 1,
+                                       static_cast<std::int32_t>(c.key.size()), c.size),
                   c.expected);
     }
 }

@@ -2,6 +2,7 @@
 // byte here, so a test shows exactly which bytes it feeds the reader.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -15,11 +16,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
+
 namespace rectest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes B(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 // A literal's bytes, embedded NULs included (its final NUL not).
 template <std::size_t N>
 Bytes B(const char (&s)[N]) {
@@ -151,6 +158,17 @@ public:
 
 private:
     std::filesystem::path saved_;
+};
+
+// A test that runs in a fresh working folder of its own, on a fake clock and sleeper, so that
+// failed opens neither wait nor log anywhere else.
+class FolderTest : public ::testing::Test {
+protected:
+    vt::FakeClock clock_;
+    vt::FakeSleeper sleeper_{&clock_};
+    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
+    TempFolder dir_;
+    ScopedWorkingFolder cwd_{dir_.Path()};
 };
 
 }  // namespace rectest

@@ -1,17 +1,13 @@
 #include "suite/record_store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
 #include <map>
 
-#include "platform/clock.h"
-#include "platform/services.h"
-#include "platform/sleeper.h"
 #include "suite/record_fixtures.h"
 #include "suite/retry_file.h"
 
@@ -40,11 +36,12 @@ public:
         return *this;
     }
     // A record in data file `file` with its head (length, checksum) as given, and its entry.
-    StoreWriter& Record(const std::string& key, const Bytes& data, std::int16_t file = 0, bool deleted = false) {
+    StoreWriter& Record(const std::string& key, const Bytes& data, std::int16_t file = 0,
+                        bool deleted = false) {
         return RecordWithHead(key, data, static_cast<std::int32_t>(data.size()), Sum(data), file, deleted);
     }
-    StoreWriter& RecordWithHead(const std::string& key, const Bytes& data, std::int32_t length, std::int16_t checksum,
-                                std::int16_t file = 0, bool deleted = false) {
+    StoreWriter& RecordWithHead(const std::string& key, const Bytes& data, std::int32_t length,
+                                std::int16_t checksum, std::int16_t file = 0, bool deleted = false) {
         Bytes& d = data_[file];
         const auto offset = static_cast<std::int32_t>(d.size());
         Bytes head(20, 0xCC);  // bytes this program does not read
@@ -81,18 +78,12 @@ void SetWriteTime(const std::string& path, std::int64_t seconds) {
 }
 
 std::int64_t WriteTime(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
 }
 
-class RecordStoreTest : public ::testing::Test {
+class RecordStoreTest : public rectest::FolderTest {
 protected:
-    vt::FakeClock clock_;
-    vt::FakeSleeper sleeper_{&clock_};
-    vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    rectest::TempFolder dir_;
-    rectest::ScopedWorkingFolder cwd_{dir_.Path()};
-
     CRecordStore Store() { return CRecordStore(dir_.Path().c_str(), "loggerdb", false, false); }
 };
 
@@ -103,12 +94,9 @@ TEST_F(RecordStoreTest, IndexHeaderGivesVersionAndIdLengths) {
         std::int32_t expected;
         std::uint8_t zone, location;
     } cases[] = {
-        {"current layout", 3.10f, 310, 5, 6},
-        {"2.10 uses the fixed lengths", 2.10f, 210, 4, 3},
-        {"2.11 has its own lengths", 2.11f, 211, 5, 6},
-        {"1.00", 1.00f, 100, 4, 3},
-        {"not a number", std::nanf(""), -100, 4, 3},
-        {"too large for a version", 1e30f, -100, 4, 3},
+        {"current layout", 3.10f, 310, 5, 6},           {"2.10 uses the fixed lengths", 2.10f, 210, 4, 3},
+        {"2.11 has its own lengths", 2.11f, 211, 5, 6}, {"1.00", 1.00f, 100, 4, 3},
+        {"not a number", std::nanf(""), -100, 4, 3},    {"too large for a version", 1e30f, -100, 4, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -147,7 +135,8 @@ TEST_F(RecordStoreTest, KeysAreFoundAmongLiveEntriesWithoutRegardToCase) {
         .Write(dir_.Path());
     CRecordStore store = Store();
     CRetryFile index;
-    ASSERT_TRUE(index.OpenWithRetry(store.IndexPath().c_str(), CRetryFile::modeRead | CRetryFile::typeBinary));
+    ASSERT_TRUE(
+        index.OpenWithRetry(store.IndexPath().c_str(), CRetryFile::modeRead | CRetryFile::typeBinary));
     ASSERT_TRUE(index.Seek(7, SEEK_SET));
     std::int64_t lastDeleted = 0;
     EXPECT_EQ(store.FindIndexEntry(index, "AB12007", &lastDeleted), 132 + 2 * 24);
@@ -182,20 +171,20 @@ TEST_F(RecordStoreTest, RecordReadsCheckLengthsAndChecksum) {
         .Record("BIG", Bytes(10, 7))
         .RecordWithHead("BAD", changed, 7, goodSum)
         .RecordWithHead("NEG", B("abc"), -1, StoreWriter::Sum(B("abc")))
-        .RecordWithHead("SIGNED", {0xFF}, 1, -1)          // a sum of 65535 matches a stored -1
-        .RecordWithHead("UNSIGNED", {0x80}, 1, 0x0080)    // bytes count as signed: -128, not 128
-        .Record("SEVEN", B("abc"), 7)                     // data file 007 exists
-        .Entry(B("NOFILE"), 9, 0)                         // data file 009 does not
+        .RecordWithHead("SIGNED", {0xFF}, 1, -1)        // a sum of 65535 matches a stored -1
+        .RecordWithHead("UNSIGNED", {0x80}, 1, 0x0080)  // bytes count as signed: -128, not 128
+        .Record("SEVEN", B("abc"), 7)                   // data file 007 exists
+        .Entry(B("NOFILE"), 9, 0)                       // data file 009 does not
         .Entry(B("NEGOFF"), 0, -20)
         .Entry(B("NEGFILE"), -1, 0)
-        .RecordWithHead("PAST", B("0123456789"), 50, 0)   // runs past the end of the data file
+        .RecordWithHead("PAST", B("0123456789"), 50, 0)  // runs past the end of the data file
         .Write(dir_.Path());
     CRecordStore store = Store();
     const struct {
         const char* key;
         int expected;
     } cases[] = {
-        {"BIG", -1}, {"BAD", -1},    {"NEG", -1},    {"SIGNED", 0},  {"UNSIGNED", -1},
+        {"BIG", -1},  {"BAD", -1},    {"NEG", -1},    {"SIGNED", 0},   {"UNSIGNED", -1},
         {"SEVEN", 0}, {"NOFILE", -1}, {"NEGOFF", -1}, {"NEGFILE", -1}, {"PAST", -1},
     };
     for (const auto& c : cases) {
@@ -247,7 +236,9 @@ TEST(RecordStoreChecksum, SignedBytesSummedIn16Bits) {
         {{0x7F, 0x7F, 0x80}, 0x007E},
         {Bytes(600, 0x7F), static_cast<std::uint16_t>(600 * 127 % 65536)},
     };
-    for (const auto& c : cases) EXPECT_EQ(CRecordStore::Checksum16(c.data.data(), static_cast<std::int32_t>(c.data.size())), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(CRecordStore::Checksum16(c.data.data(), static_cast<std::int32_t>(c.data.size())),
+                  c.expected);
 }
 
 TEST_F(RecordStoreTest, ListFilesFindsTheStoreFilesByName) {
@@ -275,7 +266,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directory(source_);
         StoreWriter().Record("AB12007", B("record")).Write(source_);
-        for (const char* f : {"loggerdb.idx", "loggerdb.000", "loggerdb.nmx"}) SetWriteTime(source_ + "/" + f, 1'200'000'000);
+        for (const char* f : {"loggerdb.idx", "loggerdb.000", "loggerdb.nmx"})
+            SetWriteTime(source_ + "/" + f, 1'200'000'000);
     }
     std::string source_ = dir_ / "source";
     std::string local_ = dir_ / "localdbs";
@@ -321,7 +313,6 @@ TEST_F(RecordStoreMirrorTest, CopiesOnlyWhatChangedAndKeepsTheSourceTimes) {
     EXPECT_EQ(rectest::ReadFile(local_ + "/loggerdb.idx"), rectest::ReadFile(source_ + "/loggerdb.idx"));
     EXPECT_EQ(WriteTime(local_ + "/loggerdb.idx"), 1'300'000'000);
     EXPECT_EQ(rectest::ReadFile(local_ + "/loggerdb.000"), marked);
-
 }
 
 TEST_F(RecordStoreMirrorTest, SameFileSystemWithoutForceReadsInPlace) {
@@ -343,8 +334,8 @@ TEST_F(RecordStoreMirrorTest, FailedMirrorFallsBackToTheSource) {
 }
 
 TEST_F(RecordStoreMirrorTest, SourceOnAnotherFileSystemIsMirroredWithoutForce) {
-    struct stat shm{};
-    struct stat here{};
+    struct stat shm {};
+    struct stat here {};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir_.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
         GTEST_SKIP() << "no second file system to hold the source";
     char tmpl[] = "/dev/shm/vt_store_XXXXXX";
