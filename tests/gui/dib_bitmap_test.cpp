@@ -9,14 +9,14 @@
 namespace {
 
 using vt_test::BmpFile;
-using vt_test::BmpSpec;
+using vt_test::BmpLayout;
 
 TEST(DibBitmap, EightBitFileGivesItsPictureAndA256EntryPalette) {
     vt_test::ScratchFolder dir;
     std::vector<std::uint32_t> table(256, 0);
     table[7] = 0x00FF8000;  // orange
     std::string path = dir.File("Logo.bmp");
-    vt_test::WriteFile(path, BmpFile(BmpSpec{2, 1, 8, 0, 0, 40, table, {7, 0, 0, 0}}));
+    vt_test::WriteFile(path, BmpFile(BmpLayout{2, 1, 8, 0, 0, 40, table, {7, 0, 0, 0}}));
 
     CDibBitmap bitmap;
     wxPalette palette;
@@ -39,14 +39,14 @@ TEST(DibBitmap, EightBitFileGivesItsPictureAndA256EntryPalette) {
 
 TEST(DibBitmap, TrueColourFileMakesNoPaletteAndBadFilesMakeNoBitmap) {
     vt_test::ScratchFolder dir;
-    vt_test::WriteFile(dir.File("rgb.bmp"), BmpFile(BmpSpec{1, 1, 24, 0, 0, 40, {}, {0, 0, 255, 0}}));
+    vt_test::WriteFile(dir.File("rgb.bmp"), BmpFile(BmpLayout{1, 1, 24, 0, 0, 40, {}, {0, 0, 255, 0}}));
     CDibBitmap bitmap;
     wxPalette palette;
     ASSERT_EQ(bitmap.LoadFromFile(dir.File("rgb.bmp").c_str(), &palette), 1);
     EXPECT_FALSE(palette.IsOk());
     EXPECT_EQ(bitmap.ConvertToImage().GetRed(0, 0), 255);
 
-    auto notBm = BmpFile(BmpSpec{1, 1, 24, 0, 0, 40, {}, {0, 0, 255, 0}});
+    auto notBm = BmpFile(BmpLayout{1, 1, 24, 0, 0, 40, {}, {0, 0, 255, 0}});
     notBm[0] = 'X';
     vt_test::WriteFile(dir.File("bad.bmp"), notBm);
     CDibBitmap refused;

@@ -8,7 +8,7 @@
 
 namespace vt_test {
 
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 2;
     std::int32_t height = 2;
     std::uint16_t bitCount = 8;
@@ -23,7 +23,7 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
     for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-inline std::vector<std::uint8_t> BmpFile(const BmpSpec& s) {
+inline std::vector<std::uint8_t> BmpFile(const BmpLayout& s) {
     // A header size below 40 still gets the 40 bytes written, so that it can be refused.
     const std::size_t headerBytes = s.headerSize < 40 ? 40 : s.headerSize;
     std::vector<std::uint8_t> b(14 + headerBytes, 0);

@@ -8,7 +8,7 @@
 namespace {
 
 using vt_test::BmpFile;
-using vt_test::BmpSpec;
+using vt_test::BmpLayout;
 using vt_test::GreyTable;
 
 std::vector<std::uint8_t> Rgb(std::initializer_list<int> v) {
@@ -18,7 +18,7 @@ std::vector<std::uint8_t> Rgb(std::initializer_list<int> v) {
 TEST(DibDecode, PixelFormatsAndRowOrder) {
     struct Case {
         const char* legend;
-        BmpSpec spec;
+        BmpLayout layout;
         std::vector<std::uint8_t> rgb;  // top row first
         std::size_t paletteSize;
     };
@@ -63,41 +63,41 @@ TEST(DibDecode, PixelFormatsAndRowOrder) {
     };
     for (const Case& c : cases) {
         DibImage image;
-        ASSERT_TRUE(DecodeDibFile(BmpFile(c.spec), image)) << c.legend;
-        EXPECT_EQ(image.width, c.spec.width) << c.legend;
-        EXPECT_EQ(image.height, c.spec.height < 0 ? -c.spec.height : c.spec.height) << c.legend;
+        ASSERT_TRUE(DecodeDibFile(BmpFile(c.layout), image)) << c.legend;
+        EXPECT_EQ(image.width, c.layout.width) << c.legend;
+        EXPECT_EQ(image.height, c.layout.height < 0 ? -c.layout.height : c.layout.height) << c.legend;
         EXPECT_EQ(image.rgb, c.rgb) << c.legend;
         EXPECT_EQ(image.palette.size(), c.paletteSize) << c.legend;
-        EXPECT_EQ(image.bitsOffset, c.spec.headerSize + c.spec.table.size() * 4) << c.legend;
+        EXPECT_EQ(image.bitsOffset, c.layout.headerSize + c.layout.table.size() * 4) << c.legend;
     }
 }
 
 TEST(DibDecode, HeaderFieldsAreCheckedAgainstTheFileLength) {
-    auto good = [] { return BmpSpec{2, 2, 8, 0, 0, 40, GreyTable(256), std::vector<std::uint8_t>(8, 0)}; };
+    auto good = [] { return BmpLayout{2, 2, 8, 0, 0, 40, GreyTable(256), std::vector<std::uint8_t>(8, 0)}; };
     struct Case {
         const char* legend;
         std::vector<std::uint8_t> file;
     };
     std::vector<Case> cases;
     auto with = [&](const char* legend, auto change) {
-        BmpSpec s = good();
+        BmpLayout s = good();
         change(s);
         cases.push_back({legend, BmpFile(s)});
     };
-    with("pixel rows one byte short", [](BmpSpec& s) { s.bits.pop_back(); });
-    with("colour table past the end", [](BmpSpec& s) { s.table.resize(200); });
-    with("colour count beyond the file", [](BmpSpec& s) { s.clrUsed = 0xFFFFFFFF; });
-    with("width 0", [](BmpSpec& s) { s.width = 0; });
-    with("negative width", [](BmpSpec& s) { s.width = -2; });
-    with("height 0", [](BmpSpec& s) { s.height = 0; });
-    with("rows so many that their size overflows", [](BmpSpec& s) {
+    with("pixel rows one byte short", [](BmpLayout& s) { s.bits.pop_back(); });
+    with("colour table past the end", [](BmpLayout& s) { s.table.resize(200); });
+    with("colour count beyond the file", [](BmpLayout& s) { s.clrUsed = 0xFFFFFFFF; });
+    with("width 0", [](BmpLayout& s) { s.width = 0; });
+    with("negative width", [](BmpLayout& s) { s.width = -2; });
+    with("height 0", [](BmpLayout& s) { s.height = 0; });
+    with("rows so many that their size overflows", [](BmpLayout& s) {
         s.width = 0x7FFFFFFF;
         s.height = static_cast<std::int32_t>(0x80000001);
     });
-    with("bit count 7", [](BmpSpec& s) { s.bitCount = 7; });
-    with("run-length compression", [](BmpSpec& s) { s.compression = 1; });
-    with("bit fields on 8 bits", [](BmpSpec& s) { s.compression = 3; });
-    with("header shorter than 40", [](BmpSpec& s) { s.headerSize = 12; });
+    with("bit count 7", [](BmpLayout& s) { s.bitCount = 7; });
+    with("run-length compression", [](BmpLayout& s) { s.compression = 1; });
+    with("bit fields on 8 bits", [](BmpLayout& s) { s.compression = 3; });
+    with("header shorter than 40", [](BmpLayout& s) { s.headerSize = 12; });
     auto notBm = BmpFile(good());
     notBm[1] = 'A';
     cases.push_back({"not BM", notBm});
@@ -108,7 +108,7 @@ TEST(DibDecode, HeaderFieldsAreCheckedAgainstTheFileLength) {
     cases.push_back({"file header only", std::vector<std::uint8_t>(notBm.begin(), notBm.begin() + 14)});
     cases.push_back({"info header cut", std::vector<std::uint8_t>(notBm.begin(), notBm.begin() + 53)});
     cases.push_back({"bit fields without room for the masks", [] {
-                         auto f = BmpFile(BmpSpec{1, 1, 16, 3, 0, 40, {}, {}});
+                         auto f = BmpFile(BmpLayout{1, 1, 16, 3, 0, 40, {}, {}});
                          return f;
                      }()});
 
