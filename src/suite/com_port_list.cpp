@@ -25,7 +25,7 @@ constexpr unsigned kPtySlaveMajorLast = 143;
 
 // UART kinds of the 8250 driver's "type" attribute; 0 means no UART answers at that port.
 constexpr std::array<std::string_view, 14> kUartNames = {
-    "",      "8250",  "16450",    "16550",    "16550A", "Cirrus", "16650",
+    "",        "8250",  "16450",    "16550",  "16550A", "Cirrus", "16650",
     "16650V2", "16750", "Startech", "16C950", "16654",  "16850",  "RSA",
 };
 
@@ -102,7 +102,8 @@ bool IsAtModemInterface(const std::string& interfaceDir) {
 
 // The name of a device path in /sys/class/tty: the path under /dev with '/' written as '!'.
 std::string ClassName(const std::string& devicePath) {
-    std::string name = devicePath.rfind("/dev/", 0) == 0 ? devicePath.substr(5) : vt::path::FileName(devicePath);
+    std::string name =
+        devicePath.rfind("/dev/", 0) == 0 ? devicePath.substr(5) : vt::path::FileName(devicePath);
     for (char& c : name)
         if (c == '/') c = '!';
     return name;
@@ -125,7 +126,9 @@ CComPortList::CComPortList(int count, ComPortSources sources) : sources_(std::mo
     }
 }
 
-CComPortList::~CComPortList() { Clear(); }
+CComPortList::~CComPortList() {
+    Clear();
+}
 
 const std::string* CComPortList::Build(int count) {
     Clear();
@@ -139,7 +142,8 @@ const std::string* CComPortList::Build(int count) {
 }
 
 int CComPortList::QueryWmi(std::vector<std::string>& labels, int count) {
-    if (!vt::path::IsDirectory(vt::path::Join(sources_.sysfsRoot, "class/tty"))) return kStatusNoDeviceDatabase;
+    if (!vt::path::IsDirectory(vt::path::Join(sources_.sysfsRoot, "class/tty")))
+        return kStatusNoDeviceDatabase;
     char plain[16];
     for (int port = 1; port <= count && port <= static_cast<int>(labels.size()); ++port) {
         std::snprintf(plain, sizeof plain, "COM%d", port);
@@ -159,11 +163,13 @@ const std::string* CComPortList::GetLabels(int* count) const {
     return labels_.data();
 }
 
-void CComPortList::Clear() { labels_.clear(); }
+void CComPortList::Clear() {
+    labels_.clear();
+}
 
 std::string CComPortList::DevicePath(int portNumber, const std::string& workingFolder) {
     std::string link = vt::path::Join(workingFolder, "ports/com" + std::to_string(portNumber));
-    struct stat st{};
+    struct stat st {};
     if (::lstat(link.c_str(), &st) != 0) return "/dev/ttyS" + std::to_string(portNumber - 1);
     if (!S_ISLNK(st.st_mode)) return link;
     // A link that resolves names its final device; a dangling one is taken as written.
@@ -176,10 +182,11 @@ std::string CComPortList::DevicePath(int portNumber, const std::string& workingF
     return vt::path::Join(vt::path::Folder(link), text);
 }
 
-CComPortList::Device CComPortList::DescribeDevice(const std::string& devicePath, const std::string& sysfsRoot) {
-    struct stat st{};
-    if (::stat(devicePath.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtySlaveMajorFirst &&
-        major(st.st_rdev) <= kPtySlaveMajorLast)
+CComPortList::Device CComPortList::DescribeDevice(const std::string& devicePath,
+                                                  const std::string& sysfsRoot) {
+    struct stat st {};
+    if (::stat(devicePath.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+        major(st.st_rdev) >= kPtySlaveMajorFirst && major(st.st_rdev) <= kPtySlaveMajorLast)
         return {Cut("Pseudo-terminal " + devicePath)};
 
     std::string root = RealPath(sysfsRoot);

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct ComPortSources {
-    std::string workingFolder;         // holds the "ports" folder of links
-    std::string sysfsRoot = "/sys";    // a fake tree in tests
+    std::string workingFolder;       // holds the "ports" folder of links
+    std::string sysfsRoot = "/sys";  // a fake tree in tests
 };
 
 class CComPortList {

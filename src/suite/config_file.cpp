@@ -182,7 +182,8 @@ struct WordDefault {
 
 constexpr WordDefault kWordDefaults[] = {
     {22, 0, 20, 55, 19},  // text of a new logger record
-    {34, 24, 41, 56, 40}, {34, 65, 41, 59, 40}, {34, 106, 41, 57, 40}, {34, 188, 41, 58, 40}, {34, 270, 41, 59, 40},
+    {34, 24, 41, 56, 40},  {34, 65, 41, 59, 40},  {34, 106, 41, 57, 40},
+    {34, 188, 41, 58, 40}, {34, 270, 41, 59, 40},
 };
 
 // A folder below the data folder.
@@ -192,20 +193,17 @@ struct FolderDefault {
 };
 
 constexpr FolderDefault kFolderDefaults[] = {
-    {InGroup(39, 1, 129), "FUNCTION"},
-    {InGroup(94, 0, 129), "ASCII"},
-    {InGroup(95, 0, 129), "CODE"},
-    {InGroup(96, 0, 129), "YJE"},
-    {SuiteConfigRecord::mapsFolder, "Maps"},
+    {InGroup(39, 1, 129), "FUNCTION"}, {InGroup(94, 0, 129), "ASCII"},          {InGroup(95, 0, 129), "CODE"},
+    {InGroup(96, 0, 129), "YJE"},      {SuiteConfigRecord::mapsFolder, "Maps"},
 };
 
 // Sub-folder of each export row, in row order.
 constexpr const char* kExportSubfolders[36] = {
-    "ASCII",    "ASCII",     "SUMMARY",  "SUMMARY",   "BINARY",     "PRESSURE",  "GELMOT",       "TRISP",
-    "PRESSURE", "KWO",       "KWO",      "KWO",       "KWO",        "BLUNE",     "DAILYMIN",     "SUMMARY",
-    "FRYM",     "SUMMARY",   "HOST",     "BILLING",   "KZL",        "BRAXEN",    "FLOWSURVEY",   "ASCIIALL",
-    "XLSALL",   "KZL2",      "ASCIIALL2", "QUELDA",   "DailySummary", "DAILYMIN", "KWO",          "ZJ",
-    "ASCIIALL3", "HKX",      "ASCIIALL4", "ASCIIALL5",
+    "ASCII",     "ASCII",   "SUMMARY",   "SUMMARY",   "BINARY",       "PRESSURE", "GELMOT",     "TRISP",
+    "PRESSURE",  "KWO",     "KWO",       "KWO",       "KWO",          "BLUNE",    "DAILYMIN",   "SUMMARY",
+    "FRYM",      "SUMMARY", "HOST",      "BILLING",   "KZL",          "BRAXEN",   "FLOWSURVEY", "ASCIIALL",
+    "XLSALL",    "KZL2",    "ASCIIALL2", "QUELDA",    "DailySummary", "DAILYMIN", "KWO",        "ZJ",
+    "ASCIIALL3", "HKX",     "ASCIIALL4", "ASCIIALL5",
 };
 
 // Export rows copied from another row when their tag is missing: {tag, row, source row}.
@@ -250,9 +248,13 @@ void PutNumber(SuiteConfigRecord& r, std::size_t offset, Width width, double val
     }
 }
 
-std::size_t Offset(int tag, std::size_t position) { return config_layout::Group(tag).offset + position; }
+std::size_t Offset(int tag, std::size_t position) {
+    return config_layout::Group(tag).offset + position;
+}
 
-std::string_view Word(int number) { return g_wordTable ? g_wordTable->GetWord(number) : ""; }
+std::string_view Word(int number) {
+    return g_wordTable ? g_wordTable->GetWord(number) : "";
+}
 
 RecordRequest Request(std::uint8_t tag, std::span<std::uint8_t> buffer) {
     RecordRequest r;
@@ -286,13 +288,17 @@ void SetConfigDefaults(SuiteConfigRecord& record, const ConfigDefaultsContext& c
     record.SetU8(SuiteConfigRecord::dateFormat, static_cast<std::uint8_t>(context.localeDateCode));
     for (const NumberDefault& d : kNumberDefaults)
         for (int i = 0; i < d.count; ++i)
-            PutNumber(record, Offset(d.tag, d.position + static_cast<std::size_t>(i) * d.stride), d.width, d.value);
+            PutNumber(record, Offset(d.tag, d.position + static_cast<std::size_t>(i) * d.stride), d.width,
+                      d.value);
     for (const ZeroDefault& d : kZeroDefaults)
         for (int i = 0; i < d.count; ++i)
-            std::memset(record.bytes.data() + Offset(d.tag, d.position + static_cast<std::size_t>(i) * d.stride), 0, d.size);
+            std::memset(
+                record.bytes.data() + Offset(d.tag, d.position + static_cast<std::size_t>(i) * d.stride), 0,
+                d.size);
     for (const TextDefault& d : kTextDefaults)
         for (int i = 0; i < d.count; ++i)
-            record.SetText({Offset(d.tag, d.position + static_cast<std::size_t>(i) * d.stride), d.size}, d.text);
+            record.SetText({Offset(d.tag, d.position + static_cast<std::size_t>(i) * d.stride), d.size},
+                           d.text);
     for (const WordDefault& d : kWordDefaults) {
         std::string_view word = Word(d.word);
         record.SetText({Offset(d.tag, d.position), d.size}, word.substr(0, d.maxChars));
@@ -302,12 +308,14 @@ void SetConfigDefaults(SuiteConfigRecord& record, const ConfigDefaultsContext& c
     SetComposedFolder(record, SuiteConfigRecord::dataFolder, context.workingFolder, "DATA");
     const std::string dataFolder(record.Text(SuiteConfigRecord::dataFolder));
     record.SetText(SuiteConfigRecord::secondDataFolder, dataFolder + "2");
-    for (const FolderDefault& d : kFolderDefaults) SetComposedFolder(record, d.field, dataFolder, d.subfolder);
+    for (const FolderDefault& d : kFolderDefaults)
+        SetComposedFolder(record, d.field, dataFolder, d.subfolder);
     for (int row = 0; row < SuiteConfigRecord::exports.rows; ++row) {
         auto rowBytes = record.Span(SuiteConfigRecord::exports.Row(row));
-        std::memset(rowBytes.data() + ExportDefinition::folder.size, 0, rowBytes.size() - ExportDefinition::folder.size);
-        SetComposedFolder(record, SuiteConfigRecord::exports.At(row, 0, ExportDefinition::folder.size), dataFolder,
-                          kExportSubfolders[row]);
+        std::memset(rowBytes.data() + ExportDefinition::folder.size, 0,
+                    rowBytes.size() - ExportDefinition::folder.size);
+        SetComposedFolder(record, SuiteConfigRecord::exports.At(row, 0, ExportDefinition::folder.size),
+                          dataFolder, kExportSubfolders[row]);
     }
     record.SetText(SuiteConfigRecord::unitsFolder, context.workingFolder);
     record.SetI32(InGroup(111, 374, 4), context.loggerNow);
@@ -317,12 +325,14 @@ int ReadSuiteConfigFile(SuiteConfigRecord& record, const std::string& path, int 
     bool found[256] = {};
     std::vector<RecordRequest> nodes;
     for (const ConfigGroup& g : kConfigGroups)
-        if (g.tag != kExportRowsGroup) nodes.push_back(Request(static_cast<std::uint8_t>(g.tag), record.Group(g.tag)));
+        if (g.tag != kExportRowsGroup)
+            nodes.push_back(Request(static_cast<std::uint8_t>(g.tag), record.Group(g.tag)));
     for (int row = 0; row < SuiteConfigRecord::exports.rows; ++row)
         nodes.push_back(Request(kExportRowTags[row], record.Span(SuiteConfigRecord::exports.Row(row))));
     // A legacy record and a full one share their row: the one later in the file is read last.
     for (const LegacyExportTag& t : kLegacyExportTags)
-        nodes.push_back(Request(t.tag, record.Span(SuiteConfigRecord::exports.At(t.row, 0, ExportDefinition::folder.size))));
+        nodes.push_back(Request(
+            t.tag, record.Span(SuiteConfigRecord::exports.At(t.row, 0, ExportDefinition::folder.size))));
     if (!ReadList(path, nodes, found)) return 0;
     int loaded = 1;
 
@@ -331,7 +341,8 @@ int ReadSuiteConfigFile(SuiteConfigRecord& record, const std::string& path, int 
         nodes.clear();
         for (const OldLayoutRows& old : kOldModemLayout)
             for (int row = 0; row < kOldLayoutPorts; ++row)
-                nodes.push_back(Request(static_cast<std::uint8_t>(old.firstTag + row), record.Span(old.rows.Row(row))));
+                nodes.push_back(
+                    Request(static_cast<std::uint8_t>(old.firstTag + row), record.Span(old.rows.Row(row))));
         if (!ReadList(path, nodes, found)) loaded = 0;
         for (int row = 0; row < kOldLayoutPorts; ++row) {
             auto modem = record.Span(SuiteConfigRecord::modems.Row(row));
@@ -342,7 +353,8 @@ int ReadSuiteConfigFile(SuiteConfigRecord& record, const std::string& path, int 
     }
 
     for (const PortChoiceFallback& f : kPortChoiceFallbacks)
-        if (!found[f.tag]) std::memcpy(record.Span(f.field).data(), record.Span(f.legacy).data(), f.field.size);
+        if (!found[f.tag])
+            std::memcpy(record.Span(f.field).data(), record.Span(f.legacy).data(), f.field.size);
     for (const ExportCopy& c : kExportCopies)
         if (!found[c.tag])
             std::memcpy(record.Span(SuiteConfigRecord::exports.Row(c.row)).data(),
@@ -354,6 +366,7 @@ int ReadSuiteConfigFile(SuiteConfigRecord& record, const std::string& path, int 
         record.SetI32(InGroup(109, 4, 4), record.U8(InGroup(63, 454, 1)));
     }
     if (!found[111])
-        SetComposedFolder(record, SuiteConfigRecord::mapsFolder, record.Text(SuiteConfigRecord::dataFolder), "Maps");
+        SetComposedFolder(record, SuiteConfigRecord::mapsFolder, record.Text(SuiteConfigRecord::dataFolder),
+                          "Maps");
     return loaded;
 }

@@ -15,9 +15,9 @@ inline constexpr const char* kRetiredServiceHost = "legacy.corvane.example.net";
 
 // What the defaults depend on besides the record.
 struct ConfigDefaultsContext {
-    std::string workingFolder;     // the current folder: the data folder lies below it
-    int localeDateCode = 3;        // the date-format code of the user's locale
-    std::int32_t loggerNow = 0;    // the current logger-clock time
+    std::string workingFolder;   // the current folder: the data folder lies below it
+    int localeDateCode = 3;      // the date-format code of the user's locale
+    std::int32_t loggerNow = 0;  // the current logger-clock time
 };
 
 // Sets every default of the record. The record is not cleared first: bytes that no default

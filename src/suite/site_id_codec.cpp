@@ -12,7 +12,9 @@ namespace {
 constexpr char kFiller = '_';
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Copies `length` characters of `id` into `out`, right-aligned: a shorter id is padded with
 // the filler on the left, a longer one keeps its first characters.
@@ -31,7 +33,8 @@ CSiteIdCodec::CSiteIdCodec(int, int) {
     if (g_suiteConfig) SetIdLengths(g_suiteConfig->GetZoneIdLength(), g_suiteConfig->GetLocationIdLength());
 }
 
-void CSiteIdCodec::LoggerTimeToDayAndSeconds(const LoggerTime& t, std::int32_t* timeOfDay, std::int64_t* dayStart) {
+void CSiteIdCodec::LoggerTimeToDayAndSeconds(const LoggerTime& t, std::int32_t* timeOfDay,
+                                             std::int64_t* dayStart) {
     std::int64_t day = DateToSeconds(t.year, t.month, t.day);
     if (dayStart) *dayStart = day - day % kSecondsPerDay;
     if (timeOfDay) *timeOfDay = static_cast<std::int32_t>(TimeToSeconds(t.hours, t.minutes, t.Seconds()));
@@ -66,8 +69,8 @@ std::int64_t LocalLoggerSeconds(std::int64_t offsetSeconds, LoggerTime* out) {
 }
 
 void CSiteIdCodec::SetIdLengths(int zoneIdLength, int locationIdLength) {
-    bool valid = zoneIdLength >= 2 && locationIdLength >= 2 &&
-                 zoneIdLength + locationIdLength <= kSiteIdLength - 1;
+    bool valid =
+        zoneIdLength >= 2 && locationIdLength >= 2 && zoneIdLength + locationIdLength <= kSiteIdLength - 1;
     zoneIdLength_ = valid ? zoneIdLength : kDefaultZoneIdLength;
     locationIdLength_ = valid ? locationIdLength : kDefaultLocationIdLength;
 }

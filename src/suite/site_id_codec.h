@@ -25,7 +25,8 @@ public:
 
     // Seconds since 1970 on the logger clock (64 bits: the two-digit years reach 2049).
     static std::int64_t LoggerTimeToSeconds(const LoggerTime& t);
-    static void LoggerTimeToDayAndSeconds(const LoggerTime& t, std::int32_t* timeOfDay, std::int64_t* dayStart);
+    static void LoggerTimeToDayAndSeconds(const LoggerTime& t, std::int32_t* timeOfDay,
+                                          std::int64_t* dayStart);
     // A negative count is taken as 0.
     static void SecondsToLoggerTime(std::int64_t seconds, LoggerTime* out);
     // Now on the logger clock; the second and third (each may be null) get the same day at

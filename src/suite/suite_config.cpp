@@ -37,7 +37,8 @@ constexpr TypeListPosition kTypeListPositions[] = {
 };
 
 // strftime patterns of the date-format codes 0 to 5; any other code reads as code 3.
-constexpr const char* kDateFormatStrings[] = {"%d/%m/%y", "%m/%d/%y", "%y/%m/%d", "%d/%m/%Y", "%m/%d/%Y", "%Y/%m/%d"};
+constexpr const char* kDateFormatStrings[] = {"%d/%m/%y", "%m/%d/%y", "%y/%m/%d",
+                                              "%d/%m/%Y", "%m/%d/%Y", "%Y/%m/%d"};
 constexpr int kDefaultDateFormatCode = 3;
 
 constexpr int kDstRowsCopied = CDstTable::kUsedEntries;
@@ -81,7 +82,9 @@ CSuiteConfig::CSuiteConfig(ComPortSources sources)
       workingFolder_(std::move(sources.workingFolder)),
       sysfsRoot_(std::move(sources.sysfsRoot)) {}
 
-CSuiteConfig::~CSuiteConfig() { ReleaseFarsiDateTable(); }
+CSuiteConfig::~CSuiteConfig() {
+    ReleaseFarsiDateTable();
+}
 
 int CSuiteConfig::Load(const char* folder) {
     CopyDstRows();
@@ -155,7 +158,8 @@ void CSuiteConfig::RepairAfterRead() {
 
 void CSuiteConfig::ComposeDataFolder() {
     SuiteConfigRecord& r = *record_;
-    std::string folder = vt::path::Join(workingFolder_, LettersAndDigits(r.Text(SuiteConfigRecord::dataFolderPart1)));
+    std::string folder =
+        vt::path::Join(workingFolder_, LettersAndDigits(r.Text(SuiteConfigRecord::dataFolderPart1)));
     std::string last = std::string(r.Text(SuiteConfigRecord::dataFolderPart2)) +
                        std::string(r.Text(SuiteConfigRecord::dataFolderPart3));
     // A composed folder that does not fit the field is refused; the old data folder stands.
@@ -169,12 +173,14 @@ void CSuiteConfig::RepairServerRows() {
     auto mode = static_cast<std::int8_t>(proxy0[ProxySettings::mode]);
     if (mode < 0 || mode > 2) proxy0[ProxySettings::mode] = 0;
     for (int row = 1; row < servers.rows; ++row)
-        std::memcpy(r.Span(servers.At(row, ServerDefinition::proxy.offset, ServerDefinition::proxy.size)).data(),
-                    proxy0.data(), proxy0.size());
+        std::memcpy(
+            r.Span(servers.At(row, ServerDefinition::proxy.offset, ServerDefinition::proxy.size)).data(),
+            proxy0.data(), proxy0.size());
     for (int row = 0; row < servers.rows; ++row) {
         ConfigField url = servers.At(row, ServerDefinition::url.offset, ServerDefinition::url.size);
         bool retired = r.Text(url).find(kRetiredServiceHost) != std::string_view::npos;
-        if (retired && r.U8(SuiteConfigRecord::connectionFlags.Row(row)) == 0) r.SetText(url, kSuiteServiceUrl);
+        if (retired && r.U8(SuiteConfigRecord::connectionFlags.Row(row)) == 0)
+            r.SetText(url, kSuiteServiceUrl);
     }
 }
 
@@ -213,7 +219,9 @@ bool CSuiteConfig::CheckDatabaseVersion(void*) {
     return version >= 0 && version <= kSupportedVersion;
 }
 
-std::string_view CSuiteConfig::GetDataFolder() const { return record_->Text(SuiteConfigRecord::dataFolder); }
+std::string_view CSuiteConfig::GetDataFolder() const {
+    return record_->Text(SuiteConfigRecord::dataFolder);
+}
 
 std::string_view CSuiteConfig::GetSecondDataFolder() const {
     return record_->Text(SuiteConfigRecord::secondDataFolder);
@@ -240,7 +248,9 @@ const char* CSuiteConfig::GetDateFormatString() const {
     return kDateFormatStrings[code < std::size(kDateFormatStrings) ? code : kDefaultDateFormatCode];
 }
 
-bool CSuiteConfig::UsesZones() const { return record_->U8(SuiteConfigRecord::locationsOnly) == 0; }
+bool CSuiteConfig::UsesZones() const {
+    return record_->U8(SuiteConfigRecord::locationsOnly) == 0;
+}
 
 double CSuiteConfig::GetDefaultPipeSize() const {
     std::uint8_t units = record_->U8(SuiteConfigRecord::units);
@@ -320,4 +330,6 @@ int GetLocaleDateFormatCode() {
     return n == 0 ? kDefaultDateFormatCode : DateFormatCodeFromText(text);
 }
 
-const char* GetAllUsersFolderName() { return "allusers"; }
+const char* GetAllUsersFolderName() {
+    return "allusers";
+}

@@ -23,30 +23,30 @@ struct ConfigGroup {
 inline constexpr int kExportRowsGroup = -1;
 
 inline constexpr ConfigGroup kConfigGroups[] = {
-    {0, 0, 150, false},          {1, 150, 2, false},          {2, 152, 2, false},
-    {46, 154, 2, false},         {36, 156, 96, false},        {37, 252, 96, false},
-    {38, 348, 1344, false},      {47, 1692, 52, false},       {52, 1744, 2, false},
-    {53, 1746, 2, false},        {54, 1748, 2, false},        {56, 1750, 2, false},
-    {57, 1752, 2, false},        {58, 1754, 960, false},      {66, 2714, 2, false},
-    {67, 2716, 2, false},        {107, 2718, 2, false},       {108, 2720, 2, false},
-    {129, 2722, 2, false},       {130, 2724, 2, false},       {kExportRowsGroup, 2726, 12024, false},
-    {18, 14750, 54, false},      {127, 14804, 50, false},     {19, 14854, 1, true},
-    {20, 14856, 192, false},     {23, 15048, 48, false},      {21, 15096, 1, false},
-    {22, 15097, 20, true},       {26, 15118, 20, false},      {35, 15138, 522, false},
-    {31, 15660, 11, true},       {32, 15672, 4, false},       {33, 15676, 1, true},
-    {34, 15678, 640, false},     {39, 16318, 130, false},     {40, 16448, 258, false},
-    {42, 16706, 1280, false},    {43, 17986, 1280, false},    {44, 19266, 2000, false},
-    {50, 21266, 36, false},      {49, 21302, 230, false},     {51, 21532, 2788, false},
-    {55, 24320, 56, false},      {59, 24376, 102, false},     {61, 24478, 1, true},
-    {62, 24480, 2, false},       {63, 24482, 701, false},     {64, 25183, 24, false},
-    {65, 25207, 2, true},        {68, 25210, 4854, false},    {81, 30064, 16, false},
-    {90, 30080, 21, false},      {91, 30101, 992, false},     {93, 31093, 51, false},
-    {94, 31144, 329, false},     {95, 31473, 329, false},     {96, 31802, 329, false},
-    {97, 32131, 1430, false},    {98, 33561, 21, false},      {99, 33582, 508, false},
-    {102, 34090, 624, false},    {103, 34714, 57, false},     {104, 34771, 62, true},
-    {105, 34834, 12032, false},  {109, 46866, 72, false},     {110, 46938, 756, false},
-    {111, 47694, 476, false},    {112, 48170, 1280, false},   {114, 49450, 16096, false},
-    {119, 65546, 3952, false},   {124, 69498, 14592, false},  {126, 84090, 512, false},
+    {0, 0, 150, false},         {1, 150, 2, false},         {2, 152, 2, false},
+    {46, 154, 2, false},        {36, 156, 96, false},       {37, 252, 96, false},
+    {38, 348, 1344, false},     {47, 1692, 52, false},      {52, 1744, 2, false},
+    {53, 1746, 2, false},       {54, 1748, 2, false},       {56, 1750, 2, false},
+    {57, 1752, 2, false},       {58, 1754, 960, false},     {66, 2714, 2, false},
+    {67, 2716, 2, false},       {107, 2718, 2, false},      {108, 2720, 2, false},
+    {129, 2722, 2, false},      {130, 2724, 2, false},      {kExportRowsGroup, 2726, 12024, false},
+    {18, 14750, 54, false},     {127, 14804, 50, false},    {19, 14854, 1, true},
+    {20, 14856, 192, false},    {23, 15048, 48, false},     {21, 15096, 1, false},
+    {22, 15097, 20, true},      {26, 15118, 20, false},     {35, 15138, 522, false},
+    {31, 15660, 11, true},      {32, 15672, 4, false},      {33, 15676, 1, true},
+    {34, 15678, 640, false},    {39, 16318, 130, false},    {40, 16448, 258, false},
+    {42, 16706, 1280, false},   {43, 17986, 1280, false},   {44, 19266, 2000, false},
+    {50, 21266, 36, false},     {49, 21302, 230, false},    {51, 21532, 2788, false},
+    {55, 24320, 56, false},     {59, 24376, 102, false},    {61, 24478, 1, true},
+    {62, 24480, 2, false},      {63, 24482, 701, false},    {64, 25183, 24, false},
+    {65, 25207, 2, true},       {68, 25210, 4854, false},   {81, 30064, 16, false},
+    {90, 30080, 21, false},     {91, 30101, 992, false},    {93, 31093, 51, false},
+    {94, 31144, 329, false},    {95, 31473, 329, false},    {96, 31802, 329, false},
+    {97, 32131, 1430, false},   {98, 33561, 21, false},     {99, 33582, 508, false},
+    {102, 34090, 624, false},   {103, 34714, 57, false},    {104, 34771, 62, true},
+    {105, 34834, 12032, false}, {109, 46866, 72, false},    {110, 46938, 756, false},
+    {111, 47694, 476, false},   {112, 48170, 1280, false},  {114, 49450, 16096, false},
+    {119, 65546, 3952, false},  {124, 69498, 14592, false}, {126, 84090, 512, false},
     {132, 84602, 1, true},
 };
 
@@ -54,7 +54,7 @@ inline constexpr std::size_t kSuiteConfigRecordSize = 84604;
 
 // Row order of the export block: the tag that fills each row.
 inline constexpr std::uint8_t kExportRowTags[36] = {
-    69, 82, 70, 83, 71, 72, 74, 73, 84, 77, 85, 88, 89, 78, 79, 86, 80, 87,
+    69, 82, 70, 83,  71,  72,  74,  73,  84,  77,  85,  88,  89,  78,  79,  86,  80,  87,
     75, 76, 92, 100, 101, 106, 113, 115, 116, 117, 118, 120, 121, 122, 123, 125, 128, 131,
 };
 
@@ -64,7 +64,8 @@ struct LegacyExportTag {
     int row;
 };
 inline constexpr LegacyExportTag kLegacyExportTags[] = {
-    {11, 0}, {12, 2}, {13, 4}, {14, 5}, {16, 6}, {15, 7}, {41, 9}, {45, 13}, {48, 14}, {60, 16}, {24, 18}, {25, 19},
+    {11, 0}, {12, 2},  {13, 4},  {14, 5},  {16, 6},  {15, 7},
+    {41, 9}, {45, 13}, {48, 14}, {60, 16}, {24, 18}, {25, 19},
 };
 
 namespace config_layout {
@@ -115,7 +116,9 @@ struct ConfigRows {
     std::size_t offset;
     std::size_t rowSize;
     int rows;
-    constexpr ConfigField Row(int i) const { return {offset + static_cast<std::size_t>(i) * rowSize, rowSize}; }
+    constexpr ConfigField Row(int i) const {
+        return {offset + static_cast<std::size_t>(i) * rowSize, rowSize};
+    }
     // A field at `position` within row i.
     constexpr ConfigField At(int i, std::size_t position, std::size_t size) const {
         return {offset + static_cast<std::size_t>(i) * rowSize + position, size};
@@ -181,7 +184,8 @@ struct SuiteConfigRecord {
     static constexpr ConfigField padCallSeconds = InGroup(47, 4, 4);
     static constexpr ConfigField waitStepSeconds = InGroup(47, 8, 4);
     static constexpr ConfigField carrierWaitSecondsKind17 = InGroup(47, 12, 4);
-    static constexpr ConfigRows exports = {config_layout::Group(kExportRowsGroup).offset, ExportDefinition::kSize, 36};
+    static constexpr ConfigRows exports = {config_layout::Group(kExportRowsGroup).offset,
+                                           ExportDefinition::kSize, 36};
     // Groups 18 and 127 lie side by side and form one list of 104 bytes.
     static constexpr ConfigField loggerTypeList = {InGroup(18, 0, 54).offset, 104};
     static constexpr ConfigField defaultLoggerType = InGroup(19, 0, 1);
@@ -220,7 +224,9 @@ struct SuiteConfigRecord {
     std::array<std::uint8_t, kSize> bytes{};
 
     std::span<std::uint8_t> Span(ConfigField f) { return std::span(bytes).subspan(f.offset, f.size); }
-    std::span<const std::uint8_t> Span(ConfigField f) const { return std::span(bytes).subspan(f.offset, f.size); }
+    std::span<const std::uint8_t> Span(ConfigField f) const {
+        return std::span(bytes).subspan(f.offset, f.size);
+    }
     // The data of the group that tag fills (the export block for kExportRowsGroup).
     std::span<std::uint8_t> Group(int tag);
     std::span<const std::uint8_t> Group(int tag) const;
@@ -245,11 +251,15 @@ static_assert(sizeof(SuiteConfigRecord) == kSuiteConfigRecordSize, "the record i
 // Offsets of the fields that other parts of the program read, as the file defines them.
 static_assert(SuiteConfigRecord::dataFolder.offset == 1);
 static_assert(SuiteConfigRecord::portChoiceA.offset == 1744 && SuiteConfigRecord::portChoiceI.offset == 2720);
-static_assert(SuiteConfigRecord::modems.offset == 348 && SuiteConfigRecord::carrierWaitSecondsKind17.offset == 1704);
+static_assert(SuiteConfigRecord::modems.offset == 348 &&
+              SuiteConfigRecord::carrierWaitSecondsKind17.offset == 1704);
 static_assert(SuiteConfigRecord::loggerTypeList.offset == 14750 &&
               config_layout::Group(127).offset == SuiteConfigRecord::loggerTypeList.offset + 54);
-static_assert(SuiteConfigRecord::logonPath.offset == 16448 && SuiteConfigRecord::loggerClockIsLocal.offset == 21270);
-static_assert(SuiteConfigRecord::pagerInitStrings.offset == 21616 && SuiteConfigRecord::pagerWaitSeconds.offset == 24116);
-static_assert(SuiteConfigRecord::dataFolderPart3.offset == 34042 && SuiteConfigRecord::dstRulesOn.offset == 34090);
+static_assert(SuiteConfigRecord::logonPath.offset == 16448 &&
+              SuiteConfigRecord::loggerClockIsLocal.offset == 21270);
+static_assert(SuiteConfigRecord::pagerInitStrings.offset == 21616 &&
+              SuiteConfigRecord::pagerWaitSeconds.offset == 24116);
+static_assert(SuiteConfigRecord::dataFolderPart3.offset == 34042 &&
+              SuiteConfigRecord::dstRulesOn.offset == 34090);
 static_assert(SuiteConfigRecord::servers.offset == 49450 && SuiteConfigRecord::dstTable.offset == 65546);
 static_assert(SuiteConfigRecord::programFolders.offset + 32 * 456 == 84090);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@ using rectest::TaggedImage;
 constexpr int kLocaleCode = 4;  // stands for the user's locale in these tests
 constexpr std::int32_t kNow = 1'700'000'000;
 
-ConfigDefaultsContext Context(const std::string& working = "/suite") { return {working, kLocaleCode, kNow}; }
+ConfigDefaultsContext Context(const std::string& working = "/suite") {
+    return {working, kLocaleCode, kNow};
+}
 
 std::unique_ptr<SuiteConfigRecord> Defaults(const std::string& working = "/suite") {
     auto r = std::make_unique<SuiteConfigRecord>();
@@ -24,11 +27,13 @@ std::unique_ptr<SuiteConfigRecord> Defaults(const std::string& working = "/suite
     return r;
 }
 
-Bytes Filled(std::size_t n, std::uint8_t value) { return Bytes(n, value); }
+Bytes Filled(std::size_t n, std::uint8_t value) {
+    return Bytes(n, value);
+}
 
 Bytes TextData(std::string_view text, std::size_t size) {
     Bytes b(size, 0);
-    std::memcpy(b.data(), text.data(), text.size());
+    std::memcpy(b.data(), text.data(), std::min(text.size(), size));
     return b;
 }
 
@@ -40,7 +45,9 @@ std::vector<std::size_t> Differences(const SuiteConfigRecord& a, const SuiteConf
     return out;
 }
 
-bool Within(std::size_t offset, ConfigField f) { return offset >= f.offset && offset < f.offset + f.size; }
+bool Within(std::size_t offset, ConfigField f) {
+    return offset >= f.offset && offset < f.offset + f.size;
+}
 
 TEST(ConfigDefaults, EveryReadFieldGetsItsDefault) {
     auto r = Defaults("/home/u/suite");
@@ -52,11 +59,16 @@ TEST(ConfigDefaults, EveryReadFieldGetsItsDefault) {
         int want;
     } bytes[] = {
         {"date format", R::dateFormat, 0, kLocaleCode},
-        {"port A", R::portChoiceA, 0, 0},       {"port A baud", R::portChoiceA, 1, 4},
-        {"port B", R::portChoiceB, 0, 1},       {"port B baud", R::portChoiceB, 1, 0},
-        {"port C", R::portChoiceC, 0, 2},       {"port C baud", R::portChoiceC, 1, 3},
-        {"port G", R::portChoiceG, 0, 7},       {"port G baud", R::portChoiceG, 1, 4},
-        {"port I", R::portChoiceI, 0, 1},       {"port I baud", R::portChoiceI, 1, 2},
+        {"port A", R::portChoiceA, 0, 0},
+        {"port A baud", R::portChoiceA, 1, 4},
+        {"port B", R::portChoiceB, 0, 1},
+        {"port B baud", R::portChoiceB, 1, 0},
+        {"port C", R::portChoiceC, 0, 2},
+        {"port C baud", R::portChoiceC, 1, 3},
+        {"port G", R::portChoiceG, 0, 7},
+        {"port G baud", R::portChoiceG, 1, 4},
+        {"port I", R::portChoiceI, 0, 1},
+        {"port I baud", R::portChoiceI, 1, 2},
         {"legacy A baud", R::portChoiceLegacyA, 1, 4},
         {"default type", R::defaultLoggerType, 0, 56},
         {"spelling", R::siteIdSpelling, 0, 2},
@@ -125,7 +137,7 @@ TEST(ConfigDefaults, BytesNoDefaultNamesKeepThePreviousLoadsValues) {
     EXPECT_EQ(r->U8(SuiteConfigRecord::farsiDates), 0xAB);
     EXPECT_EQ(r->bytes[InGroup(0, 136, 1).offset], 0xAB);
     EXPECT_EQ(r->bytes[SuiteConfigRecord::dstTable.At(3, 27, 1).offset], 0xAB);
-    EXPECT_EQ(r->bytes[SuiteConfigRecord::timeZone.offset + 3], 0);  // "GMT" and its NUL
+    EXPECT_EQ(r->bytes[SuiteConfigRecord::timeZone.offset + 3], 0);       // "GMT" and its NUL
     EXPECT_EQ(r->bytes[SuiteConfigRecord::dataFolder.offset + 8], 0xAB);  // behind "/s/DATA\0"
     EXPECT_EQ(r->bytes[SuiteConfigRecord::logonPath.offset], 0);
     EXPECT_EQ(r->bytes[SuiteConfigRecord::logonPath.offset + 1], 0xAB);
@@ -181,7 +193,10 @@ TEST_F(ConfigFileRead, AFileThatCannotBeReadLeavesTheDefaults) {
         const char* name;
         Bytes bytes;
     } cases[] = {
-        {"empty", {}}, {"four bytes", {1, 2, 3, 4}}, {"bad checksum", badSum}, {"stored length differs", badLength},
+        {"empty", {}},
+        {"four bytes", {1, 2, 3, 4}},
+        {"bad checksum", badSum},
+        {"stored length differs", badLength},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.bytes, *r_), 0) << c.name;
@@ -201,7 +216,8 @@ TEST_F(ConfigFileRead, OnlyTagZeroChangesOnlyGroupZeroAndTheDateCodeIsTheLocales
     EXPECT_EQ(r_->U8(SuiteConfigRecord::dateFormat), 1) << "the locale's code replaces the file's";
     // Only group 0 changes, and the maps folder that follows the data folder.
     for (std::size_t at : Differences(*r_, *defaults_))
-        EXPECT_TRUE(Within(at, InGroup(0, 0, 150)) || Within(at, SuiteConfigRecord::mapsFolder)) << "byte " << at;
+        EXPECT_TRUE(Within(at, InGroup(0, 0, 150)) || Within(at, SuiteConfigRecord::mapsFolder))
+            << "byte " << at;
     EXPECT_EQ(r_->Text(SuiteConfigRecord::mapsFolder), "/mnt/data/Maps");
     EXPECT_EQ(r_->Span(SuiteConfigRecord::portChoiceA)[1], 4);
     EXPECT_EQ(r_->Span(SuiteConfigRecord::portChoiceB)[0], 1);
@@ -214,10 +230,10 @@ TEST_F(ConfigFileRead, ShortRecordsFillTheGroupsFirstBytesAndLongOnesAreSkipped)
     Bytes g0 = TextData(std::string("\x02") + "/abcdefghijk", 10);
     Bytes file = TaggedImage()
                      .Record(64, 0, g0)
-                     .Record(64, 53, {9, 9, 9})    // longer than its group: ignored
+                     .Record(64, 53, {9, 9, 9})  // longer than its group: ignored
                      .Record(64, 19, {60})
-                     .Record(64, 19, {61})          // a later record of the same tag: ignored
-                     .Record(64, 99, {1, 2})        // another kind's tags are not read
+                     .Record(64, 19, {61})    // a later record of the same tag: ignored
+                     .Record(64, 99, {1, 2})  // another kind's tags are not read
                      .Record(65, 33, {7})
                      .Finish();
     ASSERT_EQ(Read(file, *r_), 1);
@@ -234,7 +250,9 @@ TEST_F(ConfigFileRead, MissingPortChoicesTakeTheLegacyChoices) {
         Bytes file;
         std::uint8_t wantA0, wantA1, wantB0, wantC0;
     } cases[] = {
-        {"legacy only", TaggedImage().Record(64, 1, {5, 6}).Record(64, 2, {7, 8}).Record(64, 46, {9, 1}).Finish(), 5, 6, 7, 9},
+        {"legacy only",
+         TaggedImage().Record(64, 1, {5, 6}).Record(64, 2, {7, 8}).Record(64, 46, {9, 1}).Finish(), 5, 6, 7,
+         9},
         {"new tags win", TaggedImage().Record(64, 1, {5, 6}).Record(64, 52, {3, 3}).Finish(), 3, 3, 1, 2},
         {"neither", TaggedImage().Record(64, 19, {1}).Finish(), 0, 4, 1, 2},
     };
@@ -306,7 +324,8 @@ TEST_F(ConfigFileRead, ExportRowsTakeTheLaterOfLegacyAndFullRecordAndCopiesForMi
     image.Record(64, 85, TextData("/own85", 334));
     ASSERT_EQ(Read(image.Finish(), *r_), 1);
     for (const Copy& c : copies) {
-        std::string_view want = c.tag == 85 ? std::string_view("/own85") : r_->Text(SuiteConfigRecord::exports.At(c.from, 0, 129));
+        std::string_view want = c.tag == 85 ? std::string_view("/own85")
+                                            : r_->Text(SuiteConfigRecord::exports.At(c.from, 0, 129));
         EXPECT_EQ(r_->Text(SuiteConfigRecord::exports.At(c.row, 0, 129)), want) << int(c.tag);
     }
     EXPECT_EQ(r_->Text(SuiteConfigRecord::exports.At(15, 0, 129)), "/src70");
@@ -325,7 +344,8 @@ TEST_F(ConfigFileRead, MissingGroups109And111AreDerived) {
     Bytes g109(72, 0);
     g109[0] = 3;
     Bytes g111 = TextData("/maps", 476);
-    ASSERT_EQ(Read(TaggedImage().Record(64, 63, g63).Record(64, 109, g109).Record(64, 111, g111).Finish(), *r_), 1);
+    ASSERT_EQ(
+        Read(TaggedImage().Record(64, 63, g63).Record(64, 109, g109).Record(64, 111, g111).Finish(), *r_), 1);
     EXPECT_EQ(r_->I32(InGroup(109, 0, 4)), 3);
     EXPECT_EQ(r_->Text(SuiteConfigRecord::mapsFolder), "/maps");
 }

@@ -26,8 +26,8 @@ TEST(SiteIdCodec, IdLengthsOutsideTheRuleFallBackToFourAndThree) {
     struct Case {
         int zone, location, wantZone, wantLocation;
     } cases[] = {
-        {4, 3, 4, 3}, {2, 5, 2, 5}, {5, 2, 5, 2}, {2, 2, 2, 2}, {3, 4, 3, 4},
-        {1, 3, 4, 3}, {4, 1, 4, 3}, {4, 4, 4, 3}, {6, 2, 4, 3}, {0, 0, 4, 3}, {-1, 8, 4, 3}, {200, 200, 4, 3},
+        {4, 3, 4, 3}, {2, 5, 2, 5}, {5, 2, 5, 2}, {2, 2, 2, 2}, {3, 4, 3, 4},  {1, 3, 4, 3},
+        {4, 1, 4, 3}, {4, 4, 4, 3}, {6, 2, 4, 3}, {0, 0, 4, 3}, {-1, 8, 4, 3}, {200, 200, 4, 3},
     };
     for (const Case& c : cases) {
         CSiteIdCodec codec = Codec(c.zone, c.location);
@@ -43,12 +43,9 @@ TEST(SiteIdCodec, JoinPadsShortIdsOnTheLeftAndCutsLongOnes) {
         const char* locationId;
         const char* want;
     } cases[] = {
-        {4, 3, "AB12", "007", "_AB12007"},
-        {4, 3, "AB", "7", "___AB__7"},
-        {4, 3, "", "", "________"},
-        {4, 3, "AB12345", "0078", "_AB12007"},
-        {2, 2, "AB", "CD", "_ABCD___"},
-        {2, 5, "Z1", "LOC12", "_Z1LOC12"},
+        {4, 3, "AB12", "007", "_AB12007"}, {4, 3, "AB", "7", "___AB__7"},
+        {4, 3, "", "", "________"},        {4, 3, "AB12345", "0078", "_AB12007"},
+        {2, 2, "AB", "CD", "_ABCD___"},    {2, 5, "Z1", "LOC12", "_Z1LOC12"},
         {5, 2, "A", "B", "_____A_B"},
     };
     for (const Case& c : cases) {
@@ -72,13 +69,18 @@ TEST(SiteIdCodec, SplitTakesUpperCaseIdsFromTheirPositions) {
         const char* wantZone;
         const char* wantLocation;
     } cases[] = {
-        {4, 3, "ab12007", "AB12", "007"},       // seven characters: right-aligned
+        {4, 3, "ab12007", "AB12", "007"},  // seven characters: right-aligned
         {4, 3, "_AB12007", "AB12", "007"},
-        {4, 3, "xab12007ZZZ", "AB12", "007"},   // only the first eight count
+        {4, 3, "xab12007ZZZ", "AB12", "007"},  // only the first eight count
         {4, 3, "7", "____", "__7"},
         {4, 3, "", "____", "___"},
-        {2, 2, "_ab-z____", "AB", "-Z"},        // only a to z change case
-        {3, 4, "_\xe9" "bc1234", "\xe9" "BC", "1234"},
+        {2, 2, "_ab-z____", "AB", "-Z"},  // only a to z change case
+        {3, 4,
+         "_\xe9"
+         "bc1234",
+         "\xe9"
+         "BC",
+         "1234"},
     };
     for (const Case& c : cases) {
         CSiteIdCodec codec = Codec(c.zone, c.location);
@@ -136,8 +138,8 @@ TEST(SiteIdCodec, CommentsGainLineFeedsOnTheWayOutAndLoseThemOnTheWayIn) {
         {"line one\rline two\r\n", 64, "line one\r\nline two"},
         {"one\r\rtwo", 64, "one\r\n\r\ntwo"},
         {"trailing\r", 64, "trailing"},
-        {"abcdef", 5, "abc"},            // at most buffer length - 2 characters before the end
-        {"ab\rcd", 5, "ab"},             // the inserted line feed takes the last place, then is dropped
+        {"abcdef", 5, "abc"},  // at most buffer length - 2 characters before the end
+        {"ab\rcd", 5, "ab"},   // the inserted line feed takes the last place, then is dropped
         {"x", 1, ""},
     };
     for (const Case& c : cases) {
