@@ -251,7 +251,7 @@ int ReadLoggerSetup(CRecordStore& store, const char* key, LoggerSetupRecord& rec
         if (read == 0) FixUpLoggerSetup(record, d);
         return read;
     }
-    std::vector<std::uint8_t> old(static_cast<std::size_t>(SetupRecordSizeForVersion(version)), 0);
+    std::vector<std::uint8_t> old = AllocSetupRecordForVersion(version);
     if (store.ReadRecordRaw(key, old.data(), static_cast<std::int32_t>(old.size())) != 0) return -1;
     UpgradeLoggerSetup(old, version, record, d);
     return 0;

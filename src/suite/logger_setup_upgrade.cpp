@@ -127,6 +127,10 @@ int SetupRecordSizeForVersion(int version) {
     return layout != nullptr ? layout->size : static_cast<int>(R::kSize);
 }
 
+std::vector<std::uint8_t> AllocSetupRecordForVersion(int version) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(SetupRecordSizeForVersion(version)), 0);
+}
+
 void UpgradeLoggerSetup(std::span<const std::uint8_t> old, int version, LoggerSetupRecord& out,
                         const LoggerSetupDefaults& defaults) {
     using namespace logger_setup_upgrade;
@@ -135,7 +139,7 @@ void UpgradeLoggerSetup(std::span<const std::uint8_t> old, int version, LoggerSe
     const Layout* layout = FindLayout(version);
     if (layout == nullptr) return;
 
-    std::vector<std::uint8_t> current(static_cast<std::size_t>(layout->size), 0);
+    std::vector<std::uint8_t> current = AllocSetupRecordForVersion(version);
     std::memcpy(current.data(), old.data(), std::min(old.size(), current.size()));
     for (const Step& step : kSteps) {
         if (step.from < version) continue;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "suite/logger_setup_record.h"
 
@@ -66,6 +67,8 @@ void SetLayoutDefaults(const Layout& layout, std::span<std::uint8_t> buffer,
 
 // The record size of a store version: its layout's size, 12,476 for any other version.
 int SetupRecordSizeForVersion(int version);
+// A zero-filled buffer of that size.
+std::vector<std::uint8_t> AllocSetupRecordForVersion(int version);
 
 // Turns a record of an older store version into the current layout and fixes it up. Nothing
 // happens for version 310; an unknown version gives the loaded defaults without the stored
