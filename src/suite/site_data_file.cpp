@@ -1,11 +1,6 @@
 #include "suite/site_data_file.h"
 
-#include "suite/suite_config.h"
-
-CSiteDataFile::CSiteDataFile() {
-    if (g_suiteConfig != nullptr) {
-        codec_.SetIdLengths(g_suiteConfig->GetZoneIdLength(), g_suiteConfig->GetLocationIdLength());
-    }
-}
+// The codec takes its lengths from the configuration.
+CSiteDataFile::CSiteDataFile() : codec_(0, 0) {}
 
 CSiteDataFile::~CSiteDataFile() = default;

@@ -11,6 +11,7 @@
 #include "suite/record_store.h"
 #include "suite/retry_file.h"
 #include "suite/safe_name.h"
+#include "suite/site_id_codec.h"
 #include "suite/suite_config.h"
 
 namespace {
@@ -43,12 +44,10 @@ std::string DataFolder() {
 }  // namespace
 
 SiteIdLengths ConfiguredSiteIdLengths() {
-    SiteIdLengths lengths;
-    if (g_suiteConfig != nullptr) {
-        lengths.zone = g_suiteConfig->GetZoneIdLength();
-        lengths.location = g_suiteConfig->GetLocationIdLength();
-    }
-    return lengths;
+    // The codec holds the configuration's lengths, with its fallback for lengths outside the
+    // site identifier's rule.
+    const CSiteIdCodec codec;
+    return {codec.ZoneIdLength(), codec.LocationIdLength()};
 }
 
 void BuildZoneFolderPath(const std::string& root, std::string& zoneId, std::string& path,

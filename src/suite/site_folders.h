@@ -19,7 +19,7 @@ struct SiteIdLengths {
     int location = 3;
 };
 
-// The configuration's lengths.
+// The configuration's lengths (4 and 3 for lengths outside the site identifier's rule).
 SiteIdLengths ConfiguredSiteIdLengths();
 
 // root/R<zone block>: the zone id cut to the zone length, left-padded with '_' to it and
