@@ -108,7 +108,7 @@ void CUserSession::SetCurrentUser(std::uint8_t userClass, std::int32_t userValue
 }
 
 const char* CUserSession::GetPasswordFileTitle() {
-    return "Wendrix For Windows";
+    return password_file::kTitle.data();  // a literal, so NUL-terminated
 }
 
 int CUserSession::FindUser(const char* folder, const char* userName, password_file::Record& userRecord,
