@@ -68,8 +68,6 @@ TEST(MemoryExchange, ReadAt9600) {
 // read must return while it still arrives, the ticks taking it in piece by piece, not one call
 // reading until the line falls silent.
 TEST(MemoryExchange, StartReturnsWhileTheReplyStillArrives) {
-    GTEST_SKIP() << "link engine fault: the record-wise readers read while a 10 ms read still brings bytes, "
-                    "so the start of the request reads the whole trickling reply (3 s) before it returns";
     Exchange ex({"--type", "14", "--fault", "slow-bytes:1", "--slow-byte-ms", "5"}, 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     ex.Link().Arm();
