@@ -303,10 +303,28 @@ void CChartWnd::DrawRibbonRun(const SeriesGeometry& g, int first, int count) {
             if (g.Column(b + 1) > g.planeRight) break;
             ++b;
         }
-        int32_t xa = vt::ToPixel(g.Column(a)), xb = vt::ToPixel(g.Column(b));
-        int32_t ya = RowOf(*g.v, values[a], g.shiftY), yb = RowOf(*g.v, values[b], g.shiftY);
-        ChartPoint face[4] = {{xb, yb}, {xb + ddx, yb - ddy}, {xa + ddx, ya - ddy}, {xa, ya}};
-        vt::ChartColour fill = CChartCanvas::LightenColour(g.colour, yb < ya ? 3 : 2);
+        double xa = g.Column(a), xb = g.Column(b);
+        double ya = RowOf(*g.v, values[a], g.shiftY), yb = RowOf(*g.v, values[b], g.shiftY);
+        bool rising = yb < ya;
+        // A face leaving the plane at its top or bottom row is cut there, along its segment.
+        const double top = g.planeTop, bottom = g.planeBottom - 1;
+        if ((ya < top && yb < top) || (ya > bottom && yb > bottom)) {
+            a = b;
+            continue;
+        }
+        auto cut = [&](double& x, double& y, double ox, double oy) {
+            double edge = y < top ? top : y > bottom ? bottom : y;
+            if (edge == y) return;
+            x += (ox - x) * (edge - y) / (oy - y);
+            y = edge;
+        };
+        double xa0 = xa, ya0 = ya;
+        cut(xa, ya, xb, yb);
+        cut(xb, yb, xa0, ya0);
+        int32_t ia = vt::ToPixel(xa), ib = vt::ToPixel(xb);
+        int32_t ja = vt::ToPixel(ya), jb = vt::ToPixel(yb);
+        ChartPoint face[4] = {{ib, jb}, {ib + ddx, jb - ddy}, {ia + ddx, ja - ddy}, {ia, ja}};
+        vt::ChartColour fill = CChartCanvas::LightenColour(g.colour, rising ? 3 : 2);
         canvas_->SetBrush(fill);
         canvas_->SetPen(CChartCanvas::VgaColour(g.colour), 1);
         canvas_->DrawPolygon(4, face, 1, true);
