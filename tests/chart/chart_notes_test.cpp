@@ -96,12 +96,35 @@ TEST(ChartMenu, SeriesSubmenuGreyedForOneAndSeparatedBehindTheOrderLength) {
 }
 
 TEST(ChartMenu, SeriesSubmenuSkipsEmptiedSlots) {
-    Fixture f(0, 3);
-    f.chart->ReleaseSeries(1);  // its entry stays in the order
-    auto menu = f.chart->BuildContextMenu(0, 100, 100);
-    const auto* sub = FindSubmenu(menu, "<Graph Select>");
-    ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(Commands(*sub), (std::vector<int>{15013, 15011}));
+    // A released slot keeps its entry in the order; the menu neither lists nor counts it.
+    struct Case {
+        const char* legend;
+        int series, orderLength;
+        std::vector<int> released;
+        bool enabled;
+        std::vector<int> commands;  // -1: separator
+    };
+    const Case cases[] = {
+        {"three, the middle one released", 3, 8, {1}, true, {15013, 15011}},
+        {"two, the second released: one left, greyed", 2, 8, {0}, false, {}},
+        {"the entry at the order length released: the separator still stands",
+         3,
+         1,
+         {1},
+         true,
+         {15013, -1, 15011}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Fixture f(0, c.series);
+        f.chart->SetOrderLength(c.orderLength);
+        for (int slot : c.released) f.chart->ReleaseSeries(slot);
+        auto menu = f.chart->BuildContextMenu(0, 100, 100);
+        const auto* sub = FindSubmenu(menu, "<Graph Select>");
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->enabled, c.enabled);
+        EXPECT_EQ(Commands(*sub), c.commands);
+    }
 }
 
 TEST(ChartMenu, CommandsSwitchTypesAndFrontSeries) {
