@@ -284,6 +284,9 @@ protected:
     struct SeriesGeometry;
     // One depth step of a 3D series (0 when flat), for `withValues` series with values.
     void DepthStep(int withValues, double* dx, double* dy) const;
+    // The plane of a 3D series drawn after `drawnBefore` others at depth `depth`: left, top and
+    // right inclusive, bottom one past its last row.
+    ChartRect SeriesPlane(int depth, int drawnBefore, double dx, double dy) const;
     void DrawRun(const SeriesGeometry& g, int first, int count);
     void DrawLineRun(const SeriesGeometry& g, int first, int count, bool filled);
     void DrawDenseLineRun(const SeriesGeometry& g, int first, int count, bool filled);

@@ -241,7 +241,9 @@ void CChartWnd::DrawIndexAxis(const ChartRect& update) {
 void CChartWnd::DrawPlotBackground(const ChartRect& update) {
     vt::IChartCanvas* c = canvas_;
     int32_t tdx = vt::TruncToInt32(threeDx_), tdy = vt::TruncToInt32(threeDy_);
-    ChartRect area{plot_.left + tdx, clip_.top, clip_.right - 1, clip_.bottom - tdy};
+    // The area reaches the client's last column: the margin right of the plot is cleared with
+    // it, and so is the plot's own right column, which the series may draw on.
+    ChartRect area{plot_.left + tdx, clip_.top, client_.right - 1, clip_.bottom - tdy};
     ChartRect part;
     if (IntersectChartRect(area, update, &part)) {
         int32_t edge = plot_.right + (threeD_ ? tdx : 0);

@@ -38,6 +38,15 @@ void CChartWnd::DepthStep(int withValues, double* dx, double* dy) const {
     *dy = std::max(threeDy_ / div, 3.0);
 }
 
+ChartRect CChartWnd::SeriesPlane(int depth, int drawnBefore, double dx, double dy) const {
+    if (!threeD_) return {clip_.left, clip_.top, clip_.right, clip_.bottom + 1};
+    bool ribbon = graphType_ == 2;
+    return {vt::TruncToInt32(clip_.left + depth * dx),
+            vt::TruncToInt32(clip_.top + (ribbon ? drawnBefore : drawnBefore + 1) * dy),
+            vt::TruncToInt32(plot_.right + depth * dx + (ribbon ? dx : 0)),
+            vt::TruncToInt32(clip_.bottom - depth * dy + 1)};
+}
+
 int CChartWnd::IsPointValid(ChartSeriesData*, int, int) {
     return 1;
 }
@@ -63,16 +72,11 @@ void CChartWnd::DrawSeries(int slot, int withValues, int* drawn, int32_t x0, int
     DepthStep(m, &g.dx, &g.dy);
     g.shiftX = k * g.dx;
     g.shiftY = k * g.dy;
-    g.planeLeft = vt::TruncToInt32(clip_.left + g.shiftX);
-    g.planeRight = vt::TruncToInt32(plot_.right + g.shiftX + (type == 2 ? g.dx : 0));
-    g.planeTop = vt::TruncToInt32(clip_.top + (type == 2 ? *drawn : *drawn + 1) * g.dy);
-    g.planeBottom = vt::TruncToInt32(clip_.bottom - g.shiftY + 1);
-    if (!threeD_) {
-        g.planeLeft = clip_.left;
-        g.planeRight = clip_.right;
-        g.planeTop = clip_.top;
-        g.planeBottom = clip_.bottom + 1;
-    }
+    ChartRect plane = SeriesPlane(k, *drawn, g.dx, g.dy);
+    g.planeLeft = plane.left;
+    g.planeRight = plane.right;
+    g.planeTop = plane.top;
+    g.planeBottom = plane.bottom;
     g.zeroRow = std::min(RowOf(*v, 0.0), plot_.bottom) - vt::TruncToInt32(g.shiftY);
 
     int64_t step = d.xStep;
@@ -303,10 +307,28 @@ void CChartWnd::DrawRibbonRun(const SeriesGeometry& g, int first, int count) {
             if (g.Column(b + 1) > g.planeRight) break;
             ++b;
         }
-        int32_t xa = vt::ToPixel(g.Column(a)), xb = vt::ToPixel(g.Column(b));
-        int32_t ya = RowOf(*g.v, values[a], g.shiftY), yb = RowOf(*g.v, values[b], g.shiftY);
-        ChartPoint face[4] = {{xb, yb}, {xb + ddx, yb - ddy}, {xa + ddx, ya - ddy}, {xa, ya}};
-        vt::ChartColour fill = CChartCanvas::LightenColour(g.colour, yb < ya ? 3 : 2);
+        double xa = g.Column(a), xb = g.Column(b);
+        double ya = RowOf(*g.v, values[a], g.shiftY), yb = RowOf(*g.v, values[b], g.shiftY);
+        bool rising = yb < ya;
+        // A face leaving the plane at its top or bottom row is cut there, along its segment.
+        const double top = g.planeTop, bottom = g.planeBottom - 1;
+        if ((ya < top && yb < top) || (ya > bottom && yb > bottom)) {
+            a = b;
+            continue;
+        }
+        auto cut = [&](double& x, double& y, double ox, double oy) {
+            double edge = y < top ? top : y > bottom ? bottom : y;
+            if (edge == y) return;
+            x += (ox - x) * (edge - y) / (oy - y);
+            y = edge;
+        };
+        double xa0 = xa, ya0 = ya;
+        cut(xa, ya, xb, yb);
+        cut(xb, yb, xa0, ya0);
+        int32_t ia = vt::ToPixel(xa), ib = vt::ToPixel(xb);
+        int32_t ja = vt::ToPixel(ya), jb = vt::ToPixel(yb);
+        ChartPoint face[4] = {{ib, jb}, {ib + ddx, jb - ddy}, {ia + ddx, ja - ddy}, {ia, ja}};
+        vt::ChartColour fill = CChartCanvas::LightenColour(g.colour, rising ? 3 : 2);
         canvas_->SetBrush(fill);
         canvas_->SetPen(CChartCanvas::VgaColour(g.colour), 1);
         canvas_->DrawPolygon(4, face, 1, true);

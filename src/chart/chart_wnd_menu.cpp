@@ -115,19 +115,22 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
     }
     menu.push_back(std::move(types));
 
+    // Entries whose slot was emptied are neither counted nor listed.
     int named = 0;
     for (int i = 0; i < capacity_; ++i)
-        if (order_[static_cast<size_t>(i)] >= 0) ++named;
+        if (SlotSeries(order_[static_cast<size_t>(i)])) ++named;
     vt::ChartMenuItem series = Submenu(menuTexts_[14]);
     if (named > 1) {
+        bool separated = false;
         for (int i = 0; i < capacity_; ++i) {
             int s = order_[static_cast<size_t>(i)];
-            // Entries whose slot was emptied are left out of the list.
-            if (s < 0 || !SlotSeries(s)) continue;
-            if (i == orderLength_) {
+            if (!SlotSeries(s)) continue;
+            // The series the chart does not look at stand behind a separator.
+            if (i >= orderLength_ && !separated) {
                 vt::ChartMenuItem sep;
                 sep.separator = true;
                 series.items.push_back(sep);
+                separated = true;
             }
             char text[256];
             const char* name = slots_[static_cast<size_t>(s)]->data->legendName;

@@ -118,6 +118,12 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     double ppu = span != 0 ? (plot_.right - plot_.left) / span : 0.0;
     double sx = 0, sy = 0;
     DepthStep(withValues, &sx, &sy);
+    // In 3D the notes stay inside their series' plane.
+    ChartRect saved = c->GetClip();
+    if (threeD_) {
+        ChartRect plane = SeriesPlane(depth, withValues - depth - 1, sx, sy);
+        c->SetClip({plane.left, plane.top, plane.right + 1, plane.bottom});
+    }
     sx *= depth;
     sy *= depth;
     bool isFront = slot == FrontSlot();
@@ -168,6 +174,7 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
             c->DrawLabel(tx, r, n->text, false);
         }
     }
+    if (threeD_) c->SetClip(saved);
 }
 
 void CChartWnd::FillBand(int, int left, int top, int right, int bottom) {

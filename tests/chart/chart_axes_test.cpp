@@ -292,3 +292,86 @@ TEST(ChartCursorText, IndexModesUsePointLabels) {
     chart->FormatCursorValue(9, x, date);
     EXPECT_STREQ(x, "");
 }
+
+// The value axis labels the front series above each tick and the second series below it, in
+// one right-aligned column and each in its series' colour; the series behind them get none.
+TEST(ChartValueAxis, FrontAboveTheTickSecondBelowAndNoneForTheOthers) {
+    vt::RecordingCanvas canvas(500, 400);
+    auto chart = MakeChart({}, 500, 400, &canvas);
+    // Three axis groups with different ranges, so every series has values of its own.
+    const float tops[3] = {10, 1000, 50};
+    std::vector<ChartSeries*> series;
+    for (int k = 0; k < 3; ++k) {
+        float top = tops[k];
+        series.push_back(MakeSeries(0, 20, [top](int i) { return top * static_cast<float>(i) / 19; }));
+        series.back()->data->axisGroup = k;
+    }
+    AddAll(*chart, series);                // order: slot 2 in front, then 1, then 0
+    const int kSlotColour[3] = {3, 5, 1};  // palette indexes of slots 0 to 2
+    const ChartRect P = chart->Plot();
+    const int dh = chart->DigitHeight(), dw = chart->DigitWidth();
+    const ChartSeriesView& F = *chart->View(2);
+    const ChartSeriesView& S = *chart->View(1);
+    ASSERT_GT(F.tickStep, 0.0f);
+    ASSERT_GT(S.tickStep, F.tickStep) << "the second series ticks in its own units";
+
+    struct Drawn {
+        int x, top;
+        std::string text;
+    };
+    auto valueLabels = [&](vt::ChartColour colour) {
+        std::vector<Drawn> out;
+        for (const auto* op : canvas.Labels())
+            if (op->colour == colour && op->points[0].x < P.left && op->points[0].y >= P.top &&
+                op->points[0].y < chart->XLabelRect().top) {
+                out.push_back({op->points[0].x + canvas.GetTextSize(op->text.c_str()).right, op->points[0].y,
+                               op->text});
+            }
+        return out;
+    };
+    // Rows of the ticks from the front view alone: the value axis is the front series' scale.
+    auto row = [&](int k) {
+        return static_cast<int>(std::trunc(F.baseline - F.firstTick * F.scale - k * F.tickStep * F.scale));
+    };
+    auto text = [](const char* format, float value) {
+        char t[64];
+        std::snprintf(t, sizeof t, format, static_cast<double>(value));
+        return std::string(t);
+    };
+
+    struct Expect {
+        const char* legend;
+        int slot;
+        bool above;
+    };
+    for (const Expect& e : {Expect{"front", 2, true}, Expect{"second", 1, false}}) {
+        SCOPED_TRACE(e.legend);
+        const ChartSeriesView& v = *chart->View(e.slot);
+        std::vector<Drawn> got = valueLabels(CChartCanvas::VgaColour(kSlotColour[e.slot]));
+        std::vector<Drawn> want;
+        for (int k = 0; row(k) >= P.top; ++k) {
+            int top = e.above ? row(k) - dh : row(k);
+            if (top < P.top || top + dh > P.bottom) continue;
+            want.push_back({P.left - dw / 2, top,
+                            text(series[static_cast<size_t>(e.slot)]->data->axisFormat,
+                                 v.firstTick + static_cast<float>(k) * v.tickStep)});
+        }
+        ASSERT_GE(want.size(), 3u);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].x, want[i].x) << "right-aligned half a digit left of the plot";
+            EXPECT_EQ(got[i].top, want[i].top) << want[i].text;
+            EXPECT_EQ(got[i].text, want[i].text);
+        }
+    }
+    EXPECT_TRUE(valueLabels(CChartCanvas::VgaColour(kSlotColour[0])).empty())
+        << "the third series has no labels";
+
+    // Without the second axis only the front series is labelled, in the axis colour.
+    chart->SetSecondAxis(0);
+    canvas.Clear();
+    chart->Redraw();
+    EXPECT_TRUE(valueLabels(CChartCanvas::VgaColour(kSlotColour[1])).empty());
+    EXPECT_TRUE(valueLabels(CChartCanvas::VgaColour(kSlotColour[2])).empty());
+    EXPECT_GE(valueLabels(CChartCanvas::VgaColour(0)).size(), 3u);
+}

@@ -246,3 +246,51 @@ TEST(ChartGraph, PartialPaintStartsNearItsLeftEdge) {
     EXPECT_LE(polys[0]->points.front().x, left);
     EXPECT_GE(polys[0]->points.back().x, left + 50);
 }
+
+// A ribbon zoomed in value leaves its plane at the top and bottom: each face is cut at the
+// plane's edge row along its segment, and a face wholly outside is not drawn at all (its back
+// edge would otherwise peek into the plane).
+TEST(ChartGraph, RibbonFacesAreCutAtThePlaneEdges) {
+    vt::RecordingCanvas canvas(600, 400);
+    ChartOptions o;
+    o.graphType = 2;
+    o.includeZero = 0;
+    auto chart = MakeChart(o, 600, 400, &canvas);
+    // A zigzag 0, 100, 0, … 0 of 20 segments, none merging, then a flat run at 0 wholly below
+    // the window.
+    ChartSeries* s = MakeSeries(0, 24, [](int i) { return i % 2 && i < 20 ? 100.0f : 0.0f; });
+    AddAll(*chart, {s});
+    chart->ZoomTo(chart->VisXMin(), chart->VisXMax(), 25, 75, 0);
+    const ChartSeriesView& v = *chart->View(0);
+    ASSERT_FLOAT_EQ(v.visibleMin, 25);
+    const ChartRect Q = chart->ClipRect();  // one series: its plane is the clip rectangle
+    canvas.Clear();
+    chart->Redraw();
+    std::vector<const vt::RecordingCanvas::Op*> faces;
+    for (const auto* op : canvas.OfKind(Kind::Polygon))
+        if (op->fill && op->points.size() == 4 &&
+            (op->brush == CChartCanvas::LightenColour(3, 2) ||
+             op->brush == CChartCanvas::LightenColour(3, 3)))
+            faces.push_back(op);
+    ASSERT_EQ(faces.size(), 20u) << "one face per crossing segment, none for the run below";
+    int cutTop = 0, cutBottom = 0;
+    for (const auto* f : faces) {
+        for (int corner : {0, 3}) {
+            const ChartPoint& p = f->points[static_cast<size_t>(corner)];
+            EXPECT_GE(p.y, Q.top);
+            EXPECT_LE(p.y, Q.bottom);
+            cutTop += p.y == Q.top;
+            cutBottom += p.y == Q.bottom;
+        }
+        // The cut ends still lie on the segment from a 0 to a 100: halfway through the zoomed
+        // window the segment crosses the middle row, so both ends sit a quarter of a step off it.
+        const ChartPoint &b = f->points[0], &a = f->points[3];
+        double mid = chart->RowOf(v, 50.0);
+        double step = chart->ColumnOf(s->data->xStart + 900) - chart->ColumnOf(s->data->xStart);
+        double midX = a.x + (b.x - a.x) * (mid - a.y) / (b.y - a.y);
+        EXPECT_NEAR(std::abs(b.x - a.x), step / 2, 2);
+        EXPECT_NEAR(midX, (a.x + b.x) / 2.0, 2);
+    }
+    EXPECT_GT(cutTop, 0);
+    EXPECT_GT(cutBottom, 0);
+}

@@ -131,3 +131,55 @@ TEST(ChartLayout, TinyWindowsNeitherDivideByZeroNorCrash) {
         EXPECT_TRUE(chart->Painted());
     }
 }
+
+// The legend lists the first shownCount entries of the order, front series first: a square in
+// the series' colour, the slot number and the name, one line of a digit's height plus one each.
+TEST(ChartLegend, ListsTheShownEntriesOfTheOrderFrontFirst) {
+    vt::RecordingCanvas canvas(400, 300);
+    auto chart = MakeChart({}, 400, 300, &canvas);
+    const char* names[3] = {"Flow", "Pressure", "Level"};
+    std::vector<ChartSeries*> series;
+    for (int k = 0; k < 3; ++k)
+        series.push_back(MakeSeries(
+            0, 20, [k](int i) { return static_cast<float>(i + k); }, -1, -1, names[k]));
+    AddAll(*chart, series);
+    const int dh = chart->DigitHeight(), dw = chart->DigitWidth();
+    const int d = 2 * dh / 3;
+
+    struct Case {
+        int shown;
+        std::vector<std::string> lines;  // number and name of each line, top down
+    };
+    const Case cases[] = {
+        {2, {"3", "    Level", "2", "    Pressure"}},
+        {3, {"3", "    Level", "2", "    Pressure", "1", "    Flow"}},
+        {1, {"3", "    Level"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        chart->SetShownSeriesCount(c.shown);
+        canvas.Clear();
+        chart->Redraw();
+        EXPECT_EQ(chart->LegendRect().bottom, c.shown * (dh + 1));
+        std::vector<std::string> texts;
+        for (const auto* op : canvas.Labels()) {
+            if (op->points[0].y >= chart->LegendRect().bottom) continue;
+            size_t line = texts.size() / 2;
+            bool number = texts.size() % 2 == 0;
+            EXPECT_EQ(op->points[0].y, static_cast<int>(line) * (dh + 1)) << op->text;
+            // The square spans dw .. dw + d - 1; the number one digit and the name four digits after it.
+            EXPECT_EQ(op->points[0].x, dw + d - 1 + (number ? dw : 4 * dw)) << op->text;
+            texts.push_back(op->text);
+        }
+        EXPECT_EQ(texts, c.lines);
+        int squares = 0;
+        for (const auto* op : canvas.OfKind(vt::RecordingCanvas::Kind::Rect))
+            if (op->border == 1) {
+                EXPECT_EQ(op->points[0].x, dw);
+                EXPECT_EQ(op->points[0].y, squares * (dh + 1) + (dh - d) / 2);
+                EXPECT_EQ(op->points[1].x - op->points[0].x + 1, d);
+                ++squares;
+            }
+        EXPECT_EQ(squares, c.shown);
+    }
+}

@@ -264,3 +264,52 @@ TEST_F(ChartMouse, HorizontalBarMovesTheWindowKeepingItsSpan) {
     chart->OnHScroll(6, 0);  // top
     EXPECT_EQ(chart->VisXMin(), chart->XMin());
 }
+
+// After a horizontal scroll the chart repaints the plot over the old picture; the plot and the
+// margin right of it must then look as on a chart drawn afresh with the same window.
+TEST(ChartScrollPaint, ScrolledPlotEqualsAFreshChartOfTheSameWindow) {
+    struct Case {
+        const char* legend;
+        int graphType;
+        int code;  // scroll code: 1 one line, 3 one page to the right
+    };
+    const Case cases[] = {
+        {"line, one line right", 0, 1},
+        {"line, one page right", 0, 3},
+        {"3D ribbon, one line right", 2, 1},
+    };
+    auto build = [](int graphType) {
+        ChartOptions o;
+        o.graphType = graphType;
+        auto chart = MakeChart(o, 500, 300);
+        std::vector<ChartSeries*> series;
+        for (int k = 0; k < 3; ++k)
+            series.push_back(MakeSeries(0, 192, [k](int i) { return ProfileValue(k, i); }));
+        AddAll(*chart, series);
+        return chart;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        auto scrolled = build(c.graphType);
+        const ChartSeriesView& v = *scrolled->View(2);
+        int32_t x0 = scrolled->XMin() + 40 * 900;
+        scrolled->ZoomTo(x0, x0 + 60 * 900, v.visibleMin, v.visibleMax, 0);
+        scrolled->OnHScroll(c.code, 0);
+        ASSERT_GT(scrolled->VisXMin(), x0) << "the window must have moved";
+        auto fresh = build(c.graphType);
+        fresh->ZoomTo(scrolled->VisXMin(), scrolled->VisXMax(), v.visibleMin, v.visibleMax, 0);
+        ASSERT_EQ(fresh->VisXMin(), scrolled->VisXMin());
+        ASSERT_EQ(fresh->VisXMax(), scrolled->VisXMax());
+        ASSERT_EQ(fresh->Plot().left, scrolled->Plot().left);
+
+        const vt::ChartSurface& a = *scrolled->Surface();
+        const vt::ChartSurface& b = *fresh->Surface();
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = scrolled->ClipRect().top; y < scrolled->Plot().bottom; ++y)
+            for (int x = scrolled->Plot().left; x < a.Width(); ++x)
+                if ((a.Row(y)[x] & 0xFFFFFFu) != (b.Row(y)[x] & 0xFFFFFFu) && differing++ == 0)
+                    firstX = x, firstY = y;
+        EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY << "; clip right "
+                                << scrolled->ClipRect().right;
+    }
+}

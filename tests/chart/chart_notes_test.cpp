@@ -96,12 +96,35 @@ TEST(ChartMenu, SeriesSubmenuGreyedForOneAndSeparatedBehindTheOrderLength) {
 }
 
 TEST(ChartMenu, SeriesSubmenuSkipsEmptiedSlots) {
-    Fixture f(0, 3);
-    f.chart->ReleaseSeries(1);  // its entry stays in the order
-    auto menu = f.chart->BuildContextMenu(0, 100, 100);
-    const auto* sub = FindSubmenu(menu, "<Graph Select>");
-    ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(Commands(*sub), (std::vector<int>{15013, 15011}));
+    // A released slot keeps its entry in the order; the menu neither lists nor counts it.
+    struct Case {
+        const char* legend;
+        int series, orderLength;
+        std::vector<int> released;
+        bool enabled;
+        std::vector<int> commands;  // -1: separator
+    };
+    const Case cases[] = {
+        {"three, the middle one released", 3, 8, {1}, true, {15013, 15011}},
+        {"two, the second released: one left, greyed", 2, 8, {0}, false, {}},
+        {"the entry at the order length released: the separator still stands",
+         3,
+         1,
+         {1},
+         true,
+         {15013, -1, 15011}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Fixture f(0, c.series);
+        f.chart->SetOrderLength(c.orderLength);
+        for (int slot : c.released) f.chart->ReleaseSeries(slot);
+        auto menu = f.chart->BuildContextMenu(0, 100, 100);
+        const auto* sub = FindSubmenu(menu, "<Graph Select>");
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->enabled, c.enabled);
+        EXPECT_EQ(Commands(*sub), c.commands);
+    }
 }
 
 TEST(ChartMenu, CommandsSwitchTypesAndFrontSeries) {
@@ -192,6 +215,48 @@ TEST(ChartNotes, LabelAboveTheRangeIsPulledInsideAndABadAnchorIsNotDrawn) {
     EXPECT_EQ(bad->left, -1);
     EXPECT_EQ(bad->bottom, -1);
     for (const auto* l : f.canvas.Labels()) EXPECT_NE(l->text, "nowhere");
+}
+
+// In 3D every series' notes are drawn inside its own plane, shifted with it: a label of the
+// back series that would reach left of its plane is cut at the plane's edge.
+TEST(ChartNotes, ThreeDNotesStayInsideTheirSeriesPlane) {
+    vt::RecordingCanvas canvas(800, 400);
+    ChartOptions o;
+    o.graphType = 9;  // 3D line: one depth step a series behind the front one
+    auto chart = MakeChart(o, 800, 400, &canvas);
+    std::vector<ChartSeries*> series;
+    for (int k = 0; k < 2; ++k)
+        series.push_back(MakeSeries(0, 40, [k](int i) { return static_cast<float>(k * 10 + i % 9); }));
+    // A note of a series behind the front one shows its label only with its leader.
+    AddNote(series[0], series[0]->data->xStart, series[0]->data->xStart, 4.0f, "back note")->showLeader = 1;
+    AddNote(series[1], series[1]->data->xStart, series[1]->data->xStart, 14.0f, "front note");
+    AddAll(*chart, series);  // slot 1 in front, slot 0 one step behind
+    canvas.Clear();
+    chart->Redraw();
+    const ChartRect Q = chart->ClipRect();
+    const double dx = std::max(static_cast<double>(chart->ThreeDx()), 3.0);  // two series: m - 1 = 1
+    const double dy = std::max(static_cast<double>(chart->ThreeDy()), 3.0);
+    struct Case {
+        const char* text;
+        int depth, drawnBefore;
+    };
+    for (const Case& c : {Case{"back note", 1, 0}, Case{"front note", 0, 1}}) {
+        SCOPED_TRACE(c.text);
+        const ChartRect want{static_cast<int>(Q.left + c.depth * dx),
+                             static_cast<int>(Q.top + (c.drawnBefore + 1) * dy),
+                             static_cast<int>(chart->Plot().right + c.depth * dx) + 1,
+                             static_cast<int>(Q.bottom - c.depth * dy) + 1};
+        int drawn = 0;
+        for (const auto* op : canvas.Labels()) {
+            if (op->text != c.text) continue;
+            ++drawn;
+            EXPECT_EQ(op->clip.left, want.left);
+            EXPECT_EQ(op->clip.top, want.top);
+            EXPECT_EQ(op->clip.right, want.right);
+            EXPECT_EQ(op->clip.bottom, want.bottom);
+        }
+        EXPECT_EQ(drawn, 5) << "four halo copies and the text";
+    }
 }
 
 TEST(ChartNotes, DraggingANoteMovesItsLabel) {
