@@ -397,7 +397,9 @@ int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* eleme
                head.length > static_cast<std::int32_t>(kHeadSize)) {
             const std::int64_t room = capacity - current * elementSize;
             const bool isData = head.type == kSeriesType && head.tag == tag;
-            const bool isFill = IsFillRun(head);
+            // A record of the wanted tag is data even when it looks like a fill run, as the size
+            // scan counts it: its bytes are read from its own start.
+            const bool isFill = !isData && IsFillRun(head);
             std::array<std::uint8_t, kFillRunDataSize> run{};
             if (isFill && !ReadExact(file, run.data(), run.size())) return 0;
             if (!isData && !(isFill && run[0] == tag)) {

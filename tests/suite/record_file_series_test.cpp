@@ -59,12 +59,15 @@ TEST_F(RecordSeriesTest, FillRunOfAContinuedTagIsFollowedDirectlyByTheNextRecord
                    .FillRun(kSeries, 50)  // another series' run
                    .Record(34, kContinued, data));
     PutPart(2, TaggedImage().Record(34, kContinued, {0x77, 0x77}));  // not read for this tag
-    std::vector<std::uint8_t> out(2 * 104, 0);
-    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out.data(), 2, 104, 0xFF), 0);
+    // Room for one element more than part 1 holds: the read still ends with part 1.
+    std::vector<std::uint8_t> out(2 * 105, 0);
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out.data(), 2, 105, 0xFF), 0);
     EXPECT_EQ(out[0], 0x10);
     EXPECT_EQ(out[1], 0x20);
     for (std::size_t i = 2; i < 202; ++i) ASSERT_EQ(out[i], 0xFF) << i;
     EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin() + 202));
+    EXPECT_EQ(out[208], 0);
+    EXPECT_EQ(out[209], 0);
 }
 
 TEST_F(RecordSeriesTest, RecordsThatDoNotFitTheRoomLeftEndTheRead) {
@@ -135,6 +138,20 @@ TEST_F(RecordSeriesTest, SizeScanIgnoresARecordCutShortByTheEndOfThePart) {
     std::int32_t total = 0;
     EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), 1);
     EXPECT_EQ(total, 2);
+}
+
+TEST_F(RecordSeriesTest, SeriesOfTag255IsReadFromItsRecordsOwnBytes) {
+    // Asked for tag 255, a record of that tag is the series' data, as the size scan counts it:
+    // its 6 bytes, not 6 bytes taken from the record that follows it.
+    PutPart(1,
+            TaggedImage().Record(34, 255, {9, 8, 7, 6, 5, 4}).Record(34, kSeries, {0xAA, 0xBB, 0xCC, 0xDD}));
+    std::int32_t total = 0;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), 255, &total), 1);
+    EXPECT_EQ(total, 6);
+    std::uint8_t out[6] = {};
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), 255, out, 1, 6, 0), 1);
+    const std::uint8_t expected[6] = {9, 8, 7, 6, 5, 4};
+    EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ TEST_F(RecordFileTest, NewFileHoldsChecksumIdentityRecordAndTextOnly) {
         CRetryFile file;
         ASSERT_TRUE(rf_.CreateFile(file, path.c_str()));
         EXPECT_TRUE(file.IsOpen());
+        // Left open at the end of the identity text, where the caller's records follow.
+        EXPECT_EQ(file.GetPosition(), 36);
         EXPECT_EQ(rf_.Verify(file), CRecordFile::kValid);
     }
     Bytes expected = {0x3D, 0x07, 0x00, 0x00, 0x81, 0x00, 0x20, 0x00, 0x24, 0x00, 0x00, 0x00};
