@@ -389,6 +389,8 @@ TEST(LogonRequired, Table) {
     std::memcpy(header.data(), "Wendrix For Windows", 19);
     std::vector<std::uint8_t> flagged = header;
     flagged[50] = 1;
+    std::vector<std::uint8_t> negative = header;
+    std::fill(negative.begin() + 50, negative.end(), 0xFF);
     std::vector<std::uint8_t> wrong = header;
     wrong[3] = 'X';
     struct Case {
@@ -400,6 +402,7 @@ TEST(LogonRequired, Table) {
         {"no password file", {}, true},
         {"logon flag 0", header, false},
         {"logon flag 1", flagged, true},
+        {"logon flag -1", negative, true},
         {"wrong title", wrong, true},
         {"short header", std::vector<std::uint8_t>(header.begin(), header.begin() + 53), true},
     };
