@@ -315,6 +315,19 @@ TEST(UpgradeLoggerSetupTest, SpecialRules) {
              EXPECT_EQ(le::Text(r.bytes, 1788, 30), "Pressure")
                  << "channel 0 of an old layout has the others' name";
          }},
+        {"250: the upgraded record is fixed up", 250,
+         [](std::span<std::uint8_t> b) {
+             b[6536 + 3 * 41 + 40] = 'x';
+             le::PutI32(b, 276 + 62, 5);
+             b[0] = 49;
+             b[60] = 5;
+             b[61] = 0;
+         },
+         [](const R& r) {
+             EXPECT_EQ(r.bytes[10340 + 3 * 41 + 40], 0) << "channel text terminated";
+             EXPECT_EQ(le::I32(r.bytes, 348 + 62), 1) << "channel 0 options checked";
+             EXPECT_EQ(r.bytes[60], 2) << "baud code allowed for a direct cable";
+         }},
         {"100: telephone text copied up to its terminator", 100,
          [](std::span<std::uint8_t> b) {
              std::memcpy(b.data() + 74, "0123 456\0garbage", 16);
@@ -426,7 +439,10 @@ TEST_F(LoggerStore, MissingKeyOrDamagedRecordIsRefused) {
     R out;
     records_test::WriteLoggerStore(dir_.Path(), 3.10f, "ZZ99001", std::vector<std::uint8_t>(12476, 1));
     CRecordStore store(dir_.Path().c_str(), "loggerdb", false, false);
+    out.bytes.fill(0x33);
     EXPECT_EQ(ReadLoggerSetup(store, "AB12007", out, TestDefaults()), -1);
+    EXPECT_TRUE(std::all_of(out.bytes.begin(), out.bytes.end(), [](std::uint8_t b) { return b == 0x33; }))
+        << "a failed read is not fixed up";
 
     std::vector<std::uint8_t> data(12476, 1);
     records_test::WriteLoggerStore(dir_.Path(), 3.10f, "AB12007", data);
