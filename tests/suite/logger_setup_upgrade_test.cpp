@@ -121,6 +121,134 @@ TEST(UpgradeLoggerSetupTest, MarkersLandWhereTheCurrentLayoutSays) {
     }
 }
 
+// Fields that lie outside the groups above, where each layout has them (X: not there or not
+// carried as they stand): the head fields 0 to 59 and 62 to 69, the telephone text, the value
+// at 70 once it is a float, the float at 74, the dial mode (cleared before layout 240) and
+// the byte behind it.
+const Group kHeadFields[] = {
+    {"head 0..59", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 60, 0, false},
+    {"head 62..69", {62, 62, 62, 62, 62, 62, 62, 62, 62}, 62, 8, 0, false},
+    {"telephone", {74, 74, 74, 74, 74, 78, 78, 78, 78}, 78, 31, 0, false},
+    {"float at 70", {X, X, X, X, X, 70, 70, 70, 70}, 70, 4, 0, false},
+    {"float at 74", {X, X, X, X, X, 74, 74, 74, 74}, 74, 4, 0, false},
+    {"dial mode", {X, X, X, X, X, X, 109, 109, 109}, 109, 1, 0, false},
+    {"byte 110", {X, 106, 106, 106, 106, 110, 110, 110, 110}, 110, 1, 0, false},
+};
+
+// Every byte of every element that an older layout holds arrives in the current layout, so a
+// move that stops one byte short, or starts one late, is caught wherever it lies. The record is
+// filled with a pattern that no default takes; only the bytes that a special rule or the
+// fix-up would rewrite are set to values those leave alone.
+TEST(UpgradeLoggerSetupTest, EveryByteOfEveryGroupIsCarried) {
+    R defaults;
+    LoadSetupRecordDefaults(defaults, TestDefaults());
+    for (int v = 0; v < 9; ++v) {
+        const int version = kOldVersions[v];
+        SCOPED_TRACE("layout " + std::to_string(version));
+        const Group& blocks = kGroups[10];
+        const Group& texts = kGroups[16];
+        std::vector<std::uint8_t> old(static_cast<std::size_t>(kSizes[v]));
+        for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<std::uint8_t>(0x80 + i % 101);
+        old[61] = 1;  // connection type: the dial-mode rule leaves it alone
+        for (int e = 0; e < Elements(blocks, version); ++e) {
+            const std::size_t block = static_cast<std::size_t>(blocks.at[v] + e * 90);
+            old[block + 10] = 0;  // kind 0 with valid options: nothing to clear or reset
+            le::PutI32(old, block + 62, 1);
+            old[block + 71] = 0;
+        }
+        if (texts.at[v] != X) {
+            for (int e = 0; e < Elements(texts, version); ++e)
+                old[static_cast<std::size_t>(texts.at[v] + e * 41 + 40)] = 0;
+        }
+        // Layout 100's telephone text is copied up to its terminator; the later layouts move
+        // the whole field.
+        if (version == 100) old[74 + 30] = 0;
+
+        R out;
+        UpgradeLoggerSetup(old, version, out, TestDefaults());
+
+        auto check = [&](const Group& g, int elements) {
+            const int oldStride = Stride(g, version);
+            const int width = g.stride != 0 ? g.stride : oldStride;
+            for (int e = 0; e < elements; ++e) {
+                const std::size_t from = static_cast<std::size_t>(g.at[v] + e * oldStride);
+                const std::size_t to = static_cast<std::size_t>(g.now + e * Stride(g, 310));
+                for (int i = 0; i < width; ++i) {
+                    if (out.bytes[to + static_cast<std::size_t>(i)] !=
+                        old[from + static_cast<std::size_t>(i)]) {
+                        ADD_FAILURE() << g.name << " element " << e << " byte " << i << " (old offset "
+                                      << from + static_cast<std::size_t>(i) << ")";
+                        return;
+                    }
+                }
+                // The bytes that a 166-byte block has beyond an old 130-byte one keep the defaults.
+                for (int i = width; i < Stride(g, 310); ++i) {
+                    const std::size_t at = to + static_cast<std::size_t>(i);
+                    if (out.bytes[at] != defaults.bytes[at]) {
+                        ADD_FAILURE() << g.name << " element " << e << " byte " << i << " is not the default";
+                        return;
+                    }
+                }
+            }
+        };
+        for (const Group& g : kHeadFields) {
+            if (g.at[v] != X) check(g, 1);
+        }
+        if (version < 230) {
+            EXPECT_EQ(le::F32(out.bytes, 70), static_cast<float>(le::I32(old, 70))) << "int32 at 70";
+        }
+        for (const Group& g : kGroups) {
+            if (g.at[v] == X || (g.lostBefore210 && version < 210)) continue;
+            check(g, Elements(g, version));
+        }
+    }
+}
+
+// A field that an older layout lacks takes the default of the first later layout that has it,
+// and those defaults differ from a new record's in places: the middle flag groups of layouts
+// 210 to 230 are set, and only the current layout sets a channel block's option mode and the
+// values of the first 296-byte block.
+TEST(UpgradeLoggerSetupTest, MissingFieldsTakeTheDefaultsOfTheLayoutThatAddsThem) {
+    struct Case {
+        const char* legend;
+        int version;
+        std::size_t offset;
+        char kind;  // 'b' byte, 'h' int16, 'i' int32, 'f' float32
+        double value;
+    };
+    const Case cases[] = {
+        {"flag group 2, element 9, from layout 210", 120, 268 + 9, 'b', 1},
+        {"flag group 3, element 0, from layout 210", 100, 284, 'b', 1},
+        {"flag group 2, element 10, from layout 310", 120, 268 + 10, 'b', 0},
+        {"flag group 4 from layout 210", 200, 300 + 3, 'b', 1},
+        {"start time from layout 120", 100, 112, 'i', (1700003600 / 86400 + 1) * 86400},
+        {"interval from layout 120", 100, 116, 'i', 86400},
+        {"float at 74 from layout 230", 220, 74, 'f', 1.0},
+        {"units factor from layout 210", 200, 2300 + 4 * 38 + 30, 'f', 1.0},
+        {"polling name from layout 220", 210, 5584, 'b', 'N'},
+        {"channel 8 option mode from layout 120", 100, 348 + 8 * 90 + 62, 'i', 0},
+        {"channel 8 scale from layout 120", 100, 348 + 8 * 90 + 12, 'f', 1.0},
+        {"channel 8 unit code from layout 120", 100, 1788 + 8 * 32 + 30, 'h', 2},
+        {"channel 12 option mode from layout 300", 250, 348 + 12 * 90 + 62, 'i', 0},
+        {"channel 12 calibrated from layout 300", 250, 348 + 12 * 90, 'b', 1},
+        {"first 296-byte block from layout 230", 220, 5604 + 252, 'i', 0},
+        {"channel text of layout 300", 250, 10340 + 12 * 41, 'b', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::vector<std::uint8_t> old(static_cast<std::size_t>(SetupRecordSizeForVersion(c.version)), 0);
+        old[61] = 1;
+        R out;
+        UpgradeLoggerSetup(old, c.version, out, TestDefaults());
+        switch (c.kind) {
+            case 'b': EXPECT_EQ(out.bytes[c.offset], c.value); break;
+            case 'h': EXPECT_EQ(le::I16(out.bytes, c.offset), c.value); break;
+            case 'i': EXPECT_EQ(le::I32(out.bytes, c.offset), c.value); break;
+            case 'f': EXPECT_FLOAT_EQ(le::F32(out.bytes, c.offset), static_cast<float>(c.value)); break;
+        }
+    }
+}
+
 TEST(UpgradeLoggerSetupTest, SpecialRules) {
     struct Case {
         const char* legend;
@@ -186,6 +314,19 @@ TEST(UpgradeLoggerSetupTest, SpecialRules) {
              EXPECT_EQ(le::Text(r.bytes, 1788 + 2 * 32, 30), "Pressure");
              EXPECT_EQ(le::Text(r.bytes, 1788, 30), "Pressure")
                  << "channel 0 of an old layout has the others' name";
+         }},
+        {"250: the upgraded record is fixed up", 250,
+         [](std::span<std::uint8_t> b) {
+             b[6536 + 3 * 41 + 40] = 'x';
+             le::PutI32(b, 276 + 62, 5);
+             b[0] = 49;
+             b[60] = 5;
+             b[61] = 0;
+         },
+         [](const R& r) {
+             EXPECT_EQ(r.bytes[10340 + 3 * 41 + 40], 0) << "channel text terminated";
+             EXPECT_EQ(le::I32(r.bytes, 348 + 62), 1) << "channel 0 options checked";
+             EXPECT_EQ(r.bytes[60], 2) << "baud code allowed for a direct cable";
          }},
         {"100: telephone text copied up to its terminator", 100,
          [](std::span<std::uint8_t> b) {
@@ -298,7 +439,10 @@ TEST_F(LoggerStore, MissingKeyOrDamagedRecordIsRefused) {
     R out;
     records_test::WriteLoggerStore(dir_.Path(), 3.10f, "ZZ99001", std::vector<std::uint8_t>(12476, 1));
     CRecordStore store(dir_.Path().c_str(), "loggerdb", false, false);
+    out.bytes.fill(0x33);
     EXPECT_EQ(ReadLoggerSetup(store, "AB12007", out, TestDefaults()), -1);
+    EXPECT_TRUE(std::all_of(out.bytes.begin(), out.bytes.end(), [](std::uint8_t b) { return b == 0x33; }))
+        << "a failed read is not fixed up";
 
     std::vector<std::uint8_t> data(12476, 1);
     records_test::WriteLoggerStore(dir_.Path(), 3.10f, "AB12007", data);

@@ -296,6 +296,30 @@ TEST(Rights, TableAndPositions) {
     EXPECT_EQ(size, 12000u);
 }
 
+// Every module's file grants the user all 1000 flags: each module takes only its own count,
+// and a position outside 0 to 999 reads neither the next module's row nor past the table.
+TEST(Rights, EachModuleTakesItsOwnFlagsOnly) {
+    ScratchFolder dir;
+    for (const ModuleRightsFile& module : CUserSession::kModules) {
+        ASSERT_TRUE(
+            records_test::AddRecord(dir.File(module.fileName), 82, 7,
+                                    RightsRecord(module.fileName, std::vector<std::uint8_t>(1000, 1))));
+    }
+    CUserSession session;
+    ASSERT_EQ(session.LoadRights(dir.Path().c_str(), 7), 1);
+    for (int m = 0; m < CUserSession::kModuleCount; ++m) {
+        SCOPED_TRACE(CUserSession::kModules[m].fileName);
+        const int count = CUserSession::kModules[m].flagCount;
+        EXPECT_EQ(session.HasRight(m, 0), 1);
+        EXPECT_EQ(session.HasRight(m, count - 1), 1);
+        EXPECT_EQ(session.HasRight(m, count), 0);
+        EXPECT_EQ(session.HasRight(m, 1000), 0);
+        EXPECT_EQ(session.HasRight(m, -1), 0);
+    }
+    EXPECT_EQ(session.HasRight(11, 1000 + 999), 0);
+    EXPECT_STREQ(session.GetModuleText(), "plavon.prf") << "the text of the last module read";
+}
+
 TEST(Rights, FileThatFailsVerificationGrantsNothing) {
     ScratchFolder dir;
     const std::string path = dir.File("vantrix.prf");
@@ -365,6 +389,8 @@ TEST(LogonRequired, Table) {
     std::memcpy(header.data(), "Wendrix For Windows", 19);
     std::vector<std::uint8_t> flagged = header;
     flagged[50] = 1;
+    std::vector<std::uint8_t> negative = header;
+    std::fill(negative.begin() + 50, negative.end(), 0xFF);
     std::vector<std::uint8_t> wrong = header;
     wrong[3] = 'X';
     struct Case {
@@ -376,6 +402,7 @@ TEST(LogonRequired, Table) {
         {"no password file", {}, true},
         {"logon flag 0", header, false},
         {"logon flag 1", flagged, true},
+        {"logon flag -1", negative, true},
         {"wrong title", wrong, true},
         {"short header", std::vector<std::uint8_t>(header.begin(), header.begin() + 53), true},
     };
