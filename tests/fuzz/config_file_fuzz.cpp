@@ -2,54 +2,21 @@
 // odd, the remaining bytes are wrapped as the records of a well-formed file (identity record,
 // length and checksum set), so that the fuzzer reaches the group reader behind the file's
 // check; when even, the remaining bytes are the file as they stand.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz/support/input_file.h"
+#include "fuzz/support/record_file_input.h"
 #include "suite/config_file.h"
-#include "suite/record_file.h"
-
-namespace {
-
-std::vector<std::uint8_t> Wrap(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> file(CRecordFile::kNewFileSize, 0);
-    file[4] = CRecordFile::kIdentityType;
-    file[6] = static_cast<std::uint8_t>(8 + CRecordFile::kIdentityText.size());
-    std::copy(CRecordFile::kIdentityText.begin(), CRecordFile::kIdentityText.end(),
-              file.begin() + CRecordFile::kIdentityOffset);
-    file.insert(file.end(), data, data + size);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    put32(CRecordFile::kStoredLengthOffset, static_cast<std::uint32_t>(file.size()));
-    std::uint32_t sum = 0;
-    for (std::size_t i = 4; i < file.size(); ++i) sum += file[i];
-    put32(0, sum);
-    return file;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> file;
     if (size == 0) return 0;
-    if (data[0] & 1)
-        file = Wrap(data + 1, size - 1);
-    else
-        file.assign(data + 1, data + size);
-
-    char name[] = "/tmp/config_file_fuzz_XXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd < 0) return 0;
-    bool written = file.empty() || ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-    ::close(fd);
-    if (written) {
+    const std::vector<std::uint8_t> file = vt_fuzz::RecordFileInput(data, size);
+    const std::string name = vt_fuzz::WriteInput("corvane.cfg", file.data(), file.size()) + "/corvane.cfg";
+    {
         static const auto defaults = [] {
             auto r = std::make_unique<SuiteConfigRecord>();
             SetConfigDefaults(*r, {"/suite", 3, 0});
@@ -57,13 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }();
         static auto record = std::make_unique<SuiteConfigRecord>();
         *record = *defaults;
-        const int loaded = ReadSuiteConfigFile(*record, name, 3);
+        const int loaded = ReadSuiteConfigFile(*record, name.c_str(), 3);
         // A file that is refused leaves every byte at its default.
         if (loaded == 0 && record->bytes != defaults->bytes) std::abort();
         // No record reaches the spare bytes between the groups.
         for (const ConfigGroup& g : kConfigGroups)
             if (g.spareBehind && record->bytes[g.offset + g.capacity] != 0) std::abort();
     }
-    ::unlink(name);
     return 0;
 }
