@@ -111,6 +111,31 @@ TEST(BinaryDownload, BlocksAreAcknowledgedStoredAndReadBack) {
     EXPECT_EQ(ReadFile("coma0000.tmp").size(), 264u + 8201u + 264u);
 }
 
+TEST(BinaryDownload, LongBlocksCarryTwoOrThreeLengthBytes) {
+    // 4660 bytes announce 0x34 0x12 (kind 64) or 0x34 0x12 0x00 (kind 128): reading the wrong
+    // number of length bytes shifts the data and spoils the check.
+    for (const std::uint8_t kind : {std::uint8_t{64}, std::uint8_t{128}}) {
+        SCOPED_TRACE(int(kind));
+        Rig<> rig;
+        const auto data = Stream(4660);
+        BlockLogger logger;
+        logger.frames = {BlockFrame(kind, 0, data), BlockFrame(1, 4660, {})};
+        logger.Attach(*rig.port);
+        LinkReplySpec spec;
+        spec.kind = REPLY_BINARY_DOWNLOAD;
+        rig.link->StartRequest(DownloadRequest(spec));
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        ASSERT_EQ(logger.controls.size(), 2u);
+        EXPECT_EQ(logger.controls[0].status, 0x06);
+        EXPECT_EQ(logger.controls[0].address, 4660u);
+        std::vector<std::uint8_t> got(4660);
+        EXPECT_EQ(rig.link->ReadCaptureAddressRange(got.data(), 4660, true, nullptr, false, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(got, data);
+        EXPECT_EQ(ReadFile("coma0000.tmp").size(), 8201u + 264u);
+    }
+}
+
 TEST(BinaryDownload, EscapeSplitAcrossTwoReadsIsJoined) {
     Rig<> rig;
     const std::vector<std::uint8_t> payload = {0x16, 0x10, 0x04, 0x0D, 0x41};

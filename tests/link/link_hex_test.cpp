@@ -75,7 +75,9 @@ TEST(HexCapture, PlainCaptureParsesTheRawReply) {
         {"non-hex character", nonHex + ":00000001FF", LINK_OK, {0, 0, 0, 0}},
         {"lower-case digits", lower + ":00000001FF", LINK_OK, {0xAB, 0xCD}},
         {"type above 2 discarded", HexRecord(0, 3, b) + HexRecord(0, 0, a) + ":00000001FF", LINK_OK, a},
-        {"type 0A counts as 1", HexRecord(0, 0, a) + ":0000000AFF", LINK_OK, a},
+        {"end record ends the capture at its start", HexRecord(0, 0, a) + ":0000000AFF", LINK_OK, a},
+        // The type is the low four bits of the type's second character: "10" is a data record.
+        {"type pair 10 counts as data", HexRecord(0, 0x10, a) + ":00000001FF", LINK_OK, a},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -218,6 +220,24 @@ TEST(HexCaptureWithAck, RepeatedRecordIsAcknowledgedAgainAndStoredOnce) {
     std::vector<std::uint8_t> got(32);
     EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 32, true), 0);
     EXPECT_EQ(got, Series(32));
+}
+
+TEST(HexCaptureWithAck, TypeIsTheLowFourBitsOfTheTypesSecondCharacter) {
+    // "10" reads as a data record and "0A" as the end record (both with their own correct
+    // checksums); reading the whole type byte would discard both and end by time-out.
+    Rig<> rig;
+    AckingLogger logger;
+    logger.records = {HexRecord(0, 0x10, Series(16)), HexRecord(0, 0x0A, {})};
+    logger.Attach(*rig.port);
+    LinkReplySpec spec;
+    spec.kind = REPLY_HEX_CAPTURE;
+    rig.link->StartRequest(CaptureRequest(spec, 1));
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_EQ(logger.naks, 0);
+    std::vector<std::uint8_t> got(16);
+    EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 16, true), 0);
+    EXPECT_EQ(got, Series(16));
 }
 
 TEST(HexCaptureWithAck, RequestRecordsAskForTheNextAddressAndRepeatOnSilence) {
