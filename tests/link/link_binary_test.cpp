@@ -228,6 +228,59 @@ TEST(BinaryDownload, FaultyFramesAreDroppedWithTheirResult) {
     }
 }
 
+TEST(BinaryDownload, SequenceRulesDecideTheAcknowledgedAddress) {
+    struct Ack {
+        std::uint8_t status;
+        std::uint32_t address;
+        bool operator==(const Ack&) const = default;
+    };
+    struct Case {
+        const char* legend;
+        std::vector<std::vector<std::uint8_t>> frames;  // all sent at once
+        std::int32_t firstBlock;
+        std::int32_t expectedTotal;
+        std::vector<Ack> acks;
+        std::int16_t result;
+    };
+    const auto d = Stream(10);
+    const std::vector<Case> cases = {
+        {"the first blocks take their own address",
+         {BlockFrame(0, 0x2000, d), BlockFrame(0, 0x200A, d), BlockFrame(1, 0x2014, {})}, 0, 0,
+         {{0x06, 0x200A}, {0x06, 0x2014}, {0x06, 0x2014}}, LINK_OK},
+        {"after a 12-byte head any address is taken",
+         {BlockFrame(0, 0, Stream(6)), BlockFrame(0, 6, Stream(6)), BlockFrame(0, 0x1000, d), BlockFrame(1, 0x100A, {})},
+         0, 0, {{0x06, 6}, {0x06, 12}, {0x06, 0x100A}, {0x06, 0x100A}}, LINK_OK},
+        {"a gap is refused for the expected address",
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 30, d)}, 0, 0,
+         {{0x06, 10}, {0x06, 20}, {0x15, 20}}, LINK_SEQUENCE_ERROR},
+        {"the first block's address is stored at the expected one",
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x500, d), BlockFrame(1, 30, {})}, 0x500, 0,
+         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}}, LINK_OK},
+        {"once the total is in, a gap is stored at the expected address",
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x40, d), BlockFrame(1, 30, {})}, 0, 20,
+         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}}, LINK_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        BlockLogger logger;
+        logger.stream = true;
+        logger.frames = c.frames;
+        logger.Attach(*rig.port);
+        LinkReplySpec spec;
+        spec.kind = REPLY_BINARY_DOWNLOAD;
+        spec.expectedTotal = c.expectedTotal;
+        LinkRequest r = DownloadRequest(spec);
+        r.firstBlock = c.firstBlock;
+        rig.link->StartRequest(r);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+        std::vector<Ack> acks;
+        for (const auto& f : logger.controls) acks.push_back({f.status, f.address});
+        EXPECT_EQ(acks, c.acks);
+    }
+}
+
 TEST(BinaryDownload, BadBlockIsRefusedAndSentAgain) {
     Rig<> rig;
     const auto d = Stream(20);
