@@ -330,6 +330,30 @@ TEST(HexSend, WriteAfterTerminatorSendsRecordsEachAcknowledged) {
     }
 }
 
+TEST(HexSend, ReplyRightBehindTheLastAcknowledgementIsCaptured) {
+    // The logger acknowledges the last record and sends its reply in the same breath: the
+    // acknowledgement is taken byte by byte so that the reply is left for the capture.
+    Rig<> rig;
+    const std::string reply = HexRecord(0, 0, Series(4, 0x70)) + ":00000001FF";
+    rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        const std::string text(w.begin(), w.end());
+        if (text == "Z") return p.Deliver(100, "u");
+        if (!text.empty() && text[0] == ':') p.Deliver(100, "\x06" + reply);
+    });
+    const auto data = Series(8);
+    LinkReplySpec spec = ZWriteSpec(data);
+    spec.kind = REPLY_TERMINATOR_HEX_SEND_CAPTURE;
+    spec.appendEndRecord = 0;
+    LinkRequest r = ZWriteRequest(spec);
+    r.ackMode = 0;
+    rig.link->StartRequest(r);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    std::vector<std::uint8_t> got(4);
+    EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 4, true), 0);
+    EXPECT_EQ(got, Series(4, 0x70));
+}
+
 TEST(HexSend, InCrModeTheEndRecordIsAcknowledgedLikeAnyOther) {
     Rig<> rig(1, 1);
     int acks = 0;
