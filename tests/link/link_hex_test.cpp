@@ -1,5 +1,6 @@
 // Intel HEX: the records the link sends, plain and record-wise capture, write acknowledgements.
 #include <cstring>
+#include <map>
 
 #include "link_harness.h"
 #include "peer_frames.h"
@@ -261,6 +262,62 @@ TEST(HexCaptureWithAck, RequestRecordsAskForTheNextAddressAndRepeatOnSilence) {
     EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
     // The acknowledging request counts among the four of the state: three time-outs repeat it.
     EXPECT_EQ(ticks, 4 * 20);
+}
+
+TEST(HexCaptureWithAck, RequestRecordsAnswerFaultsWithTheExpectedAddress) {
+    // A logger that answers each request record with the record at the address asked for (the
+    // end record when it has none there); the address asked for after a record is its last byte.
+    struct Case {
+        const char* legend;
+        unsigned spoilAt;   // address whose first send has a bad checksum (0xFFFF: none)
+        bool sendTwice;     // the first record comes twice
+        std::vector<unsigned> requests;
+    };
+    const std::vector<Case> cases = {
+        {"clean", 0xFFFF, false, {0x0F, 0x1E, 0xFFFF}},
+        {"bad checksum asks again for the expected address", 0x0F, false, {0x0F, 0x0F, 0x1E, 0xFFFF}},
+        {"repeat answered with the expected address", 0xFFFF, true, {0x0F, 0x1E, 0xFFFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        const std::map<unsigned, std::string> records = {{0x00, HexRecord(0x00, 0, Series(16))},
+                                                          {0x0F, HexRecord(0x0F, 0, Series(16, 16))}};
+        auto recordAt = [&](unsigned address) {
+            auto it = records.find(address);
+            return it == records.end() ? std::string(":00000001FF") : it->second;
+        };
+        unsigned spoil = c.spoilAt;
+        std::vector<unsigned> requests;
+        std::vector<std::string> others;  // anything else written, such as ACK or NAK
+        rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            const std::string text(w.begin(), w.end());
+            if (text == "C") return p.Deliver(100, c.sendTwice ? recordAt(0) + recordAt(0) : recordAt(0));
+            if (text.size() != 17 || text.rfind(":0300000041", 0) != 0) return others.push_back(text);
+            const unsigned address = std::stoul(text.substr(11, 2), nullptr, 16) | std::stoul(text.substr(13, 2), nullptr, 16) << 8;
+            requests.push_back(address);
+            std::string rec = recordAt(address);
+            if (address == spoil) {
+                rec.back() = rec.back() == '0' ? '1' : '0';
+                spoil = 0xFFFF;
+            }
+            p.Deliver(100, rec);
+        });
+        LinkReplySpec spec;
+        spec.kind = REPLY_HEX_CAPTURE;
+        LinkRequest r = CaptureRequest(spec, 2);
+        r.firstBlock = -2;  // no record here is let through as the first block
+        rig.link->StartRequest(r);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_TRUE(others.empty());
+        std::vector<std::uint8_t> got(32);
+        EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 32, true), 0);
+        EXPECT_EQ(got, Series(32));
+        std::vector<std::uint8_t> more(33);
+        EXPECT_EQ(rig.link->ReadCaptureRecords(more.data(), 33, true), 255);
+    }
 }
 
 TEST(HexCaptureWithAck, CancelAnswersWithTheCancelCharacterUntilTheLoggerStops) {
