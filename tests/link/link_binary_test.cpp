@@ -72,6 +72,20 @@ LinkRequest DownloadRequest(const LinkReplySpec& spec, int ackModeB = 1) {
     return r;
 }
 
+// Runs a download against a logger that sends all its frames at once after the command.
+void RunStreamedDownload(Rig<>& rig, BlockLogger& logger, int ackModeB, std::int32_t expectedTotal = 0,
+                         std::int32_t firstBlock = 0) {
+    logger.stream = true;
+    logger.Attach(*rig.port);
+    LinkReplySpec spec;
+    spec.kind = REPLY_BINARY_DOWNLOAD;
+    spec.expectedTotal = expectedTotal;
+    LinkRequest r = DownloadRequest(spec, ackModeB);
+    r.firstBlock = firstBlock;
+    rig.link->StartRequest(r);
+    rig.Run();
+}
+
 std::vector<std::uint8_t> Stream(int n) {
     // Data that holds every byte the frames escape.
     std::vector<std::uint8_t> v(static_cast<std::size_t>(n));
@@ -120,11 +134,7 @@ TEST(BinaryDownload, LongBlocksCarryTwoOrThreeLengthBytes) {
         const auto data = Stream(4660);
         BlockLogger logger;
         logger.frames = {BlockFrame(kind, 0, data), BlockFrame(1, 4660, {})};
-        logger.Attach(*rig.port);
-        LinkReplySpec spec;
-        spec.kind = REPLY_BINARY_DOWNLOAD;
-        rig.link->StartRequest(DownloadRequest(spec));
-        rig.Run();
+        RunStreamedDownload(rig, logger, 1);
         EXPECT_EQ(rig.link->Result(), LINK_OK);
         ASSERT_EQ(logger.controls.size(), 2u);
         EXPECT_EQ(logger.controls[0].status, 0x06);
@@ -210,13 +220,8 @@ TEST(BinaryDownload, FaultyFramesAreDroppedWithTheirResult) {
         SCOPED_TRACE(fc.legend);
         Rig<> rig;
         BlockLogger logger;
-        logger.stream = true;
         logger.frames = fc.frames;
-        logger.Attach(*rig.port);
-        LinkReplySpec spec;
-        spec.kind = REPLY_BINARY_DOWNLOAD;
-        rig.link->StartRequest(DownloadRequest(spec, 0));
-        rig.Run();
+        RunStreamedDownload(rig, logger, 0);
         EXPECT_EQ(rig.link->Result(), fc.result);
         std::vector<std::uint8_t> got(fc.stored.size());
         std::vector<std::uint8_t> extra(64);
@@ -264,16 +269,8 @@ TEST(BinaryDownload, SequenceRulesDecideTheAcknowledgedAddress) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
         BlockLogger logger;
-        logger.stream = true;
         logger.frames = c.frames;
-        logger.Attach(*rig.port);
-        LinkReplySpec spec;
-        spec.kind = REPLY_BINARY_DOWNLOAD;
-        spec.expectedTotal = c.expectedTotal;
-        LinkRequest r = DownloadRequest(spec);
-        r.firstBlock = c.firstBlock;
-        rig.link->StartRequest(r);
-        rig.Run();
+        RunStreamedDownload(rig, logger, 1, c.expectedTotal, c.firstBlock);
         EXPECT_EQ(rig.link->Result(), c.result);
         std::vector<Ack> acks;
         for (const auto& f : logger.controls) acks.push_back({f.status, f.address});

@@ -170,15 +170,20 @@ LinkRequest CaptureRequest(const LinkReplySpec& spec, int ackMode) {
     return r;
 }
 
-TEST(HexCaptureWithAck, EachRecordIsAcknowledgedAndTheEndTwice) {
-    Rig<> rig;
-    AckingLogger logger;
-    logger.records = {HexRecord(0, 0, Series(16)), HexRecord(16, 0, Series(16, 16)), ":00000001FF"};
+// Runs a record-wise capture (ACK/NAK) against the logger.
+void RunAckedCapture(Rig<>& rig, AckingLogger& logger) {
     logger.Attach(*rig.port);
     LinkReplySpec spec;
     spec.kind = REPLY_HEX_CAPTURE;
     rig.link->StartRequest(CaptureRequest(spec, 1));
     rig.Run();
+}
+
+TEST(HexCaptureWithAck, EachRecordIsAcknowledgedAndTheEndTwice) {
+    Rig<> rig;
+    AckingLogger logger;
+    logger.records = {HexRecord(0, 0, Series(16)), HexRecord(16, 0, Series(16, 16)), ":00000001FF"};
+    RunAckedCapture(rig, logger);
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(rig.port->AllWrittenText(), "C\x06\x06\x06\x06");
     std::vector<std::uint8_t> got(32);
@@ -191,11 +196,7 @@ TEST(HexCaptureWithAck, BadRecordIsRefusedAndItsRepeatClearsTheResult) {
     AckingLogger logger;
     logger.records = {HexRecord(0, 0, Series(16)), HexRecord(16, 0, Series(16, 16)), ":00000001FF"};
     logger.spoilFirstSend = {1};
-    logger.Attach(*rig.port);
-    LinkReplySpec spec;
-    spec.kind = REPLY_HEX_CAPTURE;
-    rig.link->StartRequest(CaptureRequest(spec, 1));
-    rig.Run();
+    RunAckedCapture(rig, logger);
     EXPECT_EQ(logger.naks, 1);
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     std::vector<std::uint8_t> got(32);
@@ -232,11 +233,7 @@ TEST(HexCaptureWithAck, TypeIsTheLowFourBitsOfTheTypesSecondCharacter) {
     Rig<> rig;
     AckingLogger logger;
     logger.records = {HexRecord(0, 0x10, Series(16)), HexRecord(0, 0x0A, {})};
-    logger.Attach(*rig.port);
-    LinkReplySpec spec;
-    spec.kind = REPLY_HEX_CAPTURE;
-    rig.link->StartRequest(CaptureRequest(spec, 1));
-    rig.Run();
+    RunAckedCapture(rig, logger);
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(logger.naks, 0);
     std::vector<std::uint8_t> got(16);
