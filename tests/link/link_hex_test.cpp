@@ -291,7 +291,8 @@ TEST(HexCaptureWithAck, RequestRecordsAnswerFaultsWithTheExpectedAddress) {
             const std::string text(w.begin(), w.end());
             if (text == "C") return p.Deliver(100, c.sendTwice ? recordAt(0) + recordAt(0) : recordAt(0));
             if (text.size() != 17 || text.rfind(":0300000041", 0) != 0) return others.push_back(text);
-            const unsigned address = std::stoul(text.substr(11, 2), nullptr, 16) | std::stoul(text.substr(13, 2), nullptr, 16) << 8;
+            const unsigned low = std::stoul(text.substr(11, 2), nullptr, 16);
+            const unsigned address = low | std::stoul(text.substr(13, 2), nullptr, 16) << 8;
             requests.push_back(address);
             std::string rec = recordAt(address);
             if (address == spoil) {
