@@ -72,6 +72,20 @@ LinkRequest DownloadRequest(const LinkReplySpec& spec, int ackModeB = 1) {
     return r;
 }
 
+// Runs a download against a logger that sends all its frames at once after the command.
+void RunStreamedDownload(Rig<>& rig, BlockLogger& logger, int ackModeB, std::int32_t expectedTotal = 0,
+                         std::int32_t firstBlock = 0) {
+    logger.stream = true;
+    logger.Attach(*rig.port);
+    LinkReplySpec spec;
+    spec.kind = REPLY_BINARY_DOWNLOAD;
+    spec.expectedTotal = expectedTotal;
+    LinkRequest r = DownloadRequest(spec, ackModeB);
+    r.firstBlock = firstBlock;
+    rig.link->StartRequest(r);
+    rig.Run();
+}
+
 std::vector<std::uint8_t> Stream(int n) {
     // Data that holds every byte the frames escape.
     std::vector<std::uint8_t> v(static_cast<std::size_t>(n));
@@ -109,6 +123,27 @@ TEST(BinaryDownload, BlocksAreAcknowledgedStoredAndReadBack) {
     EXPECT_EQ(got, data);
     // The records: 264 bytes for the short block and the end, 8201 for the 2-byte-length block.
     EXPECT_EQ(ReadFile("coma0000.tmp").size(), 264u + 8201u + 264u);
+}
+
+TEST(BinaryDownload, LongBlocksCarryTwoOrThreeLengthBytes) {
+    // 4660 bytes announce 0x34 0x12 (kind 64) or 0x34 0x12 0x00 (kind 128): reading the wrong
+    // number of length bytes shifts the data and spoils the check.
+    for (const std::uint8_t kind : {std::uint8_t{64}, std::uint8_t{128}}) {
+        SCOPED_TRACE(int(kind));
+        Rig<> rig;
+        const auto data = Stream(4660);
+        BlockLogger logger;
+        logger.frames = {BlockFrame(kind, 0, data), BlockFrame(1, 4660, {})};
+        RunStreamedDownload(rig, logger, 1);
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        ASSERT_EQ(logger.controls.size(), 2u);
+        EXPECT_EQ(logger.controls[0].status, 0x06);
+        EXPECT_EQ(logger.controls[0].address, 4660u);
+        std::vector<std::uint8_t> got(4660);
+        EXPECT_EQ(rig.link->ReadCaptureAddressRange(got.data(), 4660, true, nullptr, false, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(got, data);
+        EXPECT_EQ(ReadFile("coma0000.tmp").size(), 8201u + 264u);
+    }
 }
 
 TEST(BinaryDownload, EscapeSplitAcrossTwoReadsIsJoined) {
@@ -185,13 +220,8 @@ TEST(BinaryDownload, FaultyFramesAreDroppedWithTheirResult) {
         SCOPED_TRACE(fc.legend);
         Rig<> rig;
         BlockLogger logger;
-        logger.stream = true;
         logger.frames = fc.frames;
-        logger.Attach(*rig.port);
-        LinkReplySpec spec;
-        spec.kind = REPLY_BINARY_DOWNLOAD;
-        rig.link->StartRequest(DownloadRequest(spec, 0));
-        rig.Run();
+        RunStreamedDownload(rig, logger, 0);
         EXPECT_EQ(rig.link->Result(), fc.result);
         std::vector<std::uint8_t> got(fc.stored.size());
         std::vector<std::uint8_t> extra(64);
@@ -200,6 +230,52 @@ TEST(BinaryDownload, FaultyFramesAreDroppedWithTheirResult) {
                                           extra.data(), 64, &extras);
         EXPECT_EQ(got, fc.stored);
         EXPECT_EQ(extras, 0);
+    }
+}
+
+TEST(BinaryDownload, SequenceRulesDecideTheAcknowledgedAddress) {
+    struct Ack {
+        std::uint8_t status;
+        std::uint32_t address;
+        bool operator==(const Ack&) const = default;
+    };
+    struct Case {
+        const char* legend;
+        std::vector<std::vector<std::uint8_t>> frames;  // all sent at once
+        std::int32_t firstBlock;
+        std::int32_t expectedTotal;
+        std::vector<Ack> acks;
+        std::int16_t result;
+    };
+    const auto d = Stream(10);
+    const std::vector<Case> cases = {
+        {"the first blocks take their own address",
+         {BlockFrame(0, 0x2000, d), BlockFrame(0, 0x200A, d), BlockFrame(1, 0x2014, {})}, 0, 0,
+         {{0x06, 0x200A}, {0x06, 0x2014}, {0x06, 0x2014}}, LINK_OK},
+        {"after a 12-byte head any address is taken",
+         {BlockFrame(0, 0, Stream(6)), BlockFrame(0, 6, Stream(6)), BlockFrame(0, 0x1000, d),
+          BlockFrame(1, 0x100A, {})},
+         0, 0, {{0x06, 6}, {0x06, 12}, {0x06, 0x100A}, {0x06, 0x100A}}, LINK_OK},
+        {"a gap is refused for the expected address",
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 30, d)}, 0, 0,
+         {{0x06, 10}, {0x06, 20}, {0x15, 20}}, LINK_SEQUENCE_ERROR},
+        {"the first block's address is stored at the expected one",
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x500, d), BlockFrame(1, 30, {})}, 0x500, 0,
+         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}}, LINK_OK},
+        {"once the total is in, a gap is stored at the expected address",
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x40, d), BlockFrame(1, 30, {})}, 0, 20,
+         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}}, LINK_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        BlockLogger logger;
+        logger.frames = c.frames;
+        RunStreamedDownload(rig, logger, 1, c.expectedTotal, c.firstBlock);
+        EXPECT_EQ(rig.link->Result(), c.result);
+        std::vector<Ack> acks;
+        for (const auto& f : logger.controls) acks.push_back({f.status, f.address});
+        EXPECT_EQ(acks, c.acks);
     }
 }
 

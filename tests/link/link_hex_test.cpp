@@ -1,5 +1,6 @@
 // Intel HEX: the records the link sends, plain and record-wise capture, write acknowledgements.
 #include <cstring>
+#include <map>
 
 #include "link_harness.h"
 #include "peer_frames.h"
@@ -67,6 +68,9 @@ TEST(HexCapture, PlainCaptureParsesTheRawReply) {
         {"gap in the addresses", HexRecord(0, 0, a) + HexRecord(0x40, 0, c) + ":00000001FF", LINK_SEQUENCE_ERROR, a},
         {"same low byte tolerated once", HexRecord(0, 0, a) + HexRecord(0x110, 0, b) + ":00000001FF", LINK_OK,
          Concat({a, b})},
+        {"same low byte not tolerated again at once",
+         HexRecord(0, 0, a) + HexRecord(0x110, 0, b) + HexRecord(0x220, 0, c) + ":00000001FF", LINK_SEQUENCE_ERROR,
+         Concat({a, b})},
         {"gap accepted once the whole total is in", HexRecord(0, 0, a) + HexRecord(0x40, 0, c) + ":00000001FF", LINK_OK,
          Concat({a, c}), 16},
         {"first block out of sequence", HexRecord(0xFFFE, 0, {1, 2}) + HexRecord(0, 0, a) + ":00000001FF", LINK_OK,
@@ -75,7 +79,9 @@ TEST(HexCapture, PlainCaptureParsesTheRawReply) {
         {"non-hex character", nonHex + ":00000001FF", LINK_OK, {0, 0, 0, 0}},
         {"lower-case digits", lower + ":00000001FF", LINK_OK, {0xAB, 0xCD}},
         {"type above 2 discarded", HexRecord(0, 3, b) + HexRecord(0, 0, a) + ":00000001FF", LINK_OK, a},
-        {"type 0A counts as 1", HexRecord(0, 0, a) + ":0000000AFF", LINK_OK, a},
+        {"end record ends the capture at its start", HexRecord(0, 0, a) + ":0000000AFF", LINK_OK, a},
+        // The type is the low four bits of the type's second character: "10" is a data record.
+        {"type pair 10 counts as data", HexRecord(0, 0x10, a) + ":00000001FF", LINK_OK, a},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -164,15 +170,20 @@ LinkRequest CaptureRequest(const LinkReplySpec& spec, int ackMode) {
     return r;
 }
 
-TEST(HexCaptureWithAck, EachRecordIsAcknowledgedAndTheEndTwice) {
-    Rig<> rig;
-    AckingLogger logger;
-    logger.records = {HexRecord(0, 0, Series(16)), HexRecord(16, 0, Series(16, 16)), ":00000001FF"};
+// Runs a record-wise capture (ACK/NAK) against the logger.
+void RunAckedCapture(Rig<>& rig, AckingLogger& logger) {
     logger.Attach(*rig.port);
     LinkReplySpec spec;
     spec.kind = REPLY_HEX_CAPTURE;
     rig.link->StartRequest(CaptureRequest(spec, 1));
     rig.Run();
+}
+
+TEST(HexCaptureWithAck, EachRecordIsAcknowledgedAndTheEndTwice) {
+    Rig<> rig;
+    AckingLogger logger;
+    logger.records = {HexRecord(0, 0, Series(16)), HexRecord(16, 0, Series(16, 16)), ":00000001FF"};
+    RunAckedCapture(rig, logger);
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(rig.port->AllWrittenText(), "C\x06\x06\x06\x06");
     std::vector<std::uint8_t> got(32);
@@ -185,11 +196,7 @@ TEST(HexCaptureWithAck, BadRecordIsRefusedAndItsRepeatClearsTheResult) {
     AckingLogger logger;
     logger.records = {HexRecord(0, 0, Series(16)), HexRecord(16, 0, Series(16, 16)), ":00000001FF"};
     logger.spoilFirstSend = {1};
-    logger.Attach(*rig.port);
-    LinkReplySpec spec;
-    spec.kind = REPLY_HEX_CAPTURE;
-    rig.link->StartRequest(CaptureRequest(spec, 1));
-    rig.Run();
+    RunAckedCapture(rig, logger);
     EXPECT_EQ(logger.naks, 1);
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     std::vector<std::uint8_t> got(32);
@@ -220,6 +227,20 @@ TEST(HexCaptureWithAck, RepeatedRecordIsAcknowledgedAgainAndStoredOnce) {
     EXPECT_EQ(got, Series(32));
 }
 
+TEST(HexCaptureWithAck, TypeIsTheLowFourBitsOfTheTypesSecondCharacter) {
+    // "10" reads as a data record and "0A" as the end record (both with their own correct
+    // checksums); reading the whole type byte would discard both and end by time-out.
+    Rig<> rig;
+    AckingLogger logger;
+    logger.records = {HexRecord(0, 0x10, Series(16)), HexRecord(0, 0x0A, {})};
+    RunAckedCapture(rig, logger);
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_EQ(logger.naks, 0);
+    std::vector<std::uint8_t> got(16);
+    EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 16, true), 0);
+    EXPECT_EQ(got, Series(16));
+}
+
 TEST(HexCaptureWithAck, RequestRecordsAskForTheNextAddressAndRepeatOnSilence) {
     Rig<> rig;
     rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
@@ -238,6 +259,63 @@ TEST(HexCaptureWithAck, RequestRecordsAskForTheNextAddressAndRepeatOnSilence) {
     EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
     // The acknowledging request counts among the four of the state: three time-outs repeat it.
     EXPECT_EQ(ticks, 4 * 20);
+}
+
+TEST(HexCaptureWithAck, RequestRecordsAnswerFaultsWithTheExpectedAddress) {
+    // A logger that answers each request record with the record at the address asked for (the
+    // end record when it has none there); the address asked for after a record is its last byte.
+    struct Case {
+        const char* legend;
+        unsigned spoilAt;   // address whose first send has a bad checksum (0xFFFF: none)
+        bool sendTwice;     // the first record comes twice
+        std::vector<unsigned> requests;
+    };
+    const std::vector<Case> cases = {
+        {"clean", 0xFFFF, false, {0x0F, 0x1E, 0xFFFF}},
+        {"bad checksum asks again for the expected address", 0x0F, false, {0x0F, 0x0F, 0x1E, 0xFFFF}},
+        {"repeat answered with the expected address", 0xFFFF, true, {0x0F, 0x1E, 0xFFFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        const std::map<unsigned, std::string> records = {{0x00, HexRecord(0x00, 0, Series(16))},
+                                                          {0x0F, HexRecord(0x0F, 0, Series(16, 16))}};
+        auto recordAt = [&](unsigned address) {
+            auto it = records.find(address);
+            return it == records.end() ? std::string(":00000001FF") : it->second;
+        };
+        unsigned spoil = c.spoilAt;
+        std::vector<unsigned> requests;
+        std::vector<std::string> others;  // anything else written, such as ACK or NAK
+        rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            const std::string text(w.begin(), w.end());
+            if (text == "C") return p.Deliver(100, c.sendTwice ? recordAt(0) + recordAt(0) : recordAt(0));
+            if (text.size() != 17 || text.rfind(":0300000041", 0) != 0) return others.push_back(text);
+            const unsigned low = std::stoul(text.substr(11, 2), nullptr, 16);
+            const unsigned address = low | std::stoul(text.substr(13, 2), nullptr, 16) << 8;
+            requests.push_back(address);
+            std::string rec = recordAt(address);
+            if (address == spoil) {
+                rec.back() = rec.back() == '0' ? '1' : '0';
+                spoil = 0xFFFF;
+            }
+            p.Deliver(100, rec);
+        });
+        LinkReplySpec spec;
+        spec.kind = REPLY_HEX_CAPTURE;
+        LinkRequest r = CaptureRequest(spec, 2);
+        r.firstBlock = -2;  // no record here is let through as the first block
+        rig.link->StartRequest(r);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_TRUE(others.empty());
+        std::vector<std::uint8_t> got(32);
+        EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 32, true), 0);
+        EXPECT_EQ(got, Series(32));
+        std::vector<std::uint8_t> more(33);
+        EXPECT_EQ(rig.link->ReadCaptureRecords(more.data(), 33, true), 255);
+    }
 }
 
 TEST(HexCaptureWithAck, CancelAnswersWithTheCancelCharacterUntilTheLoggerStops) {
@@ -305,6 +383,30 @@ TEST(HexSend, WriteAfterTerminatorSendsRecordsEachAcknowledged) {
         if (nakFirst) want.insert(want.begin(), first);
         EXPECT_EQ(received, want);
     }
+}
+
+TEST(HexSend, ReplyRightBehindTheLastAcknowledgementIsCaptured) {
+    // The logger acknowledges the last record and sends its reply in the same breath: the
+    // acknowledgement is taken byte by byte so that the reply is left for the capture.
+    Rig<> rig;
+    const std::string reply = HexRecord(0, 0, Series(4, 0x70)) + ":00000001FF";
+    rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        const std::string text(w.begin(), w.end());
+        if (text == "Z") return p.Deliver(100, "u");
+        if (!text.empty() && text[0] == ':') p.Deliver(100, "\x06" + reply);
+    });
+    const auto data = Series(8);
+    LinkReplySpec spec = ZWriteSpec(data);
+    spec.kind = REPLY_TERMINATOR_HEX_SEND_CAPTURE;
+    spec.appendEndRecord = 0;
+    LinkRequest r = ZWriteRequest(spec);
+    r.ackMode = 0;
+    rig.link->StartRequest(r);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    std::vector<std::uint8_t> got(4);
+    EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 4, true), 0);
+    EXPECT_EQ(got, Series(4, 0x70));
 }
 
 TEST(HexSend, InCrModeTheEndRecordIsAcknowledgedLikeAnyOther) {

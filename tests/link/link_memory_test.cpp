@@ -84,6 +84,8 @@ TEST(MemoryRead, StatusAreaComesInFourPartsAppendedToOneFile) {
         EXPECT_EQ(logger.requests[i].count, counts[i]);
         EXPECT_TRUE(logger.requests[i].checkOk);
     }
+    // The progress bar spans the first frame and one unit for each further full part.
+    EXPECT_EQ(rig.link->range, static_cast<int>(logger.requests[0].raw.size()) + 2);
     EXPECT_EQ(ReadFile("coma0000.tmp").size(), 3 * 505u + 167u);
     std::vector<std::uint8_t> got(1662);
     EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 1662), 0);
