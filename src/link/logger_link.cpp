@@ -148,6 +148,8 @@ int CLoggerLink::StartRequest(LinkRequest request) {
         if (crMode_ && (n == 0 || send_[static_cast<std::size_t>(n - 1)] != kCr)) send_[static_cast<std::size_t>(sendLength_++)] = kCr;
     }
     sendPos_ = 0;
+    // A modem result read for an earlier command never answers this one.
+    ForgetModemAnswer();
 
     return RunScriptFromStart();
 }
@@ -204,9 +206,7 @@ int CLoggerLink::StartWait(int ms) {
 
 void CLoggerLink::RestartScript() {
     // The answer to the repeated command is read afresh, never taken from the first one.
-    textIndex_ = -1;
-    resultIndex_ = -1;
-    echoTailLength_ = 0;
+    ForgetModemAnswer();
     RunScriptFromStart();
 }
 

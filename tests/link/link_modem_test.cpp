@@ -76,6 +76,32 @@ TEST(ModemDialogue, ResultTable) {
     }
 }
 
+// A modem result read by one command never answers the next: a request of the modem-result
+// kind reads its own answer, whatever the command before it was answered.
+TEST(ModemDialogue, EachCommandReadsItsOwnAnswer) {
+    struct Case {
+        const char* legend;
+        std::vector<std::string> answers;  // first the reset's, then the request's
+        std::int16_t result;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"silent second command", {"0\r"}, LINK_NO_MODEM_RESPONSE},
+                           {"second command refused", {"0\r", "4\r", "4\r"}, LINK_MODEM_ERROR},
+                           {"first refused, second accepted", {"4\r", "4\r", "0\r"}, LINK_OK}}) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        int commands = 0;
+        ModemAnswers(*rig.port, c.answers, &commands);
+        rig.link->SendModemReset();
+        rig.Run();
+        LinkReplySpec spec;
+        spec.kind = REPLY_MODEM_RESULT;
+        rig.link->StartRequest(CommandRequest(spec, "ATI\r", 2));
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+    }
+}
+
 TEST(ModemDialogue, SilenceRunsTheCommandTwiceForItsTimeOutEach) {
     Rig<> rig;
     rig.link->SendModemReset();  // 8 s: 80 ticks of silence, plus one wait tick per send
