@@ -374,6 +374,9 @@ void CLoggerLink::RunState() {
 }
 
 void CLoggerLink::SendStep() {
+    // A stalled request only waits for its end: a stall met outside a tick (the first sending
+    // of a request, or the one after a wait) must not be followed by more writes on the next.
+    if (zeroWrites_ >= kZeroWriteLimit) return;
     switch (state_) {
     case STATE_SEND_COMMAND:
     case STATE_SEND_LIST_COMMAND: SendCommandBytes(); break;

@@ -229,6 +229,37 @@ TEST(LinkWrite, ZeroWritesThatStopInTimeDoNotStall) {
     EXPECT_EQ(rig.port->AllWrittenText(), "ABCDEF");
 }
 
+// The count of zero writes runs only while nothing is written: every written byte restarts it.
+// A stall ends the request without another write, also when it came outside a tick (the first
+// sending of a request, or the sending after its leading wait).
+TEST(LinkWrite, EveryWrittenByteRestartsTheZeroWriteCount) {
+    struct Case {
+        int refusedAfterEachByte;
+        int preDelayMs;
+        std::int16_t result;
+        const char* written;
+        int zeroWrites;
+    };
+    for (const Case& c : std::vector<Case>{{50, 0, LINK_OK, "ABCDEF", 5 * 50},
+                                           {51, 0, LINK_WRITE_STALLED, "A", 51},
+                                           {51, 100, LINK_WRITE_STALLED, "A", 51}}) {
+        SCOPED_TRACE(testing::Message() << c.refusedAfterEachByte << " refused, pre-delay " << c.preDelayMs);
+        Rig<> rig;
+        const int refused = c.refusedAfterEachByte;
+        rig.port->SetPeer(
+            [refused](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.RefuseNextWrites(refused); });
+        LinkReplySpec spec;
+        spec.kind = REPLY_SEND_ONLY;
+        LinkRequest r = Request(spec, "ABCDEF");
+        r.preDelayMs = c.preDelayMs;
+        rig.link->StartRequest(r);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_EQ(rig.port->AllWrittenText(), c.written);
+        EXPECT_EQ(rig.port->ZeroWrites(), c.zeroWrites);
+    }
+}
+
 TEST(LinkPacing, ByteDelaysAndTheSwitchToTheLaterDelay) {
     Rig<> rig;
     LinkReplySpec spec;
