@@ -374,20 +374,20 @@ struct CancelCase {
     int preDelay;
     int ticksBeforeCancel;
     bool accepted;
-    int maxTicksAfter;  // the request must end within this many ticks of the cancel
+    int ticksAfter;  // the request ends this many ticks after the cancel
     std::int16_t result;
 };
 
 TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
     const std::vector<CancelCase> cases = {
         {"send state", REPLY_SEND_ONLY, 0, 1, 0, 0, true, 1, LINK_CANCELLED},
-        {"leading wait runs out first", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 29, LINK_CANCELLED},
+        {"leading wait runs out first", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 28, LINK_CANCELLED},
         {"terminator", REPLY_TERMINATOR, 2, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"plain capture", REPLY_HEX_CAPTURE, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"capture with requests", REPLY_HEX_CAPTURE, 2, 0, 0, 3, true, 1, LINK_CANCELLED},
         {"binary blocks", REPLY_BINARY_DOWNLOAD, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
-        {"memory reply runs to its time-out", REPLY_MEMORY, 1, 1, 0, 3, true, 50, LINK_CANCELLED},
-        {"no acknowledgement: refused", REPLY_TERMINATOR, 0, 0, 0, 3, false, 50, LINK_TIMEOUT},
+        {"memory reply runs to its time-out", REPLY_MEMORY, 1, 1, 0, 3, true, 47, LINK_CANCELLED},
+        {"no acknowledgement: refused", REPLY_TERMINATOR, 0, 0, 0, 3, false, 47, LINK_TIMEOUT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -404,8 +404,7 @@ TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
         rig.Run(c.ticksBeforeCancel);
         ASSERT_TRUE(rig.link->ticking);
         EXPECT_EQ(rig.link->RequestCancel(), c.accepted ? 1 : 0);
-        const int after = rig.Run();
-        EXPECT_LE(after, c.maxTicksAfter);
+        EXPECT_EQ(rig.Run(), c.ticksAfter);
         EXPECT_FALSE(rig.link->ticking);
         EXPECT_EQ(rig.link->Result(), c.result);
     }
