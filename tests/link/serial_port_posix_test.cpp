@@ -1,5 +1,7 @@
 // The real serial port on a pseudo-terminal pair: naming, exclusive use, raw settings, reads,
 // writes against a full output queue.
+#include "platform/serial_port_posix.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -7,9 +9,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "link_harness.h"
-#include "platform/serial_port_posix.h"
 
 namespace linktest {
 namespace {
@@ -155,6 +157,31 @@ TEST(PosixSerialPort, FullOutputQueueIsAZeroWriteNotAnError) {
     while (read(rig.pty.master, sink.data(), sink.size()) > 0) {
     }
     EXPECT_GT(port.Write(block.data(), 16), 0);
+}
+
+// A write that finds the output queue full waits for the port to take bytes: when the other end
+// starts reading meanwhile, the write goes through instead of counting as a zero write.
+TEST(PosixSerialPort, WriteToAFullQueueWaitsForThePortToTakeBytes) {
+    PortRig rig;
+    vt::PosixSerialPort port;
+    ASSERT_EQ(port.Open(0), 0);
+    ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
+    std::vector<std::uint8_t> block(4096, 'x');
+    int last = 1;
+    for (int rounds = 0; last > 0 && rounds < 1000; ++rounds)
+        last = port.Write(block.data(), static_cast<int>(block.size()));
+    ASSERT_EQ(last, 0);
+    const int master = rig.pty.master;
+    // The reader starts well inside the write's wait for the port.
+    std::thread reader([master] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(vt::PosixSerialPort::kWriteWaitMs / 5));
+        std::vector<std::uint8_t> sink(65536);
+        while (read(master, sink.data(), sink.size()) > 0) {
+        }
+    });
+    const int written = port.Write(block.data(), 16);
+    reader.join();
+    EXPECT_GT(written, 0);
 }
 
 }  // namespace
