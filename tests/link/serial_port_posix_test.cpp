@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -57,6 +58,23 @@ TEST(PosixSerialPort, OpensExclusivelyAndReleasesOnClose) {
     EXPECT_EQ(first.Close(), 0);
     EXPECT_EQ(first.Close(), 0);
     EXPECT_EQ(second.Open(0), vt::kPortOpened);
+}
+
+// A device the user may not open for writing (a user outside the serial group) is "access
+// denied", as a port held by another program is. A read-only kernel setting file stands for it:
+// it refuses writing even to the superuser.
+TEST(PosixSerialPort, DeviceWithoutWritePermissionIsAccessDenied) {
+    const char* device = "/proc/sys/kernel/osrelease";
+    const int probe = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int err = errno;
+    if (probe >= 0) ::close(probe);
+    if (probe >= 0 || err != EACCES) GTEST_SKIP() << device << " does not refuse writing with EACCES here";
+    TempWorkFolder folder;
+    std::filesystem::create_directory("ports");
+    std::filesystem::create_symlink(device, "ports/com1");
+    vt::PosixSerialPort port;
+    EXPECT_EQ(port.Open(0), vt::kPortAccessDenied);
+    EXPECT_FALSE(port.IsOpen());
 }
 
 TEST(PosixSerialPort, SomethingThatIsNotATerminalIsRefused) {
