@@ -289,6 +289,27 @@ TEST(LinkPacing, CrModeSendsTheLastByteAndCrTogether) {
     EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{10, 20, 30, 30}));
 }
 
+// In CR mode a command ends with exactly one CR, its own or an added one; outside it the
+// command goes out as given.
+TEST(LinkPacing, CrModeCommandEndsWithOneCr) {
+    struct Case {
+        std::uint8_t crMode;
+        const char* command;
+        const char* sent;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, "ABC", "ABC\r"}, {1, "ABC\r", "ABC\r"}, {0, "ABC", "ABC"}, {0, "ABC\r", "ABC\r"}}) {
+        SCOPED_TRACE(testing::Message() << "CR mode " << int(c.crMode) << ", " << c.command);
+        Rig<> rig(1, c.crMode);
+        LinkReplySpec spec;
+        spec.kind = REPLY_SEND_ONLY;
+        rig.link->StartRequest(Request(spec, c.command));
+        rig.Run();
+        EXPECT_EQ(rig.port->AllWrittenText(), c.sent);
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+    }
+}
+
 struct GuardCase {
     const char* legend;
     std::uint8_t kind;
