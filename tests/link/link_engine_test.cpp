@@ -192,6 +192,27 @@ TEST(LinkTimeout, TerminatorAfterNoiseStillSucceeds) {
     EXPECT_EQ(rig.link->Result(), LINK_OK);
 }
 
+// Kinds that only listen take what was already waiting; the others drain it before they send.
+TEST(LinkTimeout, OnlyListeningKindsKeepWhatWasWaiting) {
+    struct Case {
+        std::uint8_t kind;
+        std::int16_t result;
+        int ticks;
+    };
+    for (const Case& c :
+         std::vector<Case>{{REPLY_TERMINATOR_ONLY, LINK_OK, 1}, {REPLY_TERMINATOR, LINK_TIMEOUT, 20}}) {
+        SCOPED_TRACE(int(c.kind));
+        Rig<> rig;
+        rig.port->Deliver(0, "u");
+        LinkReplySpec spec;
+        spec.kind = c.kind;
+        spec.terminator = 'u';
+        rig.link->StartRequest(Request(spec, "Z", 2));
+        EXPECT_EQ(rig.Run(), c.ticks);
+        EXPECT_EQ(rig.link->Result(), c.result);
+    }
+}
+
 TEST(LinkTimeout, RequestTickLimitEndsALongRequest) {
     Rig<BareLink> rig(2);  // 2 s: 20 ticks
     EXPECT_EQ(rig.link->RequestTickLimit(), 20u);

@@ -47,6 +47,7 @@ TEST(ModemDialogue, ResultTable) {
         {"numeric CONNECT", dial, {"1\r"}, LINK_OK, 1},
         {"RING, then OK to the repeated command", reset, {"2\r", "0\r"}, LINK_OK, 2},
         {"RING twice", reset, {"2\r", "2\r"}, LINK_RING, 2},
+        {"RING, then silence", reset, {"2\r", ""}, LINK_NO_MODEM_RESPONSE, 2},
         {"ERROR twice", reset, {"\r\nERROR\r\n", "4\r"}, LINK_MODEM_ERROR, 2},
         {"ERROR, then OK to the repeated command", reset, {"4\r", "\r\nOK\r\n"}, LINK_OK, 2},
         {"NO CARRIER ends at once", dial, {"3\r"}, LINK_NO_CARRIER, 1},
@@ -87,7 +88,8 @@ TEST(ModemDialogue, EachCommandReadsItsOwnAnswer) {
     for (const Case& c :
          std::vector<Case>{{"silent second command", {"0\r"}, LINK_NO_MODEM_RESPONSE},
                            {"second command refused", {"0\r", "4\r", "4\r"}, LINK_MODEM_ERROR},
-                           {"first refused, second accepted", {"4\r", "4\r", "0\r"}, LINK_OK}}) {
+                           {"first refused, second accepted", {"4\r", "4\r", "0\r"}, LINK_OK},
+                           {"first silent, second accepted", {"", "", "0\r"}, LINK_OK}}) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
         int commands = 0;
@@ -99,6 +101,7 @@ TEST(ModemDialogue, EachCommandReadsItsOwnAnswer) {
         rig.link->StartRequest(CommandRequest(spec, "ATI\r", 2));
         rig.Run();
         EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_EQ(rig.link->ModemNoResponseCount(), c.result == LINK_NO_MODEM_RESPONSE ? 1 : 0);
     }
 }
 

@@ -108,6 +108,7 @@ TEST(PosixSerialPort, LineSettingsAreFullyRawWithTheAskedFraming) {
         EXPECT_EQ(t.c_cflag & CSIZE, c.size) << c.line.baud;
         EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
         EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+        EXPECT_EQ((t.c_iflag & INPCK) != 0, c.parity);  // parity is checked where it is sent
         EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
         EXPECT_EQ(t.c_cflag & (CRTSCTS | CSTOPB), 0u);
         EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
