@@ -335,14 +335,18 @@ struct GuardCase {
     const char* legend;
     std::uint8_t kind;
     std::vector<std::uint8_t> frame;
+    std::int64_t endsAtMs = 0;  // the frame guard: when the request ends
 };
 
 TEST(LinkFrameGuard, RecordWiseReadersEndAFrameThatTakesTooLong) {
     const std::string hex = HexRecord(0, 0, Series(16));
     const std::vector<GuardCase> cases = {
-        {"Intel HEX record", REPLY_HEX_CAPTURE, {hex.begin(), hex.end()}},
-        {"binary block", REPLY_BINARY_DOWNLOAD, BlockFrame(0, 0, Series(40))},
-        {"memory reply", REPLY_MEMORY, MemoryReply(0xA2, Series(40))},
+        // The clock's whole seconds start 200 ms before the command; byte i comes 100 + 900 i
+        // ms after it. A frame begins in second 0 (Intel HEX: its ':'), 1 (binary: its second
+        // byte) or 2 (memory: its third); the first byte more than 4 s later ends the request.
+        {"Intel HEX record", REPLY_HEX_CAPTURE, {hex.begin(), hex.end()}, 100 + 6 * 900},
+        {"binary block", REPLY_BINARY_DOWNLOAD, BlockFrame(0, 0, Series(40)), 100 + 7 * 900},
+        {"memory reply", REPLY_MEMORY, MemoryReply(0xA2, Series(40)), 100 + 8 * 900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -367,6 +371,7 @@ TEST(LinkFrameGuard, RecordWiseReadersEndAFrameThatTakesTooLong) {
         const std::int64_t elapsed = rig.clock.MonotonicMillis() - rig.start;
         EXPECT_GT(elapsed, 4000);
         EXPECT_LT(elapsed, 100 + 3 * 900 + 5000);
+        EXPECT_EQ(elapsed, c.endsAtMs);
         EXPECT_GT(rig.port->Pending(), 0u);
     }
 }
