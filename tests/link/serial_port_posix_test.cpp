@@ -159,23 +159,33 @@ TEST(PosixSerialPort, BytesBothWaysUnchanged) {
     EXPECT_EQ(0, std::memcmp(back, sent, sizeof sent));
 }
 
+// Writes blocks until the port takes no more (nobody reads the other end); the last write's result.
+int FillOutputQueue(vt::PosixSerialPort& port) {
+    const std::vector<std::uint8_t> block(4096, 'x');
+    int last = 1;
+    for (int rounds = 0; last > 0 && rounds < 1000; ++rounds) {
+        last = port.Write(block.data(), static_cast<int>(block.size()));
+    }
+    return last;
+}
+
+// Reads the other end of the pseudo-terminal empty.
+void DrainOtherEnd(int master) {
+    std::vector<std::uint8_t> sink(65536);
+    while (read(master, sink.data(), sink.size()) > 0) {
+    }
+}
+
 TEST(PosixSerialPort, FullOutputQueueIsAZeroWriteNotAnError) {
     PortRig rig;
     vt::PosixSerialPort port;
     ASSERT_EQ(port.Open(0), 0);
     ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
-    std::vector<std::uint8_t> block(4096, 'x');
-    int last = 1, rounds = 0;
-    while (last > 0 && rounds < 1000) {
-        last = port.Write(block.data(), static_cast<int>(block.size()));
-        ++rounds;
-    }
-    EXPECT_EQ(last, 0);  // nobody reads the other end
+    EXPECT_EQ(FillOutputQueue(port), 0);  // nobody reads the other end
     // Once the other end reads, the port takes bytes again.
-    std::vector<std::uint8_t> sink(65536);
-    while (read(rig.pty.master, sink.data(), sink.size()) > 0) {
-    }
-    EXPECT_GT(port.Write(block.data(), 16), 0);
+    DrainOtherEnd(rig.pty.master);
+    const std::uint8_t bytes[16] = {};
+    EXPECT_GT(port.Write(bytes, 16), 0);
 }
 
 // A write that finds the output queue full waits for the port to take bytes: when the other end
@@ -185,20 +195,15 @@ TEST(PosixSerialPort, WriteToAFullQueueWaitsForThePortToTakeBytes) {
     vt::PosixSerialPort port;
     ASSERT_EQ(port.Open(0), 0);
     ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
-    std::vector<std::uint8_t> block(4096, 'x');
-    int last = 1;
-    for (int rounds = 0; last > 0 && rounds < 1000; ++rounds)
-        last = port.Write(block.data(), static_cast<int>(block.size()));
-    ASSERT_EQ(last, 0);
+    ASSERT_EQ(FillOutputQueue(port), 0);
     const int master = rig.pty.master;
     // The reader starts well inside the write's wait for the port.
     std::thread reader([master] {
         std::this_thread::sleep_for(std::chrono::milliseconds(vt::PosixSerialPort::kWriteWaitMs / 5));
-        std::vector<std::uint8_t> sink(65536);
-        while (read(master, sink.data(), sink.size()) > 0) {
-        }
+        DrainOtherEnd(master);
     });
-    const int written = port.Write(block.data(), 16);
+    const std::uint8_t bytes[16] = {};
+    const int written = port.Write(bytes, 16);
     reader.join();
     EXPECT_GT(written, 0);
 }
