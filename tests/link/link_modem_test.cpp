@@ -175,8 +175,10 @@ TEST(ModemDialogue, SettledDialWaitsFourSecondsAfterConnect) {
     EXPECT_EQ(rig.link->ScriptParam(3), 4000u);
     rig.Run();
     EXPECT_EQ(rig.link->Result(), LINK_OK);
-    // CONNECT is read at 100 ms + 200 ms after the last byte; the end comes 4 s later.
+    // The CR goes out at 140 ms (after the 50 ms wait tick, nine bytes 10 ms apart); CONNECT
+    // comes 200 ms later, on a tick, and the end comes 4 s after it.
     EXPECT_GE(rig.clock.MonotonicMillis() - rig.start, 4000 + 290);
+    EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 140 + 200 + 4000);
 }
 
 TEST(ModemDialogue, EscapeHasSilenceBeforeAndAfter) {
