@@ -148,6 +148,8 @@ int CLoggerLink::StartRequest(LinkRequest request) {
         if (crMode_ && (n == 0 || send_[static_cast<std::size_t>(n - 1)] != kCr)) send_[static_cast<std::size_t>(sendLength_++)] = kCr;
     }
     sendPos_ = 0;
+    // A modem result read for an earlier command never answers this one.
+    ForgetModemAnswer();
 
     return RunScriptFromStart();
 }
@@ -204,9 +206,7 @@ int CLoggerLink::StartWait(int ms) {
 
 void CLoggerLink::RestartScript() {
     // The answer to the repeated command is read afresh, never taken from the first one.
-    textIndex_ = -1;
-    resultIndex_ = -1;
-    echoTailLength_ = 0;
+    ForgetModemAnswer();
     RunScriptFromStart();
 }
 
@@ -374,6 +374,9 @@ void CLoggerLink::RunState() {
 }
 
 void CLoggerLink::SendStep() {
+    // A stalled request only waits for its end: a stall met outside a tick (the first sending
+    // of a request, or the one after a wait) must not be followed by more writes on the next.
+    if (zeroWrites_ >= kZeroWriteLimit) return;
     switch (state_) {
     case STATE_SEND_COMMAND:
     case STATE_SEND_LIST_COMMAND: SendCommandBytes(); break;

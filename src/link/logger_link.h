@@ -195,6 +195,8 @@ protected:
     int RunScriptFromStart();
     void UnescapeIncoming(int from);
     void HandleModemLine();
+    // Forgets the modem answer read so far, before a command is sent or sent again.
+    void ForgetModemAnswer();
     void StoreHexRecord(const std::uint8_t* text, int textLength);
     void AdvanceHexRecord();
 

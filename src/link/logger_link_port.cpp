@@ -198,9 +198,7 @@ int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::i
     if (n > 0) std::memcpy(send_.data(), text, static_cast<std::size_t>(n));
     send_[static_cast<std::size_t>(n)] = kCr;
     sendLength_ = n + 1;
-    textIndex_ = -1;
-    resultIndex_ = -1;
-    echoTailLength_ = 0;
+    ForgetModemAnswer();
     byteDelay_ = kModemByteDelayMs;
     delaySwitchCount_ = 1000;
     laterByteDelay_ = 1500;
@@ -235,6 +233,13 @@ void CLoggerLink::WriteModemReset() {
     }
     SleeperRef().SleepMillis(1000);
     DrainInput();
+}
+
+void CLoggerLink::ForgetModemAnswer() {
+    textIndex_ = -1;
+    resultIndex_ = -1;
+    echoTailLength_ = 0;
+    echoTailPos_ = 0;
 }
 
 void CLoggerLink::HandleModemLine() {

@@ -192,6 +192,27 @@ TEST(LinkTimeout, TerminatorAfterNoiseStillSucceeds) {
     EXPECT_EQ(rig.link->Result(), LINK_OK);
 }
 
+// Kinds that only listen take what was already waiting; the others drain it before they send.
+TEST(LinkTimeout, OnlyListeningKindsKeepWhatWasWaiting) {
+    struct Case {
+        std::uint8_t kind;
+        std::int16_t result;
+        int ticks;
+    };
+    for (const Case& c :
+         std::vector<Case>{{REPLY_TERMINATOR_ONLY, LINK_OK, 1}, {REPLY_TERMINATOR, LINK_TIMEOUT, 20}}) {
+        SCOPED_TRACE(int(c.kind));
+        Rig<> rig;
+        rig.port->Deliver(0, "u");
+        LinkReplySpec spec;
+        spec.kind = c.kind;
+        spec.terminator = 'u';
+        rig.link->StartRequest(Request(spec, "Z", 2));
+        EXPECT_EQ(rig.Run(), c.ticks);
+        EXPECT_EQ(rig.link->Result(), c.result);
+    }
+}
+
 TEST(LinkTimeout, RequestTickLimitEndsALongRequest) {
     Rig<BareLink> rig(2);  // 2 s: 20 ticks
     EXPECT_EQ(rig.link->RequestTickLimit(), 20u);
@@ -229,6 +250,37 @@ TEST(LinkWrite, ZeroWritesThatStopInTimeDoNotStall) {
     EXPECT_EQ(rig.port->AllWrittenText(), "ABCDEF");
 }
 
+// The count of zero writes runs only while nothing is written: every written byte restarts it.
+// A stall ends the request without another write, also when it came outside a tick (the first
+// sending of a request, or the sending after its leading wait).
+TEST(LinkWrite, EveryWrittenByteRestartsTheZeroWriteCount) {
+    struct Case {
+        int refusedAfterEachByte;
+        int preDelayMs;
+        std::int16_t result;
+        const char* written;
+        int zeroWrites;
+    };
+    for (const Case& c : std::vector<Case>{{50, 0, LINK_OK, "ABCDEF", 5 * 50},
+                                           {51, 0, LINK_WRITE_STALLED, "A", 51},
+                                           {51, 100, LINK_WRITE_STALLED, "A", 51}}) {
+        SCOPED_TRACE(testing::Message() << c.refusedAfterEachByte << " refused, pre-delay " << c.preDelayMs);
+        Rig<> rig;
+        const int refused = c.refusedAfterEachByte;
+        rig.port->SetPeer(
+            [refused](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.RefuseNextWrites(refused); });
+        LinkReplySpec spec;
+        spec.kind = REPLY_SEND_ONLY;
+        LinkRequest r = Request(spec, "ABCDEF");
+        r.preDelayMs = c.preDelayMs;
+        rig.link->StartRequest(r);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_EQ(rig.port->AllWrittenText(), c.written);
+        EXPECT_EQ(rig.port->ZeroWrites(), c.zeroWrites);
+    }
+}
+
 TEST(LinkPacing, ByteDelaysAndTheSwitchToTheLaterDelay) {
     Rig<> rig;
     LinkReplySpec spec;
@@ -258,18 +310,43 @@ TEST(LinkPacing, CrModeSendsTheLastByteAndCrTogether) {
     EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{10, 20, 30, 30}));
 }
 
+// In CR mode a command ends with exactly one CR, its own or an added one; outside it the
+// command goes out as given.
+TEST(LinkPacing, CrModeCommandEndsWithOneCr) {
+    struct Case {
+        std::uint8_t crMode;
+        const char* command;
+        const char* sent;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, "ABC", "ABC\r"}, {1, "ABC\r", "ABC\r"}, {0, "ABC", "ABC"}, {0, "ABC\r", "ABC\r"}}) {
+        SCOPED_TRACE(testing::Message() << "CR mode " << int(c.crMode) << ", " << c.command);
+        Rig<> rig(1, c.crMode);
+        LinkReplySpec spec;
+        spec.kind = REPLY_SEND_ONLY;
+        rig.link->StartRequest(Request(spec, c.command));
+        rig.Run();
+        EXPECT_EQ(rig.port->AllWrittenText(), c.sent);
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+    }
+}
+
 struct GuardCase {
     const char* legend;
     std::uint8_t kind;
     std::vector<std::uint8_t> frame;
+    std::int64_t endsAtMs = 0;  // the frame guard: when the request ends
 };
 
 TEST(LinkFrameGuard, RecordWiseReadersEndAFrameThatTakesTooLong) {
     const std::string hex = HexRecord(0, 0, Series(16));
     const std::vector<GuardCase> cases = {
-        {"Intel HEX record", REPLY_HEX_CAPTURE, {hex.begin(), hex.end()}},
-        {"binary block", REPLY_BINARY_DOWNLOAD, BlockFrame(0, 0, Series(40))},
-        {"memory reply", REPLY_MEMORY, MemoryReply(0xA2, Series(40))},
+        // The clock's whole seconds start 200 ms before the command; byte i comes 100 + 900 i
+        // ms after it. A frame begins in second 0 (Intel HEX: its ':'), 1 (binary: its second
+        // byte) or 2 (memory: its third); the first byte more than 4 s later ends the request.
+        {"Intel HEX record", REPLY_HEX_CAPTURE, {hex.begin(), hex.end()}, 100 + 6 * 900},
+        {"binary block", REPLY_BINARY_DOWNLOAD, BlockFrame(0, 0, Series(40)), 100 + 7 * 900},
+        {"memory reply", REPLY_MEMORY, MemoryReply(0xA2, Series(40)), 100 + 8 * 900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -294,6 +371,7 @@ TEST(LinkFrameGuard, RecordWiseReadersEndAFrameThatTakesTooLong) {
         const std::int64_t elapsed = rig.clock.MonotonicMillis() - rig.start;
         EXPECT_GT(elapsed, 4000);
         EXPECT_LT(elapsed, 100 + 3 * 900 + 5000);
+        EXPECT_EQ(elapsed, c.endsAtMs);
         EXPECT_GT(rig.port->Pending(), 0u);
     }
 }
@@ -343,20 +421,20 @@ struct CancelCase {
     int preDelay;
     int ticksBeforeCancel;
     bool accepted;
-    int maxTicksAfter;  // the request must end within this many ticks of the cancel
+    int ticksAfter;  // the request ends this many ticks after the cancel
     std::int16_t result;
 };
 
 TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
     const std::vector<CancelCase> cases = {
         {"send state", REPLY_SEND_ONLY, 0, 1, 0, 0, true, 1, LINK_CANCELLED},
-        {"leading wait runs out first", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 29, LINK_CANCELLED},
+        {"leading wait runs out first", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 28, LINK_CANCELLED},
         {"terminator", REPLY_TERMINATOR, 2, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"plain capture", REPLY_HEX_CAPTURE, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"capture with requests", REPLY_HEX_CAPTURE, 2, 0, 0, 3, true, 1, LINK_CANCELLED},
         {"binary blocks", REPLY_BINARY_DOWNLOAD, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
-        {"memory reply runs to its time-out", REPLY_MEMORY, 1, 1, 0, 3, true, 50, LINK_CANCELLED},
-        {"no acknowledgement: refused", REPLY_TERMINATOR, 0, 0, 0, 3, false, 50, LINK_TIMEOUT},
+        {"memory reply runs to its time-out", REPLY_MEMORY, 1, 1, 0, 3, true, 47, LINK_CANCELLED},
+        {"no acknowledgement: refused", REPLY_TERMINATOR, 0, 0, 0, 3, false, 47, LINK_TIMEOUT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -373,8 +451,7 @@ TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
         rig.Run(c.ticksBeforeCancel);
         ASSERT_TRUE(rig.link->ticking);
         EXPECT_EQ(rig.link->RequestCancel(), c.accepted ? 1 : 0);
-        const int after = rig.Run();
-        EXPECT_LE(after, c.maxTicksAfter);
+        EXPECT_EQ(rig.Run(), c.ticksAfter);
         EXPECT_FALSE(rig.link->ticking);
         EXPECT_EQ(rig.link->Result(), c.result);
     }

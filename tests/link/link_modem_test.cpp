@@ -47,6 +47,7 @@ TEST(ModemDialogue, ResultTable) {
         {"numeric CONNECT", dial, {"1\r"}, LINK_OK, 1},
         {"RING, then OK to the repeated command", reset, {"2\r", "0\r"}, LINK_OK, 2},
         {"RING twice", reset, {"2\r", "2\r"}, LINK_RING, 2},
+        {"RING, then silence", reset, {"2\r", ""}, LINK_NO_MODEM_RESPONSE, 2},
         {"ERROR twice", reset, {"\r\nERROR\r\n", "4\r"}, LINK_MODEM_ERROR, 2},
         {"ERROR, then OK to the repeated command", reset, {"4\r", "\r\nOK\r\n"}, LINK_OK, 2},
         {"NO CARRIER ends at once", dial, {"3\r"}, LINK_NO_CARRIER, 1},
@@ -72,6 +73,34 @@ TEST(ModemDialogue, ResultTable) {
         rig.Run();
         EXPECT_EQ(rig.link->Result(), c.result);
         EXPECT_EQ(commands, c.commandsSent);
+        EXPECT_EQ(rig.link->ModemNoResponseCount(), c.result == LINK_NO_MODEM_RESPONSE ? 1 : 0);
+    }
+}
+
+// A modem result read by one command never answers the next: a request of the modem-result
+// kind reads its own answer, whatever the command before it was answered.
+TEST(ModemDialogue, EachCommandReadsItsOwnAnswer) {
+    struct Case {
+        const char* legend;
+        std::vector<std::string> answers;  // first the reset's, then the request's
+        std::int16_t result;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"silent second command", {"0\r"}, LINK_NO_MODEM_RESPONSE},
+                           {"second command refused", {"0\r", "4\r", "4\r"}, LINK_MODEM_ERROR},
+                           {"first refused, second accepted", {"4\r", "4\r", "0\r"}, LINK_OK},
+                           {"first silent, second accepted", {"", "", "0\r"}, LINK_OK}}) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        int commands = 0;
+        ModemAnswers(*rig.port, c.answers, &commands);
+        rig.link->SendModemReset();
+        rig.Run();
+        LinkReplySpec spec;
+        spec.kind = REPLY_MODEM_RESULT;
+        rig.link->StartRequest(CommandRequest(spec, "ATI\r", 2));
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
         EXPECT_EQ(rig.link->ModemNoResponseCount(), c.result == LINK_NO_MODEM_RESPONSE ? 1 : 0);
     }
 }
@@ -146,8 +175,10 @@ TEST(ModemDialogue, SettledDialWaitsFourSecondsAfterConnect) {
     EXPECT_EQ(rig.link->ScriptParam(3), 4000u);
     rig.Run();
     EXPECT_EQ(rig.link->Result(), LINK_OK);
-    // CONNECT is read at 100 ms + 200 ms after the last byte; the end comes 4 s later.
+    // The CR goes out at 140 ms (after the 50 ms wait tick, nine bytes 10 ms apart); CONNECT
+    // comes 200 ms later, on a tick, and the end comes 4 s after it.
     EXPECT_GE(rig.clock.MonotonicMillis() - rig.start, 4000 + 290);
+    EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 140 + 200 + 4000);
 }
 
 TEST(ModemDialogue, EscapeHasSilenceBeforeAndAfter) {

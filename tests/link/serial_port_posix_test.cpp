@@ -1,15 +1,18 @@
 // The real serial port on a pseudo-terminal pair: naming, exclusive use, raw settings, reads,
 // writes against a full output queue.
+#include "platform/serial_port_posix.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "link_harness.h"
-#include "platform/serial_port_posix.h"
 
 namespace linktest {
 namespace {
@@ -57,6 +60,23 @@ TEST(PosixSerialPort, OpensExclusivelyAndReleasesOnClose) {
     EXPECT_EQ(second.Open(0), vt::kPortOpened);
 }
 
+// A device the user may not open for writing (a user outside the serial group) is "access
+// denied", as a port held by another program is. A read-only kernel setting file stands for it:
+// it refuses writing even to the superuser.
+TEST(PosixSerialPort, DeviceWithoutWritePermissionIsAccessDenied) {
+    const char* device = "/proc/sys/kernel/osrelease";
+    const int probe = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int err = errno;
+    if (probe >= 0) ::close(probe);
+    if (probe >= 0 || err != EACCES) GTEST_SKIP() << device << " does not refuse writing with EACCES here";
+    TempWorkFolder folder;
+    std::filesystem::create_directory("ports");
+    std::filesystem::create_symlink(device, "ports/com1");
+    vt::PosixSerialPort port;
+    EXPECT_EQ(port.Open(0), vt::kPortAccessDenied);
+    EXPECT_FALSE(port.IsOpen());
+}
+
 TEST(PosixSerialPort, SomethingThatIsNotATerminalIsRefused) {
     TempWorkFolder folder;
     std::filesystem::create_directory("ports");
@@ -88,6 +108,7 @@ TEST(PosixSerialPort, LineSettingsAreFullyRawWithTheAskedFraming) {
         EXPECT_EQ(t.c_cflag & CSIZE, c.size) << c.line.baud;
         EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
         EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+        EXPECT_EQ((t.c_iflag & INPCK) != 0, c.parity);  // parity is checked where it is sent
         EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
         EXPECT_EQ(t.c_cflag & (CRTSCTS | CSTOPB), 0u);
         EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
@@ -138,23 +159,53 @@ TEST(PosixSerialPort, BytesBothWaysUnchanged) {
     EXPECT_EQ(0, std::memcmp(back, sent, sizeof sent));
 }
 
+// Writes blocks until the port takes no more (nobody reads the other end); the last write's result.
+int FillOutputQueue(vt::PosixSerialPort& port) {
+    const std::vector<std::uint8_t> block(4096, 'x');
+    int last = 1;
+    for (int rounds = 0; last > 0 && rounds < 1000; ++rounds) {
+        last = port.Write(block.data(), static_cast<int>(block.size()));
+    }
+    return last;
+}
+
+// Reads the other end of the pseudo-terminal empty.
+void DrainOtherEnd(int master) {
+    std::vector<std::uint8_t> sink(65536);
+    while (read(master, sink.data(), sink.size()) > 0) {
+    }
+}
+
 TEST(PosixSerialPort, FullOutputQueueIsAZeroWriteNotAnError) {
     PortRig rig;
     vt::PosixSerialPort port;
     ASSERT_EQ(port.Open(0), 0);
     ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
-    std::vector<std::uint8_t> block(4096, 'x');
-    int last = 1, rounds = 0;
-    while (last > 0 && rounds < 1000) {
-        last = port.Write(block.data(), static_cast<int>(block.size()));
-        ++rounds;
-    }
-    EXPECT_EQ(last, 0);  // nobody reads the other end
+    EXPECT_EQ(FillOutputQueue(port), 0);  // nobody reads the other end
     // Once the other end reads, the port takes bytes again.
-    std::vector<std::uint8_t> sink(65536);
-    while (read(rig.pty.master, sink.data(), sink.size()) > 0) {
-    }
-    EXPECT_GT(port.Write(block.data(), 16), 0);
+    DrainOtherEnd(rig.pty.master);
+    const std::uint8_t bytes[16] = {};
+    EXPECT_GT(port.Write(bytes, 16), 0);
+}
+
+// A write that finds the output queue full waits for the port to take bytes: when the other end
+// starts reading meanwhile, the write goes through instead of counting as a zero write.
+TEST(PosixSerialPort, WriteToAFullQueueWaitsForThePortToTakeBytes) {
+    PortRig rig;
+    vt::PosixSerialPort port;
+    ASSERT_EQ(port.Open(0), 0);
+    ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
+    ASSERT_EQ(FillOutputQueue(port), 0);
+    const int master = rig.pty.master;
+    // The reader starts well inside the write's wait for the port.
+    std::thread reader([master] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(vt::PosixSerialPort::kWriteWaitMs / 5));
+        DrainOtherEnd(master);
+    });
+    const std::uint8_t bytes[16] = {};
+    const int written = port.Write(bytes, 16);
+    reader.join();
+    EXPECT_GT(written, 0);
 }
 
 }  // namespace
