@@ -2,6 +2,7 @@
 // the "Z" write of a settings block read back, each clean and under every scripted fault.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,6 +62,10 @@ TEST_P(AsciiReadFault, EndsWithItsResult) {
     int rc = -1;
     const Bytes got = ReadTelephones(ex.Link(), &rc);
     ExpectCapture(c, rc, got, ExpectedTelephones());
+    if (c.dataIntact) {
+        // Each record stored once: the 16 data records and the end record, 42 bytes each.
+        EXPECT_EQ(std::filesystem::file_size(ex.Link().DecodedFileName()), 17u * 42u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
