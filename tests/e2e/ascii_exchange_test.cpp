@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NulsBeforeRecords", Faults({"nul:1:0"}), LINK_OK, true, 5000},
         // Input keeps coming, a byte every 300 ms, but a record never completes: the frame guard.
         FaultCase{"SlowBytes", Faults({"slow-bytes:4"}), LINK_TIMEOUT, false, 10000},
+        // Every record trickles in a byte every 3 ms, over many reads and ticks, well within the guard.
+        FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK, true,
+                  8000},
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
@@ -148,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"MissingRecord", Faults({"missing-block:3"}), LINK_SEQUENCE_ERROR, false, 5000},
                     FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
                     FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
+                    FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK,
+                              true, 8000},
                     FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 

@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A DLE at the end of one read, the byte it escapes in the next.
         FaultCase{"SplitEscape", Faults({"split-escape:1:3"}), LINK_OK, true, 6000},
         FaultCase{"SlowBytes", Faults({"slow-bytes:2"}), LINK_TIMEOUT, false, 10000},
+        // Every block trickles in a byte every 3 ms, over many reads and ticks, well within the guard.
+        FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK, true,
+                  8000},
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
