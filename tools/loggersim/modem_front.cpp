@@ -35,10 +35,12 @@ void ModemFront::SendText(const std::string& text) {
 
 void ModemFront::Answer(Result r) {
     if (quiet_) return;
+    // Scripted NUL bytes go just before the word or digit, inside its line.
+    const std::string nuls = faults_.Fire(Fault::Nul) ? std::string(4, '\0') : std::string();
     if (verbose_)
-        SendText("\r\n" + std::string(kWords[r]) + "\r\n");
+        SendText("\r\n" + nuls + std::string(kWords[r]) + "\r\n");
     else
-        SendText(std::to_string(static_cast<int>(r)) + "\r");
+        SendText(nuls + std::to_string(static_cast<int>(r)) + "\r");
 }
 
 void ModemFront::ServeCommandMode(int timeoutMs) {
