@@ -156,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
+// Types 144 to 146 are asked for their information block by ".TOL10H" without acknowledgements
+// and send their records straight through.
+TEST(AsciiExchange, InformationBlockSentWithoutAcknowledgements) {
+    for (const char* type : {"144", "145", "146"}) {
+        SCOPED_TRACE(type);
+        Exchange ex({"--type", type}, 1, kTimeout);
+        ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+        Request r = AsciiRead('H', kTimeout, 100, 20);
+        r.request.ackMode = r.request.ackModeB = 0;
+        EXPECT_EQ(ex.Run(r.Get(), 5000), LINK_OK);
+        const Bytes expected = sim::LoggerImage::Defaults(std::stoi(type)).AsciiRead('H', 0);
+        Bytes got(expected.size());
+        EXPECT_EQ(ex.Link().ReadCaptureRecords(got.data(), static_cast<std::int32_t>(got.size()), true), 0);
+        EXPECT_EQ(got, expected);
+    }
+}
+
 // The wake-up before identification: "AAAAAAAA", and an "A" back from the loggers that answer it.
 TEST(AsciiExchange, WakeUpIsAnsweredByTheLoggersThatKnowIt) {
     struct Case {
