@@ -132,10 +132,12 @@ void ModemFront::RunCommand(const std::string& line) {
                 Answer(kConnect);
                 return;
             }
-            case '&':
-                if (i < line.size()) ++i;
+            case '&': {
+                const char sub = i < line.size() ? line[i++] : '\0';
                 number(0);
+                if (sub == 'F') Reset();  // factory settings: echo and result words on again
                 break;
+            }
             default:
                 // Other letter commands of the set (X, M, L, I, B, W...) take a number and are
                 // accepted as they stand.
