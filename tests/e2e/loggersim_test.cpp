@@ -356,6 +356,11 @@ TEST(LoggerSimLine, ModemDialogueAndEscape) {
     EXPECT_EQ(t.ReadUntilQuiet(1500), "0\r");
     t.Write("ATH0\r");
     EXPECT_EQ(t.ReadUntilQuiet(200), "0\r");
+    // Factory settings: not echoed yet, answered in words, and echo is on again.
+    t.Write("AT&F\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "\r\nOK\r\n");
+    t.Write("AT\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "AT\r\r\nOK\r\n");
 }
 
 // Scripted NUL bytes sit inside the result line, just before the word or the digit.
