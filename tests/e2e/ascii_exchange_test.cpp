@@ -2,6 +2,7 @@
 // the "Z" write of a settings block read back, each clean and under every scripted fault.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,6 +62,10 @@ TEST_P(AsciiReadFault, EndsWithItsResult) {
     int rc = -1;
     const Bytes got = ReadTelephones(ex.Link(), &rc);
     ExpectCapture(c, rc, got, ExpectedTelephones());
+    if (c.dataIntact) {
+        // Each record stored once: the 16 data records and the end record, 42 bytes each.
+        EXPECT_EQ(std::filesystem::file_size(ex.Link().DecodedFileName()), 17u * 42u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NulsBeforeRecords", Faults({"nul:1:0"}), LINK_OK, true, 5000},
         // Input keeps coming, a byte every 300 ms, but a record never completes: the frame guard.
         FaultCase{"SlowBytes", Faults({"slow-bytes:4"}), LINK_TIMEOUT, false, 10000},
+        // Every record trickles in a byte every 3 ms, over many reads and ticks, well within the guard.
+        FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK, true,
+                  8000},
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
@@ -143,8 +151,27 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"MissingRecord", Faults({"missing-block:3"}), LINK_SEQUENCE_ERROR, false, 5000},
                     FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
                     FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
+                    FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK,
+                              true, 8000},
                     FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
+
+// Types 144 to 146 are asked for their information block by ".TOL10H" without acknowledgements
+// and send their records straight through.
+TEST(AsciiExchange, InformationBlockSentWithoutAcknowledgements) {
+    for (const char* type : {"144", "145", "146"}) {
+        SCOPED_TRACE(type);
+        Exchange ex({"--type", type}, 1, kTimeout);
+        ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+        Request r = AsciiRead('H', kTimeout, 100, 20);
+        r.request.ackMode = r.request.ackModeB = 0;
+        EXPECT_EQ(ex.Run(r.Get(), 5000), LINK_OK);
+        const Bytes expected = sim::LoggerImage::Defaults(std::stoi(type)).AsciiRead('H', 0);
+        Bytes got(expected.size());
+        EXPECT_EQ(ex.Link().ReadCaptureRecords(got.data(), static_cast<std::int32_t>(got.size()), true), 0);
+        EXPECT_EQ(got, expected);
+    }
+}
 
 // The wake-up before identification: "AAAAAAAA", and an "A" back from the loggers that answer it.
 TEST(AsciiExchange, WakeUpIsAnsweredByTheLoggersThatKnowIt) {

@@ -2,6 +2,8 @@
 // block write read back, each clean and under every scripted fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,17 @@ Bytes ReadStream(LinkHost& link, int n, int* rc) {
     return data;
 }
 
+// Size of the decoded file after a download of `total` bytes in the blocks of the case's
+// --block-size (100 unless the case sets it): one record a block and one for the end block.
+std::uintmax_t StoredSize(const std::vector<std::string>& simArgs, int total) {
+    int blockSize = 100;
+    for (std::size_t i = 0; i + 1 < simArgs.size(); ++i)
+        if (simArgs[i] == "--block-size") blockSize = std::stoi(simArgs[i + 1]);
+    std::uintmax_t size = 264;
+    for (int at = 0; at < total; at += blockSize) size += std::min(blockSize, total - at) > 255 ? 8201 : 264;
+    return size;
+}
+
 class BinaryDownload : public testing::TestWithParam<FaultCase> {};
 
 // The information block of a type 56 logger: a 12-byte head and 426 bytes, with bytes that
@@ -37,6 +50,10 @@ TEST_P(BinaryDownload, EndsWithItsResult) {
     int rc = -1;
     const Bytes got = ReadStream(ex.Link(), 438, &rc);
     ExpectCapture(c, rc, got, expected);
+    if (c.dataIntact) {
+        // Each block stored once, the end block too: 264-byte records, 8201 for a long block.
+        EXPECT_EQ(std::filesystem::file_size(ex.Link().DecodedFileName()), StoredSize(c.simArgs, 438));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A DLE at the end of one read, the byte it escapes in the next.
         FaultCase{"SplitEscape", Faults({"split-escape:1:3"}), LINK_OK, true, 6000},
         FaultCase{"SlowBytes", Faults({"slow-bytes:2"}), LINK_TIMEOUT, false, 10000},
+        // Every block trickles in a byte every 3 ms, over many reads and ticks, well within the guard.
+        FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK, true,
+                  8000},
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 

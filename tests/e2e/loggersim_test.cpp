@@ -356,6 +356,27 @@ TEST(LoggerSimLine, ModemDialogueAndEscape) {
     EXPECT_EQ(t.ReadUntilQuiet(1500), "0\r");
     t.Write("ATH0\r");
     EXPECT_EQ(t.ReadUntilQuiet(200), "0\r");
+    // Factory settings: not echoed yet, answered in words, and echo is on again.
+    t.Write("AT&F\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "\r\nOK\r\n");
+    t.Write("AT\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "AT\r\r\nOK\r\n");
+}
+
+// Scripted NUL bytes sit inside the result line, just before the word or the digit.
+TEST(LoggerSimLine, ModemNulsGoInsideTheResultLine) {
+    e2e::SimProcess proc({"--modem", "--baud", "0", "--fault", "nul:1:2"});
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    using namespace std::string_literals;
+    t.Write("ATZ\r");
+    EXPECT_EQ(t.ReadUntil("OK\r\n", 2000), "ATZ\r\r\n\0\0\0\0OK\r\n"s);
+    t.Write("ATE0V0\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200),
+              "ATE0V0\r\0\0\0\0"
+              "0\r"s);
+    t.Write("ATS7=30\r");
+    EXPECT_EQ(t.ReadUntilQuiet(200), "0\r");  // the third result is clean
 }
 
 // Line garbage with pieces of every command set in it (cut frames, stray line feeds, half

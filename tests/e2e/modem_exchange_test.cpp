@@ -47,18 +47,22 @@ TEST(ModemExchange, DialThenReadThenHangUp) {
     EXPECT_EQ(ex.Finish(link.SendHangUp(), 5000), LINK_OK);
 }
 
+// Also with NUL bytes inside every result line ("\0\0\0\00" CR), which the link drops.
 TEST(ModemExchange, NumericResultsWithoutEcho) {
-    Exchange ex(ModemArgs(), kModemLink, kTimeout);
-    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
-    LinkHost& link = ex.Link();
-    link.Arm();
-    ASSERT_EQ(ex.Finish(link.SetModemAnswerMode(false), 5000), LINK_OK);  // ATE0V0S0=0
-    link.Arm();
-    ASSERT_EQ(ex.Finish(link.SetModemCarrierWait(30), 5000), LINK_OK);
-    link.Arm();
-    ASSERT_EQ(ex.Finish(link.SendAtCommand("&FX4S12=40"), 5000), LINK_OK);  // an initialisation string
-    link.Arm();
-    EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", true, false, 0, 2, false), 5000), LINK_OK);
+    for (const std::vector<std::string>& faults : {std::vector<std::string>{}, Faults({"nul:1:0"})}) {
+        SCOPED_TRACE(faults.empty() ? "clean" : "NULs");
+        Exchange ex(ModemArgs(faults), kModemLink, kTimeout);
+        ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+        LinkHost& link = ex.Link();
+        link.Arm();
+        ASSERT_EQ(ex.Finish(link.SetModemAnswerMode(false), 5000), LINK_OK);  // ATE0V0S0=0
+        link.Arm();
+        ASSERT_EQ(ex.Finish(link.SetModemCarrierWait(30), 5000), LINK_OK);
+        link.Arm();
+        ASSERT_EQ(ex.Finish(link.SendAtCommand("&FX4S12=40"), 5000), LINK_OK);  // an initialisation string
+        link.Arm();
+        EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", true, false, 0, 2, false), 5000), LINK_OK);
+    }
 }
 
 // Faults are counted over the modem commands: occurrence 1 is the reset, 2 the dial. The
@@ -94,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"ErrorTwice", Faults({"error:1:2"}), LINK_MODEM_ERROR, false, 5000},
                     FaultCase{"NoCarrier", Faults({"no-carrier"}), LINK_NO_CARRIER, false, 3000},
                     FaultCase{"SilentOnce", Faults({"modem-silence"}), LINK_OK, false, 5000},
+                    // "OK" after NUL bytes on its line, and echo on: still read as OK.
+                    FaultCase{"NulsInTheResultLine", Faults({"nul"}), LINK_OK, false, 3000},
                     FaultCase{"SilentTwice", Faults({"modem-silence:1:2"}), LINK_NO_MODEM_RESPONSE, false,
                               6000}),
     CaseName);

@@ -7,6 +7,11 @@
 #include "sim_clock.h"
 
 namespace sim {
+namespace {
+
+constexpr std::size_t kFirstDataChar = 9;  // after ":LLAAAATT"
+
+}  // namespace
 
 AsciiResponder::Ack AsciiResponder::AwaitAck() {
     const std::int64_t deadline = NowMicros() + static_cast<std::int64_t>(ackTimeoutMs_) * 1000;
@@ -41,7 +46,9 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
                 }
                 repeatPending = faults_.Fire(Fault::RepeatRecord);
             }
-            if (faults_.Fire(Fault::BadCheck)) text[text.size() - 1] = text.back() == '0' ? '1' : '0';
+            // A data digit changed on the line, the checksum left as sent: a reader that took the
+            // record without checking it would store wrong data.
+            if (faults_.Fire(Fault::BadCheck)) text[kFirstDataChar] = text[kFirstDataChar] == '0' ? '1' : '0';
         } else {
             text = kHexEndRecord;
         }

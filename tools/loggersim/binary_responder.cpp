@@ -78,7 +78,10 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
             repeatPending = faults_.Fire(Fault::RepeatRecord);
         }
         Bytes body = BlockBody(kind, blk.address, blk.data);
-        if (!isEnd && faults_.Fire(Fault::BadCheck)) body.back() ^= 0x5A;
+        // A data byte changed on the line, the check bytes left as computed: a reader that took
+        // the block without checking it would store wrong data.
+        if (!isEnd && faults_.Fire(Fault::BadCheck))
+            body[4 + static_cast<std::size_t>(LengthFieldSize(kind))] ^= 0x5A;
         out.Send(BlockFrame(body), kDle);
         if (!acked) {
             if (repeatPending)

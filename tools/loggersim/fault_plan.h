@@ -15,7 +15,7 @@ enum class Fault : std::uint8_t {
     RepeatRecord,  // a record, block or memory reply is sent twice
     MissingBlock,  // a record, block or memory reply is not sent at all
     Noise,         // junk bytes before a reply frame
-    Nul,           // NUL bytes before a reply frame
+    Nul,           // NUL bytes before a reply frame or a modem result
     SplitEscape,   // a pause between an escape byte and the byte it escapes
     SlowBytes,     // a reply frame trickles out a byte at a time
     Silence,       // a command is not answered at all
@@ -38,7 +38,7 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::RepeatRecord, "repeat-record", "data record, block or memory reply"},
     {Fault::MissingBlock, "missing-block", "data record, block or memory reply"},
     {Fault::Noise, "noise", "reply frame"},
-    {Fault::Nul, "nul", "reply frame"},
+    {Fault::Nul, "nul", "reply frame or modem result"},
     {Fault::SplitEscape, "split-escape", "escaped byte sent"},
     {Fault::SlowBytes, "slow-bytes", "reply frame"},
     {Fault::Silence, "silence", "logger command"},

@@ -77,6 +77,8 @@ constexpr std::array<Region, 4> kRegions = {{
 }};
 
 constexpr std::array<int, 5> kWakeUpTypes = {66, 14, 15, 49, 53};
+// Types that send the records of an ASCII read straight through, awaiting no ACK.
+constexpr std::array<int, 3> kUnacknowledgedTypes = {144, 145, 146};
 constexpr std::array<int, 16> kAsciiOnlyTypes = {1, 2, 3, 4, 5, 6, 48, 49, 50, 51, 52, 53, 57, 144, 145, 146};
 
 // Deterministic contents that include every byte the escapings must handle.
@@ -214,6 +216,10 @@ bool LoggerImage::SpeaksAscii() const {
 bool LoggerImage::SpeaksBinary() const {
     return !SpeaksMemory() &&
            std::find(kAsciiOnlyTypes.begin(), kAsciiOnlyTypes.end(), type_) == kAsciiOnlyTypes.end();
+}
+bool LoggerImage::AwaitsRecordAcks() const {
+    return std::find(kUnacknowledgedTypes.begin(), kUnacknowledgedTypes.end(), type_) ==
+           kUnacknowledgedTypes.end();
 }
 bool LoggerImage::AnswersWakeUp() const {
     return std::find(kWakeUpTypes.begin(), kWakeUpTypes.end(), type_) != kWakeUpTypes.end();

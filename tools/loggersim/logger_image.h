@@ -34,6 +34,8 @@ public:
     bool SpeaksAscii() const;
     bool SpeaksBinary() const;
     bool SpeaksMemory() const;
+    // Whether each record of an ASCII read of the "10" and "20" sets waits for ACK or NAK.
+    bool AwaitsRecordAcks() const;
     // Loggers found on the second identification list answer the "AAAA" wake-up with "A".
     bool AnswersWakeUp() const;
 

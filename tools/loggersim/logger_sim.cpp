@@ -84,7 +84,8 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
         if (letter == 'Z')
             ascii.Write(img);
         else
-            ascii.Read(img, letter, digit, !settings_.noAck && set != "40" && set != "50");
+            ascii.Read(img, letter, digit,
+                       !settings_.noAck && img.AwaitsRecordAcks() && set != "40" && set != "50");
         return;
     }
 }

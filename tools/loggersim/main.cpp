@@ -44,7 +44,8 @@ Options:
   --help             this text
 
 The logger answers: ASCII commands (".TOL10T", "TOL20R", ".TOL10Z" writes) with Intel HEX
-records, acknowledged record by record with ACK/NAK; binary command frames ("....TOLBSC")
+records, acknowledged record by record with ACK/NAK (not the "40" and "50" sets, nor types
+144-146); binary command frames ("....TOLBSC")
 with SYN blocks, acknowledgement frames and "W" block writes; escaped memory frames (types 14
 and 15: identity, reads of up to 500 bytes, writes); and the "AAAA" wake-up (types 14, 15,
 49, 53, 66). Settings written by "Z", "W" and memory writes change what later reads return.

@@ -35,10 +35,12 @@ void ModemFront::SendText(const std::string& text) {
 
 void ModemFront::Answer(Result r) {
     if (quiet_) return;
+    // Scripted NUL bytes go just before the word or digit, inside its line.
+    const std::string nuls = faults_.Fire(Fault::Nul) ? std::string(4, '\0') : std::string();
     if (verbose_)
-        SendText("\r\n" + std::string(kWords[r]) + "\r\n");
+        SendText("\r\n" + nuls + std::string(kWords[r]) + "\r\n");
     else
-        SendText(std::to_string(static_cast<int>(r)) + "\r");
+        SendText(nuls + std::to_string(static_cast<int>(r)) + "\r");
 }
 
 void ModemFront::ServeCommandMode(int timeoutMs) {
@@ -130,10 +132,12 @@ void ModemFront::RunCommand(const std::string& line) {
                 Answer(kConnect);
                 return;
             }
-            case '&':
-                if (i < line.size()) ++i;
+            case '&': {
+                const char sub = i < line.size() ? line[i++] : '\0';
                 number(0);
+                if (sub == 'F') Reset();  // factory settings: echo and result words on again
                 break;
+            }
             default:
                 // Other letter commands of the set (X, M, L, I, B, W...) take a number and are
                 // accepted as they stand.
