@@ -17,29 +17,10 @@
 #include "platform/clock.h"
 #include "platform/serial_port_fake.h"
 #include "platform/sleeper.h"
+#include "support/scratch_folder.h"
 
 namespace linktest {
 
-// Runs the test in a fresh temporary working folder.
-class TempWorkFolder {
-public:
-    TempWorkFolder() {
-        char tmpl[] = "/tmp/vt_link_XXXXXX";
-        path_ = mkdtemp(tmpl);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TempWorkFolder() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
-};
 
 template <class Base>
 class Hosted : public Base {
@@ -107,7 +88,7 @@ struct Rig {
         return t;
     }
 
-    TempWorkFolder folder;
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     vt::FakeClock clock;
     vt::FakeSleeper sleeper{&clock};
     vt::FakeSerialPort* port = nullptr;

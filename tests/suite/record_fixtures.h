@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
+#include "support/scratch_folder.h"
 
 namespace rectest {
 
@@ -90,36 +91,6 @@ private:
     Bytes bytes_;
 };
 
-inline void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vt_records_XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
-};
-
 // Limits the size of files this process may write, so that a write past `bytes` fails as on
 // a full disk (the signal that would end the process is ignored meanwhile).
 class FileSizeLimit {
@@ -167,8 +138,7 @@ protected:
     vt::FakeClock clock_;
     vt::FakeSleeper sleeper_{&clock_};
     vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    TempFolder dir_;
-    ScopedWorkingFolder cwd_{dir_.Path()};
+    vt_test::ScratchFolder dir_{vt_test::ScratchFolder::kEnter};
 };
 
 }  // namespace rectest

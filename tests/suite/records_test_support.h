@@ -1,5 +1,5 @@
-// Helpers for the tests of the logon files, site folders and logger records: a scratch folder,
-// logger record defaults, and small writers of raw files, tagged record files and stores.
+// Helpers for the tests of the logon files, site folders and logger records: logger record
+// defaults, and small writers of raw files, tagged record files and stores.
 #pragma once
 
 #include <unistd.h>
@@ -14,15 +14,9 @@
 
 #include "suite/logger_setup_record.h"
 #include "suite/record_file.h"
-#include "temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace records_test {
-
-// A scratch folder that is the working folder while it lives.
-class ScratchFolder : public vt_test::TempFolder {
-public:
-    std::string File(const std::string& name) const { return (Path() / name).string(); }
-};
 
 // Logger record defaults that do not depend on the running program's configuration.
 inline LoggerSetupDefaults TestSetupDefaults() {
@@ -36,16 +30,6 @@ inline LoggerSetupDefaults TestSetupDefaults() {
     d.configFolder = "/nonexistent-folder";
     d.defaultPipeSize = 100.0;
     return d;
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Appends one record (type, tag, data) to a tagged record file, creating it when missing.
@@ -71,7 +55,7 @@ inline void WriteLoggerStore(const std::string& folder, float version, const std
     index[123] = 3;
     std::memcpy(index.data() + 124, &version, 4);
     std::memcpy(index.data() + 132, key.data(), key.size() < 11 ? key.size() : 11);
-    WriteBytes(folder + "/loggerdb.idx", index);
+    vt_test::WriteFile(folder + "/loggerdb.idx", index);
 
     std::vector<std::uint8_t> file(20, 0);
     const std::int32_t length = static_cast<std::int32_t>(data.size());
@@ -80,7 +64,7 @@ inline void WriteLoggerStore(const std::string& folder, float version, const std
     for (std::uint8_t b : data) sum = static_cast<std::uint16_t>(sum + static_cast<std::int8_t>(b));
     std::memcpy(file.data() + 18, &sum, 2);
     file.insert(file.end(), data.begin(), data.end());
-    WriteBytes(folder + "/loggerdb.000", file);
+    vt_test::WriteFile(folder + "/loggerdb.000", file);
 }
 
 }  // namespace records_test
