@@ -1,6 +1,6 @@
-// Shared by the record-file fuzz targets: a private folder under /tmp for the files a target
-// writes its input into (removed at exit), and quiet services so that a failed open neither
-// waits nor logs into the working folder.
+// Shared by the fuzz targets that work with files: a private folder under /tmp, made the working
+// folder, for the files a target writes its input into (removed at exit), and quiet services so
+// that a failed open neither waits nor logs anywhere else.
 #pragma once
 
 #include <stdlib.h>
@@ -15,7 +15,7 @@
 #include "platform/services.h"
 #include "platform/sleeper.h"
 
-namespace recfuzz {
+namespace vt_fuzz {
 
 class Sandbox {
 public:
@@ -54,4 +54,12 @@ inline void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-}  // namespace recfuzz
+// For fuzz targets whose reader opens a file by name: writes each input under that name into the
+// target's private folder and answers the folder.
+inline const std::string& WriteInput(const char* fileName, const std::uint8_t* data, std::size_t size) {
+    static Sandbox sandbox(fileName);
+    sandbox.Write(fileName, data, size);
+    return sandbox.Folder();
+}
+
+}  // namespace vt_fuzz
