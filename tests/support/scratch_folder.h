@@ -22,8 +22,9 @@ class ScratchFolder {
 public:
     static constexpr bool kEnter = true;
 
-    explicit ScratchFolder(bool enter = false) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vt_test_XXXXXX").string();
+    // The folder's name is `prefix` and six random characters.
+    explicit ScratchFolder(bool enter = false, std::string_view prefix = "vt_test") {
+        std::string tmpl = (std::filesystem::temp_directory_path() / prefix).string() + "_XXXXXX";
         if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot make a folder from " + tmpl);
         path_ = tmpl;
         if (enter) Enter();

@@ -3,37 +3,27 @@
 // that a failed open neither waits nor logs anywhere else.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
+#include "support/scratch_folder.h"
 
 namespace vt_fuzz {
 
 class Sandbox {
 public:
-    explicit Sandbox(const char* target) {
-        std::string tmpl = std::string("/tmp/vt_") + target + "_" + std::to_string(::getpid()) + "_XXXXXX";
-        if (::mkdtemp(tmpl.data())) folder_ = tmpl;
-        // Open failures are retried through the sleeper and logged in the working folder.
-        std::filesystem::current_path(folder_);
-    }
-    ~Sandbox() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    explicit Sandbox(const char* target)
+        : folder_(vt_test::ScratchFolder::kEnter, std::string("vt_") + target),
+          folderText_(folder_.Path().string()) {}
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-    const std::string& Folder() const { return folder_; }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
+    const std::string& Folder() const { return folderText_; }
 
     void Write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
         std::FILE* f = std::fopen(Path(name).c_str(), "wb");
@@ -43,7 +33,9 @@ public:
     }
 
 private:
-    std::string folder_;
+    // Open failures are retried through the sleeper and logged in the working folder.
+    vt_test::ScratchFolder folder_;
+    std::string folderText_;
     vt::FakeClock clock_;
     vt::FakeSleeper sleeper_{&clock_};
     vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
