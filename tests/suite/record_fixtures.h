@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,23 +108,6 @@ public:
 private:
     rlimit saved_{};
     sighandler_t oldHandler_;
-};
-
-// Runs a test body in another working folder and returns to the old one after it.
-class ScopedWorkingFolder {
-public:
-    explicit ScopedWorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~ScopedWorkingFolder() {
-        std::error_code ec;
-        std::filesystem::current_path(saved_, ec);
-    }
-    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-
-private:
-    std::filesystem::path saved_;
 };
 
 // A test that runs in a fresh working folder of its own, on a fake clock and sleeper, so that

@@ -412,7 +412,6 @@ TEST(LogonRequired, Table) {
         SCOPED_TRACE(c.legend);
         ScratchFolder dir{ScratchFolder::kEnter};
         if (!c.file.empty()) vt_test::WriteFile(dir.File("corvane.pwd"), c.file);
-        rectest::ScopedWorkingFolder here(dir.Path());
         EXPECT_EQ(IsLogonRequired(), c.required);
     }
     g_userSession = nullptr;
