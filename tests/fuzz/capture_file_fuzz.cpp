@@ -1,25 +1,14 @@
 // Arbitrary capture files given to every reader of them.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "link_fuzz_rig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string name = [] {
-        std::string n = "/tmp/vt_capture_fuzz_" + std::to_string(getpid()) + ".tmp";
-        std::atexit([] { std::remove(("/tmp/vt_capture_fuzz_" + std::to_string(getpid()) + ".tmp").c_str()); });
-        return n;
-    }();
-    if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    static vt_fuzz::Sandbox box("capture_file_fuzz");
+    box.Write("input.cap", data, size);
+    static const std::string name = box.Path("input.cap");
     linkfuzz::Rig rig;
     std::vector<std::uint8_t> out(2048), extra(64);
     std::int32_t extras = 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/support/input_file.h"
 #include "fuzz/support/record_file_input.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/config_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 // The suite's database list "corvane.dbs": its record read into the session's buffer.
 #include <cstdint>
 
-#include "fuzz/support/input_file.h"
 #include "fuzz/support/record_file_input.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/user_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fuzz/support/input_file.h"
 #include "fuzz/support/record_file_input.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/ftp_site_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/record_fuzz_support.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/keyed_record_file.h"
 
 namespace {
@@ -27,18 +27,18 @@ std::int64_t SizeOf(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static recfuzz::Sandbox box("keyed_record_file_fuzz");
+    static vt_fuzz::Sandbox box("keyed_record_file_fuzz");
     if (size < 1) return 0;
     const std::int32_t length = data[0] % 16;
     box.Write("remoterequest.001", data + 1, size - 1);
     const std::string path = box.Path("remoterequest.001");
     std::vector<std::uint8_t> record(static_cast<std::size_t>(length), 0x07);
     FirstByteKeyFile file(path.c_str(), nullptr, nullptr);
-    recfuzz::Check(file.WriteRecord(record.data(), length, 0) == 1);
+    vt_fuzz::Check(file.WriteRecord(record.data(), length, 0) == 1);
     // A record is written over one of its own length (a free one cut short by the end of the
     // file grows it) or appended: the file never shrinks nor grows by more than one record.
     const std::int64_t after = SizeOf(path);
     const auto before = static_cast<std::int64_t>(size - 1);
-    recfuzz::Check(after >= before && after <= before + 6 + length);
+    vt_fuzz::Check(after >= before && after <= before + 6 + length);
     return 0;
 }

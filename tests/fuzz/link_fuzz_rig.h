@@ -2,42 +2,17 @@
 // input as line input, in pieces on successive ticks, inside a private scratch folder.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 
+#include "fuzz/support/sandbox.h"
 #include "link/logger_connection.h"
 #include "platform/clock.h"
 #include "platform/serial_port_fake.h"
 #include "platform/sleeper.h"
 
 namespace linkfuzz {
-
-inline std::filesystem::path& ScratchFolder() {
-    static std::filesystem::path folder;
-    return folder;
-}
-
-// Capture files go to a folder of this process's own, removed when the process ends.
-inline void EnterScratchFolder() {
-    static const bool entered = [] {
-        char tmpl[] = "/tmp/vt_linkfuzz_XXXXXX";
-        const char* dir = mkdtemp(tmpl);
-        if (!dir || chdir(dir) != 0) return false;
-        ScratchFolder() = dir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::current_path("/tmp", ec);
-            std::filesystem::remove_all(ScratchFolder(), ec);
-        });
-        return true;
-    }();
-    if (!entered) abort();
-}
 
 class Host : public CLoggerConnection {
 public:
@@ -51,7 +26,8 @@ public:
 
 struct Rig {
     Rig() {
-        EnterScratchFolder();
+        // Capture files go to a folder of this process's own, removed when the process ends.
+        static vt_fuzz::Sandbox sandbox("linkfuzz");
         auto p = std::make_unique<vt::FakeSerialPort>(clock);
         port = p.get();
         link = std::make_unique<Host>(1, std::move(p), &clock, &sleeper);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fuzz/support/input_file.h"
+#include "fuzz/support/sandbox.h"
 #include "platform/le_bytes.h"
 #include "suite/user_session.h"
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/record_fuzz_support.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/record_file.h"
 #include "suite/retry_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static recfuzz::Sandbox box("record_file_fuzz");
+    static vt_fuzz::Sandbox box("record_file_fuzz");
     const std::string first = box.Path("X0012001.01H");
     box.Write("X0012001.01H", data, size);
     CRecordFile rf;
@@ -16,14 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> buffer(64);
     for (std::uint8_t verify : {0, 1}) {
         const std::int32_t n = rf.ReadRecord(first.c_str(), 34, 1, buffer.data(), 2, 32, verify);
-        recfuzz::Check(n >= 0 && n <= 64);
+        vt_fuzz::Check(n >= 0 && n <= 64);
     }
     rf.HasRecordWithKey(first.c_str(), 6, 129, "KEY", 1, 3, 8);
     {
         CRetryFile file;
         if (file.OpenWithRetry(first.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary)) {
             const int v = rf.Verify(file);
-            recfuzz::Check(v == CRecordFile::VerifyImage({data, size}));
+            vt_fuzz::Check(v == CRecordFile::VerifyImage({data, size}));
             file.Seek(CRecordFile::kFirstRecordOffset, SEEK_SET);
             std::int32_t length = 0;
             rf.FindRecord(file, 34, 81, &length);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t tag : {1, 81}) {
         std::int32_t total = 0;
         rf.GetSeriesSize(first.c_str(), tag, &total);
-        recfuzz::Check(total >= 0);
+        vt_fuzz::Check(total >= 0);
         std::vector<std::uint8_t> series(3 * 40);
         rf.ReadSeries(first.c_str(), tag, series.data(), 3, 40, 0xFF);
     }
@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     node.data = payload;
     node.elementSize = 1;
     node.elementCount = static_cast<std::int32_t>(size % 6);
-    recfuzz::Check(rf.WriteRecordList(first.c_str(), &node, 1) == 1);
+    vt_fuzz::Check(rf.WriteRecordList(first.c_str(), &node, 1) == 1);
     if (size >= 12 && data[4] == CRecordFile::kIdentityType) {
         CRetryFile file;
-        recfuzz::Check(file.OpenWithRetry(first.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary) != 0);
-        recfuzz::Check(rf.Verify(file) == CRecordFile::kValid);
+        vt_fuzz::Check(file.OpenWithRetry(first.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary) != 0);
+        vt_fuzz::Check(rf.Verify(file) == CRecordFile::kValid);
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz/record_fuzz_support.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/record_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> image(data + 1 + 4 * nodes, size - 1 - 4 * nodes);
     CRecordFile::VerifyImage(image);
     const int result = CRecordFile::FillRequests(image, list.data());
-    recfuzz::Check(result == 0 || result == -1);
+    vt_fuzz::Check(result == 0 || result == -1);
     for (const RecordRequest& r : list)
-        recfuzz::Check(r.bytesRead >= 0 && r.bytesRead <= r.elementSize * r.elementCount);
+        vt_fuzz::Check(r.bytesRead >= 0 && r.bytesRead <= r.elementSize * r.elementCount);
     return 0;
 }

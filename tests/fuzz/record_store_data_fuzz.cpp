@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/record_fuzz_support.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/record_store.h"
 
 namespace {
 
-void WriteIndex(const recfuzz::Sandbox& box, std::int32_t inputOffset) {
+void WriteIndex(const vt_fuzz::Sandbox& box, std::int32_t inputOffset) {
     std::vector<std::uint8_t> idx(132, 0);
     const float version = 3.10f;
     std::memcpy(idx.data() + 124, &version, 4);
@@ -32,7 +32,7 @@ void WriteIndex(const recfuzz::Sandbox& box, std::int32_t inputOffset) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static recfuzz::Sandbox box("record_store_data_fuzz");
+    static vt_fuzz::Sandbox box("record_store_data_fuzz");
     std::int32_t offset = 0;
     if (size >= 4) std::memcpy(&offset, data, 4);
     WriteIndex(box, offset);
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // One byte more than the reader may use, to see that it stays inside its length.
             std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length) + 1, 0x5A);
             const int r = store.ReadRecordRaw(key, buffer.data(), length);
-            recfuzz::Check(r == 0 || r == -1);
-            recfuzz::Check(buffer[static_cast<std::size_t>(length)] == 0x5A);
+            vt_fuzz::Check(r == 0 || r == -1);
+            vt_fuzz::Check(buffer[static_cast<std::size_t>(length)] == 0x5A);
         }
     }
     return 0;

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/record_fuzz_support.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/record_store.h"
 #include "suite/retry_file.h"
 
 namespace {
 
-void WriteDataFile(const recfuzz::Sandbox& box) {
+void WriteDataFile(const vt_fuzz::Sandbox& box) {
     std::vector<std::uint8_t> d;
     for (const char* text : {"record", "another"}) {
         std::uint8_t head[20] = {};
@@ -27,23 +27,23 @@ void WriteDataFile(const recfuzz::Sandbox& box) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static recfuzz::Sandbox box("record_store_index_fuzz");
+    static vt_fuzz::Sandbox box("record_store_index_fuzz");
     static bool ready = (WriteDataFile(box), true);
-    recfuzz::Check(ready);
+    vt_fuzz::Check(ready);
     box.Write("loggerdb.idx", data, size);
 
     CRecordStore store(box.Folder().c_str(), "loggerdb", false, false);
     std::int32_t version = 0, current = 0;
     std::uint8_t zone = 0, location = 0;
     const bool read = store.ReadIndexHeader(&version, &current, &zone, &location, 0);
-    recfuzz::Check(read == (size >= CRecordStore::kIndexHeaderSize));
-    recfuzz::Check(version > 210 || (zone == 4 && location == 3));
+    vt_fuzz::Check(read == (size >= CRecordStore::kIndexHeaderSize));
+    vt_fuzz::Check(version > 210 || (zone == 4 && location == 3));
 
     for (const char* key : {"AB12007", "ab12007", "ABCDEFGHIJKL", ""}) {
         for (std::int32_t length : {0, 6, 64}) {
             std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length));
             const int r = store.ReadRecordRaw(key, buffer.data(), length);
-            recfuzz::Check(r == 0 || r == -1);
+            vt_fuzz::Check(r == 0 || r == -1);
             std::int32_t v = 0, c = 0;
             store.ReadRecord(key, buffer.data(), length, &v, &c);
         }
@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (index.OpenWithRetry(store.IndexPath().c_str(), CRetryFile::modeRead | CRetryFile::typeBinary)) {
             std::int64_t lastDeleted = 0;
             const std::int64_t pos = store.FindIndexEntry(index, key, &lastDeleted);
-            recfuzz::Check(pos == -1 || (pos >= 132 && (pos - 132) % 24 == 0 &&
+            vt_fuzz::Check(pos == -1 || (pos >= 132 && (pos - 132) % 24 == 0 &&
                                          pos + 24 <= static_cast<std::int64_t>(size)));
-            recfuzz::Check(index.GetPosition() == 0);
+            vt_fuzz::Check(index.GetPosition() == 0);
         }
     }
     return 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fuzz/support/input_file.h"
 #include "fuzz/support/record_file_input.h"
+#include "fuzz/support/sandbox.h"
 #include "suite/user_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

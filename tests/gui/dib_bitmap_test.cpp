@@ -4,7 +4,7 @@
 #include <wx/image.h>
 
 #include "suite/bmp_writer.h"
-#include "suite/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> BlockRec(std::uint8_t kind, std::uint32_t address, con
 }
 
 struct ReaderRig {
-    TempWorkFolder folder;
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     vt::FakeClock clock;
     vt::FakeSleeper sleeper{&clock};
     BareLink link{1, std::make_unique<vt::FakeSerialPort>(clock), &clock, &sleeper};

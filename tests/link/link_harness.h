@@ -4,10 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,29 +15,10 @@
 #include "platform/clock.h"
 #include "platform/serial_port_fake.h"
 #include "platform/sleeper.h"
+#include "support/scratch_folder.h"
 
 namespace linktest {
 
-// Runs the test in a fresh temporary working folder.
-class TempWorkFolder {
-public:
-    TempWorkFolder() {
-        char tmpl[] = "/tmp/vt_link_XXXXXX";
-        path_ = mkdtemp(tmpl);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TempWorkFolder() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
-};
 
 template <class Base>
 class Hosted : public Base {
@@ -107,7 +86,7 @@ struct Rig {
         return t;
     }
 
-    TempWorkFolder folder;
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     vt::FakeClock clock;
     vt::FakeSleeper sleeper{&clock};
     vt::FakeSerialPort* port = nullptr;

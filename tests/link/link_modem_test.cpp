@@ -261,7 +261,7 @@ TEST(SerialLink, OpenResults) {
                                            {"in use", vt::kPortAccessDenied, 0, -9},
                                            {"other failure", vt::kPortOtherError, 0, -1},
                                            {"settings refused", 0, vt::kPortRefusedSettings, -3}}) {
-        TempWorkFolder folder;
+        vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
         vt::FakeClock clock;
         vt::FakeSleeper sleeper(&clock);
         auto port = std::make_unique<vt::FakeSerialPort>(clock);

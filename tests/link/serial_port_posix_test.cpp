@@ -35,12 +35,12 @@ struct PortRig {
         std::filesystem::create_directory("ports");
         std::filesystem::create_symlink(pty.slave, "ports/com1");
     }
-    TempWorkFolder folder;
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     Pty pty;
 };
 
 TEST(PosixSerialPort, ComNIsTheLinkInThePortsFolderElseTtyS) {
-    TempWorkFolder folder;
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     EXPECT_EQ(vt::SerialDevicePath(2), "/dev/ttyS2");
     std::filesystem::create_directory("ports");
     std::filesystem::create_symlink("/nonexistent/tty", "ports/com3");
@@ -69,7 +69,7 @@ TEST(PosixSerialPort, DeviceWithoutWritePermissionIsAccessDenied) {
     const int err = errno;
     if (probe >= 0) ::close(probe);
     if (probe >= 0 || err != EACCES) GTEST_SKIP() << device << " does not refuse writing with EACCES here";
-    TempWorkFolder folder;
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     std::filesystem::create_directory("ports");
     std::filesystem::create_symlink(device, "ports/com1");
     vt::PosixSerialPort port;
@@ -78,7 +78,7 @@ TEST(PosixSerialPort, DeviceWithoutWritePermissionIsAccessDenied) {
 }
 
 TEST(PosixSerialPort, SomethingThatIsNotATerminalIsRefused) {
-    TempWorkFolder folder;
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     std::filesystem::create_directory("ports");
     std::fclose(std::fopen("ports/com1", "w"));
     vt::PosixSerialPort port;

@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "platform/sleeper.h"
 #include "platform/text_codec.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -48,15 +49,14 @@ TEST(TextCodec, Cp1252RoundTripsThroughUtf8) {
 }
 
 TEST(Path, FindsFilesWhoseNameDiffersOnlyInCase) {
-    auto dir = std::filesystem::temp_directory_path() / "vt_path_test";
-    std::filesystem::remove_all(dir);
+    const vt_test::ScratchFolder scratch;
+    const std::filesystem::path& dir = scratch.Path();
     std::filesystem::create_directories(dir / "SubDir");
     std::ofstream(dir / "SubDir" / "Corvane.CFG") << "x";
     std::string asked = vt::path::Join(dir.string(), "subdir/corvane.cfg");
     EXPECT_EQ(vt::path::FindCaseInsensitive(asked), (dir / "SubDir" / "Corvane.CFG").string());
     EXPECT_EQ(vt::path::FindCaseInsensitive(vt::path::Join(dir.string(), "subdir/missing")), "");
     EXPECT_EQ(vt::path::FindCaseInsensitive("sub\\x"), "");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Path, JoinAndSplit) {

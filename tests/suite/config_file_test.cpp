@@ -170,7 +170,7 @@ class ConfigFileRead : public ::testing::Test {
 protected:
     std::string Write(const Bytes& bytes) {
         std::string path = folder_ / "corvane.cfg";
-        rectest::WriteFile(path, bytes);
+        vt_test::WriteFile(path, bytes);
         return path;
     }
     // Reads a file over fresh defaults: the loaded flag and the record.
@@ -179,7 +179,7 @@ protected:
         return ReadSuiteConfigFile(r, Write(bytes), 1);
     }
 
-    rectest::TempFolder folder_;
+    vt_test::ScratchFolder folder_;
     std::unique_ptr<SuiteConfigRecord> defaults_ = Defaults();
     std::unique_ptr<SuiteConfigRecord> r_ = std::make_unique<SuiteConfigRecord>();
 };

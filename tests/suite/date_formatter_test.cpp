@@ -6,7 +6,7 @@
 
 #include "platform/services.h"
 #include "suite/farsi_dates.h"
-#include "suite/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "suite/time_zone.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
@@ -151,7 +151,7 @@ protected:
     }
     vt::FakeSleeper sleeper_;
     vt::ScopedServices services_;
-    vt_test::ScratchFolder dir_{true};
+    vt_test::ScratchFolder dir_{vt_test::ScratchFolder::kEnter};
 };
 
 TEST_F(FarsiDatesTest, SwitchedOnDatesComeFromTheFileInEveryZone) {

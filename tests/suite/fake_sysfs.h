@@ -2,13 +2,12 @@
 // folder, for the tests of the COM-port labels.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "suite/com_port_list.h"
+#include "support/scratch_folder.h"
 
 namespace porttest {
 
@@ -17,14 +16,10 @@ namespace fs = std::filesystem;
 // A working folder with a "ports" folder and a fake sysfs tree beside it.
 class FakeSystem {
 public:
-    FakeSystem() {
-        root_ = fs::temp_directory_path() /
-                ("vt_ports_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        fs::remove_all(root_);
+    FakeSystem() : root_(scratch_.Path()) {
         fs::create_directories(root_ / "work" / "ports");
         fs::create_directories(sys() / "class" / "tty");
     }
-    ~FakeSystem() { fs::remove_all(root_); }
 
     fs::path sys() const { return root_ / "sys"; }
     ComPortSources Sources() const { return {(root_ / "work").string(), sys().string()}; }
@@ -64,7 +59,7 @@ public:
     }
 
 private:
-    static inline int counter_ = 0;
+    vt_test::ScratchFolder scratch_;
     fs::path root_;
 };
 

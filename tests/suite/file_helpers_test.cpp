@@ -6,17 +6,17 @@
 #include <filesystem>
 
 #include "suite/file_search.h"
-#include "suite/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vt_test::TempFolder;
+using vt_test::ScratchFolder;
 
 TEST(CreateDirectoryPath, MakesMissingFoldersAndAnswersTheirFullPath) {
-    TempFolder tmp;
+    ScratchFolder tmp{ScratchFolder::kEnter};
     fs::create_directory("A");
-    TempFolder::Write("plain", "a file in the way");
+    vt_test::WriteFile("plain", "a file in the way");
     const fs::path root = fs::canonical(tmp.Path());
     struct Case {
         const char* legend;
@@ -54,25 +54,25 @@ TEST(CreateDirectoryPath, MakesMissingFoldersAndAnswersTheirFullPath) {
 }
 
 TEST(CopyFileClearReadOnly, ReadOnlySourceGivesWritableCopy) {
-    TempFolder tmp;
-    TempFolder::Write("src.dat", std::string("\x00\x01 data", 7));
+    ScratchFolder tmp{ScratchFolder::kEnter};
+    vt_test::WriteFile("src.dat", std::string("\x00\x01 data", 7));
     fs::permissions("src.dat", fs::perms::owner_read | fs::perms::group_read);
-    TempFolder::Write("dst.dat", "an older, longer target");
+    vt_test::WriteFile("dst.dat", "an older, longer target");
     EXPECT_EQ(CopyFileClearReadOnly("src.dat", "dst.dat"), 0);
-    EXPECT_EQ(TempFolder::Read("dst.dat"), std::string("\x00\x01 data", 7));
+    EXPECT_EQ(vt_test::ReadText("dst.dat"), std::string("\x00\x01 data", 7));
     EXPECT_NE(fs::status("dst.dat").permissions() & fs::perms::owner_write, fs::perms::none);
     EXPECT_EQ(fs::status("src.dat").permissions() & fs::perms::owner_write, fs::perms::none);
 
     EXPECT_EQ(CopyFileClearReadOnly("missing.dat", "dst.dat"), 255);
     EXPECT_EQ(CopyFileClearReadOnly("src.dat", "no/folder/dst.dat"), 255);
-    EXPECT_EQ(TempFolder::Read("dst.dat"), std::string("\x00\x01 data", 7));
+    EXPECT_EQ(vt_test::ReadText("dst.dat"), std::string("\x00\x01 data", 7));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2)
         << "no temporary file is left behind";
 }
 
 TEST(ClearReadOnly, MakesTheFileWritableAndKeepsItsTime) {
-    TempFolder tmp;
-    TempFolder::Write("ro.txt", "x");
+    ScratchFolder tmp{ScratchFolder::kEnter};
+    vt_test::WriteFile("ro.txt", "x");
     fs::permissions("ro.txt", fs::perms::owner_read);
     auto before = fs::last_write_time("ro.txt") - std::chrono::hours(1);
     fs::last_write_time("ro.txt", before);
@@ -82,9 +82,9 @@ TEST(ClearReadOnly, MakesTheFileWritableAndKeepsItsTime) {
 }
 
 TEST(FileHelpers, ExistenceAndDeletion) {
-    TempFolder tmp;
+    ScratchFolder tmp{ScratchFolder::kEnter};
     fs::create_directory("Sub");
-    TempFolder::Write("Sub/File.Txt", "x");
+    vt_test::WriteFile("Sub/File.Txt", "x");
     EXPECT_TRUE(FileExists("sub/file.txt"));
     EXPECT_TRUE(FileExists("Sub"));
     EXPECT_FALSE(FileExists("sub/other.txt"));
@@ -129,10 +129,10 @@ TEST(WildcardMatch, MatchesStarAndQuestionMarkIgnoringCase) {
 }
 
 TEST(CFileSearch, ListsMatchesInNameOrderAndCopiesNames) {
-    TempFolder tmp;
+    ScratchFolder tmp{ScratchFolder::kEnter};
     fs::create_directory("Data");
     for (const char* n : {"b.dat", "A.DAT", "c.txt", "noext"})
-        TempFolder::Write(fs::path("Data") / n, "12345");
+        vt_test::WriteFile(fs::path("Data") / n, "12345");
     fs::create_directory("Data/sub.dat");
 
     CFileSearch search;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using records_test::ScratchFolder;
+using vt_test::ScratchFolder;
 
 void ExpectEmpty(const CFtpSiteList& list) {
     for (int i = 0; i < CFtpSiteList::kSiteCount; ++i) {
@@ -25,7 +25,7 @@ void ExpectEmpty(const CFtpSiteList& list) {
 }
 
 TEST(FtpSiteListTest, MissingOrUnreadableListGivesEmptySites) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     ExpectEmpty(CFtpSiteList(dir.Path()));
 
     std::vector<std::uint8_t> rows(CFtpSiteList::kRecordSize, 0);
@@ -34,14 +34,14 @@ TEST(FtpSiteListTest, MissingOrUnreadableListGivesEmptySites) {
     ExpectEmpty(CFtpSiteList(dir.Path()));  // tag 3 is not the list
 
     ASSERT_TRUE(records_test::AddRecord(dir.File("cvftplist.000"), 84, 2, rows));
-    std::vector<std::uint8_t> file = records_test::ReadBytes(dir.File("cvftplist.000"));
+    std::vector<std::uint8_t> file = vt_test::ReadBytes(dir.File("cvftplist.000"));
     file[200] ^= 1;  // checksum no longer matches
-    records_test::WriteBytes(dir.File("cvftplist.000"), file);
+    vt_test::WriteFile(dir.File("cvftplist.000"), file);
     ExpectEmpty(CFtpSiteList(dir.Path()));
 }
 
 TEST(FtpSiteListTest, RowsAreCopiedAndCutAtTheirFields) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     std::vector<std::uint8_t> rows(CFtpSiteList::kRecordSize, 0);
     std::span<std::uint8_t> all(rows);
     // Row 0: port 0 and passive byte 1.

@@ -62,7 +62,7 @@ TEST_F(KeyedRecordFileTest, FirstRecordOfANewFileStartsAtOffsetZero) {
     CKeyedRecordFile file("remoterequest.001", dir_.Path().c_str(), nullptr);
     Bytes d = B("abc");
     ASSERT_EQ(file.WriteRecord(d.data(), 3, 0), 1);
-    EXPECT_EQ(rectest::ReadFile(Path()), (Bytes{0, 0, 3, 0, 0, 0, 'a', 'b', 'c'}));
+    EXPECT_EQ(vt_test::ReadBytes(Path()), (Bytes{0, 0, 3, 0, 0, 0, 'a', 'b', 'c'}));
 }
 
 struct WriteCase {
@@ -101,17 +101,17 @@ TEST_F(KeyedRecordFileTest, BaseClassAppendsOrReusesTheLastFreeRecordOfTheSameLe
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.legend);
-        rectest::WriteFile(Path(), c.before);
+        vt_test::WriteFile(Path(), c.before);
         CKeyedRecordFile file(Path().c_str(), nullptr, nullptr);
         Bytes d = B(c.data);
         ASSERT_EQ(file.WriteRecord(d.data(), static_cast<std::int32_t>(d.size()), c.append), 1);
-        EXPECT_EQ(rectest::ReadFile(Path()), c.after);
+        EXPECT_EQ(vt_test::ReadBytes(Path()), c.after);
         EXPECT_FALSE(file.IsOpen());
     }
 }
 
 TEST_F(KeyedRecordFileTest, MatchingKeyRewritesTheStoredRecordInPlace) {
-    rectest::WriteFile(Path(), KeyedImage()
+    vt_test::WriteFile(Path(), KeyedImage()
                                    .Record(kUsed, {7, 9, 'a'})
                                    .Record(kFree, {8, 0, 'f'})
                                    .Record(kUsed, {8, 5, 'b'})
@@ -123,26 +123,26 @@ TEST_F(KeyedRecordFileTest, MatchingKeyRewritesTheStoredRecordInPlace) {
     ASSERT_EQ(file.WriteRecord(request.data(), 3, 0), 1);  // the same logger's request again
     // The first live record of logger 8 takes the new data with the larger count kept; the
     // free record before it and the later record of logger 8 stay as they were.
-    EXPECT_EQ(rectest::ReadFile(Path()), KeyedImage()
-                                             .Record(kUsed, {7, 9, 'a'})
-                                             .Record(kFree, {8, 0, 'f'})
-                                             .Record(kUsed, {8, 5, 'n'})
-                                             .Record(kUsed, {8, 1, 'c'})
-                                             .Bytes_());
+    EXPECT_EQ(vt_test::ReadBytes(Path()), KeyedImage()
+                                              .Record(kUsed, {7, 9, 'a'})
+                                              .Record(kFree, {8, 0, 'f'})
+                                              .Record(kUsed, {8, 5, 'n'})
+                                              .Record(kUsed, {8, 1, 'c'})
+                                              .Bytes_());
 
     Bytes other = {6, 1, 'o'};
     ASSERT_EQ(file.WriteRecord(other.data(), 3, 0), 1);  // no match: the free record is reused
-    EXPECT_EQ(rectest::ReadFile(Path()), KeyedImage()
-                                             .Record(kUsed, {7, 9, 'a'})
-                                             .Record(kUsed, {6, 1, 'o'})
-                                             .Record(kUsed, {8, 5, 'n'})
-                                             .Record(kUsed, {8, 1, 'c'})
-                                             .Bytes_());
+    EXPECT_EQ(vt_test::ReadBytes(Path()), KeyedImage()
+                                              .Record(kUsed, {7, 9, 'a'})
+                                              .Record(kUsed, {6, 1, 'o'})
+                                              .Record(kUsed, {8, 5, 'n'})
+                                              .Record(kUsed, {8, 1, 'c'})
+                                              .Bytes_());
 }
 
 TEST_F(KeyedRecordFileTest, FailedWritesAnswerFailure) {
     const Bytes before = KeyedImage().Record(kUsed, B("AAAA")).Bytes_();
-    rectest::WriteFile(Path(), before);
+    vt_test::WriteFile(Path(), before);
     CKeyedRecordFile file(Path().c_str(), nullptr, nullptr);
     Bytes big(5000, 'Z');
     {
@@ -150,9 +150,9 @@ TEST_F(KeyedRecordFileTest, FailedWritesAnswerFailure) {
         EXPECT_EQ(file.WriteRecord(big.data(), static_cast<std::int32_t>(big.size()), 1), 0);
     }
     // The part of the record that reached the file is cut off again.
-    EXPECT_EQ(rectest::ReadFile(Path()), before);
+    EXPECT_EQ(vt_test::ReadBytes(Path()), before);
     EXPECT_EQ(file.WriteRecord(big.data(), -1, 1), 0);
-    EXPECT_EQ(rectest::ReadFile(Path()), before);
+    EXPECT_EQ(vt_test::ReadBytes(Path()), before);
 
     CKeyedRecordFile nowhere((dir_ / "missing/sub/r.001").c_str(), nullptr, nullptr);
     Bytes d = B("x");

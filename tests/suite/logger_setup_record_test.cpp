@@ -94,7 +94,7 @@ TEST(LoggerSetupDefaultsTest, NewRecordCarriesTheDefaults) {
 }
 
 TEST(LoggerSetupDefaultsTest, DefaultFileReplacesTheDefaultsWhole) {
-    records_test::ScratchFolder dir;
+    vt_test::ScratchFolder dir{vt_test::ScratchFolder::kEnter};
     LoggerSetupDefaults d = TestDefaults();
     d.configFolder = dir.Path();
     R built;

@@ -388,7 +388,7 @@ protected:
         CRecordStore store(dir_.Path().c_str(), "loggerdb", false, false);
         return ReadLoggerSetup(store, "ab12007", out, d);
     }
-    records_test::ScratchFolder dir_;
+    vt_test::ScratchFolder dir_{vt_test::ScratchFolder::kEnter};
 };
 
 TEST_F(LoggerStore, CurrentVersionGetsOnlyTheFixUp) {
@@ -446,9 +446,9 @@ TEST_F(LoggerStore, MissingKeyOrDamagedRecordIsRefused) {
 
     std::vector<std::uint8_t> data(12476, 1);
     records_test::WriteLoggerStore(dir_.Path(), 3.10f, "AB12007", data);
-    std::vector<std::uint8_t> file = records_test::ReadBytes(dir_.File("loggerdb.000"));
+    std::vector<std::uint8_t> file = vt_test::ReadBytes(dir_.File("loggerdb.000"));
     file[100] ^= 0x10;  // one data byte changed: the checksum fails
-    records_test::WriteBytes(dir_.File("loggerdb.000"), file);
+    vt_test::WriteFile(dir_.File("loggerdb.000"), file);
     EXPECT_EQ(ReadLoggerSetup(store, "AB12007", out, TestDefaults()), -1);
 }
 

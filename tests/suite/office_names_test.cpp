@@ -5,7 +5,7 @@
 #include "platform/services.h"
 #include "suite/phone_book.h"
 #include "suite/record_fixtures.h"
-#include "suite/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ Bytes OfficeEntries(int count, const std::string& first, const std::string& seco
 class SuiteListTest : public ::testing::Test {
 protected:
     SuiteListTest() : services_(nullptr, &sleeper_, nullptr) {}
-    void Write(const char* name, const Bytes& bytes) { rectest::WriteFile(dir_.File(name), bytes); }
+    void Write(const char* name, const Bytes& bytes) { vt_test::WriteFile(dir_.File(name), bytes); }
     vt::FakeSleeper sleeper_;
     vt::ScopedServices services_;
     vt_test::ScratchFolder dir_;

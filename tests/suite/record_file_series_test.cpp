@@ -16,7 +16,7 @@ protected:
 
     // Part `n` of the series file X0012nnn.01H.
     std::string Part(int n) const { return CRecordFile::PartName(dir_ / "X0012001.01H", n); }
-    void PutPart(int n, const TaggedImage& image) { rectest::WriteFile(Part(n), image.Finish()); }
+    void PutPart(int n, const TaggedImage& image) { vt_test::WriteFile(Part(n), image.Finish()); }
 };
 
 constexpr std::uint8_t kSeries = 7;      // one record per part
@@ -87,7 +87,7 @@ TEST_F(RecordSeriesTest, RecordsThatDoNotFitTheRoomLeftEndTheRead) {
 TEST_F(RecordSeriesTest, PartThatDoesNotVerifyEndsTheRead) {
     Bytes bad = TaggedImage().Record(34, kSeries, {9, 9}).Finish();
     bad[0] ^= 1;
-    rectest::WriteFile(Part(1), bad);
+    vt_test::WriteFile(Part(1), bad);
     std::uint8_t out[2] = {};
     EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kSeries, out, 2, 1, 0), 0);
     EXPECT_EQ(out[0], 0);

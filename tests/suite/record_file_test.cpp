@@ -20,7 +20,7 @@ protected:
 
     std::string Put(const std::string& name, const Bytes& bytes) {
         std::string path = dir_ / name;
-        rectest::WriteFile(path, bytes);
+        vt_test::WriteFile(path, bytes);
         return path;
     }
 };
@@ -48,7 +48,7 @@ TEST_F(RecordFileTest, NewFileHoldsChecksumIdentityRecordAndTextOnly) {
     Bytes expected = {0x3D, 0x07, 0x00, 0x00, 0x81, 0x00, 0x20, 0x00, 0x24, 0x00, 0x00, 0x00};
     const Bytes id = B("WENDRIX FOR WINDOWS V1.0");
     expected.insert(expected.end(), id.begin(), id.end());
-    EXPECT_EQ(rectest::ReadFile(path), expected);
+    EXPECT_EQ(vt_test::ReadBytes(path), expected);
 }
 
 TEST_F(RecordFileTest, WriteCreatesMissingFileWithTheRecordsInOrder) {
@@ -59,7 +59,7 @@ TEST_F(RecordFileTest, WriteCreatesMissingFileWithTheRecordsInOrder) {
     RecordRequest n2 = Node(6, 2, b.data(), 2, 2);
     n1.next = &n2;
     ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &n1, 1), 1);
-    EXPECT_EQ(rectest::ReadFile(path), TaggedImage().Record(5, 1, a).Record(6, 2, b).Finish());
+    EXPECT_EQ(vt_test::ReadBytes(path), TaggedImage().Record(5, 1, a).Record(6, 2, b).Finish());
 }
 
 // Replace mode against a file holding (5,1,"abc") and (6,0,"xy").
@@ -86,7 +86,7 @@ TEST_F(RecordFileTest, ReplaceRewritesInPlaceOrMarksDeletedAndAppends) {
         Bytes data = B(c.data);
         RecordRequest n = Node(5, 1, data.data(), static_cast<std::int32_t>(data.size()), 1);
         ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &n, c.replace), 1);
-        EXPECT_EQ(rectest::ReadFile(path), c.expected);
+        EXPECT_EQ(vt_test::ReadBytes(path), c.expected);
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(RecordFileTest, ReplaceSkipsDeletedAndOtherLengthsToFindTheSameLength) {
     Bytes data = B("QR");
     RecordRequest n = Node(5, 1, data.data(), 2, 1);
     ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &n, 1), 1);
-    EXPECT_EQ(rectest::ReadFile(path),
+    EXPECT_EQ(vt_test::ReadBytes(path),
               TaggedImage().Record(0xFF, 1, B("abcdef")).Record(5, 1, B("QR")).Record(7, 7, B("z")).Finish());
     char out[8] = {};
     EXPECT_EQ(rf_.ReadRecord(path.c_str(), 5, 1, out, 1, 8, 1), 2);
@@ -113,7 +113,7 @@ TEST_F(RecordFileTest, WriteRepairsLengthAndChecksumOfADamagedFile) {
     Bytes data = B("abc");
     RecordRequest n = Node(9, 9, data.data(), 3, 1);
     ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &n, 0), 1);
-    EXPECT_EQ(rectest::ReadFile(path), TaggedImage().Record(5, 1, B("abc")).Record(9, 9, B("abc")).Finish());
+    EXPECT_EQ(vt_test::ReadBytes(path), TaggedImage().Record(5, 1, B("abc")).Record(9, 9, B("abc")).Finish());
 }
 
 TEST_F(RecordFileTest, RecordDataLimitIsRefusedBeforeAnythingIsWritten) {
@@ -126,16 +126,16 @@ TEST_F(RecordFileTest, RecordDataLimitIsRefusedBeforeAnythingIsWritten) {
     RecordRequest n2 = Node(2, 2, big.data(), 1, 65532);
     n1.next = &n2;
     EXPECT_EQ(rf_.WriteRecordList(path.c_str(), &n1, 1), 0);
-    EXPECT_EQ(rectest::ReadFile(path), original);
+    EXPECT_EQ(vt_test::ReadBytes(path), original);
 
     RecordRequest negative = Node(2, 2, big.data(), -1, 4);
     EXPECT_EQ(rf_.WriteRecordList(path.c_str(), &negative, 1), 0);
-    EXPECT_EQ(rectest::ReadFile(path), original);
+    EXPECT_EQ(vt_test::ReadBytes(path), original);
 
     // 65,531 bytes is the largest record: its length field reads 65,535.
     RecordRequest largest = Node(2, 2, big.data(), 1, 65531);
     ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &largest, 1), 1);
-    const Bytes written = rectest::ReadFile(path);
+    const Bytes written = vt_test::ReadBytes(path);
     ASSERT_EQ(written.size(), original.size() + 65535);
     EXPECT_EQ(written[original.size() + 2], 0xFF);
     EXPECT_EQ(written[original.size() + 3], 0xFF);
@@ -152,7 +152,7 @@ TEST_F(RecordFileTest, FailedWriteAnswersFailureAndLeavesTheOldFileWhole) {
         rectest::FileSizeLimit limit(1024);  // the disk is "full" after 1 KiB
         EXPECT_EQ(rf_.WriteRecordList(path.c_str(), &n, 1), 0);
     }
-    EXPECT_EQ(rectest::ReadFile(path), original);
+    EXPECT_EQ(vt_test::ReadBytes(path), original);
     // No temporary file is left beside it.
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files;

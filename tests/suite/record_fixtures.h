@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
+#include "support/scratch_folder.h"
 
 namespace rectest {
 
@@ -90,36 +87,6 @@ private:
     Bytes bytes_;
 };
 
-inline void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vt_records_XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
-};
-
 // Limits the size of files this process may write, so that a write past `bytes` fails as on
 // a full disk (the signal that would end the process is ignored meanwhile).
 class FileSizeLimit {
@@ -143,23 +110,6 @@ private:
     sighandler_t oldHandler_;
 };
 
-// Runs a test body in another working folder and returns to the old one after it.
-class ScopedWorkingFolder {
-public:
-    explicit ScopedWorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~ScopedWorkingFolder() {
-        std::error_code ec;
-        std::filesystem::current_path(saved_, ec);
-    }
-    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-
-private:
-    std::filesystem::path saved_;
-};
-
 // A test that runs in a fresh working folder of its own, on a fake clock and sleeper, so that
 // failed opens neither wait nor log anywhere else.
 class FolderTest : public ::testing::Test {
@@ -167,8 +117,7 @@ protected:
     vt::FakeClock clock_;
     vt::FakeSleeper sleeper_{&clock_};
     vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
-    TempFolder dir_;
-    ScopedWorkingFolder cwd_{dir_.Path()};
+    vt_test::ScratchFolder dir_{vt_test::ScratchFolder::kEnter};
 };
 
 }  // namespace rectest

@@ -10,67 +10,13 @@
 
 #include "suite/record_fixtures.h"
 #include "suite/retry_file.h"
+#include "suite/store_writer.h"
 
 using rectest::B;
 using rectest::Bytes;
+using rectest::StoreWriter;
 
 namespace {
-
-// Builds a store's files: the index header, entries and the numbered data files.
-class StoreWriter {
-public:
-    explicit StoreWriter(float version = 3.10f, std::uint8_t zoneLength = 5, std::uint8_t locationLength = 4)
-        : index_(132, 0) {
-        index_[122] = zoneLength;
-        index_[123] = locationLength;
-        std::memcpy(index_.data() + 124, &version, 4);
-    }
-    // An entry pointing at `offset` of data file `file`.
-    StoreWriter& Entry(const Bytes& key12, std::int16_t file, std::int32_t offset, bool deleted = false) {
-        Bytes e(24, 0);
-        std::memcpy(e.data(), key12.data(), std::min<std::size_t>(key12.size(), 12));
-        std::memcpy(e.data() + 12, &file, 2);
-        std::memcpy(e.data() + 14, &offset, 4);
-        e[22] = deleted ? 1 : 0;
-        index_.insert(index_.end(), e.begin(), e.end());
-        return *this;
-    }
-    // A record in data file `file` with its head (length, checksum) as given, and its entry.
-    StoreWriter& Record(const std::string& key, const Bytes& data, std::int16_t file = 0,
-                        bool deleted = false) {
-        return RecordWithHead(key, data, static_cast<std::int32_t>(data.size()), Sum(data), file, deleted);
-    }
-    StoreWriter& RecordWithHead(const std::string& key, const Bytes& data, std::int32_t length,
-                                std::int16_t checksum, std::int16_t file = 0, bool deleted = false) {
-        Bytes& d = data_[file];
-        const auto offset = static_cast<std::int32_t>(d.size());
-        Bytes head(20, 0xCC);  // bytes this program does not read
-        std::memcpy(head.data() + 4, &length, 4);
-        std::memcpy(head.data() + 18, &checksum, 2);
-        d.insert(d.end(), head.begin(), head.end());
-        d.insert(d.end(), data.begin(), data.end());
-        return Entry(B(key), file, offset, deleted);
-    }
-    void Write(const std::string& folder, const std::string& name = "loggerdb") const {
-        rectest::WriteFile(folder + "/" + name + ".idx", index_);
-        for (const auto& [file, bytes] : data_) {
-            char ext[8];
-            std::snprintf(ext, sizeof ext, ".%03d", file);
-            rectest::WriteFile(folder + "/" + name + ext, bytes);
-        }
-        rectest::WriteFile(folder + "/" + name + ".nmx", Bytes(68, 0));
-    }
-    // The checksum as the suite's writers store it: signed bytes summed into 16 bits.
-    static std::int16_t Sum(const Bytes& data) {
-        int sum = 0;
-        for (std::uint8_t b : data) sum += static_cast<std::int8_t>(b);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(sum & 0xFFFF));
-    }
-
-private:
-    Bytes index_;
-    std::map<std::int16_t, Bytes> data_;
-};
 
 void SetWriteTime(const std::string& path, std::int64_t seconds) {
     const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
@@ -115,7 +61,7 @@ TEST_F(RecordStoreTest, IndexHeaderGivesVersionAndIdLengths) {
 TEST_F(RecordStoreTest, MissingOrShortIndexReadsAsNoVersion) {
     for (const bool present : {false, true}) {
         SCOPED_TRACE(present ? "short index" : "missing index");
-        if (present) rectest::WriteFile(dir_ / "loggerdb.idx", Bytes(131, 0x41));
+        if (present) vt_test::WriteFile(dir_ / "loggerdb.idx", Bytes(131, 0x41));
         CRecordStore store = Store();
         std::int32_t version = 0, current = 0;
         std::uint8_t zone = 0, location = 0;
@@ -242,10 +188,10 @@ TEST(RecordStoreChecksum, SignedBytesSummedIn16Bits) {
 }
 
 TEST_F(RecordStoreTest, ListFilesFindsTheStoreFilesByName) {
-    rectest::WriteFile(dir_ / "loggerdb.idx", Bytes(5, 0));
-    rectest::WriteFile(dir_ / "LoggerDB.000", Bytes(9, 0));
-    rectest::WriteFile(dir_ / "loggerdbx.idx", Bytes(1, 0));
-    rectest::WriteFile(dir_ / "zonedb.idx", Bytes(1, 0));
+    vt_test::WriteFile(dir_ / "loggerdb.idx", Bytes(5, 0));
+    vt_test::WriteFile(dir_ / "LoggerDB.000", Bytes(9, 0));
+    vt_test::WriteFile(dir_ / "loggerdbx.idx", Bytes(1, 0));
+    vt_test::WriteFile(dir_ / "zonedb.idx", Bytes(1, 0));
     std::filesystem::create_directory(dir_ / "loggerdb.dir");
     SetWriteTime(dir_ / "loggerdb.idx", 1'000'000'000);
     SetWriteTime(dir_ / "LoggerDB.000", 1'100'000'000);
@@ -279,7 +225,7 @@ TEST_F(RecordStoreMirrorTest, CopiesOnlyWhatChangedAndKeepsTheSourceTimes) {
     EXPECT_EQ(working, local_);
     for (const char* f : {"loggerdb.idx", "loggerdb.000", "loggerdb.nmx"}) {
         SCOPED_TRACE(f);
-        EXPECT_EQ(rectest::ReadFile(local_ + "/" + f), rectest::ReadFile(source_ + "/" + f));
+        EXPECT_EQ(vt_test::ReadBytes(local_ + "/" + f), vt_test::ReadBytes(source_ + "/" + f));
         EXPECT_EQ(WriteTime(local_ + "/" + f), 1'200'000'000);
     }
     // A store opened with mirroring reads its local copy.
@@ -296,13 +242,13 @@ TEST_F(RecordStoreMirrorTest, CopiesOnlyWhatChangedAndKeepsTheSourceTimes) {
     }
 
     // Mark the local data file (same size and time): an unchanged store copies nothing.
-    Bytes marked = rectest::ReadFile(local_ + "/loggerdb.000");
+    Bytes marked = vt_test::ReadBytes(local_ + "/loggerdb.000");
     marked.back() ^= 0xFF;
-    rectest::WriteFile(local_ + "/loggerdb.000", marked);
+    vt_test::WriteFile(local_ + "/loggerdb.000", marked);
     SetWriteTime(local_ + "/loggerdb.000", 1'200'000'000);
     ASSERT_EQ(CRecordStore::MirrorToLocal(source_.c_str(), "loggerdb", &working, true), 0);
     EXPECT_EQ(working, local_);
-    EXPECT_EQ(rectest::ReadFile(local_ + "/loggerdb.000"), marked);
+    EXPECT_EQ(vt_test::ReadBytes(local_ + "/loggerdb.000"), marked);
 
     // Only the changed index is copied again.
     StoreWriter().Record("AB12007", B("record")).Record("CD00001", B("more")).Write(dir_.Path(), "fresh");
@@ -310,9 +256,9 @@ TEST_F(RecordStoreMirrorTest, CopiesOnlyWhatChangedAndKeepsTheSourceTimes) {
                                std::filesystem::copy_options::overwrite_existing);
     SetWriteTime(source_ + "/loggerdb.idx", 1'300'000'000);
     ASSERT_EQ(CRecordStore::MirrorToLocal(source_.c_str(), "loggerdb", &working, true), 0);
-    EXPECT_EQ(rectest::ReadFile(local_ + "/loggerdb.idx"), rectest::ReadFile(source_ + "/loggerdb.idx"));
+    EXPECT_EQ(vt_test::ReadBytes(local_ + "/loggerdb.idx"), vt_test::ReadBytes(source_ + "/loggerdb.idx"));
     EXPECT_EQ(WriteTime(local_ + "/loggerdb.idx"), 1'300'000'000);
-    EXPECT_EQ(rectest::ReadFile(local_ + "/loggerdb.000"), marked);
+    EXPECT_EQ(vt_test::ReadBytes(local_ + "/loggerdb.000"), marked);
 }
 
 TEST_F(RecordStoreMirrorTest, SameFileSystemWithoutForceReadsInPlace) {
@@ -327,7 +273,7 @@ TEST_F(RecordStoreMirrorTest, SameFileSystemWithoutForceReadsInPlace) {
 }
 
 TEST_F(RecordStoreMirrorTest, FailedMirrorFallsBackToTheSource) {
-    rectest::WriteFile(local_, B("a file where the folder should be"));
+    vt_test::WriteFile(local_, B("a file where the folder should be"));
     std::string working;
     EXPECT_EQ(CRecordStore::MirrorToLocal(source_.c_str(), "loggerdb", &working, true), 0);
     EXPECT_EQ(working, source_);
@@ -345,7 +291,7 @@ TEST_F(RecordStoreMirrorTest, SourceOnAnotherFileSystemIsMirroredWithoutForce) {
     std::string working;
     EXPECT_EQ(CRecordStore::MirrorToLocal(remote.c_str(), "loggerdb", &working, false), 0);
     EXPECT_EQ(working, local_);
-    EXPECT_EQ(rectest::ReadFile(local_ + "/loggerdb.idx"), rectest::ReadFile(remote + "/loggerdb.idx"));
+    EXPECT_EQ(vt_test::ReadBytes(local_ + "/loggerdb.idx"), vt_test::ReadBytes(remote + "/loggerdb.idx"));
     std::filesystem::remove_all(remote);
 }
 

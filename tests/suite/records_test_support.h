@@ -1,5 +1,5 @@
-// Helpers for the tests of the logon files, site folders and logger records: a scratch folder,
-// logger record defaults, and small writers of raw files, tagged record files and stores.
+// Helpers for the tests of the logon files, site folders and logger records: logger record
+// defaults, and small writers of raw files, tagged record files and stores.
 #pragma once
 
 #include <unistd.h>
@@ -7,22 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "suite/logger_setup_record.h"
 #include "suite/record_file.h"
-#include "temp_folder.h"
+#include "suite/store_writer.h"
+#include "support/scratch_folder.h"
 
 namespace records_test {
-
-// A scratch folder that is the working folder while it lives.
-class ScratchFolder : public vt_test::TempFolder {
-public:
-    std::string File(const std::string& name) const { return (Path() / name).string(); }
-};
 
 // Logger record defaults that do not depend on the running program's configuration.
 inline LoggerSetupDefaults TestSetupDefaults() {
@@ -38,16 +31,6 @@ inline LoggerSetupDefaults TestSetupDefaults() {
     return d;
 }
 
-inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Appends one record (type, tag, data) to a tagged record file, creating it when missing.
 inline bool AddRecord(const std::string& path, std::uint8_t type, std::uint8_t tag,
                       const std::vector<std::uint8_t>& data) {
@@ -61,26 +44,11 @@ inline bool AddRecord(const std::string& path, std::uint8_t type, std::uint8_t t
     return file.WriteRecordList(path.c_str(), &node, 0) == 1;
 }
 
-// Writes a keyed record store "loggerdb" of one record: the index (132-byte header with the
-// layout version as a float and the id lengths, then one 24-byte entry) and the data file
-// ".000" holding the record after its 20-byte head with the 16-bit checksum.
+// Writes a keyed record store "loggerdb" of one record under `key`, with the layout version
+// `version` and id lengths 4 and 3.
 inline void WriteLoggerStore(const std::string& folder, float version, const std::string& key,
                              const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> index(132 + 24, 0);
-    index[122] = 4;
-    index[123] = 3;
-    std::memcpy(index.data() + 124, &version, 4);
-    std::memcpy(index.data() + 132, key.data(), key.size() < 11 ? key.size() : 11);
-    WriteBytes(folder + "/loggerdb.idx", index);
-
-    std::vector<std::uint8_t> file(20, 0);
-    const std::int32_t length = static_cast<std::int32_t>(data.size());
-    std::memcpy(file.data() + 4, &length, 4);
-    std::uint16_t sum = 0;
-    for (std::uint8_t b : data) sum = static_cast<std::uint16_t>(sum + static_cast<std::int8_t>(b));
-    std::memcpy(file.data() + 18, &sum, 2);
-    file.insert(file.end(), data.begin(), data.end());
-    WriteBytes(folder + "/loggerdb.000", file);
+    rectest::StoreWriter(version, 4, 3).Record(key, data).Write(folder);
 }
 
 }  // namespace records_test

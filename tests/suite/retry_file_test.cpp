@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "suite/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vt_test::TempFolder;
+using vt_test::ScratchFolder;
 
 // Answers each open from a script: the cause for the try (0-based), or an open stream when
 // the script says kOpen.
@@ -55,9 +55,9 @@ protected:
             ::unsetenv("TZ");
         ::tzset();
     }
-    std::string Log() const { return TempFolder::Read(folder_.Path() / "FileErrors.txt"); }
+    std::string Log() const { return vt_test::ReadText(folder_.Path() / "FileErrors.txt"); }
 
-    TempFolder folder_;
+    ScratchFolder folder_{ScratchFolder::kEnter};
     vt::FakeClock clock_{1'700'000'000'000LL};  // 14/11/2023 22:13:20 UTC
     vt::FakeSleeper sleeper_{&clock_};
     vt::ScopedServices services_{&clock_, &sleeper_, nullptr};
@@ -195,7 +195,7 @@ TEST_F(RetryFileTest, RealOpenerReportsMissingFileAndBadPath) {
 
 TEST_F(RetryFileTest, RealOpenerFindsNamesThatDifferInCase) {
     fs::create_directory(folder_.Path() / "Data");
-    TempFolder::Write(folder_.Path() / "Data" / "Logger.DAT", "abc");
+    vt_test::WriteFile(folder_.Path() / "Data" / "Logger.DAT", "abc");
     CRetryFile file;
     ASSERT_NE(file.OpenWithRetry("data/logger.dat", CRetryFile::modeRead), 0);
     char buf[4] = {};
@@ -211,7 +211,7 @@ TEST_F(RetryFileTest, RealOpenerFindsNamesThatDifferInCase) {
 }
 
 TEST_F(RetryFileTest, CreateTruncatesUnlessNoTruncate) {
-    TempFolder::Write("f.txt", "old contents");
+    vt_test::WriteFile("f.txt", "old contents");
     CRetryFile file;
     ASSERT_TRUE(
         file.Open("f.txt", CRetryFile::modeCreate | CRetryFile::modeNoTruncate | CRetryFile::modeReadWrite));
@@ -219,23 +219,23 @@ TEST_F(RetryFileTest, CreateTruncatesUnlessNoTruncate) {
     ASSERT_TRUE(file.Write("+", 1));
     EXPECT_EQ(file.GetLength(), 13);
     file.Close();
-    EXPECT_EQ(TempFolder::Read("f.txt"), "old contents+");
+    EXPECT_EQ(vt_test::ReadText("f.txt"), "old contents+");
     ASSERT_TRUE(file.Open("f.txt", CRetryFile::modeCreate | CRetryFile::modeWrite));
     file.Close();
-    EXPECT_EQ(TempFolder::Read("f.txt"), "");
+    EXPECT_EQ(vt_test::ReadText("f.txt"), "");
 }
 
 TEST_F(RetryFileTest, PrivateCreateReplacesAPlantedLinkInsteadOfFollowingIt) {
-    TempFolder::Write("victim.txt", "keep me");
+    vt_test::WriteFile("victim.txt", "keep me");
     fs::create_symlink(folder_.Path() / "victim.txt", folder_.Path() / "capture.cap");
     CRetryFile file;
     ASSERT_TRUE(
         file.Open("capture.cap", CRetryFile::modeCreate | CRetryFile::modePrivate | CRetryFile::modeWrite));
     ASSERT_TRUE(file.Write("new", 3));
     file.Close();
-    EXPECT_EQ(TempFolder::Read("victim.txt"), "keep me");
+    EXPECT_EQ(vt_test::ReadText("victim.txt"), "keep me");
     EXPECT_FALSE(fs::is_symlink(folder_.Path() / "capture.cap"));
-    EXPECT_EQ(TempFolder::Read("capture.cap"), "new");
+    EXPECT_EQ(vt_test::ReadText("capture.cap"), "new");
     struct stat st {};
     ASSERT_EQ(::stat("capture.cap", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -261,14 +261,14 @@ TEST_F(RetryFileTest, WriteTextStoresOneLineEndPerMode) {
         ASSERT_TRUE(file.Open("t.txt", CRetryFile::modeCreate | CRetryFile::modeWrite | c.type));
         EXPECT_TRUE(file.WriteText(c.text));
         file.Close();
-        EXPECT_EQ(TempFolder::Read("t.txt"), c.stored);
+        EXPECT_EQ(vt_test::ReadText("t.txt"), c.stored);
     }
     CRetryFile closed;
     EXPECT_FALSE(closed.WriteText("x"));
 }
 
 TEST_F(RetryFileTest, ReadStringDropsLfAndCrLf) {
-    TempFolder::Write("lines.txt", "one\r\ntwo\nthree");
+    vt_test::WriteFile("lines.txt", "one\r\ntwo\nthree");
     CRetryFile file;
     ASSERT_TRUE(file.Open("lines.txt", CRetryFile::modeRead | CRetryFile::typeText));
     std::string line;

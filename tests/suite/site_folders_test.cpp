@@ -13,7 +13,7 @@
 
 namespace {
 
-using records_test::ScratchFolder;
+using vt_test::ScratchFolder;
 
 TEST(SafeNameTest, OnlyLettersDigitsAndThreeMarksPass) {
     const struct {
@@ -100,7 +100,7 @@ protected:
         records_test::WriteLoggerStore(dir_.Path(), 3.10f, "AB12007",
                                        std::vector<std::uint8_t>(stored_.bytes.begin(), stored_.bytes.end()));
     }
-    ScratchFolder dir_;
+    ScratchFolder dir_{ScratchFolder::kEnter};
     LoggerSetupRecord stored_;
 };
 
@@ -122,17 +122,18 @@ TEST_F(SiteStore, FolderIsMadeForASiteInTheDatabase) {
 }
 
 TEST_F(SiteStore, FolderThatCannotBeMadeAnswers255) {
-    records_test::WriteBytes(dir_.File("RAB12___"), {1});  // a file where the zone folder belongs
+    vt_test::WriteFile(dir_.File("RAB12___"),
+                       std::vector<std::uint8_t>{1});  // a file where the zone folder belongs
     std::string zone = "AB12";
     std::string location = "007";
     EXPECT_EQ(FindSiteRecord(zone, location, nullptr, dir_.Path().c_str(), {4, 3}), 255);
 }
 
 TEST(DataFileSetTest, NewestAndLimitedSets) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     for (const char* name : {"X0012001.01H", "X0012001.03H", "X0011001.02H", "x0011002.01h", "Y0099001.01H",
                              "X0012001.01D", "X0013001.01", "X0010001.04H"}) {
-        records_test::WriteBytes(dir.File(name), {0});
+        vt_test::WriteFile(dir.File(name), std::vector<std::uint8_t>{0});
     }
     struct Case {
         const char* legend;
@@ -163,12 +164,12 @@ TEST(DataFileSetTest, NewestAndLimitedSets) {
 }
 
 TEST(ViewerSelectionTest, FortyBytesOrNothing) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     char first[8] = "keep";
     char second[13] = "keep";
     std::int32_t a = -1, b = -1, c = -1;
     EXPECT_FALSE(ReadViewerSelection(first, second, a, b, c, dir.Path().c_str()));
-    records_test::WriteBytes(dir.File("profile.exp"), std::vector<std::uint8_t>(39, 'Q'));
+    vt_test::WriteFile(dir.File("profile.exp"), std::vector<std::uint8_t>(39, 'Q'));
     EXPECT_FALSE(ReadViewerSelection(first, second, a, b, c, dir.Path().c_str()));
     EXPECT_STREQ(first, "keep");
     EXPECT_STREQ(second, "keep");
@@ -182,7 +183,7 @@ TEST(ViewerSelectionTest, FortyBytesOrNothing) {
     vt::le::PutI32(file, 32, -22);
     vt::le::PutI32(file, 36, 33);
     std::filesystem::remove(dir.File("profile.exp"));
-    records_test::WriteBytes(dir.File("PROFILE.EXP"), file);  // found whatever the case of its name
+    vt_test::WriteFile(dir.File("PROFILE.EXP"), file);  // found whatever the case of its name
     ASSERT_TRUE(ReadViewerSelection(first, second, a, b, c, dir.Path().c_str()));
     EXPECT_STREQ(first, "ABCDEFG");
     EXPECT_STREQ(second, "123456789012");

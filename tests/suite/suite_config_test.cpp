@@ -45,7 +45,7 @@ protected:
         return std::make_unique<CSuiteConfig>(ComPortSources{working, Sys()});
     }
     void WriteConfig(const std::string& folder, const TaggedImage& image) {
-        rectest::WriteFile(folder + "/corvane.cfg", image.Finish());
+        vt_test::WriteFile(folder + "/corvane.cfg", image.Finish());
     }
     void WriteIndex(const std::string& folder, float version, std::uint8_t zone, std::uint8_t location) {
         Bytes header(132, 0);
@@ -53,11 +53,10 @@ protected:
         header[123] = location;
         vt::le::PutF32(header, 124, version);
         fs::create_directories(folder);
-        rectest::WriteFile(folder + "/loggerdb.idx", header);
+        vt_test::WriteFile(folder + "/loggerdb.idx", header);
     }
 
-    rectest::TempFolder temp_;
-    rectest::ScopedWorkingFolder cwd_{temp_.Path()};
+    vt_test::ScratchFolder temp_{vt_test::ScratchFolder::kEnter};
     ScopedEnv zone_{"TZ", "UTC0"};
     ScopedEnv locale_{"LC_ALL", "C"};
     vt::FakeClock clock_{1710498030LL * 1000};  // 15 March 2024 10:20:30
@@ -251,17 +250,17 @@ TEST_F(SuiteConfigTest, TheLogonPathIsWrittenOnlyWhenItChanges) {
     WriteConfig(temp_.Path(), TaggedImage().Record(64, 19, {60}).Record(64, 40, TextData("/logon/A", 258)));
     auto config = Config(temp_.Path());
     config->Load();
-    Bytes before = rectest::ReadFile(file);
+    Bytes before = vt_test::ReadBytes(file);
 
     EXPECT_TRUE(config->SaveLogonPath("/logon/A", nullptr));
-    EXPECT_EQ(rectest::ReadFile(file), before) << "an equal path writes nothing";
+    EXPECT_EQ(vt_test::ReadBytes(file), before) << "an equal path writes nothing";
 
     EXPECT_TRUE(config->SaveLogonPath("/logon/a", temp_.Path().c_str()));
     char stored[258] = {};
     CRecordFile records;
     EXPECT_EQ(records.ReadRecord(file.c_str(), 64, 40, stored, 1, 258, 1), 258);
     EXPECT_STREQ(stored, "/logon/a");
-    EXPECT_EQ(rectest::ReadFile(file).size(), before.size()) << "replaced in place";
+    EXPECT_EQ(vt_test::ReadBytes(file).size(), before.size()) << "replaced in place";
     std::uint8_t type19 = 0;
     EXPECT_EQ(records.ReadRecord(file.c_str(), 64, 19, &type19, 1, 1, 1), 1);
     EXPECT_EQ(type19, 60);
@@ -273,12 +272,12 @@ TEST_F(SuiteConfigTest, TheLogonPathIsWrittenOnlyWhenItChanges) {
     EXPECT_STREQ(stored, "/logon/b");
 
     // A failed write is reported and leaves the file as it was.
-    before = rectest::ReadFile(file);
+    before = vt_test::ReadBytes(file);
     {
         rectest::FileSizeLimit full(64);
         EXPECT_FALSE(config->SaveLogonPath("/logon/c/which/is/longer", nullptr));
     }
-    EXPECT_EQ(rectest::ReadFile(file), before);
+    EXPECT_EQ(vt_test::ReadBytes(file), before);
 }
 
 TEST_F(SuiteConfigTest, TheDatabaseCheckReadsTheVersionAndIdLengths) {

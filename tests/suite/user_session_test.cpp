@@ -17,7 +17,7 @@ namespace {
 
 using password_file::Record;
 using password_file::UserEntry;
-using records_test::ScratchFolder;
+using vt_test::ScratchFolder;
 
 Record MakeRecord(const UserEntry& entry) {
     Record r{};
@@ -73,7 +73,7 @@ protected:
             records_test::AddRecord(dir_.File("dokmar.prf"), 82, 9, RightsRecord("dokmar carol", {0, 1})));
     }
 
-    ScratchFolder dir_;
+    ScratchFolder dir_{ScratchFolder::kEnter};
 };
 
 struct LogonCase {
@@ -169,16 +169,16 @@ TEST(FindUserCodes, EachFailureHasItsCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        ScratchFolder dir;
-        if (!c.header.empty()) records_test::WriteBytes(dir.File("corvane.pwd"), c.header);
+        ScratchFolder dir{ScratchFolder::kEnter};
+        if (!c.header.empty()) vt_test::WriteFile(dir.File("corvane.pwd"), c.header);
         CUserSession session;
         Record user{};
         Record group{};
         EXPECT_EQ(session.FindUser(dir.Path().c_str(), "alice", user, group), c.code);
     }
 
-    ScratchFolder dir;
-    records_test::WriteBytes(dir.File("corvane.pwd"), good);
+    ScratchFolder dir{ScratchFolder::kEnter};
+    vt_test::WriteFile(dir.File("corvane.pwd"), good);
     FailingOpener opener;
     CUserSession session;
     session.SetFileOpener(&opener);
@@ -189,7 +189,7 @@ TEST(FindUserCodes, EachFailureHasItsCode) {
 }
 
 TEST(FindUserCodes, FileNameIsFoundWhateverItsCase) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     const std::vector<Record> records = {MakeRecord({0, "eve", "", "", "pw", 3, 0, 0})};
     ASSERT_TRUE(
         password_file::WritePasswordFile(dir.File("CORVANE.PWD"), 1, std::span<const Record>(records)));
@@ -200,14 +200,14 @@ TEST(FindUserCodes, FileNameIsFoundWhateverItsCase) {
 }
 
 TEST(PasswordFile, WriterStoresNoPlainPassword) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     const std::string plain = "Plain-Text-Pass";
     const std::vector<UserEntry> users = {{0, "ann", "", "", plain, 1, 0, 0},
                                           {0, "ben", "", "", plain, 2, 0, 0}};
     const std::string path = dir.File("corvane.pwd");
     ASSERT_TRUE(password_file::WritePasswordFile(path, 0, std::span<const UserEntry>(users)));
 
-    const std::vector<std::uint8_t> bytes = records_test::ReadBytes(path);
+    const std::vector<std::uint8_t> bytes = vt_test::ReadBytes(path);
     ASSERT_EQ(bytes.size(), 54u + 2 * 206u);
     const std::string all(bytes.begin(), bytes.end());
     EXPECT_EQ(all.find(plain), std::string::npos);
@@ -286,7 +286,7 @@ TEST(Rights, TableAndPositions) {
     for (const Case& c : cases)
         EXPECT_EQ(session.HasRight(c.module, c.position), c.before) << c.module << "," << c.position;
 
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     ASSERT_TRUE(
         records_test::AddRecord(dir.File("vantrix.prf"), 82, 4, RightsRecord("other user", {1, 1, 1, 1})));
     EXPECT_EQ(session.LoadRights(dir.Path().c_str(), 3), 0);
@@ -299,7 +299,7 @@ TEST(Rights, TableAndPositions) {
 // Every module's file grants the user all 1000 flags: each module takes only its own count,
 // and a position outside 0 to 999 reads neither the next module's row nor past the table.
 TEST(Rights, EachModuleTakesItsOwnFlagsOnly) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     for (const ModuleRightsFile& module : CUserSession::kModules) {
         ASSERT_TRUE(
             records_test::AddRecord(dir.File(module.fileName), 82, 7,
@@ -321,7 +321,7 @@ TEST(Rights, EachModuleTakesItsOwnFlagsOnly) {
 }
 
 TEST(Rights, FileThatFailsVerificationGrantsNothing) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     const std::string path = dir.File("vantrix.prf");
     ASSERT_TRUE(records_test::AddRecord(path, 82, 5, RightsRecord("alice", {1, 1, 1, 1})));
     CUserSession session;
@@ -329,15 +329,15 @@ TEST(Rights, FileThatFailsVerificationGrantsNothing) {
     EXPECT_EQ(session.HasRight(8, 3), 1);
     EXPECT_STREQ(session.GetModuleText(), "alice");
 
-    std::vector<std::uint8_t> bytes = records_test::ReadBytes(path);
+    std::vector<std::uint8_t> bytes = vt_test::ReadBytes(path);
     bytes.back() ^= 0x01;  // the checksum no longer matches
-    records_test::WriteBytes(path, bytes);
+    vt_test::WriteFile(path, bytes);
     EXPECT_EQ(session.LoadRights(dir.Path().c_str(), 5), 0);
     EXPECT_EQ(session.HasRight(8, 3), 0);
 }
 
 TEST(Rights, ModuleTextIsCutAtItsField) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     std::vector<std::uint8_t> record(1200, 'T');  // no terminator in the 200-byte text
     ASSERT_TRUE(records_test::AddRecord(dir.File("sebrik.prf"), 82, 1, record));
     CUserSession session;
@@ -410,9 +410,8 @@ TEST(LogonRequired, Table) {
     g_userSession = &session;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        ScratchFolder dir;
-        if (!c.file.empty()) records_test::WriteBytes(dir.File("corvane.pwd"), c.file);
-        rectest::ScopedWorkingFolder here(dir.Path());
+        ScratchFolder dir{ScratchFolder::kEnter};
+        if (!c.file.empty()) vt_test::WriteFile(dir.File("corvane.pwd"), c.file);
         EXPECT_EQ(IsLogonRequired(), c.required);
     }
     g_userSession = nullptr;
@@ -420,7 +419,7 @@ TEST(LogonRequired, Table) {
 }
 
 TEST(DatabaseList, ReadWhenPresent) {
-    ScratchFolder dir;
+    ScratchFolder dir{ScratchFolder::kEnter};
     CUserSession session;
     EXPECT_EQ(session.LoadDatabaseList(dir.Path().c_str()), -1);
     std::vector<std::uint8_t> list(300);

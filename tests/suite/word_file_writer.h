@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/scratch_folder.h"
 #include "suite/word_table.h"
+#include "support/scratch_folder.h"
 
 namespace vt_test {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "suite/scratch_folder.h"
 #include "suite/word_file_writer.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
