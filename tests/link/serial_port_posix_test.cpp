@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -198,12 +200,19 @@ TEST(PosixSerialPort, WriteToAFullQueueWaitsForThePortToTakeBytes) {
     ASSERT_EQ(FillOutputQueue(port), 0);
     const int master = rig.pty.master;
     // The reader starts well inside the write's wait for the port.
-    std::thread reader([master] {
+    // It keeps reading until the write has returned: the room it makes reaches the port's side
+    // of the line a little later, after one pass may already have found nothing more to read.
+    std::atomic<bool> writeDone{false};
+    std::thread reader([master, &writeDone] {
         std::this_thread::sleep_for(std::chrono::milliseconds(vt::PosixSerialPort::kWriteWaitMs / 5));
-        DrainOtherEnd(master);
+        while (!writeDone) {
+            DrainOtherEnd(master);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
     const std::uint8_t bytes[16] = {};
     const int written = port.Write(bytes, 16);
+    writeDone = true;
     reader.join();
     EXPECT_GT(written, 0);
 }
