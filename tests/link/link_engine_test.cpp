@@ -12,6 +12,14 @@
 namespace linktest {
 namespace {
 
+// A reply of `kind` that waits for the 'u' terminator.
+LinkReplySpec AwaitU(int kind) {
+    LinkReplySpec spec;
+    spec.kind = static_cast<std::uint8_t>(kind);
+    spec.terminator = 'u';
+    return spec;
+}
+
 LinkRequest Request(const LinkReplySpec& spec, const char* command = "X", int timeout = 5) {
     return CommandRequest(spec, command, timeout);
 }
@@ -157,9 +165,7 @@ TEST(LinkScript, CaptureFileReplacesAPlantedSymbolicLinkAndIsPrivate) {
 TEST(LinkTimeout, SilenceEndsAStateAfterTenTicksPerSecond) {
     for (int seconds : {1, 3, 7}) {
         Rig<> rig;
-        LinkReplySpec spec;
-        spec.kind = REPLY_TERMINATOR;
-        spec.terminator = 'u';
+        LinkReplySpec spec = AwaitU(REPLY_TERMINATOR);
         rig.link->StartRequest(Request(spec, "Z", seconds));
         EXPECT_EQ(rig.Run(), seconds * 10) << seconds;
         EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
@@ -168,9 +174,7 @@ TEST(LinkTimeout, SilenceEndsAStateAfterTenTicksPerSecond) {
 
 TEST(LinkTimeout, InputWithoutTheTerminatorKeepsItsOwnResult) {
     Rig<> rig;
-    LinkReplySpec spec;
-    spec.kind = REPLY_TERMINATOR;
-    spec.terminator = 'u';
+    LinkReplySpec spec = AwaitU(REPLY_TERMINATOR);
     rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.Deliver(300, "xyz"); });
     rig.link->StartRequest(Request(spec, "Z", 2));
     // The noise read at tick 3 restarts the silence count on that tick: 3 + 19 ticks.
@@ -180,9 +184,7 @@ TEST(LinkTimeout, InputWithoutTheTerminatorKeepsItsOwnResult) {
 
 TEST(LinkTimeout, TerminatorAfterNoiseStillSucceeds) {
     Rig<> rig;
-    LinkReplySpec spec;
-    spec.kind = REPLY_TERMINATOR;
-    spec.terminator = 'u';
+    LinkReplySpec spec = AwaitU(REPLY_TERMINATOR);
     rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
         p.Deliver(300, "xyz");
         p.Deliver(700, "..u");
@@ -204,9 +206,7 @@ TEST(LinkTimeout, OnlyListeningKindsKeepWhatWasWaiting) {
         SCOPED_TRACE(int(c.kind));
         Rig<> rig;
         rig.port->Deliver(0, "u");
-        LinkReplySpec spec;
-        spec.kind = c.kind;
-        spec.terminator = 'u';
+        LinkReplySpec spec = AwaitU(c.kind);
         rig.link->StartRequest(Request(spec, "Z", 2));
         EXPECT_EQ(rig.Run(), c.ticks);
         EXPECT_EQ(rig.link->Result(), c.result);
@@ -216,9 +216,7 @@ TEST(LinkTimeout, OnlyListeningKindsKeepWhatWasWaiting) {
 TEST(LinkTimeout, RequestTickLimitEndsALongRequest) {
     Rig<BareLink> rig(2);  // 2 s: 20 ticks
     EXPECT_EQ(rig.link->RequestTickLimit(), 20u);
-    LinkReplySpec spec;
-    spec.kind = REPLY_TERMINATOR;
-    spec.terminator = 'u';
+    LinkReplySpec spec = AwaitU(REPLY_TERMINATOR);
     rig.link->StartRequest(Request(spec, "Z", 60));
     EXPECT_EQ(rig.Run(), 20);
     EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
@@ -439,9 +437,7 @@ TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
-        LinkReplySpec spec;
-        spec.kind = c.kind;
-        spec.terminator = 'u';
+        LinkReplySpec spec = AwaitU(c.kind);
         LinkRequest r = Request(spec, "CMD");
         r.ackMode = c.ackMode;
         r.ackModeB = c.ackModeB;
