@@ -16,7 +16,8 @@ constexpr std::uint8_t DigitValue(int c) {
 
 constexpr std::array<std::uint8_t, 256> Build(int shift) {
     std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(DigitValue(c) << shift);
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(DigitValue(c) << shift);
     return t;
 }
 

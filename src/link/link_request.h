@@ -90,10 +90,10 @@ struct LinkReplySpec {
     std::uint8_t terminator = 0;          // awaited by the terminator states
     const std::uint8_t* data = nullptr;   // Intel HEX record data or raw data chunks
     std::int32_t dataLength = 0;
-    std::uint8_t appendEndRecord = 0;     // the Intel HEX list ends with ":00000001FF"
-    std::int32_t expectedTotal = 0;       // data bytes the whole reply should carry
-    std::int16_t startAddress = 0;        // address of the first Intel HEX record sent
-    std::uint8_t extraByte = 0;           // before each sent record's data; kind 23: reply code
+    std::uint8_t appendEndRecord = 0;  // the Intel HEX list ends with ":00000001FF"
+    std::int32_t expectedTotal = 0;    // data bytes the whole reply should carry
+    std::int16_t startAddress = 0;     // address of the first Intel HEX record sent
+    std::uint8_t extraByte = 0;        // before each sent record's data; kind 23: reply code
 };
 
 struct LinkRequest {

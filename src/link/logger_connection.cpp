@@ -77,7 +77,9 @@ int CLoggerConnection::ModemCommand(const char* text, std::int32_t timeoutSecond
     return StartModemCommand(text, static_cast<std::int32_t>(std::strlen(text)), timeoutSeconds, postDelayMs);
 }
 
-int CLoggerConnection::SendModemReset() { return ModemCommand("ATZ", atTimeout_); }
+int CLoggerConnection::SendModemReset() {
+    return ModemCommand("ATZ", atTimeout_);
+}
 
 int CLoggerConnection::SetModemAnswerMode(bool answer) {
     return ModemCommand(answer ? "ATE0V0S0=1" : "ATE0V0S0=0", atTimeout_);
@@ -95,7 +97,9 @@ int CLoggerConnection::SendAtCommand(const char* text) {
     return ModemCommand(command.c_str(), atTimeout_);
 }
 
-int CLoggerConnection::SendHangUp() { return ModemCommand("ATH0", atTimeout_); }
+int CLoggerConnection::SendHangUp() {
+    return ModemCommand("ATH0", atTimeout_);
+}
 
 int CLoggerConnection::DialNumber(const char* number, const char* prefix, bool pulse, bool usePrefix,
                                   std::int32_t dialTime, std::int32_t carrierWaitSeconds, bool settle) {
@@ -119,8 +123,9 @@ int CLoggerConnection::SendEscapeSequence(bool noGaps) {
     return 0;
 }
 
-int CLoggerConnection::SendMemoryCommand(std::uint8_t command, const std::uint8_t* data, std::int32_t dataLength,
-                                         std::uint32_t address, std::int32_t length, std::int32_t preDelayMs) {
+int CLoggerConnection::SendMemoryCommand(std::uint8_t command, const std::uint8_t* data,
+                                         std::int32_t dataLength, std::uint32_t address, std::int32_t length,
+                                         std::int32_t preDelayMs) {
     memCommand_ = command;
     memAddress_ = address;
     memRemaining_ = length;
@@ -155,34 +160,34 @@ int CLoggerConnection::SendNextMemoryPart(std::int32_t preDelayMs) {
     std::int32_t timeout = secondTimeout_;
     const auto dataLength = static_cast<std::uint32_t>(memData_.size());
     switch (memCommand_) {
-    case kMemRead:
-        if (!first) {
-            memAddress_ += static_cast<std::uint32_t>(partLength_);
-            memRemaining_ -= partLength_;
-            preDelayMs = 0;
-        } else {
-            extraUnits = memRemaining_ / kMemoryPartMax - 1;
-        }
-        if (memRemaining_ <= 0) return 0;
-        partLength_ = std::min(memRemaining_, kMemoryPartMax);
-        field32(memAddress_);
-        field16(static_cast<std::uint32_t>(partLength_));
-        break;
-    case kMemWrite:
-        if (!first) return 0;
-        timeout *= 2;
-        field32(memAddress_);
-        field16(dataLength);
-        for (std::uint8_t b : memData_) field(b);
-        break;
-    case kMemWriteNoAddress:
-        if (!first) return 0;
-        field16(dataLength);
-        for (std::uint8_t b : memData_) field(b);
-        break;
-    default:
-        if (!first) return 0;
-        break;
+        case kMemRead:
+            if (!first) {
+                memAddress_ += static_cast<std::uint32_t>(partLength_);
+                memRemaining_ -= partLength_;
+                preDelayMs = 0;
+            } else {
+                extraUnits = memRemaining_ / kMemoryPartMax - 1;
+            }
+            if (memRemaining_ <= 0) return 0;
+            partLength_ = std::min(memRemaining_, kMemoryPartMax);
+            field32(memAddress_);
+            field16(static_cast<std::uint32_t>(partLength_));
+            break;
+        case kMemWrite:
+            if (!first) return 0;
+            timeout *= 2;
+            field32(memAddress_);
+            field16(dataLength);
+            for (std::uint8_t b : memData_) field(b);
+            break;
+        case kMemWriteNoAddress:
+            if (!first) return 0;
+            field16(dataLength);
+            for (std::uint8_t b : memData_) field(b);
+            break;
+        default:
+            if (!first) return 0;
+            break;
     }
     PutEscaped(frame_, static_cast<std::uint8_t>(-sum));
     frame_.push_back(kCr);

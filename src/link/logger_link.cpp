@@ -17,7 +17,8 @@ CLoggerLink::CLoggerLink(int tickLimitSeconds, std::unique_ptr<vt::ISerialPort> 
       rx_(kReceiveBufferSize, 0),
       blockRecord_(kBlockRecordLong, 0),
       text_(kTextBufferSize, 0) {
-    tickLimit_ = static_cast<std::uint32_t>(std::max(tickLimitSeconds, 0)) * static_cast<std::uint32_t>(1000 / tickMs_);
+    tickLimit_ = static_cast<std::uint32_t>(std::max(tickLimitSeconds, 0)) *
+                 static_cast<std::uint32_t>(1000 / tickMs_);
     timeoutTicks_ = 5;
     ackMode_ = ackModeB_ = 1;
     ResetScript();
@@ -34,9 +35,15 @@ CLoggerLink::~CLoggerLink() {
     }
 }
 
-vt::IClock& CLoggerLink::ClockRef() const { return clock_ ? *clock_ : vt::Clock(); }
-vt::ISleeper& CLoggerLink::SleeperRef() const { return sleeper_ ? *sleeper_ : vt::Sleeper(); }
-std::int64_t CLoggerLink::NowSeconds() const { return ClockRef().MonotonicMillis() / 1000; }
+vt::IClock& CLoggerLink::ClockRef() const {
+    return clock_ ? *clock_ : vt::Clock();
+}
+vt::ISleeper& CLoggerLink::SleeperRef() const {
+    return sleeper_ ? *sleeper_ : vt::Sleeper();
+}
+std::int64_t CLoggerLink::NowSeconds() const {
+    return ClockRef().MonotonicMillis() / 1000;
+}
 
 // The host's side: nothing to do without a host.
 void CLoggerLink::StartTimer(int) {}
@@ -44,27 +51,39 @@ void CLoggerLink::StopTimer() {}
 void CLoggerLink::ResumeTicks() {}
 void CLoggerLink::PauseTicks() {}
 void CLoggerLink::SetTickInterval(int) {}
-void* CLoggerLink::GetHostWindow() { return nullptr; }
+void* CLoggerLink::GetHostWindow() {
+    return nullptr;
+}
 void CLoggerLink::ShowTimeRemaining(int) {}
 void CLoggerLink::BeginProgress(int) {}
 void CLoggerLink::StepProgress(int) {}
-int CLoggerLink::GetProgressPos() { return 1; }
-int CLoggerLink::GetProgressRange() { return 1; }
+int CLoggerLink::GetProgressPos() {
+    return 1;
+}
+int CLoggerLink::GetProgressRange() {
+    return 1;
+}
 void CLoggerLink::OnBaudRateChanged(int) {}
-void CLoggerLink::OnRequestDone() { OnSessionDone(); }
+void CLoggerLink::OnRequestDone() {
+    OnSessionDone();
+}
 int CLoggerLink::OnSessionDone() {
     if (!sessionClosed_) CloseSession();
     return 1;
 }
 void CLoggerLink::OnTextReceived(const char*) {}
 void CLoggerLink::OnBytesReceived(const std::uint8_t*, int) {}
-void CLoggerLink::Flush() { DrainInput(); }
+void CLoggerLink::Flush() {
+    DrainInput();
+}
 void CLoggerLink::EndScript() {
     CloseSession();
     result_ = LINK_OK;
     ResetScript();
 }
-int CLoggerLink::OnLineReceived(const std::uint8_t*) { return 0; }
+int CLoggerLink::OnLineReceived(const std::uint8_t*) {
+    return 0;
+}
 
 int CLoggerLink::StartRequest(LinkRequest request) {
     LinkReplySpec spec = request.reply ? *request.reply : LinkReplySpec{};
@@ -145,7 +164,8 @@ int CLoggerLink::StartRequest(LinkRequest request) {
         int n = std::clamp(request.commandLength, 0, kSendBufferSize - 2);
         std::memcpy(send_.data(), request.command, static_cast<std::size_t>(n));
         sendLength_ = n;
-        if (crMode_ && (n == 0 || send_[static_cast<std::size_t>(n - 1)] != kCr)) send_[static_cast<std::size_t>(sendLength_++)] = kCr;
+        if (crMode_ && (n == 0 || send_[static_cast<std::size_t>(n - 1)] != kCr))
+            send_[static_cast<std::size_t>(sendLength_++)] = kCr;
     }
     sendPos_ = 0;
     // A modem result read for an earlier command never answers this one.
@@ -229,7 +249,9 @@ void CLoggerLink::ResetAckChars() {
     tickCount_ = 0;
 }
 
-void CLoggerLink::DrainInput() { DrainCounted(); }
+void CLoggerLink::DrainInput() {
+    DrainCounted();
+}
 
 int CLoggerLink::DrainCounted() {
     if (!port_->IsOpen()) return 0;
@@ -263,11 +285,12 @@ int CLoggerLink::CreateCaptureFiles(std::uint8_t kind) {
     constexpr unsigned kFresh = CRetryFile::modeCreate | CRetryFile::modePrivate;
     constexpr unsigned kBinary = kFresh | CRetryFile::modeReadWrite | CRetryFile::typeBinary;
     switch (kReplyScripts[kind].capture) {
-    case CaptureNeed::None: return 1;
-    case CaptureNeed::Text: return decoded_.Open(decodedName_.c_str(), kFresh | CRetryFile::modeWrite | CRetryFile::typeText);
-    case CaptureNeed::Binary:
-        if (!decoded_.Open(decodedName_.c_str(), kBinary)) return 0;
-        return raw_.Open(rawName_.c_str(), kBinary) ? 1 : 0;
+        case CaptureNeed::None: return 1;
+        case CaptureNeed::Text:
+            return decoded_.Open(decodedName_.c_str(), kFresh | CRetryFile::modeWrite | CRetryFile::typeText);
+        case CaptureNeed::Binary:
+            if (!decoded_.Open(decodedName_.c_str(), kBinary)) return 0;
+            return raw_.Open(rawName_.c_str(), kBinary) ? 1 : 0;
     }
     return 0;
 }
@@ -314,7 +337,6 @@ void CLoggerLink::BeginWait(std::uint32_t ms) {
     SetTickInterval(kWaitTickMs);
 }
 
-
 void CLoggerLink::RunState() {
     if (cancel_ && ackMode_ != 1) {
         DrainInput();
@@ -323,52 +345,53 @@ void CLoggerLink::RunState() {
         return;
     }
     switch (state_) {
-    case STATE_MODEM_RESULT: ReadModemResult(); return;
-    case STATE_AWAIT_TERMINATOR:
-    case STATE_AWAIT_TERMINATOR_B: AwaitTerminator(); return;
-    case STATE_CAPTURE_HEX:
-        if (ackMode_) {
-            CaptureHexWithAck();
-        } else {
-            CaptureHex();
-        }
-        return;
-    case STATE_AWAIT_RECORD_ACK: AwaitRecordAck(); return;
-    case STATE_HEX_WRITE_REPLY:
-    case STATE_HEX_REPLY:
-        // With one tick of silence left the wait is extended (at most four times); a data
-        // request is sent again.
-        if (ticksSinceProgress_ == timeoutTicks_ - 1 && retries_ < kRetryLimit &&
-            (script_[index_] == STATE_SEND_HEX_RECORDS || state_ == STATE_HEX_REPLY)) {
-            ++retries_;
-            ticksSinceProgress_ = 0;
-            if (state_ == STATE_HEX_REPLY && !hexRecords_.empty()) {
-                const std::string& rec = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
-                WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()), static_cast<int>(rec.size()), true);
+        case STATE_MODEM_RESULT: ReadModemResult(); return;
+        case STATE_AWAIT_TERMINATOR:
+        case STATE_AWAIT_TERMINATOR_B: AwaitTerminator(); return;
+        case STATE_CAPTURE_HEX:
+            if (ackMode_) {
+                CaptureHexWithAck();
+            } else {
+                CaptureHex();
             }
+            return;
+        case STATE_AWAIT_RECORD_ACK: AwaitRecordAck(); return;
+        case STATE_HEX_WRITE_REPLY:
+        case STATE_HEX_REPLY:
+            // With one tick of silence left the wait is extended (at most four times); a data
+            // request is sent again.
+            if (ticksSinceProgress_ == timeoutTicks_ - 1 && retries_ < kRetryLimit &&
+                (script_[index_] == STATE_SEND_HEX_RECORDS || state_ == STATE_HEX_REPLY)) {
+                ++retries_;
+                ticksSinceProgress_ = 0;
+                if (state_ == STATE_HEX_REPLY && !hexRecords_.empty()) {
+                    const std::string& rec = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
+                    WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()),
+                               static_cast<int>(rec.size()), true);
+                }
+            }
+            ReadHexReplies();
+            return;
+        case STATE_AWAIT_ACK: AwaitAck(); return;
+        case STATE_BINARY_REPLY: ReadBinaryReply(); return;
+        case STATE_BINARY_BLOCKS: ReadBinaryBlocks(); return;
+        case STATE_MEMORY_REPLY: ReadMemoryReply(); return;
+        case STATE_SEND_COMMAND:
+        case STATE_SEND_LIST_COMMAND:
+            if (sendLength_ - sendPos_ > 2) DrainInput();
+            break;
+        case STATE_SEND_DATA_THEN_ACK:
+            if (static_cast<std::int32_t>(pending_.size()) - pendingPos_ > 20) DrainInput();
+            break;
+        case STATE_SEND_HEX_RECORDS: {
+            const bool lastIsEnd = !hexRecords_.empty() && currentRecord_ + 1 == hexRecords_.size() &&
+                                   hexRecords_.back().size() == 11;
+            if (!(NextScriptState() == STATE_HEX_REPLY && lastIsEnd)) DrainInput();
+            break;
         }
-        ReadHexReplies();
-        return;
-    case STATE_AWAIT_ACK: AwaitAck(); return;
-    case STATE_BINARY_REPLY: ReadBinaryReply(); return;
-    case STATE_BINARY_BLOCKS: ReadBinaryBlocks(); return;
-    case STATE_MEMORY_REPLY: ReadMemoryReply(); return;
-    case STATE_SEND_COMMAND:
-    case STATE_SEND_LIST_COMMAND:
-        if (sendLength_ - sendPos_ > 2) DrainInput();
-        break;
-    case STATE_SEND_DATA_THEN_ACK:
-        if (static_cast<std::int32_t>(pending_.size()) - pendingPos_ > 20) DrainInput();
-        break;
-    case STATE_SEND_HEX_RECORDS: {
-        const bool lastIsEnd = !hexRecords_.empty() && currentRecord_ + 1 == hexRecords_.size() &&
-                               hexRecords_.back().size() == 11;
-        if (!(NextScriptState() == STATE_HEX_REPLY && lastIsEnd)) DrainInput();
-        break;
-    }
-    default:
-        if (NextScriptState() != STATE_AWAIT_TERMINATOR) DrainInput();
-        break;
+        default:
+            if (NextScriptState() != STATE_AWAIT_TERMINATOR) DrainInput();
+            break;
     }
     SendStep();
 }
@@ -378,12 +401,12 @@ void CLoggerLink::SendStep() {
     // of a request, or the one after a wait) must not be followed by more writes on the next.
     if (zeroWrites_ >= kZeroWriteLimit) return;
     switch (state_) {
-    case STATE_SEND_COMMAND:
-    case STATE_SEND_LIST_COMMAND: SendCommandBytes(); break;
-    case STATE_SEND_HEX_RECORDS: SendHexRecord(); break;
-    case STATE_SEND_DATA:
-    case STATE_SEND_DATA_THEN_ACK: SendDataChunk(); break;
-    default: break;
+        case STATE_SEND_COMMAND:
+        case STATE_SEND_LIST_COMMAND: SendCommandBytes(); break;
+        case STATE_SEND_HEX_RECORDS: SendHexRecord(); break;
+        case STATE_SEND_DATA:
+        case STATE_SEND_DATA_THEN_ACK: SendDataChunk(); break;
+        default: break;
     }
 }
 
@@ -405,7 +428,8 @@ void CLoggerLink::OnTick() {
             const int pos = GetProgressPos();
             if (pos - sendLength_ > 15) {
                 const double left = static_cast<double>(GetProgressRange() - pos) *
-                                    static_cast<double>(now - stateStartSec_) / static_cast<double>(pos - sendLength_);
+                                    static_cast<double>(now - stateStartSec_) /
+                                    static_cast<double>(pos - sendLength_);
                 ShowTimeRemaining(static_cast<int>(left));
             }
         }

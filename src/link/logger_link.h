@@ -95,18 +95,19 @@ public:
     void StartEscapeSequence(bool noGaps);
 
     // Intel HEX.
-    void BuildHexRecords(const std::uint8_t* data, std::int32_t length, bool appendEnd, std::int16_t startAddress,
-                         std::uint8_t extraByte);
+    void BuildHexRecords(const std::uint8_t* data, std::int32_t length, bool appendEnd,
+                         std::int16_t startAddress, std::uint8_t extraByte);
     void SendRepeatRequest(std::int16_t address);
 
     // Binary blocks: building a block-write frame and the check bytes.
     // Makes `frame` a zeroed buffer of `size` bytes; answers 11, where the payload starts.
     static int BeginBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t size);
     // False when the frame has no room left (nothing is appended then).
-    static bool AppendStuffedBytes(std::vector<std::uint8_t>& frame, std::int32_t* pos, const std::uint8_t* data,
-                                   std::int32_t length, std::int32_t* payloadCount);
-    static bool FinishBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount,
-                                  std::int32_t* start, std::int32_t* length, bool tenPads);
+    static bool AppendStuffedBytes(std::vector<std::uint8_t>& frame, std::int32_t* pos,
+                                   const std::uint8_t* data, std::int32_t length, std::int32_t* payloadCount);
+    static bool FinishBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t pos,
+                                  std::int32_t payloadCount, std::int32_t* start, std::int32_t* length,
+                                  bool tenPads);
     static void CheckBytes(const std::uint8_t* bytes, std::int32_t length, std::uint8_t* check1,
                            std::uint8_t* check2, bool unescape);
     void SendBlockAck(std::uint8_t status, std::uint32_t address);
@@ -114,9 +115,11 @@ public:
 
     // Capture readers; a null name means the decoded file of the port.
     int ReadCaptureRaw(std::uint8_t* dest, std::int32_t n, const char* fileName = nullptr);
-    int ReadCaptureRecords(std::uint8_t* dest, std::int32_t n, bool requireEnd, const char* fileName = nullptr);
-    int ReadCaptureAddressRange(std::uint8_t* dest, std::int32_t n, bool exact, const char* fileName, bool skipHead,
-                                std::uint8_t* extra, std::int32_t extraCapacity, std::int32_t* extraCount);
+    int ReadCaptureRecords(std::uint8_t* dest, std::int32_t n, bool requireEnd,
+                           const char* fileName = nullptr);
+    int ReadCaptureAddressRange(std::uint8_t* dest, std::int32_t n, bool exact, const char* fileName,
+                                bool skipHead, std::uint8_t* extra, std::int32_t extraCapacity,
+                                std::int32_t* extraCount);
     int ReadCaptureBlocks(std::uint8_t* dest, std::int32_t n, const char* fileName = nullptr);
 
     // What the engine is doing (for the host, the exchange dialog and tests).

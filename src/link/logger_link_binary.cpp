@@ -15,7 +15,9 @@ constexpr std::uint8_t kKindShort = 0, kKindEnd = 1, kKindAck = 3, kKindStatus =
                        kKindMedium = 64, kKindLong = 128;
 constexpr int kFrameHeadEnd = 11;  // where the payload of a block-write frame starts
 
-bool NeedsEscape(std::uint8_t b) { return b == kEot || b == kCr || b == kDle || b == kSyn; }
+bool NeedsEscape(std::uint8_t b) {
+    return b == kEot || b == kCr || b == kDle || b == kSyn;
+}
 
 void PutEscaped(std::vector<std::uint8_t>& out, std::uint8_t b) {
     if (NeedsEscape(b)) {
@@ -26,14 +28,18 @@ void PutEscaped(std::vector<std::uint8_t>& out, std::uint8_t b) {
     }
 }
 
-int LengthBytes(std::uint8_t kind) { return kind == kKindMedium ? 2 : kind == kKindLong ? 3 : 1; }
+int LengthBytes(std::uint8_t kind) {
+    return kind == kKindMedium ? 2 : kind == kKindLong ? 3 : 1;
+}
 
 bool IsReceivedKind(std::uint8_t kind) {
     return kind == kKindShort || kind == kKindEnd || kind == kKindStatusBlock || kind == kKindMedium ||
            kind == kKindLong;
 }
 
-bool IsDataKind(std::uint8_t kind) { return kind == kKindShort || kind == kKindMedium || kind == kKindLong; }
+bool IsDataKind(std::uint8_t kind) {
+    return kind == kKindShort || kind == kKindMedium || kind == kKindLong;
+}
 
 }  // namespace
 
@@ -55,8 +61,9 @@ int CLoggerLink::BeginBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t
     return kFrameHeadEnd;
 }
 
-bool CLoggerLink::AppendStuffedBytes(std::vector<std::uint8_t>& frame, std::int32_t* pos, const std::uint8_t* data,
-                                     std::int32_t length, std::int32_t* payloadCount) {
+bool CLoggerLink::AppendStuffedBytes(std::vector<std::uint8_t>& frame, std::int32_t* pos,
+                                     const std::uint8_t* data, std::int32_t length,
+                                     std::int32_t* payloadCount) {
     std::vector<std::uint8_t> escaped;
     for (std::int32_t i = 0; i < length; ++i) PutEscaped(escaped, data[i]);
     if (*pos < 0 || static_cast<std::size_t>(*pos) + escaped.size() > frame.size()) return false;
@@ -66,8 +73,9 @@ bool CLoggerLink::AppendStuffedBytes(std::vector<std::uint8_t>& frame, std::int3
     return true;
 }
 
-bool CLoggerLink::FinishBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount,
-                                    std::int32_t* start, std::int32_t* length, bool tenPads) {
+bool CLoggerLink::FinishBinaryFrame(std::vector<std::uint8_t>& frame, std::int32_t pos,
+                                    std::int32_t payloadCount, std::int32_t* start, std::int32_t* length,
+                                    bool tenPads) {
     const int pads = tenPads ? 10 : 1;
     std::vector<std::uint8_t> count;
     const std::int32_t total = payloadCount + pads;
@@ -186,7 +194,8 @@ bool CLoggerLink::ReadUnescaped() {
 // refused like a bad one and the search goes on after its SYN.
 bool CLoggerLink::FindBinaryFrame(int* frameLength) {
     for (;;) {
-        const auto* syn = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), kSyn, static_cast<std::size_t>(rxFill_)));
+        const auto* syn = static_cast<const std::uint8_t*>(
+            std::memchr(rx_.data(), kSyn, static_cast<std::size_t>(rxFill_)));
         if (!syn) {
             rxFill_ = 0;
             frameStart_ = -1;
@@ -210,7 +219,8 @@ bool CLoggerLink::FindBinaryFrame(int* frameLength) {
         const int head = 5 + LengthBytes(kind);
         if (rxFill_ < head) return false;
         std::uint32_t length = 0;
-        for (int i = 0; i < LengthBytes(kind); ++i) length |= static_cast<std::uint32_t>(rx_[static_cast<std::size_t>(5 + i)]) << (8 * i);
+        for (int i = 0; i < LengthBytes(kind); ++i)
+            length |= static_cast<std::uint32_t>(rx_[static_cast<std::size_t>(5 + i)]) << (8 * i);
         if (length > static_cast<std::uint32_t>(kBlockDataMax)) {
             if (ackModeB_ == 1) SendBlockAck(kNak, vt::le::U32(blockRecord_, 1));
             result_ = LINK_CHECKSUM_ERROR;
@@ -258,7 +268,8 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
     std::memcpy(rec.data() + 9, rx_.data() + head, length);
     std::uint8_t c1 = 0, c2 = 0;
     CheckBytes(rx_.data() + 1, frameLength - 3, &c1, &c2, false);
-    if (c1 != rx_[static_cast<std::size_t>(frameLength - 2)] || c2 != rx_[static_cast<std::size_t>(frameLength - 1)]) {
+    if (c1 != rx_[static_cast<std::size_t>(frameLength - 2)] ||
+        c2 != rx_[static_cast<std::size_t>(frameLength - 1)]) {
         if (acks) SendBlockAck(kNak, address);
         result_ = LINK_CHECKSUM_ERROR;
         return false;

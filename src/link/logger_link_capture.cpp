@@ -15,18 +15,21 @@ constexpr int kMemoryPiece = 505;  // leading byte, up to 500 data bytes, four t
 
 bool CLoggerLink::OpenForReading(const char* fileName, CRetryFile& file) {
     if (!fileName) decoded_.Close();
-    return file.Open(fileName ? fileName : decodedName_.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary);
+    return file.Open(fileName ? fileName : decodedName_.c_str(),
+                     CRetryFile::modeRead | CRetryFile::typeBinary);
 }
 
 int ReadNextBlockRecord(std::uint8_t* record, BlockRecordCursor& cursor) {
     for (;;) {
-        if (std::fread(record, 1, kBlockRecordShort, cursor.file) != static_cast<std::size_t>(kBlockRecordShort)) {
+        if (std::fread(record, 1, kBlockRecordShort, cursor.file) !=
+            static_cast<std::size_t>(kBlockRecordShort)) {
             return 0;
         }
         const std::uint8_t kind = record[0];
         if (kind == 64 || kind == 128) {
             if (std::fseek(cursor.file, -kBlockRecordShort, SEEK_CUR) != 0) return 0;
-            if (std::fread(record, 1, kBlockRecordLong, cursor.file) != static_cast<std::size_t>(kBlockRecordLong)) {
+            if (std::fread(record, 1, kBlockRecordLong, cursor.file) !=
+                static_cast<std::size_t>(kBlockRecordLong)) {
                 return 0;
             }
             cursor.previous.assign(record, record + kBlockRecordShort);
@@ -53,7 +56,8 @@ int CLoggerLink::ReadCaptureRaw(std::uint8_t* dest, std::int32_t n, const char* 
     return f.Read(dest, static_cast<std::size_t>(n)) == static_cast<std::size_t>(n) ? 0 : -1;
 }
 
-int CLoggerLink::ReadCaptureRecords(std::uint8_t* dest, std::int32_t n, bool requireEnd, const char* fileName) {
+int CLoggerLink::ReadCaptureRecords(std::uint8_t* dest, std::int32_t n, bool requireEnd,
+                                    const char* fileName) {
     CRetryFile f;
     if (!OpenForReading(fileName, f) || n < 0) return 255;
     std::array<std::uint8_t, kHexCaptureRecordSize> rec{}, last{};

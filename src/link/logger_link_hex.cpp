@@ -127,15 +127,19 @@ void CLoggerLink::AwaitRecordAck() {
         std::uint8_t b = 0;
         const std::int64_t since = ReadStart();
         while (decision == 0 && KeepReading(since) && ReadBytes(&b, 1, false, false) == 1) {
-            if (b == ackText_[0]) decision = 1;
-            else if (b == nakText_[0]) decision = 2;
+            if (b == ackText_[0])
+                decision = 1;
+            else if (b == nakText_[0])
+                decision = 2;
         }
     } else {
         std::uint8_t buf[kReadChunkMax];
         const int n = ReadBytes(buf, kReadChunkMax, false, false);
         for (int i = 0; i < n; ++i) {
-            if (buf[i] == ackText_[0]) decision = 1;
-            else if (buf[i] == nakText_[0]) decision = 2;
+            if (buf[i] == ackText_[0])
+                decision = 1;
+            else if (buf[i] == nakText_[0])
+                decision = 2;
         }
     }
     if (decision == 1) {
@@ -195,7 +199,8 @@ void CLoggerLink::ReadHexReplies() {
     }
     bool acknowledged = false, refused = false, dataReceived = false;
     for (;;) {
-        const auto* colon = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
+        const auto* colon =
+            static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
         if (!colon) {
             rxFill_ = 0;
             break;
@@ -213,7 +218,8 @@ void CLoggerLink::ReadHexReplies() {
             std::uint8_t data[kHexRecordDataMax + 1] = {};
             if (!RecordChecks(rx_.data(), h.textLength, data)) {
                 result_ = LINK_CHECKSUM_ERROR;
-            } else if (h.length >= 3 && data[0] == 'A' && state_ == STATE_HEX_WRITE_REPLY && !hexRecords_.empty()) {
+            } else if (h.length >= 3 && data[0] == 'A' && state_ == STATE_HEX_WRITE_REPLY &&
+                       !hexRecords_.empty()) {
                 const std::uint16_t reported = static_cast<std::uint16_t>(data[1] | data[2] << 8);
                 const std::string& sent = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
                 const int sentCount = (static_cast<int>(sent.size()) - (crMode_ ? 14 : 13)) / 2;
@@ -399,7 +405,8 @@ void CLoggerLink::CaptureHexWithAck() {
         endAckSent_ = false;
     };
     for (;;) {
-        const auto* colon = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
+        const auto* colon =
+            static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
         if (!colon) {
             rxFill_ = 0;
             break;
@@ -531,8 +538,10 @@ void CLoggerLink::AwaitAck() {
     const std::int64_t since = ReadStart();
     while (KeepReading(since) && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
         for (int i = 0; i < n; ++i) {
-            if (buf[i] == ackText_[0]) decision = 1;
-            else if (buf[i] == nakText_[0]) decision = 2;
+            if (buf[i] == ackText_[0])
+                decision = 1;
+            else if (buf[i] == nakText_[0])
+                decision = 2;
         }
     }
     if (decision == 1) {

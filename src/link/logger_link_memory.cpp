@@ -10,7 +10,8 @@ void CLoggerLink::ReadMemoryReply() {
     if (busy_) return;
     busy_ = 1;
     bool got = false;
-    for (const std::int64_t since = ReadStart(); KeepReading(since) && ReadChunk(false, false) > 0;) got = true;
+    for (const std::int64_t since = ReadStart(); KeepReading(since) && ReadChunk(false, false) > 0;)
+        got = true;
     if (got) {
         if (FrameGuardExpired()) {
             EndOnThisTick();
@@ -22,7 +23,8 @@ void CLoggerLink::ReadMemoryReply() {
     const std::uint8_t code = static_cast<std::uint8_t>(expectedMemoryCode_ + 0x80);
     for (;;) {
         if (!headerSeen_) {
-            const auto* lf = static_cast<const std::uint8_t*>(std::memchr(rx_.data(), kLf, static_cast<std::size_t>(rxFill_)));
+            const auto* lf = static_cast<const std::uint8_t*>(
+                std::memchr(rx_.data(), kLf, static_cast<std::size_t>(rxFill_)));
             if (!lf) {
                 rxFill_ = 0;
                 break;
@@ -39,7 +41,8 @@ void CLoggerLink::ReadMemoryReply() {
             frameStartSec_ = NowSeconds();
             ticksSinceProgress_ = 0;
         }
-        const auto* cr = static_cast<const std::uint8_t*>(std::memchr(rx_.data() + 2, kCr, static_cast<std::size_t>(rxFill_ - 2)));
+        const auto* cr = static_cast<const std::uint8_t*>(
+            std::memchr(rx_.data() + 2, kCr, static_cast<std::size_t>(rxFill_ - 2)));
         if (!cr) {
             if (rxFill_ >= kReceiveBufferSize) {  // no end in a full buffer: not a frame
                 rxFill_ = 0;
@@ -61,7 +64,8 @@ void CLoggerLink::ReadMemoryReply() {
         StepProgress(4);
         RestoreTimeout();
         std::uint8_t sum = 0;
-        for (int i = 0; i + 1 < m; ++i) sum = static_cast<std::uint8_t>(sum + rx_[static_cast<std::size_t>(i)]);
+        for (int i = 0; i + 1 < m; ++i)
+            sum = static_cast<std::uint8_t>(sum + rx_[static_cast<std::size_t>(i)]);
         if (m >= 2 && static_cast<std::uint8_t>(-sum) == rx_[static_cast<std::size_t>(m - 1)]) {
             decoded_.Write(rx_.data() + 1, static_cast<std::size_t>(m - 2));
             retries_ = 0;

@@ -149,7 +149,8 @@ void CLoggerLink::SendCommandBytes() {
         if (byteDelay_ > 0) SleeperRef().SleepMillis(byteDelay_);
         if (sendPos_ == delaySwitchCount_) byteDelay_ = laterByteDelay_;
         const int remaining = sendLength_ - sendPos_;
-        const bool crPair = crMode_ && send_[static_cast<std::size_t>(sendLength_ - 1)] == kCr && remaining == 2;
+        const bool crPair =
+            crMode_ && send_[static_cast<std::size_t>(sendLength_ - 1)] == kCr && remaining == 2;
         if (remaining == 2) {
             // What the drain throws away while a command goes out is its echo: the echo of the
             // last two bytes is then still to come.
@@ -279,21 +280,22 @@ void CLoggerLink::ReadModemResult() {
         if (cancel_) EndOnThisTick();
         return;
     }
-    const std::string_view sent(reinterpret_cast<const char*>(send_.data()), static_cast<std::size_t>(sendLength_));
+    const std::string_view sent(reinterpret_cast<const char*>(send_.data()),
+                                static_cast<std::size_t>(sendLength_));
     if (sent.find("H0") != std::string_view::npos && resultIndex_ > 0) resultIndex_ = 0;
     modemNoResponse_ = 0;
     const ModemResult& r = kModemResults[static_cast<std::size_t>(resultIndex_)];
     switch (r.action) {
-    case ModemAction::Next:
-        result_ = r.result;
-        DrainInput();
-        ticksSinceProgress_ = 0;
-        NextState();
-        break;
-    case ModemAction::End:
-        result_ = r.result;
-        EndOnThisTick();
-        break;
-    case ModemAction::Ignore: break;
+        case ModemAction::Next:
+            result_ = r.result;
+            DrainInput();
+            ticksSinceProgress_ = 0;
+            NextState();
+            break;
+        case ModemAction::End:
+            result_ = r.result;
+            EndOnThisTick();
+            break;
+        case ModemAction::Ignore: break;
     }
 }

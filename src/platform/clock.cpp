@@ -9,7 +9,9 @@ std::int64_t IClock::NowSeconds() const {
     return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
-std::tm IClock::LocalNow() const { return LocalTime(NowSeconds()); }
+std::tm IClock::LocalNow() const {
+    return LocalTime(NowSeconds());
+}
 
 std::int64_t RealClock::NowMillis() const {
     using namespace std::chrono;

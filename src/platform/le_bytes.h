@@ -24,22 +24,52 @@ inline void Put(std::span<std::uint8_t> b, std::size_t off, T v) {
     std::memcpy(b.data() + off, &v, sizeof(T));
 }
 
-inline std::uint8_t U8(std::span<const std::uint8_t> b, std::size_t off) { return b[off]; }
-inline std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t off) { return Get<std::uint16_t>(b, off); }
-inline std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t off) { return Get<std::uint32_t>(b, off); }
-inline std::int8_t I8(std::span<const std::uint8_t> b, std::size_t off) { return static_cast<std::int8_t>(b[off]); }
-inline std::int16_t I16(std::span<const std::uint8_t> b, std::size_t off) { return Get<std::int16_t>(b, off); }
-inline std::int32_t I32(std::span<const std::uint8_t> b, std::size_t off) { return Get<std::int32_t>(b, off); }
-inline float F32(std::span<const std::uint8_t> b, std::size_t off) { return Get<float>(b, off); }
-inline double F64(std::span<const std::uint8_t> b, std::size_t off) { return Get<double>(b, off); }
+inline std::uint8_t U8(std::span<const std::uint8_t> b, std::size_t off) {
+    return b[off];
+}
+inline std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t off) {
+    return Get<std::uint16_t>(b, off);
+}
+inline std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t off) {
+    return Get<std::uint32_t>(b, off);
+}
+inline std::int8_t I8(std::span<const std::uint8_t> b, std::size_t off) {
+    return static_cast<std::int8_t>(b[off]);
+}
+inline std::int16_t I16(std::span<const std::uint8_t> b, std::size_t off) {
+    return Get<std::int16_t>(b, off);
+}
+inline std::int32_t I32(std::span<const std::uint8_t> b, std::size_t off) {
+    return Get<std::int32_t>(b, off);
+}
+inline float F32(std::span<const std::uint8_t> b, std::size_t off) {
+    return Get<float>(b, off);
+}
+inline double F64(std::span<const std::uint8_t> b, std::size_t off) {
+    return Get<double>(b, off);
+}
 
-inline void PutU8(std::span<std::uint8_t> b, std::size_t off, std::uint8_t v) { b[off] = v; }
-inline void PutU16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) { Put(b, off, v); }
-inline void PutU32(std::span<std::uint8_t> b, std::size_t off, std::uint32_t v) { Put(b, off, v); }
-inline void PutI16(std::span<std::uint8_t> b, std::size_t off, std::int16_t v) { Put(b, off, v); }
-inline void PutI32(std::span<std::uint8_t> b, std::size_t off, std::int32_t v) { Put(b, off, v); }
-inline void PutF32(std::span<std::uint8_t> b, std::size_t off, float v) { Put(b, off, v); }
-inline void PutF64(std::span<std::uint8_t> b, std::size_t off, double v) { Put(b, off, v); }
+inline void PutU8(std::span<std::uint8_t> b, std::size_t off, std::uint8_t v) {
+    b[off] = v;
+}
+inline void PutU16(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) {
+    Put(b, off, v);
+}
+inline void PutU32(std::span<std::uint8_t> b, std::size_t off, std::uint32_t v) {
+    Put(b, off, v);
+}
+inline void PutI16(std::span<std::uint8_t> b, std::size_t off, std::int16_t v) {
+    Put(b, off, v);
+}
+inline void PutI32(std::span<std::uint8_t> b, std::size_t off, std::int32_t v) {
+    Put(b, off, v);
+}
+inline void PutF32(std::span<std::uint8_t> b, std::size_t off, float v) {
+    Put(b, off, v);
+}
+inline void PutF64(std::span<std::uint8_t> b, std::size_t off, double v) {
+    Put(b, off, v);
+}
 
 // A NUL-terminated text held in a fixed field: the text up to the first NUL or the field's end.
 inline std::string_view Text(std::span<const std::uint8_t> b, std::size_t off, std::size_t field) {

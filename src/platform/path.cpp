@@ -29,12 +29,12 @@ std::string Join(std::string_view a, std::string_view b) {
 }
 
 bool Exists(std::string_view p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(std::string(p).c_str(), &st) == 0;
 }
 
 bool IsDirectory(std::string_view p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(std::string(p).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

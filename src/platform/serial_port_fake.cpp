@@ -9,7 +9,8 @@ void FakeSerialPort::Deliver(std::int64_t delayMs, std::span<const std::uint8_t>
 }
 
 void FakeSerialPort::Deliver(std::int64_t delayMs, std::string_view text) {
-    Deliver(delayMs, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    Deliver(delayMs,
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void FakeSerialPort::DeliverAt(std::int64_t atMs, std::span<const std::uint8_t> bytes) {

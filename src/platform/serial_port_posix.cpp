@@ -53,19 +53,21 @@ bool StandardRate(int baud, speed_t* code) {
 
 int OpenErrorCode(int err) {
     switch (err) {
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
-    case ENOTDIR: return kPortNotFound;
-    case EACCES:
-    case EPERM:
-    case EBUSY: return kPortAccessDenied;
-    default: return kPortOtherError;
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+        case ENOTDIR: return kPortNotFound;
+        case EACCES:
+        case EPERM:
+        case EBUSY: return kPortAccessDenied;
+        default: return kPortOtherError;
     }
 }
 
 // A device without modem lines (a pseudo-terminal) answers these.
-bool NoModemLines(int err) { return err == ENOTTY || err == EINVAL || err == ENOTSUP || err == EIO; }
+bool NoModemLines(int err) {
+    return err == ENOTTY || err == EINVAL || err == ENOTSUP || err == EIO;
+}
 
 }  // namespace
 
@@ -76,7 +78,9 @@ std::string SerialDevicePath(int portIndex, std::string_view workFolder) {
     return "/dev/ttyS" + std::to_string(portIndex);
 }
 
-PosixSerialPort::~PosixSerialPort() { Close(); }
+PosixSerialPort::~PosixSerialPort() {
+    Close();
+}
 
 int PosixSerialPort::Open(int portIndex) {
     if (portIndex < 0) return kPortNotFound;

@@ -13,13 +13,16 @@ Services& CurrentServices() {
     return s;
 }
 
-ScopedServices::ScopedServices(IClock* clock, ISleeper* sleeper, IUiServices* ui) : saved_(CurrentServices()) {
+ScopedServices::ScopedServices(IClock* clock, ISleeper* sleeper, IUiServices* ui)
+    : saved_(CurrentServices()) {
     Services& s = CurrentServices();
     if (clock) s.clock = clock;
     if (sleeper) s.sleeper = sleeper;
     if (ui) s.ui = ui;
 }
 
-ScopedServices::~ScopedServices() { CurrentServices() = saved_; }
+ScopedServices::~ScopedServices() {
+    CurrentServices() = saved_;
+}
 
 }  // namespace vt

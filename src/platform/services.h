@@ -17,9 +17,15 @@ struct Services {
 // The services in force. The UI services default to a fake that records boxes until the
 // program installs the wx one.
 Services& CurrentServices();
-inline IClock& Clock() { return *CurrentServices().clock; }
-inline ISleeper& Sleeper() { return *CurrentServices().sleeper; }
-inline IUiServices& Ui() { return *CurrentServices().ui; }
+inline IClock& Clock() {
+    return *CurrentServices().clock;
+}
+inline ISleeper& Sleeper() {
+    return *CurrentServices().sleeper;
+}
+inline IUiServices& Ui() {
+    return *CurrentServices().ui;
+}
 
 // Installs services for a scope and restores the previous ones after it. A null member keeps
 // the one in force.

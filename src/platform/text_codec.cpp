@@ -85,8 +85,10 @@ std::string Utf8ToCp1252(std::string_view s) {
         bool ok = i + len <= s.size();
         for (std::size_t k = 1; ok && k < len; ++k) {
             auto c = static_cast<std::uint8_t>(s[i + k]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
+            if ((c & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
         }
         if (!ok) {
             out += '?';

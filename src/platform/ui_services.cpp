@@ -11,13 +11,10 @@ BoxAnswer FakeUiServices::MessageBox(void* owner, const std::string& text, const
         return a;
     }
     switch (buttons) {
-    case BoxButtons::YesNo:
-    case BoxButtons::YesNoCancel:
-        return BoxAnswer::Yes;
-    case BoxButtons::RetryCancel:
-        return BoxAnswer::Retry;
-    default:
-        return BoxAnswer::Ok;
+        case BoxButtons::YesNo:
+        case BoxButtons::YesNoCancel: return BoxAnswer::Yes;
+        case BoxButtons::RetryCancel: return BoxAnswer::Retry;
+        default: return BoxAnswer::Ok;
     }
 }
 

@@ -1,8 +1,8 @@
 // The wx message boxes behind the UI services.
+#include "platform/ui_services_wx.h"
+
 #include <wx/msgdlg.h>
 #include <wx/window.h>
-
-#include "platform/ui_services_wx.h"
 
 #include "platform/text_codec.h"
 
@@ -12,27 +12,27 @@ BoxAnswer WxUiServices::MessageBox(void* owner, const std::string& text, const s
                                    BoxIcon icon, BoxButtons buttons) {
     long style = 0;
     switch (buttons) {
-    case BoxButtons::Ok: style |= wxOK; break;
-    case BoxButtons::OkCancel: style |= wxOK | wxCANCEL; break;
-    case BoxButtons::YesNo: style |= wxYES_NO; break;
-    case BoxButtons::YesNoCancel: style |= wxYES_NO | wxCANCEL; break;
-    case BoxButtons::RetryCancel: style |= wxOK | wxCANCEL; break;
+        case BoxButtons::Ok: style |= wxOK; break;
+        case BoxButtons::OkCancel: style |= wxOK | wxCANCEL; break;
+        case BoxButtons::YesNo: style |= wxYES_NO; break;
+        case BoxButtons::YesNoCancel: style |= wxYES_NO | wxCANCEL; break;
+        case BoxButtons::RetryCancel: style |= wxOK | wxCANCEL; break;
     }
     switch (icon) {
-    case BoxIcon::Error: style |= wxICON_ERROR; break;
-    case BoxIcon::Warning: style |= wxICON_WARNING; break;
-    case BoxIcon::Information: style |= wxICON_INFORMATION; break;
-    case BoxIcon::Question: style |= wxICON_QUESTION; break;
-    case BoxIcon::None: break;
+        case BoxIcon::Error: style |= wxICON_ERROR; break;
+        case BoxIcon::Warning: style |= wxICON_WARNING; break;
+        case BoxIcon::Information: style |= wxICON_INFORMATION; break;
+        case BoxIcon::Question: style |= wxICON_QUESTION; break;
+        case BoxIcon::None: break;
     }
     wxMessageDialog dlg(static_cast<wxWindow*>(owner), wxString::FromUTF8(Cp1252ToUtf8(text)),
                         wxString::FromUTF8(Cp1252ToUtf8(caption)), style);
     if (buttons == BoxButtons::RetryCancel) dlg.SetOKCancelLabels("Retry", "Cancel");
     switch (dlg.ShowModal()) {
-    case wxID_OK: return buttons == BoxButtons::RetryCancel ? BoxAnswer::Retry : BoxAnswer::Ok;
-    case wxID_YES: return BoxAnswer::Yes;
-    case wxID_NO: return BoxAnswer::No;
-    default: return BoxAnswer::Cancel;
+        case wxID_OK: return buttons == BoxButtons::RetryCancel ? BoxAnswer::Retry : BoxAnswer::Ok;
+        case wxID_YES: return BoxAnswer::Yes;
+        case wxID_NO: return BoxAnswer::No;
+        default: return BoxAnswer::Cancel;
     }
 }
 

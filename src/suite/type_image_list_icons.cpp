@@ -219,7 +219,9 @@ constexpr TypeIconPicture kPictures[] = {
 // clang-format on
 }  // namespace
 
-std::span<const TypeIconPicture> TypeIconPictures() { return kPictures; }
+std::span<const TypeIconPicture> TypeIconPictures() {
+    return kPictures;
+}
 
 std::span<const std::uint8_t> FindTypeIconPicture(int icon) {
     for (const TypeIconPicture& p : kPictures)

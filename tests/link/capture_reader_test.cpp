@@ -12,7 +12,8 @@ struct FileWriter {
     std::FILE* f;
 };
 
-std::vector<std::uint8_t> HexRec(std::uint16_t address, std::uint16_t type, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> HexRec(std::uint16_t address, std::uint16_t type,
+                                 const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> r(42, 0);
     r[0] = static_cast<std::uint8_t>(data.size());
     r[2] = static_cast<std::uint8_t>(address);
@@ -22,11 +23,13 @@ std::vector<std::uint8_t> HexRec(std::uint16_t address, std::uint16_t type, cons
     return r;
 }
 
-std::vector<std::uint8_t> BlockRec(std::uint8_t kind, std::uint32_t address, const std::vector<std::uint8_t>& data,
+std::vector<std::uint8_t> BlockRec(std::uint8_t kind, std::uint32_t address,
+                                   const std::vector<std::uint8_t>& data,
                                    std::uint32_t lengthField = 0xFFFFFFFF) {
     std::vector<std::uint8_t> r(kind == 64 || kind == 128 ? 8201 : 264, 0);
     r[0] = kind;
-    const std::uint32_t length = lengthField == 0xFFFFFFFF ? static_cast<std::uint32_t>(data.size()) : lengthField;
+    const std::uint32_t length =
+        lengthField == 0xFFFFFFFF ? static_cast<std::uint32_t>(data.size()) : lengthField;
     for (int i = 0; i < 4; ++i) {
         r[1 + i] = static_cast<std::uint8_t>(address >> (8 * i));
         r[5 + i] = static_cast<std::uint8_t>(length >> (8 * i));
@@ -53,14 +56,27 @@ TEST(CaptureRecords, DataOfDataRecordsInFileOrder) {
     };
     const auto a = Series(16), b = Series(16, 16);
     const std::vector<Case> cases = {
-        {"two records and the end", {HexRec(0, 0, a), HexRec(16, 0, b), HexRec(0, 1, {})}, 32, true, 0, Series(32)},
-        {"repeat taken once", {HexRec(0, 0, a), HexRec(0, 0, a), HexRec(16, 0, b), HexRec(0, 1, {})}, 32, true, 0,
+        {"two records and the end",
+         {HexRec(0, 0, a), HexRec(16, 0, b), HexRec(0, 1, {})},
+         32,
+         true,
+         0,
+         Series(32)},
+        {"repeat taken once",
+         {HexRec(0, 0, a), HexRec(0, 0, a), HexRec(16, 0, b), HexRec(0, 1, {})},
+         32,
+         true,
+         0,
          Series(32)},
         {"cut at n", {HexRec(0, 0, a), HexRec(16, 0, b), HexRec(0, 1, {})}, 20, true, 0, Series(20)},
         {"no end record", {HexRec(0, 0, a), HexRec(16, 0, b)}, 32, true, 255, Series(32)},
         {"no end record, not required", {HexRec(0, 0, a), HexRec(16, 0, b)}, 32, false, 0, Series(32)},
         {"too short", {HexRec(0, 0, a), HexRec(0, 1, {})}, 20, true, 255, Series(16)},
-        {"length beyond the record", {HexRec(0, 0, a), HexRec(16, 0, Series(34)), HexRec(0, 1, {})}, 16, true, 255,
+        {"length beyond the record",
+         {HexRec(0, 0, a), HexRec(16, 0, Series(34)), HexRec(0, 1, {})},
+         16,
+         true,
+         255,
          Series(16)},
     };
     for (const auto& c : cases) {
@@ -73,7 +89,8 @@ TEST(CaptureRecords, DataOfDataRecordsInFileOrder) {
         }
         std::vector<std::uint8_t> got(static_cast<std::size_t>(c.n), 0xEE);
         EXPECT_EQ(rig.link.ReadCaptureRecords(got.data(), c.n, c.requireEnd, "capture.tmp"), c.result);
-        EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.begin() + static_cast<long>(c.data.size())), c.data);
+        EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.begin() + static_cast<long>(c.data.size())),
+                  c.data);
     }
 }
 
@@ -100,7 +117,9 @@ TEST(CaptureRaw, FirstBytesOrFailureWhenShort) {
 
 TEST(CaptureAddressRange, BlockDataAsOneStream) {
     const auto s = Series(500);
-    auto part = [&](int from, int n) { return std::vector<std::uint8_t>(s.begin() + from, s.begin() + from + n); };
+    auto part = [&](int from, int n) {
+        return std::vector<std::uint8_t>(s.begin() + from, s.begin() + from + n);
+    };
     struct Case {
         const char* legend;
         std::vector<std::vector<std::uint8_t>> records;
@@ -113,21 +132,56 @@ TEST(CaptureAddressRange, BlockDataAsOneStream) {
     };
     const std::vector<Case> cases = {
         {"head skipped, 426 bytes",
-         {BlockRec(0, 0, part(0, 200)), BlockRec(64, 200, part(200, 238)), BlockRec(1, 438, {})}, 426, true, true, 0,
-         12, 0},
-        {"more data than asked, exact", {BlockRec(0, 0, part(0, 200)), BlockRec(1, 200, {})}, 100, true, false, 255, 0,
+         {BlockRec(0, 0, part(0, 200)), BlockRec(64, 200, part(200, 238)), BlockRec(1, 438, {})},
+         426,
+         true,
+         true,
+         0,
+         12,
          0},
-        {"more data than asked goes to extra", {BlockRec(0, 0, part(0, 200)), BlockRec(1, 200, {})}, 100, false, false,
-         0, 0, 64},
+        {"more data than asked, exact",
+         {BlockRec(0, 0, part(0, 200)), BlockRec(1, 200, {})},
+         100,
+         true,
+         false,
+         255,
+         0,
+         0},
+        {"more data than asked goes to extra",
+         {BlockRec(0, 0, part(0, 200)), BlockRec(1, 200, {})},
+         100,
+         false,
+         false,
+         0,
+         0,
+         64},
         {"no end block", {BlockRec(0, 0, part(0, 200))}, 100, false, false, 255, 0, 64},
         {"status blocks add nothing",
-         {BlockRec(5, 0, {9, 9, 9}), BlockRec(0, 0, part(0, 100)), BlockRec(1, 100, {})}, 100, true, false, 0, 0, 0},
+         {BlockRec(5, 0, {9, 9, 9}), BlockRec(0, 0, part(0, 100)), BlockRec(1, 100, {})},
+         100,
+         true,
+         false,
+         0,
+         0,
+         0},
         {"repeated short block skipped",
-         {BlockRec(0, 0, part(0, 50)), BlockRec(0, 0, part(0, 50)), BlockRec(0, 50, part(50, 50)), BlockRec(1, 100, {})},
-         100, true, false, 0, 0, 0},
+         {BlockRec(0, 0, part(0, 50)), BlockRec(0, 0, part(0, 50)), BlockRec(0, 50, part(50, 50)),
+          BlockRec(1, 100, {})},
+         100,
+         true,
+         false,
+         0,
+         0,
+         0},
         {"too little data", {BlockRec(0, 0, part(0, 50)), BlockRec(1, 50, {})}, 100, false, false, 255, 0, 0},
-        {"length beyond a short record", {BlockRec(0, 0, part(0, 50), 300), BlockRec(1, 50, {})}, 50, false, false, 255,
-         0, 0},
+        {"length beyond a short record",
+         {BlockRec(0, 0, part(0, 50), 300), BlockRec(1, 50, {})},
+         50,
+         false,
+         false,
+         255,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -139,8 +193,8 @@ TEST(CaptureAddressRange, BlockDataAsOneStream) {
         std::vector<std::uint8_t> got(static_cast<std::size_t>(c.n), 0xEE);
         std::vector<std::uint8_t> extra(64);
         std::int32_t extras = -1;
-        EXPECT_EQ(rig.link.ReadCaptureAddressRange(got.data(), c.n, c.exact, "blocks.tmp", c.skipHead, extra.data(), 64,
-                                                   &extras),
+        EXPECT_EQ(rig.link.ReadCaptureAddressRange(got.data(), c.n, c.exact, "blocks.tmp", c.skipHead,
+                                                   extra.data(), 64, &extras),
                   c.result);
         if (c.result == 0) {
             EXPECT_EQ(got, part(c.from, c.n));
@@ -199,7 +253,8 @@ TEST(CaptureFiles, ASecondExchangeOverwritesTheFirst) {
     const LinkRequest r = CommandRequest(spec);
     for (int round = 0; round < 2; ++round) {
         const std::string reply = HexRecord(0, 0, Series(8 - 4 * round, 100 * round)) + ":00000001FF";
-        rig.port->SetPeer([reply](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.Deliver(100, reply); });
+        rig.port->SetPeer(
+            [reply](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.Deliver(100, reply); });
         rig.link->StartRequest(r);
         rig.Run();
         EXPECT_EQ(rig.link->Result(), LINK_OK);

@@ -119,7 +119,8 @@ TEST(BinaryDownload, BlocksAreAcknowledgedStoredAndReadBack) {
     }
     std::vector<std::uint8_t> got(400);
     std::int32_t extras = -1;
-    EXPECT_EQ(rig.link->ReadCaptureAddressRange(got.data(), 400, true, nullptr, false, nullptr, 0, &extras), 0);
+    EXPECT_EQ(rig.link->ReadCaptureAddressRange(got.data(), 400, true, nullptr, false, nullptr, 0, &extras),
+              0);
     EXPECT_EQ(got, data);
     // The records: 264 bytes for the short block and the end, 8201 for the 2-byte-length block.
     EXPECT_EQ(ReadFile("coma0000.tmp").size(), 264u + 8201u + 264u);
@@ -140,7 +141,9 @@ TEST(BinaryDownload, LongBlocksCarryTwoOrThreeLengthBytes) {
         EXPECT_EQ(logger.controls[0].status, 0x06);
         EXPECT_EQ(logger.controls[0].address, 4660u);
         std::vector<std::uint8_t> got(4660);
-        EXPECT_EQ(rig.link->ReadCaptureAddressRange(got.data(), 4660, true, nullptr, false, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(
+            rig.link->ReadCaptureAddressRange(got.data(), 4660, true, nullptr, false, nullptr, 0, nullptr),
+            0);
         EXPECT_EQ(got, data);
         EXPECT_EQ(ReadFile("coma0000.tmp").size(), 8201u + 264u);
     }
@@ -174,8 +177,8 @@ TEST(BinaryDownload, OneBlockATickWhileEachIsAcknowledged) {
         Rig<> rig;
         BlockLogger logger;
         logger.stream = true;
-        logger.frames = {BlockFrame(0, 0, Stream(10)), BlockFrame(0, 10, Stream(10)), BlockFrame(0, 20, Stream(10)),
-                         BlockFrame(1, 30, {})};
+        logger.frames = {BlockFrame(0, 0, Stream(10)), BlockFrame(0, 10, Stream(10)),
+                         BlockFrame(0, 20, Stream(10)), BlockFrame(1, 30, {})};
         logger.Attach(*rig.port);
         LinkReplySpec spec;
         spec.kind = REPLY_BINARY_DOWNLOAD;
@@ -195,26 +198,34 @@ struct FaultCase {
 TEST(BinaryDownload, FaultyFramesAreDroppedWithTheirResult) {
     const auto d = Stream(40);
     const auto a = Part(d, 0, 10), b = Part(d, 10, 10), c = Part(d, 20, 10), e = Part(d, 30, 10);
-    std::vector<std::uint8_t> noise = {'x', 0x16, 0x09, 'y', 0x10};  // SYN with an unknown kind
+    std::vector<std::uint8_t> noise = {'x', 0x16, 0x09, 'y', 0x10};           // SYN with an unknown kind
     std::vector<std::uint8_t> huge = {0x16, 128, 0, 0, 0, 0x28, 0x23, 0x00};  // 9000 bytes announced
     auto cat = [](std::vector<std::uint8_t> x, const std::vector<std::uint8_t>& y) {
         x.insert(x.end(), y.begin(), y.end());
         return x;
     };
     const std::vector<FaultCase> cases = {
-        {"bad check bytes", {BlockFrame(0, 0, a), BlockFrame(0, 10, b, 1), BlockFrame(0, 10, b), BlockFrame(1, 20, {})},
-         LINK_OK, cat(a, b)},
+        {"bad check bytes",
+         {BlockFrame(0, 0, a), BlockFrame(0, 10, b, 1), BlockFrame(0, 10, b), BlockFrame(1, 20, {})},
+         LINK_OK,
+         cat(a, b)},
         {"bad check and no repeat", {BlockFrame(0, 0, a), BlockFrame(0, 10, b, 1)}, LINK_CHECKSUM_ERROR, a},
         {"repeated block stored once",
-         {BlockFrame(0, 0, a), BlockFrame(0, 10, b), BlockFrame(0, 10, b), BlockFrame(0, 20, c), BlockFrame(1, 30, {})},
-         LINK_OK, cat(cat(a, b), c)},
-        {"missing block", {BlockFrame(0, 0, a), BlockFrame(0, 10, b), BlockFrame(0, 30, e)}, LINK_SEQUENCE_ERROR,
+         {BlockFrame(0, 0, a), BlockFrame(0, 10, b), BlockFrame(0, 10, b), BlockFrame(0, 20, c),
+          BlockFrame(1, 30, {})},
+         LINK_OK,
+         cat(cat(a, b), c)},
+        {"missing block",
+         {BlockFrame(0, 0, a), BlockFrame(0, 10, b), BlockFrame(0, 30, e)},
+         LINK_SEQUENCE_ERROR,
          cat(a, b)},
         {"noise before a frame", {noise, BlockFrame(0, 0, a), BlockFrame(1, 10, {})}, LINK_OK, a},
         {"length beyond a record", {huge, BlockFrame(0, 0, a), BlockFrame(1, 10, {})}, LINK_OK, a},
         {"length beyond a record, nothing after", {BlockFrame(0, 0, a), huge}, LINK_CHECKSUM_ERROR, a},
         {"status block restarts the count",
-         {BlockFrame(5, 0, {1}), BlockFrame(0, 0, a), BlockFrame(0, 10, b), BlockFrame(1, 20, {})}, LINK_OK, cat(a, b)},
+         {BlockFrame(5, 0, {1}), BlockFrame(0, 0, a), BlockFrame(0, 10, b), BlockFrame(1, 20, {})},
+         LINK_OK,
+         cat(a, b)},
     };
     for (const auto& fc : cases) {
         SCOPED_TRACE(fc.legend);
@@ -250,21 +261,36 @@ TEST(BinaryDownload, SequenceRulesDecideTheAcknowledgedAddress) {
     const auto d = Stream(10);
     const std::vector<Case> cases = {
         {"the first blocks take their own address",
-         {BlockFrame(0, 0x2000, d), BlockFrame(0, 0x200A, d), BlockFrame(1, 0x2014, {})}, 0, 0,
-         {{0x06, 0x200A}, {0x06, 0x2014}, {0x06, 0x2014}}, LINK_OK},
+         {BlockFrame(0, 0x2000, d), BlockFrame(0, 0x200A, d), BlockFrame(1, 0x2014, {})},
+         0,
+         0,
+         {{0x06, 0x200A}, {0x06, 0x2014}, {0x06, 0x2014}},
+         LINK_OK},
         {"after a 12-byte head any address is taken",
          {BlockFrame(0, 0, Stream(6)), BlockFrame(0, 6, Stream(6)), BlockFrame(0, 0x1000, d),
           BlockFrame(1, 0x100A, {})},
-         0, 0, {{0x06, 6}, {0x06, 12}, {0x06, 0x100A}, {0x06, 0x100A}}, LINK_OK},
+         0,
+         0,
+         {{0x06, 6}, {0x06, 12}, {0x06, 0x100A}, {0x06, 0x100A}},
+         LINK_OK},
         {"a gap is refused for the expected address",
-         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 30, d)}, 0, 0,
-         {{0x06, 10}, {0x06, 20}, {0x15, 20}}, LINK_SEQUENCE_ERROR},
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 30, d)},
+         0,
+         0,
+         {{0x06, 10}, {0x06, 20}, {0x15, 20}},
+         LINK_SEQUENCE_ERROR},
         {"the first block's address is stored at the expected one",
-         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x500, d), BlockFrame(1, 30, {})}, 0x500, 0,
-         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}}, LINK_OK},
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x500, d), BlockFrame(1, 30, {})},
+         0x500,
+         0,
+         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}},
+         LINK_OK},
         {"once the total is in, a gap is stored at the expected address",
-         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x40, d), BlockFrame(1, 30, {})}, 0, 20,
-         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}}, LINK_OK},
+         {BlockFrame(0, 0, d), BlockFrame(0, 10, d), BlockFrame(0, 0x40, d), BlockFrame(1, 30, {})},
+         0,
+         20,
+         {{0x06, 10}, {0x06, 20}, {0x06, 30}, {0x06, 30}},
+         LINK_OK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -283,7 +309,8 @@ TEST(BinaryDownload, BadBlockIsRefusedAndSentAgain) {
     Rig<> rig;
     const auto d = Stream(20);
     BlockLogger logger;
-    logger.frames = {BlockFrame(0, 0, Part(d, 0, 10)), BlockFrame(0, 10, Part(d, 10, 10), 3), BlockFrame(1, 20, {})};
+    logger.frames = {BlockFrame(0, 0, Part(d, 0, 10)), BlockFrame(0, 10, Part(d, 10, 10), 3),
+                     BlockFrame(1, 20, {})};
     logger.Attach(*rig.port);
     rig.port->SetPeer([&logger, d](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
         ControlFrame c{};
@@ -310,7 +337,8 @@ TEST(BinaryDownload, BadBlockIsRefusedAndSentAgain) {
 TEST(BinaryDownload, CancelTurnsAcknowledgementsIntoRefusalsAndTheThirdEnds) {
     Rig<> rig;
     BlockLogger logger;
-    for (int i = 0; i < 20; ++i) logger.frames.push_back(BlockFrame(0, static_cast<std::uint32_t>(10 * i), Stream(10)));
+    for (int i = 0; i < 20; ++i)
+        logger.frames.push_back(BlockFrame(0, static_cast<std::uint32_t>(10 * i), Stream(10)));
     logger.Attach(*rig.port);
     rig.port->SetPeer([&logger](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
         ControlFrame c{};
@@ -380,8 +408,8 @@ WriteFrame DecodeWriteFrame(const std::vector<std::uint8_t>& f) {
         sum = static_cast<std::uint8_t>(sum + b[i]);
         total = static_cast<std::uint8_t>(total + sum);
     }
-    out.checkOk = f[0] == 0x16 && b[0] == 0x80 && static_cast<std::uint8_t>(b[b.size() - 2] + sum + total) == 0 &&
-                  b.back() == total;
+    out.checkOk = f[0] == 0x16 && b[0] == 0x80 &&
+                  static_cast<std::uint8_t>(b[b.size() - 2] + sum + total) == 0 && b.back() == total;
     return out;
 }
 

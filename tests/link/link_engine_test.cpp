@@ -73,7 +73,8 @@ TEST(LinkScript, EveryReplyKindBuildsItsStates) {
         r.byteDelayMs = 500;  // keeps the send state from finishing at once
         rig.link->StartRequest(r);
         for (int i = 0; i < 10; ++i) {
-            const std::uint8_t want = i < static_cast<int>(c.slots.size()) ? c.slots[i] : std::uint8_t{STATE_END};
+            const std::uint8_t want =
+                i < static_cast<int>(c.slots.size()) ? c.slots[i] : std::uint8_t{STATE_END};
             EXPECT_EQ(rig.link->ScriptSlot(i), want) << "slot " << i;
             const std::uint32_t param = i < static_cast<int>(c.params.size()) ? c.params[i] : 0;
             EXPECT_EQ(rig.link->ScriptParam(i), param) << "slot " << i;
@@ -353,7 +354,8 @@ TEST(LinkFrameGuard, RecordWiseReadersEndAFrameThatTakesTooLong) {
         // One byte every 900 ms: each keeps the 1 s silence count from running out.
         rig.port->SetPeer([frame](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
             for (std::size_t i = 0; i < frame.size(); ++i) {
-                p.Deliver(100 + 900 * static_cast<std::int64_t>(i), std::span<const std::uint8_t>(&frame[i], 1));
+                p.Deliver(100 + 900 * static_cast<std::int64_t>(i),
+                          std::span<const std::uint8_t>(&frame[i], 1));
             }
         });
         LinkReplySpec spec;
@@ -378,7 +380,8 @@ TEST(LinkReading, TricklingReplyNeverHoldsATick) {
     const std::string hex = HexRecord(0, 0, Series(32));
     const std::vector<GuardCase> cases = {
         {"Intel HEX record", REPLY_HEX_CAPTURE, Bytes(hex + ":00000001FF")},
-        {"binary block", REPLY_BINARY_DOWNLOAD, [] {
+        {"binary block", REPLY_BINARY_DOWNLOAD,
+         [] {
              auto f = BlockFrame(0, 0, Series(100));
              const auto end = BlockFrame(1, 100, {});
              f.insert(f.end(), end.begin(), end.end());

@@ -19,7 +19,6 @@
 
 namespace linktest {
 
-
 template <class Base>
 class Hosted : public Base {
 public:
@@ -95,7 +94,8 @@ struct Rig {
 };
 
 // A request that sends `command` and expects the reply `spec` describes.
-inline LinkRequest CommandRequest(const LinkReplySpec& spec, const char* command = "C", int timeoutSeconds = 5) {
+inline LinkRequest CommandRequest(const LinkReplySpec& spec, const char* command = "C",
+                                  int timeoutSeconds = 5) {
     LinkRequest r;
     r.command = command;
     r.commandLength = static_cast<std::int32_t>(std::char_traits<char>::length(command));
@@ -104,7 +104,9 @@ inline LinkRequest CommandRequest(const LinkReplySpec& spec, const char* command
     return r;
 }
 
-inline std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+inline std::vector<std::uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 inline std::vector<std::uint8_t> ReadFile(const std::string& name) {
     std::vector<std::uint8_t> all;

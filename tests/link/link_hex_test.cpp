@@ -22,10 +22,11 @@ TEST(HexRecords, DataIsCutIntoThirtyTwoByteRecordsAtRunningAddresses) {
     Rig<> rig;
     const auto data = Series(40, 0x40);
     rig.link->BuildHexRecords(data.data(), 40, true, 0x1000, 0);
-    EXPECT_EQ(rig.link->HexRecords(),
-              (std::vector<std::string>{HexRecord(0x1000, 0, std::vector<std::uint8_t>(data.begin(), data.begin() + 32)),
-                                        HexRecord(0x1020, 0, std::vector<std::uint8_t>(data.begin() + 32, data.end())),
-                                        ":00000001FF"}));
+    EXPECT_EQ(
+        rig.link->HexRecords(),
+        (std::vector<std::string>{
+            HexRecord(0x1000, 0, std::vector<std::uint8_t>(data.begin(), data.begin() + 32)),
+            HexRecord(0x1020, 0, std::vector<std::uint8_t>(data.begin() + 32, data.end())), ":00000001FF"}));
 }
 
 TEST(HexRecords, ExtraByteCountsInTheLengthButNotInTheAddress) {
@@ -60,22 +61,26 @@ TEST(HexCapture, PlainCaptureParsesTheRawReply) {
     for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
     const std::vector<CaptureCase> cases = {
         {"one record of 16 at 0", HexRecord(0, 0, a) + ":00000001FF", LINK_OK, a},
-        {"records in sequence", HexRecord(0, 0, a) + "\r\n" + HexRecord(16, 0, b) + "\r\n:00000001FF", LINK_OK,
+        {"records in sequence", HexRecord(0, 0, a) + "\r\n" + HexRecord(16, 0, b) + "\r\n:00000001FF",
+         LINK_OK, Concat({a, b})},
+        {"bad checksum dropped", HexRecord(0, 0, a) + HexRecord(16, 0, b, 1) + ":00000001FF",
+         LINK_CHECKSUM_ERROR, a},
+        {"repeated record dropped",
+         HexRecord(0, 0, a) + HexRecord(0, 0, a) + HexRecord(16, 0, b) + ":00000001FF", LINK_DUPLICATE_BLOCK,
          Concat({a, b})},
-        {"bad checksum dropped", HexRecord(0, 0, a) + HexRecord(16, 0, b, 1) + ":00000001FF", LINK_CHECKSUM_ERROR, a},
-        {"repeated record dropped", HexRecord(0, 0, a) + HexRecord(0, 0, a) + HexRecord(16, 0, b) + ":00000001FF",
-         LINK_DUPLICATE_BLOCK, Concat({a, b})},
-        {"gap in the addresses", HexRecord(0, 0, a) + HexRecord(0x40, 0, c) + ":00000001FF", LINK_SEQUENCE_ERROR, a},
+        {"gap in the addresses", HexRecord(0, 0, a) + HexRecord(0x40, 0, c) + ":00000001FF",
+         LINK_SEQUENCE_ERROR, a},
         {"same low byte tolerated once", HexRecord(0, 0, a) + HexRecord(0x110, 0, b) + ":00000001FF", LINK_OK,
          Concat({a, b})},
         {"same low byte not tolerated again at once",
-         HexRecord(0, 0, a) + HexRecord(0x110, 0, b) + HexRecord(0x220, 0, c) + ":00000001FF", LINK_SEQUENCE_ERROR,
-         Concat({a, b})},
-        {"gap accepted once the whole total is in", HexRecord(0, 0, a) + HexRecord(0x40, 0, c) + ":00000001FF", LINK_OK,
-         Concat({a, c}), 16},
-        {"first block out of sequence", HexRecord(0xFFFE, 0, {1, 2}) + HexRecord(0, 0, a) + ":00000001FF", LINK_OK,
-         Concat({{1, 2}, a})},
-        {"record longer than its field", HexRecord(0, 0, a) + badLength + ":00000001FF", LINK_CHECKSUM_ERROR, a},
+         HexRecord(0, 0, a) + HexRecord(0x110, 0, b) + HexRecord(0x220, 0, c) + ":00000001FF",
+         LINK_SEQUENCE_ERROR, Concat({a, b})},
+        {"gap accepted once the whole total is in",
+         HexRecord(0, 0, a) + HexRecord(0x40, 0, c) + ":00000001FF", LINK_OK, Concat({a, c}), 16},
+        {"first block out of sequence", HexRecord(0xFFFE, 0, {1, 2}) + HexRecord(0, 0, a) + ":00000001FF",
+         LINK_OK, Concat({{1, 2}, a})},
+        {"record longer than its field", HexRecord(0, 0, a) + badLength + ":00000001FF", LINK_CHECKSUM_ERROR,
+         a},
         {"non-hex character", nonHex + ":00000001FF", LINK_OK, {0, 0, 0, 0}},
         {"lower-case digits", lower + ":00000001FF", LINK_OK, {0xAB, 0xCD}},
         {"type above 2 discarded", HexRecord(0, 3, b) + HexRecord(0, 0, a) + ":00000001FF", LINK_OK, a},
@@ -87,7 +92,8 @@ TEST(HexCapture, PlainCaptureParsesTheRawReply) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
         const std::string reply = c.reply;
-        rig.port->SetPeer([reply](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.Deliver(300, reply); });
+        rig.port->SetPeer(
+            [reply](vt::FakeSerialPort& p, std::span<const std::uint8_t>) { p.Deliver(300, reply); });
         LinkReplySpec spec;
         spec.kind = REPLY_HEX_CAPTURE;
         spec.expectedTotal = c.expectedTotal;
@@ -105,7 +111,8 @@ TEST(HexCapture, PlainCaptureParsesTheRawReply) {
 }
 
 TEST(HexCapture, PlainCaptureStopsAtTheStartOfTheEndRecordAndCompletesIt) {
-    for (const std::string& tail : {std::string(":00"), std::string(":0000"), std::string(":00000001FF\r\nJUNK")}) {
+    for (const std::string& tail :
+         {std::string(":00"), std::string(":0000"), std::string(":00000001FF\r\nJUNK")}) {
         Rig<> rig;
         const std::string reply = HexRecord(0, 0, Series(8)) + tail;
         rig.port->SetPeer([reply](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
@@ -266,8 +273,8 @@ TEST(HexCaptureWithAck, RequestRecordsAnswerFaultsWithTheExpectedAddress) {
     // end record when it has none there); the address asked for after a record is its last byte.
     struct Case {
         const char* legend;
-        unsigned spoilAt;   // address whose first send has a bad checksum (0xFFFF: none)
-        bool sendTwice;     // the first record comes twice
+        unsigned spoilAt;  // address whose first send has a bad checksum (0xFFFF: none)
+        bool sendTwice;    // the first record comes twice
         std::vector<unsigned> requests;
     };
     const std::vector<Case> cases = {
@@ -279,7 +286,7 @@ TEST(HexCaptureWithAck, RequestRecordsAnswerFaultsWithTheExpectedAddress) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
         const std::map<unsigned, std::string> records = {{0x00, HexRecord(0x00, 0, Series(16))},
-                                                          {0x0F, HexRecord(0x0F, 0, Series(16, 16))}};
+                                                         {0x0F, HexRecord(0x0F, 0, Series(16, 16))}};
         auto recordAt = [&](unsigned address) {
             auto it = records.find(address);
             return it == records.end() ? std::string(":00000001FF") : it->second;
@@ -482,7 +489,8 @@ TEST(HexSend, DataChunksOfTwentyBytesOneATickThenAcknowledgement) {
             if (w.size() == 1 && w[0] == 'W') return p.Deliver(100, "W");
             dataBytes += w.size();
             if (dataBytes == 50) {
-                for (std::size_t i = 0; i < c.answers.size(); ++i) p.Deliver(100 * (i + 1), c.answers.substr(i, 1));
+                for (std::size_t i = 0; i < c.answers.size(); ++i)
+                    p.Deliver(100 * (i + 1), c.answers.substr(i, 1));
             }
         });
         LinkReplySpec spec;

@@ -197,7 +197,8 @@ TEST(MemoryWrite, OneRequestWithDoubledTimeOutAndNothingAfter) {
     logger.image = std::vector<std::uint8_t>(64, 0);
     logger.Attach(*rig.port);
     const std::vector<std::uint8_t> data = {0x0A, 0x0D, 0x1B, 1, 2, 3};
-    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 6, LOGGER_SETUP_AREA_ADDR + 8, 6, 0),
+    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 6,
+                                          LOGGER_SETUP_AREA_ADDR + 8, 6, 0),
               1);
     EXPECT_EQ(rig.link->TimeoutTicks(), 100);
     rig.Run();
@@ -217,7 +218,8 @@ TEST(MemoryWrite, WriteLongerThanTheFrameBufferIsRefused) {
     EXPECT_TRUE(rig.port->Writes().empty());
     EXPECT_FALSE(rig.link->ticking);
     // 489 bytes fit even with every address byte escaped too.
-    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, worst.data(), 489, 0x0A0A0A0A, 489, 0), 1);
+    EXPECT_EQ(
+        rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, worst.data(), 489, 0x0A0A0A0A, 489, 0), 1);
     EXPECT_TRUE(rig.link->ticking);
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 // A modem that answers each command (each CR it receives) with the next of its answers, and
 // with echo on sends every byte back as it arrives.
-void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands, bool echo = false) {
+void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands,
+                  bool echo = false) {
     port.SetPeer([answers = std::move(answers), commands, echo](vt::FakeSerialPort& p,
                                                                 std::span<const std::uint8_t> w) {
         if (echo) p.Deliver(1, w);
@@ -41,8 +42,18 @@ TEST(ModemDialogue, ResultTable) {
         {"numeric OK", reset, {"0\r"}, LINK_OK, 1},
         {"verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1},
         {"echo on, then OK", reset, {"ATZ\r\r\nOK\r\n"}, LINK_OK, 1},
-        {"NUL bytes are dropped", reset, {std::string("\0" "0\0\r", 4)}, LINK_OK, 1},
-        {"a digit in the echoed number is no result", dial, {"ATDT0123\r\r\nNO CARRIER\r\n"}, LINK_NO_CARRIER, 1},
+        {"NUL bytes are dropped",
+         reset,
+         {std::string("\0"
+                      "0\0\r",
+                      4)},
+         LINK_OK,
+         1},
+        {"a digit in the echoed number is no result",
+         dial,
+         {"ATDT0123\r\r\nNO CARRIER\r\n"},
+         LINK_NO_CARRIER,
+         1},
         {"CONNECT with its speed", dial, {"ATDT0123\r\r\nCONNECT 9600\r\n"}, LINK_OK, 1},
         {"numeric CONNECT", dial, {"1\r"}, LINK_OK, 1},
         {"RING, then OK to the repeated command", reset, {"2\r", "0\r"}, LINK_OK, 2},
@@ -136,14 +147,17 @@ TEST(ModemDialogue, CommandTexts) {
         {"carrier wait", [](TestLink& l) { return l.SetModemCarrierWait(45); }, "ATS0=0S7=45V0E0Q0X0\r", 8},
         {"init string", [](TestLink& l) { return l.SendAtCommand("&F&C1"); }, "AT&F&C1\r", 8},
         {"hang-up", [](TestLink& l) { return l.SendHangUp(); }, "ATH0\r", 8},
-        {"tone dial with prefix added", [](TestLink& l) { return l.DialNumber("0123", "9,", false, true, 0, 30, false); },
-         "ATDT9,0123\r", 40},
-        {"prefix not doubled", [](TestLink& l) { return l.DialNumber("9,0123", "9,", false, true, 0, 30, false); },
-         "ATDT9,0123\r", 40},
-        {"prefix taken off", [](TestLink& l) { return l.DialNumber("9,0123", "9,", true, false, 0, 50, false); },
-         "ATDP0123\r", 60},
-        {"empty prefix", [](TestLink& l) { return l.DialNumber("0123", "", false, true, 0, 30, false); }, "ATDT0123\r",
+        {"tone dial with prefix added",
+         [](TestLink& l) { return l.DialNumber("0123", "9,", false, true, 0, 30, false); }, "ATDT9,0123\r",
          40},
+        {"prefix not doubled",
+         [](TestLink& l) { return l.DialNumber("9,0123", "9,", false, true, 0, 30, false); }, "ATDT9,0123\r",
+         40},
+        {"prefix taken off",
+         [](TestLink& l) { return l.DialNumber("9,0123", "9,", true, false, 0, 50, false); }, "ATDP0123\r",
+         60},
+        {"empty prefix", [](TestLink& l) { return l.DialNumber("0123", "", false, true, 0, 30, false); },
+         "ATDT0123\r", 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -14,7 +14,8 @@ inline std::string HexRecord(unsigned address, unsigned type, const std::vector<
                              int checksumDelta = 0) {
     unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
     char buf[16];
-    std::snprintf(buf, sizeof buf, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address & 0xFFFF, type);
+    std::snprintf(buf, sizeof buf, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address & 0xFFFF,
+                  type);
     std::string s = buf;
     for (std::uint8_t b : data) {
         std::snprintf(buf, sizeof buf, "%02X", b);
@@ -35,7 +36,8 @@ inline std::vector<std::uint8_t> Series(int n, int first = 0) {
 // kind), data, check bytes; everything after SYN escaped with DLE.
 inline std::vector<std::uint8_t> BlockFrame(std::uint8_t kind, std::uint32_t address,
                                             const std::vector<std::uint8_t>& data, int checkDelta = 0) {
-    std::vector<std::uint8_t> body{kind, static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
+    std::vector<std::uint8_t> body{kind, static_cast<std::uint8_t>(address),
+                                   static_cast<std::uint8_t>(address >> 8),
                                    static_cast<std::uint8_t>(address >> 16)};
     const int lengthBytes = kind == 64 ? 2 : kind == 128 ? 3 : 1;
     for (int i = 0; i < lengthBytes; ++i) body.push_back(static_cast<std::uint8_t>(data.size() >> (8 * i)));

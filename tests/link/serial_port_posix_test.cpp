@@ -147,7 +147,8 @@ TEST(PosixSerialPort, BytesBothWaysUnchanged) {
     const std::uint8_t sent[] = {'A', '\r', '\n', 0x00, 0x11, 0x13, 0x7F, 0xFF};
     ASSERT_EQ(write(rig.pty.master, sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
     int got = 0;
-    for (int i = 0; i < 50 && got < static_cast<int>(sizeof sent); ++i) got += port.Read(buf + got, sizeof buf - got);
+    for (int i = 0; i < 50 && got < static_cast<int>(sizeof sent); ++i)
+        got += port.Read(buf + got, sizeof buf - got);
     ASSERT_EQ(got, static_cast<int>(sizeof sent));
     EXPECT_EQ(0, std::memcmp(buf, sent, sizeof sent));
     EXPECT_EQ(port.Write(sent, sizeof sent), static_cast<int>(sizeof sent));

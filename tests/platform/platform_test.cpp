@@ -45,7 +45,7 @@ TEST(TextCodec, Cp1252RoundTripsThroughUtf8) {
     EXPECT_EQ(utf8, "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D");
     EXPECT_EQ(vt::Utf8ToCp1252(utf8), bytes);
     EXPECT_EQ(vt::Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // not representable
-    EXPECT_EQ(vt::Utf8ToCp1252("a\xC3"), "a?");          // cut sequence
+    EXPECT_EQ(vt::Utf8ToCp1252("a\xC3"), "a?");        // cut sequence
 }
 
 TEST(Path, FindsFilesWhoseNameDiffersOnlyInCase) {

@@ -6,10 +6,10 @@
 
 #include "platform/services.h"
 #include "suite/farsi_dates.h"
-#include "support/scratch_folder.h"
 #include "suite/time_zone.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(DateToSeconds, GivesTheSameMidnightInEveryZone) {
         {69, 12, 31, -86400},
         {1950, 1, 1, -631152000},
         {50, 1, 1, -631152000},
-        {49, 12, 31, 2524521600},   // 0..49 mean 2000..2049
+        {49, 12, 31, 2524521600},  // 0..49 mean 2000..2049
         // Four digits are brought to a count from 1900 first, so 1900..1949 read like their
         // two-digit forms: 2000..2049.
         {1930, 6, 1, 1906502400},

@@ -33,30 +33,30 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> v, std::mt19937& rng)
     for (int r = 0; r < rounds; ++r) {
         std::size_t pos = v.empty() ? 0 : rng() % v.size();
         switch (kind(rng)) {
-        case 0:
-            if (!v.empty()) v[pos] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-            break;
-        case 1:
-            if (!v.empty()) v[pos] = static_cast<std::uint8_t>(rng());
-            break;
-        case 2:
-            if (!v.empty()) v.resize(pos);
-            break;
-        case 3:
-            if (!v.empty()) v.insert(v.begin() + static_cast<long>(pos), v[pos]);
-            break;
-        case 4: {
-            static const std::uint8_t specials[] = {0x00, 0xFF, 0x7F, 0x80, 0x0D, 0x0A, ':', 0x10};
-            v.insert(v.begin() + static_cast<long>(pos), specials[rng() % sizeof specials]);
-            break;
-        }
-        default:
-            if (v.size() >= 4) {
-                std::size_t len = 1 + rng() % 4;
-                if (pos + len > v.size()) pos = v.size() - len;
-                for (std::size_t i = 0; i < len; ++i) v[pos + i] = 0xFF;
+            case 0:
+                if (!v.empty()) v[pos] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                break;
+            case 1:
+                if (!v.empty()) v[pos] = static_cast<std::uint8_t>(rng());
+                break;
+            case 2:
+                if (!v.empty()) v.resize(pos);
+                break;
+            case 3:
+                if (!v.empty()) v.insert(v.begin() + static_cast<long>(pos), v[pos]);
+                break;
+            case 4: {
+                static const std::uint8_t specials[] = {0x00, 0xFF, 0x7F, 0x80, 0x0D, 0x0A, ':', 0x10};
+                v.insert(v.begin() + static_cast<long>(pos), specials[rng() % sizeof specials]);
+                break;
             }
-            break;
+            default:
+                if (v.size() >= 4) {
+                    std::size_t len = 1 + rng() % 4;
+                    if (pos + len > v.size()) pos = v.size() - len;
+                    for (std::size_t i = 0; i < len; ++i) v[pos + i] = 0xFF;
+                }
+                break;
         }
     }
     return v;
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     corpus.push_back({});
     for (const auto& c : corpus) RunOne(c);
     std::mt19937 rng(20261214);
-    for (long i = 0; i < mutations; ++i) RunOne(Mutate(corpus[static_cast<std::size_t>(i) % corpus.size()], rng));
+    for (long i = 0; i < mutations; ++i)
+        RunOne(Mutate(corpus[static_cast<std::size_t>(i) % corpus.size()], rng));
     std::printf("replayed %zu corpus inputs and %ld mutations\n", corpus.size(), mutations);
     return 0;
 }
