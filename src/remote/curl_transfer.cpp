@@ -1,10 +1,10 @@
 #include "remote/curl_transfer.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -49,7 +49,8 @@ void ApplyProxy(CURL* h, const ProxyChoice& p, bool ftp) {
         const std::string user = domain ? p.secondAddress + "\\" + p.user : p.user;
         curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, user.c_str());
         curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, p.password.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYAUTH, domain ? static_cast<long>(CURLAUTH_NTLM) : static_cast<long>(CURLAUTH_ANY));
+        curl_easy_setopt(h, CURLOPT_PROXYAUTH,
+                         domain ? static_cast<long>(CURLAUTH_NTLM) : static_cast<long>(CURLAUTH_ANY));
     }
 }
 
@@ -136,7 +137,9 @@ struct CurlFtpClient::Handle {
     std::string Url(const std::string& path) const {
         return "ftp://" + login.host + ":" + std::to_string(login.port) + "/" + path;
     }
-    std::string FolderPath(const std::string& f) const { return f.empty() ? std::string() : EscapePath(curl, f) + "/"; }
+    std::string FolderPath(const std::string& f) const {
+        return f.empty() ? std::string() : EscapePath(curl, f) + "/";
+    }
 
     // Resets the handle for one operation; the connection stays cached in it.
     void Prepare(const std::string& url, const NetOptions& o) {
@@ -211,7 +214,8 @@ bool CurlFtpClient::CreateRemoteDir(const std::string& folder) {
 
 std::optional<std::int64_t> CurlFtpClient::RemoteFileSize(const std::string& name) {
     if (!handle_) return std::nullopt;
-    handle_->Prepare(handle_->Url(handle_->FolderPath(handle_->folder) + EscapePath(handle_->curl, name)), options_);
+    handle_->Prepare(handle_->Url(handle_->FolderPath(handle_->folder) + EscapePath(handle_->curl, name)),
+                     options_);
     curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
     if (!handle_->Perform()) return std::nullopt;
     curl_off_t size = -1;
@@ -229,8 +233,8 @@ bool CurlFtpClient::PutFile(const std::string& localPath, const std::string& rem
     }
     struct stat st {};
     const bool sized = ::fstat(::fileno(in), &st) == 0;
-    handle_->Prepare(handle_->Url(handle_->FolderPath(handle_->folder) + EscapePath(handle_->curl, remoteName)),
-                     options_);
+    handle_->Prepare(
+        handle_->Url(handle_->FolderPath(handle_->folder) + EscapePath(handle_->curl, remoteName)), options_);
     curl_easy_setopt(handle_->curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(handle_->curl, CURLOPT_READDATA, in);
     if (sized) curl_easy_setopt(handle_->curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));

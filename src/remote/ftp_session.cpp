@@ -15,20 +15,11 @@ std::string XmlEscaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -81,7 +72,8 @@ bool CFtpSession::PutOneFile(const std::string& localPath, const std::string& re
     return false;
 }
 
-bool CFtpSession::PutMatchingFiles(std::string_view localFolder, std::string_view fileName, bool upperCaseNames) {
+bool CFtpSession::PutMatchingFiles(std::string_view localFolder, std::string_view fileName,
+                                   bool upperCaseNames) {
     const std::string name(fileName);
     // Names without an extension, and the folder entries, are never sent.
     if (name == "." || name == ".." || name.find('.') == std::string::npos) return false;
@@ -110,7 +102,8 @@ void CFtpSession::WriteErrorFile(const std::string& error) const {
     // A server or library text that echoes the password must not carry it into the file.
     std::string said = error;
     if (!password_.empty())
-        for (std::size_t at = said.find(password_); at != std::string::npos; at = said.find(password_, at + 3))
+        for (std::size_t at = said.find(password_); at != std::string::npos;
+             at = said.find(password_, at + 3))
             said.replace(at, password_.size(), "***");
     const std::string text = "<FtpConnectError>\n  <Host>" + XmlEscaped(host_) + "</Host>\n  <Port>" +
                              std::to_string(port_) + "</Port>\n  <User>" + XmlEscaped(user_) +

@@ -87,7 +87,8 @@ HttpTarget MessageReceiverTarget(std::string_view baseUrl) {
         }
     }
     target.host = std::string(host);
-    target.url = (schemeGiven ? std::string() : std::string(kSchemes[0].prefix)) + url + std::string(kReceiverPath);
+    target.url =
+        (schemeGiven ? std::string() : std::string(kSchemes[0].prefix)) + url + std::string(kReceiverPath);
     return target;
 }
 
@@ -133,8 +134,8 @@ std::string FtpUploadFolder(std::string_view folder) {
 CCommandFileSender::CCommandFileSender(IHttpClient& http, IFtpClient& ftp, ProxyChoice proxy)
     : http_(http), ftp_(ftp), proxy_(std::move(proxy)) {}
 
-bool CCommandFileSender::PostCommandFile(IDeliveryView* view, const std::string& fileName, std::string_view baseUrl,
-                                         bool deleteAfterSending) {
+bool CCommandFileSender::PostCommandFile(IDeliveryView* view, const std::string& fileName,
+                                         std::string_view baseUrl, bool deleteAfterSending) {
     ShowSending(view);
     if (baseUrl.size() < kShortestUrl || !FileExists(fileName.c_str())) return false;
     std::string text;
@@ -151,8 +152,9 @@ bool CCommandFileSender::PostCommandFile(IDeliveryView* view, const std::string&
 
 bool CCommandFileSender::SendCommandFileByFtp(IDeliveryView* view, const std::string& fileName,
                                               const std::string& host, const std::string& folder,
-                                              const std::string& user, const std::string& password, bool passive,
-                                              int port, bool deleteAfterSending, bool upperCaseNames) {
+                                              const std::string& user, const std::string& password,
+                                              bool passive, int port, bool deleteAfterSending,
+                                              bool upperCaseNames) {
     ShowSending(view);
     if (host.size() < kShortestHost) return false;
     const std::string remoteFolder = FtpUploadFolder(folder);

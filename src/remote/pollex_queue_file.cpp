@@ -10,15 +10,21 @@
 #include "suite/retry_file.h"
 #include "suite/safe_name.h"
 
-std::string MakeQueueFilePath(std::string_view loggerName, std::string_view folder, bool replaceNonAlphanumerics) {
+std::string MakeQueueFilePath(std::string_view loggerName, std::string_view folder,
+                              bool replaceNonAlphanumerics) {
     std::string name = vt::SafeName(loggerName);
     if (replaceNonAlphanumerics)
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+            '_');
     return vt::path::Join(folder, "POLX" + name + ".PLS");
 }
 
 CPollexQueueFile::CPollexQueueFile(std::string_view loggerName, std::string_view folder)
-    : folder_(folder), name_(loggerName), path_(MakeQueueFilePath(loggerName, folder, true)), body_(kBodySize, 0) {}
+    : folder_(folder),
+      name_(loggerName),
+      path_(MakeQueueFilePath(loggerName, folder, true)),
+      body_(kBodySize, 0) {}
 
 std::uint8_t* CPollexQueueFile::Read(const char* path, std::uint8_t* header, std::uint8_t* body) {
     if (!path || !header) return nullptr;
@@ -59,11 +65,8 @@ int CPollexQueueFile::Poll(std::uint8_t* header, std::uint8_t* body) {
         case 0:
         case 1:
         case 2:
-        case 4:
-            ResetWatch();
-            return state;
-        default:
-            break;
+        case 4: ResetWatch(); return state;
+        default: break;
     }
     if (watchTime_ < 0) {
         watchTime_ = now;
@@ -78,7 +81,8 @@ int CPollexQueueFile::Poll(std::uint8_t* header, std::uint8_t* body) {
     return WatchAnswerWithoutChange(now);
 }
 
-bool PreferSecondFolder(int firstAnswer, int secondAnswer, std::int32_t firstValue, std::int32_t secondValue) {
+bool PreferSecondFolder(int firstAnswer, int secondAnswer, std::int32_t firstValue,
+                        std::int32_t secondValue) {
     if (firstAnswer == secondAnswer) return firstValue < secondValue;
     if (firstAnswer == CPollexQueueFile::kPollIdle) return true;
     return (firstAnswer == 2 || firstAnswer == CPollexQueueFile::kPollStuck) &&

@@ -13,7 +13,8 @@
 // The queue file's path in `folder`: "POLX", the logger's name and ".PLS". With
 // `replaceNonAlphanumerics` every byte of the name that is not a letter or digit becomes '_';
 // without it the name still keeps only the bytes a file name made from data may hold.
-std::string MakeQueueFilePath(std::string_view loggerName, std::string_view folder, bool replaceNonAlphanumerics);
+std::string MakeQueueFilePath(std::string_view loggerName, std::string_view folder,
+                              bool replaceNonAlphanumerics);
 
 class CPollexQueueFile {
 public:

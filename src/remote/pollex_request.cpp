@@ -72,10 +72,8 @@ std::unique_ptr<PollexRequest> NewPollexRequest(const PollexRequestFields& f) {
 bool RequestsMatch(Record a, Record b, int digits) {
     if (a[R::kType] != b[R::kType]) return false;
     switch (a[R::kType]) {
-        case R::kTypeAlarm:
-            return Label(a) == Label(b);
-        case R::kTypeMessage:
-            return Label(a) == Label(b) && SameBytes(a, b, R::kValue, 4);
+        case R::kTypeAlarm: return Label(a) == Label(b);
+        case R::kTypeMessage: return Label(a) == Label(b) && SameBytes(a, b, R::kValue, 4);
         case R::kTypeSms: {
             const std::uint16_t length = vt::le::U16(a, R::kPayloadLength);
             if (length != vt::le::U16(b, R::kPayloadLength)) return false;
@@ -84,12 +82,12 @@ bool RequestsMatch(Record a, Record b, int digits) {
             return SameBytes(a, b, R::kPayload, std::min<std::size_t>(length, R::kPayloadMax));
         }
         case R::kTypeText:
-            return RequestText(a) == RequestText(b) && Tail(Telephone(a), digits) == Tail(Telephone(b), digits);
+            return RequestText(a) == RequestText(b) &&
+                   Tail(Telephone(a), digits) == Tail(Telephone(b), digits);
         case R::kTypeAlarmLower:
         case R::kTypeMessageLower:
             // The int32 at 14, then three 16-bit values at 18 and three at 24: bytes 14 to 29.
             return Label(a) == Label(b) && SameBytes(a, b, 14, 16);
-        default:
-            return false;
+        default: return false;
     }
 }

@@ -36,11 +36,12 @@ std::span<const std::uint8_t, R::kSize> AsRecord(const std::uint8_t* p) {
 
 }  // namespace
 
-CPollexRequestKeyedFile::CPollexRequestKeyedFile(const char* fileName, const char* folder, const char* subfolder,
-                                                 int digits)
+CPollexRequestKeyedFile::CPollexRequestKeyedFile(const char* fileName, const char* folder,
+                                                 const char* subfolder, int digits)
     : CKeyedRecordFile(fileName, folder, subfolder), digits_(digits) {}
 
-int CPollexRequestKeyedFile::IsSameRecord(std::uint8_t* newRecord, const std::uint8_t* stored, std::int32_t length) {
+int CPollexRequestKeyedFile::IsSameRecord(std::uint8_t* newRecord, const std::uint8_t* stored,
+                                          std::int32_t length) {
     if (length != static_cast<std::int32_t>(R::kSize)) return 0;
     if (!RequestsMatch(AsRecord(newRecord), AsRecord(stored), digits_)) return 0;
     std::span<std::uint8_t> fresh(newRecord, R::kSize);
@@ -49,8 +50,10 @@ int CPollexRequestKeyedFile::IsSameRecord(std::uint8_t* newRecord, const std::ui
     return 1;
 }
 
-bool CPollexRequestKeyedFile::IsSameBytes(const std::uint8_t* first, const std::uint8_t* second, std::int32_t n) {
-    return n == static_cast<std::int32_t>(R::kSize) && RequestsMatch(AsRecord(first), AsRecord(second), digits_);
+bool CPollexRequestKeyedFile::IsSameBytes(const std::uint8_t* first, const std::uint8_t* second,
+                                          std::int32_t n) {
+    return n == static_cast<std::int32_t>(R::kSize) &&
+           RequestsMatch(AsRecord(first), AsRecord(second), digits_);
 }
 
 CPollexRequestFile::CPollexRequestFile(std::string_view dataFolder, int, int, const CSuiteConfig* config)
@@ -67,7 +70,8 @@ std::unique_ptr<PollexRequest> CPollexRequestFile::NewRequest(const PollexReques
 }
 
 int CPollexRequestFile::DigitsCompared() const {
-    return config_ ? config_->GetRecord().U8(SuiteConfigRecord::numberDigitsCompared) : kDefaultDigitsCompared;
+    return config_ ? config_->GetRecord().U8(SuiteConfigRecord::numberDigitsCompared)
+                   : kDefaultDigitsCompared;
 }
 
 std::string CPollexRequestFile::ChooseDataFolder(std::string_view requestText) const {
@@ -87,12 +91,14 @@ std::string CPollexRequestFile::ChooseDataFolder(std::string_view requestText) c
     for (int round = 1; round < kPollRounds; ++round) {
         if (firstAnswer != CPollexQueueFile::kPollIdle && secondAnswer != CPollexQueueFile::kPollIdle) break;
         BusyWait(0, kPollWaitMillis);
-        if (firstAnswer == CPollexQueueFile::kPollIdle) firstAnswer = firstQueue.Poll(firstHead.data(), nullptr);
-        if (secondAnswer == CPollexQueueFile::kPollIdle) secondAnswer = secondQueue.Poll(secondHead.data(), nullptr);
+        if (firstAnswer == CPollexQueueFile::kPollIdle)
+            firstAnswer = firstQueue.Poll(firstHead.data(), nullptr);
+        if (secondAnswer == CPollexQueueFile::kPollIdle)
+            secondAnswer = secondQueue.Poll(secondHead.data(), nullptr);
     }
-    const bool second_ = PreferSecondFolder(firstAnswer, secondAnswer,
-                                            vt::le::I32(firstHead, CPollexQueueFile::kWatchedValue),
-                                            vt::le::I32(secondHead, CPollexQueueFile::kWatchedValue));
+    const bool second_ =
+        PreferSecondFolder(firstAnswer, secondAnswer, vt::le::I32(firstHead, CPollexQueueFile::kWatchedValue),
+                           vt::le::I32(secondHead, CPollexQueueFile::kWatchedValue));
     return second_ ? second : dataFolder_;
 }
 
@@ -106,7 +112,8 @@ int CPollexRequestFile::AddRequest(const PollexRequestFields& fields, bool compa
 }
 
 bool CPollexRequestFile::PruneRequests(bool onlyWhenIdle, bool dropAll) {
-    if (onlyWhenIdle && std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return IsBusy(p.state); }))
+    if (onlyWhenIdle &&
+        std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return IsBusy(p.state); }))
         return false;
     std::erase_if(pending_, [dropAll](const Pending& p) { return dropAll || !IsKept(p.state); });
     return true;

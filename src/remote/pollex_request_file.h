@@ -31,7 +31,8 @@ public:
     static constexpr const char* kFileName = "remoterequest.001";
 
     // `config` gives the digits compared and the second data folder; null: the program's.
-    CPollexRequestFile(std::string_view dataFolder, int unused1, int unused2, const CSuiteConfig* config = nullptr);
+    CPollexRequestFile(std::string_view dataFolder, int unused1, int unused2,
+                       const CSuiteConfig* config = nullptr);
     ~CPollexRequestFile();
     CPollexRequestFile(const CPollexRequestFile&) = delete;
     CPollexRequestFile& operator=(const CPollexRequestFile&) = delete;

@@ -19,14 +19,9 @@ ProxyChoice ReadProxySettings(std::span<const std::uint8_t> s) {
     ProxyChoice p;
     if (s.size() < ProxyChoice::kSize) return p;
     switch (s[ProxyChoice::kMode]) {
-        case ProxyChoice::kModeSystem:
-            p.mode = ProxyChoice::Mode::System;
-            return p;
-        case ProxyChoice::kModeManual:
-            p.mode = ProxyChoice::Mode::Manual;
-            break;
-        default:
-            return p;
+        case ProxyChoice::kModeSystem: p.mode = ProxyChoice::Mode::System; return p;
+        case ProxyChoice::kModeManual: p.mode = ProxyChoice::Mode::Manual; break;
+        default: return p;
     }
     p.port = vt::le::I32(s, ProxyChoice::kPort);
     p.address = AddressText(s, ProxyChoice::kAddress);
