@@ -156,10 +156,14 @@ struct CurlFtpClient::Handle {
         SetTimeouts(curl, o);
         ApplyProxy(curl, login.proxy, true);
     }
+    // After a failure the connection is dropped: libcurl may otherwise believe it is in a
+    // folder that a refused MKD never made, and store the next file in the wrong folder.
     bool Perform() {
         const CURLcode rc = curl_easy_perform(curl);
         if (rc == CURLE_OK) return true;
         error = ErrorText(rc, errorBuffer);
+        curl_easy_cleanup(curl);
+        curl = curl_easy_init();
         return false;
     }
 };
@@ -196,7 +200,7 @@ void CurlFtpClient::Disconnect() {
 }
 
 bool CurlFtpClient::ChangeRemoteDir(const std::string& folder) {
-    if (!handle_) return false;
+    if (!handle_ || !handle_->curl) return false;
     handle_->Prepare(handle_->Url(handle_->FolderPath(folder)), options_);
     curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
     if (!handle_->Perform()) return false;
@@ -205,7 +209,7 @@ bool CurlFtpClient::ChangeRemoteDir(const std::string& folder) {
 }
 
 bool CurlFtpClient::CreateRemoteDir(const std::string& folder) {
-    if (!handle_) return false;
+    if (!handle_ || !handle_->curl) return false;
     handle_->Prepare(handle_->Url(handle_->FolderPath(folder)), options_);
     curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle_->curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
@@ -213,7 +217,7 @@ bool CurlFtpClient::CreateRemoteDir(const std::string& folder) {
 }
 
 std::optional<std::int64_t> CurlFtpClient::RemoteFileSize(const std::string& name) {
-    if (!handle_) return std::nullopt;
+    if (!handle_ || !handle_->curl) return std::nullopt;
     handle_->Prepare(handle_->Url(handle_->FolderPath(handle_->folder) + EscapePath(handle_->curl, name)),
                      options_);
     curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
@@ -225,7 +229,7 @@ std::optional<std::int64_t> CurlFtpClient::RemoteFileSize(const std::string& nam
 }
 
 bool CurlFtpClient::PutFile(const std::string& localPath, const std::string& remoteName) {
-    if (!handle_) return false;
+    if (!handle_ || !handle_->curl) return false;
     std::FILE* in = std::fopen(localPath.c_str(), "rb");
     if (!in) {
         handle_->error = "cannot open the local file";
