@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CSuiteConfig config(ComPortSources{box.Folder(), "/nonexistent"});
     vt_fuzz::Check(made);
     if (size < 1) return 0;
-    config.GetRecord().SetU8(SuiteConfigRecord::numberDigitsCompared, static_cast<std::uint8_t>(data[0] % 40));
+    config.GetRecord().SetU8(SuiteConfigRecord::numberDigitsCompared,
+                             static_cast<std::uint8_t>(data[0] % 40));
     box.Write("allusers/remoterequest.001", data + 1, size - 1);
 
     static const std::uint8_t payload[] = {0x02, 0x41, 0x42, 0x03};

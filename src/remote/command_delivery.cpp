@@ -1,0 +1,47 @@
+#include "remote/command_delivery.h"
+
+#include "remote/command_file.h"
+#include "suite/shared_helpers.h"
+#include "suite/word_table.h"
+
+namespace {
+
+constexpr std::uint8_t kCommandFolderFlag = 1;
+constexpr std::uint8_t kCommandFolderKind = 21;
+
+void ShowWord(IDeliveryView* view, int word) {
+    const std::string text = g_wordTable ? g_wordTable->GetWordString(word) : std::string();
+    ShowErrorBox(view ? view->Owner() : nullptr, "%s", text.c_str());
+}
+
+}  // namespace
+
+int FindCommandFolderRow(const SuiteConfigRecord& config) {
+    const ConfigRows& rows = SuiteConfigRecord::connectionFlags;
+    for (int c = 0; c < rows.rows; ++c) {
+        const std::span<const std::uint8_t> row = config.Span(rows.Row(c));
+        if (row[0] == kCommandFolderFlag && row[2] == kCommandFolderKind) return c;
+    }
+    return -1;
+}
+
+CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const LoggerTime& now,
+                                     std::span<const std::uint8_t> buffer, const InternetDeliverySettings& s,
+                                     CCommandFileSender& sender, IDeliveryView* view) {
+    const std::string name = CommandFileName(s.loggerNumber, now);
+    if (const int row = FindCommandFolderRow(config); row >= 0) {
+        const std::string_view folder = config.Text(SuiteConfigRecord::programFolders.Row(row));
+        if (WriteCommandFileToFolder(folder, name, buffer)) return CommandDelivery::LeftInCommandFolder;
+        ShowWord(view, kWordCommandFolderFailed);
+        return CommandDelivery::Failed;
+    }
+    // A file that could not be written whole is never sent.
+    if (!WriteHexTextFile(name, buffer)) {
+        ShowWord(view, kWordUploadFailed);
+        if (view) view->PostClose();
+        return CommandDelivery::Failed;
+    }
+    const bool sent = sender.UploadCommandFile(view, name, s.uploadUrl, s.ftpHost, s.ftpFolder, s.ftpUser,
+                                               s.ftpPassword, s.ftpPassive, s.ftpPort, true, false);
+    return sent ? CommandDelivery::Sent : CommandDelivery::Failed;
+}
