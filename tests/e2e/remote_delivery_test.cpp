@@ -15,11 +15,10 @@
 #include "platform/ui_services.h"
 #include "remote/command_file.h"
 #include "remote/curl_transfer.h"
+#include "remote/fake_net.h"
 #include "remote/ftp_session.h"
 #include "remote/internet_delivery.h"
 #include "suite/scoped_env.h"
-#include "suite/word_file_writer.h"
-#include "suite/word_table.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -69,22 +68,9 @@ int RunCommand(std::vector<std::string> argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class RecordingView final : public IDeliveryView {
-public:
-    int closes = 0;
-    void SetCaption(const std::string&) override {}
-    void SetLine(int, const std::string&) override {}
-    void PostClose() override { ++closes; }
-    void* Owner() override { return nullptr; }
-};
-
 class RemoteDeliveryE2E : public ::testing::Test {
 protected:
     RemoteDeliveryE2E() {
-        vt_test::SizeEmptyTable(words_, 1100);
-        words_.SetWord("Upload failed", 13, kWordUploadFailed);
-        saved_ = g_wordTable;
-        g_wordTable = &words_;
         LoggerTime t;
         t.year = 26;
         t.month = 12;
@@ -98,7 +84,6 @@ protected:
         hex_ = HexText(command_);
         ftpRoot_ = work_.Sub("ftproot");
     }
-    ~RemoteDeliveryE2E() override { g_wordTable = saved_; }
 
     std::unique_ptr<LoopbackServer> StartHttp(const std::string& routes, const std::string& cert = {},
                                               const std::string& key = {}) {
@@ -157,10 +142,9 @@ protected:
     vt_test::ScratchFolder work_{vt_test::ScratchFolder::kEnter, "vt_remote_e2e"};
     vt::FakeUiServices ui_;
     vt::ScopedServices services_{nullptr, nullptr, &ui_};
-    CWordTable words_{nullptr};
-    CWordTable* saved_ = nullptr;
+    remote_test::ScopedWords words_{{kWordUploadFailed, "Upload failed"}};
     NetOptions options_{"", 3000, 15000};
-    RecordingView view_;
+    remote_test::RecordingView view_;
     std::string file_;
     Bytes command_;
     std::string hex_;

@@ -10,29 +10,13 @@
 #include "platform/sleeper.h"
 #include "platform/ui_services.h"
 #include "remote/fake_net.h"
-#include "suite/word_file_writer.h"
-#include "suite/word_table.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-class NullView final : public IDeliveryView {
-public:
-    int closes = 0;
-    void SetCaption(const std::string&) override {}
-    void SetLine(int, const std::string&) override {}
-    void PostClose() override { ++closes; }
-    void* Owner() override { return nullptr; }
-};
-
 class CommandDeliveryTest : public ::testing::Test {
 protected:
     CommandDeliveryTest() {
-        vt_test::SizeEmptyTable(words_, 1100);
-        words_.SetWord("Upload failed", 13, kWordUploadFailed);
-        words_.SetWord("No command folder", 17, kWordCommandFolderFailed);
-        saved_ = g_wordTable;
-        g_wordTable = &words_;
         now_.year = 26;
         now_.month = 1;
         now_.day = 2;
@@ -43,7 +27,6 @@ protected:
         settings_.uploadUrl = "http://web";
         settings_.ftpHost = "ftp.example";
     }
-    ~CommandDeliveryTest() override { g_wordTable = saved_; }
 
     void SetRow(int row, std::uint8_t flag, std::uint8_t kind, const std::string& folder) {
         auto flags = config_->Span(SuiteConfigRecord::connectionFlags.Row(row));
@@ -61,8 +44,8 @@ protected:
     vt::FakeSleeper sleeper_{&clock_};
     vt::FakeUiServices ui_;
     vt::ScopedServices services_{&clock_, &sleeper_, &ui_};
-    CWordTable words_{nullptr};
-    CWordTable* saved_ = nullptr;
+    remote_test::ScopedWords words_{{kWordUploadFailed, "Upload failed"},
+                                    {kWordCommandFolderFailed, "No command folder"}};
     std::unique_ptr<SuiteConfigRecord> config_ = std::make_unique<SuiteConfigRecord>();
     LoggerTime now_;
     std::vector<std::uint8_t> buffer_{0x02, 0xA5, 0x03};
@@ -70,7 +53,7 @@ protected:
     remote_test::FakeHttp http_;
     remote_test::FakeFtp ftp_;
     CCommandFileSender sender_{http_, ftp_, {}};
-    NullView view_;
+    remote_test::RecordingView view_;
 };
 
 TEST_F(CommandDeliveryTest, FirstCommandFolderRowTakesTheFile) {

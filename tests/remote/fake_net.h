@@ -1,5 +1,6 @@
 // Fakes of the HTTP and FTP transfers: an HTTP server that answers from a script and records
-// each POST, and an FTP server held in memory with scripted faults.
+// each POST, and an FTP server held in memory with scripted faults. Also the dialog view and
+// the words that the senders show.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "remote/internet_delivery.h"
 #include "remote/net_client.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
 
 namespace remote_test {
 
@@ -93,6 +97,36 @@ private:
     bool connected_ = false;
     std::string folder_;
     std::string error_;
+};
+
+// Records what the senders show on the dialog and whether they closed it.
+class RecordingView final : public IDeliveryView {
+public:
+    std::string caption;
+    std::map<int, std::string> lines;
+    int closes = 0;
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetLine(int control, const std::string& text) override { lines[control] = text; }
+    void PostClose() override { ++closes; }
+    void* Owner() override { return this; }
+};
+
+// A word table holding the given words, installed as the program's for a scope.
+class ScopedWords {
+public:
+    ScopedWords(std::initializer_list<std::pair<int, std::string>> words) : saved_(g_wordTable) {
+        vt_test::SizeEmptyTable(table_, 1100);
+        for (const auto& [number, text] : words)
+            table_.SetWord(text.c_str(), static_cast<int>(text.size()), number);
+        g_wordTable = &table_;
+    }
+    ~ScopedWords() { g_wordTable = saved_; }
+    ScopedWords(const ScopedWords&) = delete;
+    ScopedWords& operator=(const ScopedWords&) = delete;
+
+private:
+    CWordTable table_{nullptr};
+    CWordTable* saved_;
 };
 
 }  // namespace remote_test

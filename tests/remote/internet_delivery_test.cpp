@@ -12,8 +12,6 @@
 #include "platform/ui_services.h"
 #include "remote/fake_net.h"
 #include "remote/ftp_session.h"
-#include "suite/word_file_writer.h"
-#include "suite/word_table.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -83,30 +81,9 @@ TEST(FtpFolderTest, UploadFolderUnderTheConfiguredOne) {
     EXPECT_EQ(FtpUploadFolder("/site/in/"), "/site/in/upload");
 }
 
-class RecordingView final : public IDeliveryView {
-public:
-    std::string caption;
-    std::map<int, std::string> lines;
-    int closes = 0;
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetLine(int control, const std::string& text) override { lines[control] = text; }
-    void PostClose() override { ++closes; }
-    void* Owner() override { return this; }
-};
-
 class DeliveryTest : public ::testing::Test {
 protected:
-    DeliveryTest() {
-        vt_test::WriteFile(folder_ / kFile, std::string("0102AB"));
-        vt_test::SizeEmptyTable(words_, 1100);
-        words_.SetWord("Sending", 7, kWordSendingCaption);
-        words_.SetWord("Line one", 8, kWordSendingLine1);
-        words_.SetWord("Line two", 8, kWordSendingLine2);
-        words_.SetWord("Upload failed", 13, kWordUploadFailed);
-        saved_ = g_wordTable;
-        g_wordTable = &words_;
-    }
-    ~DeliveryTest() override { g_wordTable = saved_; }
+    DeliveryTest() { vt_test::WriteFile(folder_ / kFile, std::string("0102AB")); }
 
     bool Upload(bool deleteAfter = true) {
         return sender_.UploadCommandFile(&view_, kFile, "http://web/x", "ftp.example", "in", "bob", "s3cret",
@@ -120,13 +97,15 @@ protected:
     vt::FakeSleeper sleeper_{&clock_};
     vt::FakeUiServices ui_;
     vt::ScopedServices services_{&clock_, &sleeper_, &ui_};
-    CWordTable words_{nullptr};
-    CWordTable* saved_ = nullptr;
+    remote_test::ScopedWords words_{{kWordSendingCaption, "Sending"},
+                                    {kWordSendingLine1, "Line one"},
+                                    {kWordSendingLine2, "Line two"},
+                                    {kWordUploadFailed, "Upload failed"}};
     FakeHttp http_;
     FakeFtp ftp_;
     ProxyChoice proxy_{ProxyChoice::Mode::Manual, "10.0.0.1", 3128, false, "", "", ""};
     CCommandFileSender sender_{http_, ftp_, proxy_};
-    RecordingView view_;
+    remote_test::RecordingView view_;
 };
 
 TEST_F(DeliveryTest, AcceptedPostDeliversAndDeletesTheFile) {
