@@ -20,6 +20,10 @@ namespace setup_bytes {
 constexpr bool Fits(std::size_t size, std::size_t offset, std::size_t width) {
     return offset <= size && width <= size - offset;
 }
+// The offset of entry `index` of a run of entries `step` bytes apart from `base`.
+constexpr std::size_t At(std::size_t base, std::size_t step, int index) {
+    return base + step * static_cast<std::size_t>(index);
+}
 
 std::uint8_t U8(std::span<const std::uint8_t> b, std::size_t offset);
 std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t offset);
@@ -47,6 +51,14 @@ public:
     // Extension byte 0 bit 0: the extension holds data; extension byte 109: one bit per channel.
     static constexpr std::size_t kExtensionValidOffset = kExtensionOffset;
     static constexpr std::size_t kExtensionChannelBitsOffset = kExtensionOffset + 109;
+    // The channel flag bytes of the binary-protocol types (56 + 2c for channel c = 0..3) and
+    // their bits, and the channel-type bytes (282 + c).
+    static constexpr std::size_t kChannelFlagsOffset = 56;
+    static constexpr int kEnableBit = 7;
+    static constexpr int kAltEnableBit = 6;
+    static constexpr int kPairEnableBit = 5;
+    static constexpr int kPairKindBit = 4;
+    static constexpr std::size_t kChannelTypeOffset = 282;
 
     // The channel's slot among the type's channel slots (4, 8 or 16 of them); a channel that
     // folds to no slot (a result outside 0 .. slots - 1) gives slot 0.
