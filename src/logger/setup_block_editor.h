@@ -49,6 +49,13 @@ public:
 
     static constexpr int kChannels = 4;
 
+    // The channel records, then ranges A and B, end at the extension's channel-bit byte; the
+    // long comment's longer field ends at the setup block's last byte.
+    static_assert(kExtChannelRecords + kChannels * kExtChannelRecordSize == kExtRangeA);
+    static_assert(kExtRangeB + 4 * kChannels ==
+                  CSetupLayout::kExtensionChannelBitsOffset - CSetupLayout::kExtensionOffset);
+    static_assert(kLongComment + 127 == CSetupLayout::kSetupBlockSize - 1);
+
     // Binds the editor to the information block; the extension is the block + 426.
     explicit CSetupBlockEditor(std::span<std::uint8_t> block);
 

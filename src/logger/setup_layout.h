@@ -51,6 +51,8 @@ public:
     // Extension byte 0 bit 0: the extension holds data; extension byte 109: one bit per channel.
     static constexpr std::size_t kExtensionValidOffset = kExtensionOffset;
     static constexpr std::size_t kExtensionChannelBitsOffset = kExtensionOffset + 109;
+    static_assert(kExtensionOffset == kSetupBlockSize &&
+                  kExtensionChannelBitsOffset < kExtensionOffset + kExtensionSize);
     // The channel flag bytes of the binary-protocol types (56 + 2c for channel c = 0..3) and
     // their bits, and the channel-type bytes (282 + c).
     static constexpr std::size_t kChannelFlagsOffset = 56;
@@ -72,9 +74,10 @@ public:
     // have two.
     static int GetRecordingMode(std::span<const std::uint8_t> block, int type, int selector);
 
-    // The channel kind 0..3 (0 and 1 are the plain kinds; 2 and 3 the two counting kinds of the
-    // binary-protocol types). `flag` picks the alternative channel set of the types that have
-    // one; `record` (may be null) is the logger's database record.
+    // The channel kind 0..3 (2 and 3 only for the binary-protocol types whose channel-type
+    // nibble is 5, told apart by the extension's channel bits). `flag` picks the alternative
+    // channel set of the types that have one; `record` (may be null) is the logger's database
+    // record.
     static int GetChannelKind(int type, std::span<const std::uint8_t> block, int channel, int flag,
                               const LoggerSetupRecord* record = nullptr);
     // Writes the channel-type bits of `kind` for the binary-protocol types; nothing for others.

@@ -385,6 +385,15 @@ TEST(SetupLayout, ScalingRulesOfSingleTypes) {
         EXPECT_EQ(s.d, c.d) << c.legend;
         EXPECT_EQ(s.o, c.o) << c.legend;
     }
+    // Type 8 whatever its block says, on every channel.
+    std::mt19937 rng(8);
+    const auto block = RandomBlock(rng);
+    for (int channel = 0; channel < 16; ++channel) {
+        const Scaling s = ScalingOf(8, block, channel, channel & 1);
+        EXPECT_EQ(s.n, 900) << "channel " << channel;
+        EXPECT_EQ(s.d, 1) << "channel " << channel;
+        EXPECT_EQ(s.factor, 900.0f) << "channel " << channel;
+    }
 }
 
 TEST(SetupLayout, Type49TakesTheRecordsRates) {
