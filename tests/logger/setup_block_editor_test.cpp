@@ -321,6 +321,21 @@ TEST_F(SetupBlockEditorTest, PresetRecordingByType) {
     }
 }
 
+TEST_F(SetupBlockEditorTest, ChannelsOutsideTheFourAreIgnored) {
+    // Channel 4 would land in the neighbouring fields (the next flag bytes, the preset bytes).
+    const auto before = block_;
+    for (int channel : {4, -1}) {
+        editor_.SetChannelType(channel, 1);
+        editor_.SetChannelEnable(0, channel, true);
+        editor_.SetPairEnable(channel, true);
+        editor_.SetPairKind(channel, 1);
+        editor_.SetExtensionRange(channel, 1, 2);
+        editor_.SetChannelScaleCode(12, channel, 1, 2);
+        editor_.SetChannelSensor(12, channel, 3, 1.0f, 1.0f);
+    }
+    EXPECT_EQ(block_, before);
+}
+
 TEST(SetupBlockEditor, WritesPastAShortSpanAreDropped) {
     vt::FakeClock clock;
     vt::ScopedServices services(&clock, nullptr, nullptr);
