@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "link/crc_frame.h"
 #include "link_harness.h"
 #include "peer_frames.h"
 
@@ -85,7 +86,14 @@ void AnswerAtOnce(Rig<>& rig, std::vector<std::uint8_t> reply) {
     });
 }
 
-// Acknowledges nothing: each record follows the acknowledgement of the one before.
+// Answers the CRC frame of "C" (it ends with CR) with `reply`.
+void AnswerCrc(Rig<>& rig, std::vector<std::uint8_t> reply) {
+    rig.port->SetPeer([reply](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (!w.empty() && w.back() == 0x0D) p.Deliver(100, reply);
+    });
+}
+
+// A logger that sends each record after the acknowledgement of the one before.
 void AnswerRecordByRecord(Rig<>& rig, int records) {
     auto next = std::make_shared<int>(0);
     rig.port->SetPeer([next, records](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
@@ -130,6 +138,35 @@ std::vector<CaptureCase> CaptureCases() {
          [](Rig<>& rig) {
              AnswerMemoryReads(*rig.port);
              rig.link->RequestStatusArea(14);
+         }},
+        {"CRC frames",
+         [](Rig<>& rig) {
+             std::vector<std::uint8_t> reply;
+             for (int i = 0; i < 20; ++i) {
+                 std::vector<std::uint8_t> frame(100 + 12 + 1);
+                 const auto data = Series(100, 0x20 + i);
+                 crc_frame::Build(data, frame);
+                 if (i < 19) frame[2] &= static_cast<std::uint8_t>(~crc_frame::kFlagLast);
+                 reply.insert(reply.end(), frame.begin(), frame.end() - 1);  // the CR is the program's
+             }
+             AnswerCrc(rig, reply);
+             LinkReplySpec spec;
+             spec.kind = REPLY_CRC_BLOCKS;
+             rig.link->StartRequest(CommandRequest(spec, "C", 2));
+         }},
+        {"text capture",
+         [](Rig<>& rig) {
+             AnswerAtOnce(rig, Bytes(std::string(3000, 't')));
+             LinkReplySpec spec;
+             spec.kind = REPLY_LINE_CAPTURE;
+             rig.link->StartRequest(CommandRequest(spec, "C", 1));
+         }},
+        {"signal quality",
+         [](Rig<>& rig) {
+             AnswerAtOnce(rig, Bytes("+CSQ: 17,0\r\n" + std::string(3000, ' ') + "OK\r\n"));
+             LinkReplySpec spec;
+             spec.kind = REPLY_SIGNAL_QUALITY;
+             rig.link->StartRequest(CommandRequest(spec, "C", 1));
          }},
     };
 }
