@@ -132,6 +132,12 @@ void ModemFront::RunCommand(const std::string& line) {
                 Answer(kConnect);
                 return;
             }
+            case '+':
+                // The signal quality of a radio modem (rssi, ber).
+                if (line.compare(i, 3, "CSQ") != 0) return Answer(kError);
+                i += 3;
+                SendText("\r\n+CSQ: 21,0\r\n");
+                break;
             case '&': {
                 const char sub = i < line.size() ? line[i++] : '\0';
                 number(0);
