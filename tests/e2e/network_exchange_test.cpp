@@ -1,5 +1,6 @@
 // Calls through a packet network's PAD and pages through a paging service behind the modem,
-// end to end against the simulator; and the modem's signal-quality reply.
+// end to end against the simulator; CRC frames from the logger; and the modem's text and
+// signal-quality replies.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -107,19 +108,68 @@ INSTANTIATE_TEST_SUITE_P(Faults, Page,
                                                    20000}),
                          CaseName);
 
+// A request of `kind` with a plain command, sent 10 ms a byte.
+struct PlainRequest {
+    PlainRequest(std::uint8_t kind, std::string text) : command(std::move(text)) {
+        spec.kind = kind;
+        request.command = command.c_str();
+        request.commandLength = static_cast<std::int32_t>(command.size());
+        request.reply = &spec;
+        request.timeoutSeconds = kTimeout;
+        request.byteDelayMs = 10;
+    }
+    std::string command;
+    LinkReplySpec spec;
+    LinkRequest request;
+};
+
+class CrcRead : public testing::TestWithParam<FaultCase> {};
+
+// The telephone block read in CRC frames: the frames' data, in order, are the block.
+TEST_P(CrcRead, EndsWithItsResult) {
+    const FaultCase& c = GetParam();
+    Exchange ex(Joined({"--type", "1"}, c.simArgs), 1, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    PlainRequest r(REPLY_CRC_BLOCKS, "T");
+    ASSERT_EQ(ex.Run(r.request, c.maxMs), c.result);
+    std::ifstream in(ex.Link().DecodedFileName(), std::ios::binary);
+    const Bytes records{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Bytes data;
+    for (std::size_t at = 0; at + 130 <= records.size(); at += 130)
+        data.insert(data.end(), records.begin() + static_cast<long>(at) + 2,
+                    records.begin() + static_cast<long>(at) + 2 + records[at + 1]);
+    const Bytes expected = sim::LoggerImage::Defaults(1).AsciiRead('T', 0);
+    if (c.dataIntact)
+        EXPECT_EQ(data, expected);
+    else
+        EXPECT_NE(data, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CrcRead,
+                         testing::Values(FaultCase{"Clean", {}, LINK_OK, true, 5000},
+                                         // A frame that fails its CRC is dropped: the block misses its data.
+                                         FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_OK, false, 5000},
+                                         FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
+                                         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false,
+                                                   5000}),
+                         CaseName);
+
+// The modem's identification text, captured until the line falls silent.
+TEST(ModemExchange, TextReplyCapturedUntilSilence) {
+    Exchange ex({"--type", "1", "--modem"}, kModemLink, kTimeout);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    PlainRequest r(REPLY_LINE_CAPTURE, "ATI");
+    ASSERT_EQ(ex.Run(r.request, 6000), LINK_OK);
+    const std::string capture = ReadText(ex.Link().DecodedFileName());
+    EXPECT_NE(capture.find("SIMULATED MODEM 1\r\n"), std::string::npos) << capture;
+    EXPECT_NE(capture.find("OK"), std::string::npos) << capture;
+}
+
 TEST(ModemExchange, SignalQualityReply) {
     Exchange ex({"--type", "1", "--modem"}, kModemLink, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
-    LinkReplySpec spec;
-    spec.kind = REPLY_SIGNAL_QUALITY;
-    LinkRequest r;
-    const std::string command = "AT+CSQ";
-    r.command = command.c_str();
-    r.commandLength = static_cast<std::int32_t>(command.size());
-    r.reply = &spec;
-    r.timeoutSeconds = kTimeout;
-    r.byteDelayMs = 10;
-    ASSERT_EQ(ex.Run(r, 5000), LINK_OK);
+    PlainRequest r(REPLY_SIGNAL_QUALITY, "AT+CSQ");
+    ASSERT_EQ(ex.Run(r.request, 5000), LINK_OK);
     const std::string capture = ReadText(ex.Link().DecodedFileName());
     EXPECT_NE(capture.find("+CSQ: 21,0"), std::string::npos) << capture;
 }

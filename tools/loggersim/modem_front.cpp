@@ -132,6 +132,11 @@ void ModemFront::RunCommand(const std::string& line) {
                 Answer(kConnect);
                 return;
             }
+            case 'I':
+                // Identification: a line of text.
+                number(0);
+                SendText("\r\nSIMULATED MODEM 1\r\n");
+                break;
             case '+':
                 // The signal quality of a radio modem (rssi, ber).
                 if (line.compare(i, 3, "CSQ") != 0) return Answer(kError);
