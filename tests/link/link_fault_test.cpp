@@ -227,12 +227,12 @@ TEST(RefusalLimit, ABadBlockIsRefusedFourTimesThenTheRequestEnds) {
     int naks = 0;
     const auto bad = BlockFrame(0, 0, Series(40), 1);
     rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
-        if (w.size() == 1 && w[0] == 'B') return p.Deliver(100, bad);
-        // An acknowledgement frame: SYN, kind 3, address, length 1, status (unescaped here).
-        if (w.size() >= 7 && w[0] == 0x16 && w[1] == 3 && w[6] == 0x15) {
-            ++naks;
-            p.Deliver(100, bad);
+        // The block again every 300 ms for far longer than the test runs, answered or not.
+        if (w.size() == 1 && w[0] == 'B') {
+            for (int i = 0; i < 1000; ++i) p.Deliver(100 + 300 * i, bad);
         }
+        // An acknowledgement frame: SYN, kind 3, address, length 1, status (unescaped here).
+        if (w.size() >= 7 && w[0] == 0x16 && w[1] == 3 && w[6] == 0x15) ++naks;
     });
     LinkReplySpec spec;
     spec.kind = REPLY_BINARY_DOWNLOAD;
