@@ -20,9 +20,11 @@ public:
     static constexpr std::uint8_t kMemWriteNoAddress = 0x2E;
     static constexpr std::uint8_t kMemIdentity = 0x20;
     static constexpr int kAtCommandTimeout = 8;
+    static constexpr int kPadEscapeTimeout = 2;
 
-    explicit CLoggerConnection(std::uint8_t linkKind, std::unique_ptr<vt::ISerialPort> port = nullptr,
-                               vt::IClock* clock = nullptr, vt::ISleeper* sleeper = nullptr);
+    // The port is the caller's; a null clock or sleeper means the program's services.
+    CLoggerConnection(std::uint8_t linkKind, ILinkHost& host, std::unique_ptr<vt::ISerialPort> port,
+                      vt::IClock* clock = nullptr, vt::ISleeper* sleeper = nullptr);
 
     void UpdateTimeouts();
     std::uint8_t LinkKind() const { return linkKind_; }
@@ -44,6 +46,13 @@ public:
                    std::int32_t carrierWaitSeconds, bool settle);
     int SendEscapeSequence(bool noGaps);
 
+    // The PAD of a packet network: the call request (the address and CR; -1, nothing sent,
+    // when the address is empty or holds a character that is not a dial character), the
+    // recall of the PAD's attention (DLE) and the clear ("CLR").
+    int SendPadCall(const char* address, std::int32_t timeoutSeconds);
+    int SendPadEscape();
+    int SendPadClear();
+
     // Memory transfers. SendMemoryCommand answers -1 when the frame would not fit its buffer.
     int SendMemoryCommand(std::uint8_t command, const std::uint8_t* data, std::int32_t dataLength,
                           std::uint32_t address, std::int32_t length, std::int32_t preDelayMs);
@@ -58,9 +67,6 @@ public:
     void OnRequestDone() override;
 
 protected:
-    // Lets the thread handle its pending messages once after a multi-part transfer (a host
-    // window overrides it; the bare engine has nothing to pump).
-    virtual void PumpPendingMessages() {}
     int ModemCommand(const char* text, std::int32_t timeoutSeconds, std::int32_t postDelayMs = 0);
     static bool IsMemoryType(std::uint8_t type) { return type == 14 || type == 15; }
 
@@ -70,7 +76,7 @@ protected:
     std::int32_t secondTimeout_ = 5;
     std::int32_t thirdTimeout_ = 10;
     std::int32_t atTimeout_ = kAtCommandTimeout;
-    std::int32_t identifying_ = 0;
+    bool identifying_ = false;
 
     // Memory transfer.
     std::uint8_t memCommand_ = 0;
