@@ -185,7 +185,8 @@ int CLoggerInfo::ConvertSetupArea(int typeCode) {
             editor.SetChannelEnable(kNormal, idx, true);
         }
         editor.SetChannelSensor(kMemoryLayoutType, idx, RowOf(sensorCode).kind,
-                                vt::le::F32(sa, kSaChannelValues + 8 * i), vt::le::F32(sa, kSaChannelValues + 8 * i + 4));
+                                vt::le::F32(sa, kSaChannelValues + 8 * i),
+                                vt::le::F32(sa, kSaChannelValues + 8 * i + 4));
     }
     for (std::size_t j = 0; j < kConvertedChannels; ++j) {
         const std::uint8_t code = sa[kSaPairs + 2 * j + 1];
@@ -279,7 +280,8 @@ void CLoggerInfo::ApplyRunState() {
             block[kSbWrapFlag] = static_cast<std::uint8_t>(block[kSbWrapFlag] | 0x80);
             const std::uint32_t count = records % span != 0 ? laps : laps - 1;
             vt::le::PutU16(block, kSbWrapCount,
-                           static_cast<std::uint16_t>(vt::le::U16(block, kSbWrapCount) | static_cast<std::uint16_t>(count)));
+                           static_cast<std::uint16_t>(vt::le::U16(block, kSbWrapCount) |
+                                                      static_cast<std::uint16_t>(count)));
         }
     }
     vt::le::PutU32(block, kSbEnd, vt::le::U32(block, kSbEnd) - 1);
