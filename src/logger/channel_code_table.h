@@ -15,6 +15,8 @@ struct ChannelCodeRow {
     std::uint32_t valueSlot;  // measured value of the run state (only 0..3 are kept there)
 };
 
+static_assert(sizeof(ChannelCodeRow) == 12, "a row is four fields of 4, 1, 1, 2 and 4 bytes");
+
 inline constexpr std::size_t kChannelCodeRowCount = 84;
 
 extern const std::array<ChannelCodeRow, kChannelCodeRowCount> ChannelCodeTable;

@@ -55,6 +55,7 @@ struct LoggerInfoImage {
     // Types 75 and 77 keep their information block further in.
     static constexpr std::size_t kWideInfoBlock = 512;
 
+    static_assert(kImageSize == 7936);
     static_assert(kSetupExtension == kSetupBlock + kSetupBlockSize);
     static_assert(kExtensionRecords + kExtensionRecordCount * kExtensionRecordSize <=
                   kSetupExtension + kSetupExtensionSize);
