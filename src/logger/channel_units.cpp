@@ -109,7 +109,9 @@ int EncodeWith(ChannelRecord* record, float value, bool scaled, float multiplier
         return Encode(std::sqrt(kPeriodScale / rest) * kPeriodToRaw, out);
     }
     if (IsKind(kind, SensorKind::Proportional)) return Encode(value * kPeriodToRaw, out);
-    return Encode((value - s.offset) * s.factor, out);
+    // Float arithmetic, as the values are held: 0.7f on a factor of 10 is raw 7, not 6.
+    const float x = (value - s.offset) * s.factor;
+    return Encode(x, out);
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ TEST(ChannelTableTest, EnabledChannelsBindTheirFoldedSlot) {
     CChannelTable t;
     t.BuildFromTypes(kHourlyType, 16, kinds, enable, kOnes, kZeros);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(t.Record(i) != nullptr, i == 1) << i;
+    // A conversion asked for an unbound channel scales as the identity.
+    EXPECT_EQ(RawToValue(t.Record(5), 123, true), 123.0f);
+    std::int16_t raw = 0;
+    EXPECT_EQ(EncodeValue(t.Record(5), 45.6f, true, UnitsSetting::Metric, &raw), kValueFits);
+    EXPECT_EQ(raw, 45);
 }
 
 // A setup block for the type adjustments: the scale in tenths at 36.

@@ -340,6 +340,9 @@ TEST(ChannelScalingTest, EncodingFitsSixteenBitsOrSaysSo) {
         {"-32768.5 truncates to -32768", 0, 1, 0, -32768.5f, kValueFits, -32768},
         {"-32769 is one too few", 0, 1, 0, -32769.0f, kValueDoesNotFit, 32767},
         {"-0.9 truncates toward zero", 0, 1, 0, -0.9f, kValueFits, 0},
+        // The value, its offset and factor are floats and so is their arithmetic: 0.7f x 10 is
+        // 7.0f, where the same numbers taken as doubles give 6.99999988 and raw 6.
+        {"0.7 on scale 0.1 is raw 7", 2, 0.1f, 0, 0.7f, kValueFits, 7},
         {"a scaled value beyond 16 bits", 2, 0.5f, 0, 20000.0f, kValueDoesNotFit, -25536},
         {"beyond 32 bits", 0, 1, 0, 1e10f, kValueDoesNotFit, 0},
         {"far below 32 bits", 0, 1, 0, -3e9f, kValueDoesNotFit, 0},
