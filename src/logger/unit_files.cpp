@@ -23,10 +23,10 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A path as given, or the file whose name differs from it only in case.
+// The file at `path`, or the one whose name differs from it only in case; empty when there is
+// none. A missing units file is the usual case: it is not opened at all, so no open is retried.
 std::string Existing(const std::string& path) {
-    std::string found = vt::path::FindCaseInsensitive(path);
-    return found.empty() ? path : found;
+    return vt::path::FindCaseInsensitive(path);
 }
 
 // A finite float, or 0 for what a float cannot hold.
@@ -196,14 +196,15 @@ void LoadChannelUnits(int code, const std::string& unitsFilePath, std::string_vi
     RecordRequest displayRequest{
         ur::kType, ur::kDisplayUnits, units.bytes.data(), 1, size(ChannelUnits::kSize), 0, &baseRequest};
     CRecordFile records;
-    records.ReadRecords(recordFile.c_str(), &displayRequest);
+    if (!recordFile.empty()) records.ReadRecords(recordFile.c_str(), &displayRequest);
     const bool displayRead = displayRequest.bytesRead > 0;
     bool haveBase = baseRequest.bytesRead > 0;
 
     bool done = false;
     CRetryFile text;
-    if (code >= 0 && code <= kLastTextUnitCode &&
-        text.Open(Existing(unitsFilePath).c_str(), CRetryFile::modeRead | CRetryFile::typeText)) {
+    const std::string textFile = Existing(unitsFilePath);
+    if (code >= 0 && code <= kLastTextUnitCode && !textFile.empty() &&
+        text.Open(textFile.c_str(), CRetryFile::modeRead | CRetryFile::typeText)) {
         UnitTextReader reader(text.Stream());
         bool firstLine = true;
         UnitLine u;
@@ -243,8 +244,8 @@ std::string GetQuantityName(int code, std::string_view unitsFolder) {
         std::array<std::uint8_t, ur::kQuantityNameSize> name{};
         const std::string file = Existing(UnitRecordFileName(unitsFolder, code));
         CRecordFile records;
-        if (records.ReadRecord(file.c_str(), ur::kType, ur::kQuantityName, name.data(), 1,
-                               static_cast<std::int32_t>(name.size()), 1) > 0)
+        if (!file.empty() && records.ReadRecord(file.c_str(), ur::kType, ur::kQuantityName, name.data(), 1,
+                                                static_cast<std::int32_t>(name.size()), 1) > 0)
             return std::string(vt::le::Text(name, 0, ur::kQuantityNameLength));
     }
     return Word(kUnknownQuantityWord);

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/le_bytes.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
 #include "suite/records_test_support.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
@@ -143,6 +146,22 @@ TEST(LoadChannelUnitsTest, MissingFilesGiveEngineeringUnits) {
     UnitExtraRecord extra;
     ExpectUnits(units.Load(3, &extra), "", 1.0f, 0.0f);
     EXPECT_EQ(extra.bytes, UnitExtraRecord{}.bytes);
+}
+
+// A units folder that does not exist is no reason to retry an open (nor to log one).
+TEST(LoadChannelUnitsTest, MissingFolderIsNotWaitedFor) {
+    vt::FakeClock clock;
+    vt::FakeSleeper sleeper(&clock);
+    vt::ScopedServices services(&clock, &sleeper, nullptr);
+    vt_test::ScratchFolder work(vt_test::ScratchFolder::kEnter);
+    const std::string missing = work.File("no/such/units");
+    ChannelUnits u;
+    UnitExtraRecord extra;
+    LoadChannelUnits(3, missing + "/units.ltr", missing, u, extra);
+    ExpectUnits(u, "", 1.0f, 0.0f);
+    EXPECT_EQ(GetQuantityName(150, missing), "");
+    EXPECT_TRUE(sleeper.Sleeps().empty());
+    EXPECT_FALSE(std::filesystem::exists(work.File("FileErrors.txt")));
 }
 
 TEST(LoadChannelUnitsTest, TextLineOfTheCode) {
