@@ -200,6 +200,20 @@ LoggerSetupRecord DatabaseRecord(const std::array<std::uint8_t, 16>& sensors) {
     return rec;
 }
 
+// The channel kinds of an information block come from the block alone: a type whose kind
+// follows the database record's sensor reads kind 1 even when the record (handed on for the
+// scaling) holds a full-scale sensor.
+TEST(ChannelTableTest, InfoBlockKindsDoNotReadTheRecord) {
+    constexpr int kRecordSensorType = 96;
+    std::array<std::uint8_t, 16> sensors{};
+    sensors[0] = 3;
+    const LoggerSetupRecord rec = DatabaseRecord(sensors);
+    ASSERT_EQ(CSetupLayout::GetChannelKind(kRecordSensorType, SetupBlock(0), 0, 0, &rec), 0);
+    CChannelTable t;
+    t.BuildFromInfoBlock(kRecordSensorType, 1, SetupBlock(0), 0, &rec);
+    EXPECT_EQ(t.m_channelType[0], 1);
+}
+
 TEST(ChannelTableTest, CopyChannelBlockTakesTextAndTail) {
     const LoggerSetupRecord rec = DatabaseRecord({});
     ChannelBlock block;
