@@ -74,8 +74,18 @@ function(vt_test_folder name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  set(lsan_env)
+  if(VT_LSAN_OPTIONS)
+    set(lsan_options ${VT_LSAN_OPTIONS})
+    if(ARG_WX)
+      # GTK's libraries are built without frame pointers: only the slow unwinder gives the
+      # whole stack, which the suppressions by function name need.
+      string(APPEND lsan_options ":fast_unwind_on_malloc=0")
+    endif()
+    set(lsan_env ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:${lsan_options}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}"
+    PROPERTIES LABELS ${ARG_LABEL} ${lsan_env} ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -495,9 +495,3 @@ void DrawPolyRgb(vt::IChartCanvas* dc, int count, const ChartPoint* points, int 
     if (fill == 1 && outline == fill)
         dc->DrawStyledPoly(count, points, penStyle, vt::ChartRgb(0, 0, 0), false, width);
 }
-
-// Fontconfig and Pango keep their font caches for the life of the process; the sanitizer
-// build's leak checker reads this to leave those libraries' caches alone. Unused otherwise.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libharfbuzz.so\n";
-}
