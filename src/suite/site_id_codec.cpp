@@ -5,12 +5,20 @@
 
 #include "platform/clock.h"
 #include "platform/services.h"
+#include "suite/site_folders.h"
 #include "suite/suite_config.h"
+#include "suite/suite_config_record.h"
 
 namespace {
 
 constexpr char kFiller = '_';
 constexpr std::int64_t kSecondsPerDay = 86400;
+
+constexpr int kDefaultNamingMode = 2;
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -134,4 +142,51 @@ void CSiteIdCodec::CopyCommentIn(const char* editText, char* field, int fieldLen
     for (const char* p = editText; p && *p != '\0' && n < fieldLength; ++p)
         if (*p != '\n') field[n++] = *p;
     std::memset(field + n, 0, static_cast<std::size_t>(fieldLength + 1 - n));
+}
+
+void CSiteIdCodec::NormaliseSiteId(char* text, int length) {
+    for (int i = 0; i < length && text[i] != '\0'; ++i)
+        text[i] = IsLetterOrDigit(text[i]) ? Upper(text[i]) : kFiller;
+}
+
+void CSiteIdCodec::ResolveSiteId(char* siteId, char* zoneId, char* locationId) const {
+    const int mode =
+        g_suiteConfig ? g_suiteConfig->GetRecord().U8(SuiteConfigRecord::siteIdSpelling) : kDefaultNamingMode;
+    const SiteIdLengths lengths{zoneIdLength_, locationIdLength_};
+    ResolveSiteId(siteId, zoneId, locationId, mode, [lengths](std::string& zone, std::string& location) {
+        return FindSiteRecord(zone, location, nullptr, nullptr, lengths) == 0;
+    });
+}
+
+void CSiteIdCodec::ResolveSiteId(char* siteId, char* zoneId, char* locationId, int namingMode,
+                                 const SiteLookup& lookup) const {
+    // The id is eight characters, NUL bytes included; each becomes '_' like any other mark.
+    for (int i = 0; i < kSiteIdLength; ++i) {
+        siteId[i] = IsLetterOrDigit(siteId[i]) ? Upper(siteId[i]) : kFiller;
+    }
+    const std::string id(siteId, kSiteIdLength);
+    const auto z = static_cast<std::size_t>(zoneIdLength_);
+    const auto l = static_cast<std::size_t>(locationIdLength_);
+    struct Candidate {
+        std::string zone, location;
+    };
+    const auto found = [&lookup](const Candidate& c) {
+        if (!lookup) return false;
+        std::string zone = c.zone, location = c.location;  // the lookup may pad its copies
+        return lookup(zone, location);
+    };
+    const Candidate a{id.substr(0, z), id.substr(z, l)};
+    Candidate answer = a;
+    if (!found(a)) {
+        const Candidate b = z == 4 ? Candidate{id.substr(1, 4), "_" + id.substr(6, 2)} : a;
+        const Candidate c{std::string(z - 2, kFiller) + id.substr(4, 2),
+                          std::string(l - 2, kFiller) + id.substr(6, 2)};
+        if ((namingMode == 0 || namingMode == 1) && found(b)) {
+            answer = b;
+        } else if (namingMode == 0 && found(c)) {
+            answer = c;
+        }
+    }
+    std::memcpy(zoneId, answer.zone.c_str(), answer.zone.size() + 1);
+    std::memcpy(locationId, answer.location.c_str(), answer.location.size() + 1);
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "suite/date_formatter.h"
 #include "suite/logger_time.h"
@@ -42,6 +44,20 @@ public:
     // The same from a stored record, whose byte 7 is the identifier's first character.
     void SplitSiteIdRecord(const std::uint8_t* record, char* zoneId, char* locationId) const;
     void SplitSerialNumber(unsigned serialNumber, char* zoneId, char* locationId) const;
+
+    // Rewrites an id from a logger in place so that it can name a folder: letters and digits
+    // upper-case, every other character '_'. The text ends at its NUL or after `length`.
+    static void NormaliseSiteId(char* text, int length);
+    // Whether a site of the suite has the zone id and location id (the ids may be padded).
+    using SiteLookup = std::function<bool(std::string& zoneId, std::string& locationId)>;
+    // The zone and location ids of the 8-character site id of a logger that keeps its ids in
+    // one of several layouts: the id is normalised in place, then the first layout that names
+    // a known site is taken (the plain one when none does). The out buffers hold at least 9
+    // bytes. The first form looks sites up in the logger database and takes the naming mode
+    // from the suite configuration.
+    void ResolveSiteId(char* siteId, char* zoneId, char* locationId) const;
+    void ResolveSiteId(char* siteId, char* zoneId, char* locationId, int namingMode,
+                       const SiteLookup& lookup) const;
 
     // A stored comment (CR line breaks) to an edit control's text (CR LF) and back.
     static void CopyCommentOut(const char* field, int fieldLength, char* buffer, int bufferLength);
