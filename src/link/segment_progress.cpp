@@ -73,10 +73,10 @@ SegRect SegmentProgress::SegmentsRect(const SegRect& client, int first, int last
     return r;
 }
 
-SegmentPaintPlan SegmentProgress::PlanPaint(const SegRect& client) const {
+SegmentPaintPlan SegmentProgress::PlanPaint(const SegRect& client, bool full) const {
     SegmentPaintPlan plan;
-    plan.frame = !partial_;
-    if (partial_ && done_ == painted_ + 1) {
+    plan.frame = full || !partial_;
+    if (!plan.frame && done_ == painted_ + 1) {
         // Only the segment just stepped.
         plan.runs.push_back({SegmentRect(client, painted_), ColourOf(painted_)});
         return plan;

@@ -61,8 +61,9 @@ public:
     static SegRect SegmentArea(const SegRect& client);
     SegRect SegmentRect(const SegRect& client, int segment) const;
     SegRect SegmentsRect(const SegRect& client, int first, int last) const;
-    // The plan of the next paint; EndPaint records it as painted.
-    SegmentPaintPlan PlanPaint(const SegRect& client) const;
+    // The plan of the next paint (all of the bar when `full`, e.g. the window was uncovered);
+    // EndPaint records it as painted.
+    SegmentPaintPlan PlanPaint(const SegRect& client, bool full = false) const;
     void EndPaint();
 
 private:
