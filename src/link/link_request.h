@@ -90,10 +90,10 @@ struct LinkReplySpec {
     std::uint8_t terminator = 0;          // awaited by the terminator states
     const std::uint8_t* data = nullptr;   // Intel HEX record data or raw data chunks
     std::int32_t dataLength = 0;
-    std::uint8_t appendEndRecord = 0;  // the Intel HEX list ends with ":00000001FF"
-    std::int32_t expectedTotal = 0;    // data bytes the whole reply should carry
-    std::int16_t startAddress = 0;     // address of the first Intel HEX record sent
-    std::uint8_t extraByte = 0;        // before each sent record's data; kind 23: reply code
+    bool appendEndRecord = false;    // the Intel HEX list ends with ":00000001FF"
+    std::int32_t expectedTotal = 0;  // data bytes the whole reply should carry
+    std::int16_t startAddress = 0;   // address of the first Intel HEX record sent
+    std::uint8_t extraByte = 0;      // before each sent record's data; kind 23: reply code
 };
 
 struct LinkRequest {
@@ -109,8 +109,8 @@ struct LinkRequest {
     std::int32_t preDelayMs = 0;
     std::int32_t delaySwitchCount = 1000;
     std::int32_t laterByteDelayMs = 1500;
-    std::int32_t continued = 0;
-    std::int32_t keepCaptureFiles = 0;
+    bool continued = false;         // more parts of the same transfer follow
+    bool keepCaptureFiles = false;  // append to the capture files of the request before
 };
 
 // Byte values of the protocols.
@@ -126,6 +126,9 @@ inline constexpr std::uint8_t kEot = 0x04;
 inline constexpr std::uint8_t kCancelAck = 't';
 }  // namespace link_bytes
 
+// Slots of a script.
+inline constexpr int kScriptSlots = 10;
+
 // Sizes of the engine's buffers and capture records.
 inline constexpr int kReceiveBufferSize = 32768;
 inline constexpr int kReadChunkMax = 16384;
@@ -138,3 +141,10 @@ inline constexpr int kBlockRecordLong = 8201;
 inline constexpr int kBlockDataMax = 8192;
 inline constexpr int kMemoryPartMax = 500;
 inline constexpr int kMemoryFrameBufferSize = 1000;
+inline constexpr int kDataChunkBytes = 20;      // pending data go out in chunks of this size
+inline constexpr int kHexEndRecordLength = 11;  // ":00000001FF" without a CR
+// The time remaining is shown once more segments than this have been counted beyond the
+// command's own.
+inline constexpr int kTimeRemainingMinSegments = 15;
+// A record-wise reader ends a frame that takes longer than this many time-outs.
+inline constexpr int kFrameGuardFactor = 4;

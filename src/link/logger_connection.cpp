@@ -26,7 +26,11 @@ constexpr std::array<TimeoutRow, 5> kTimeouts = {{
     {1, false, 5, 5, 10, 8},
 }};
 
+constexpr std::uint8_t kDirectCable = 1;
+constexpr int kDirectCableTickLimitSeconds = 86400;
+constexpr int kTickLimitSeconds = 3600;
 constexpr std::int32_t kSettleMs = 4000;
+constexpr std::int32_t kNextPartPreDelayMs = 1500;
 constexpr std::int32_t kMemoryFirstByteDelayMs = 50;
 constexpr std::int32_t kMemoryPacedBytes = 4;
 
@@ -47,14 +51,17 @@ void PutEscaped(std::vector<std::uint8_t>& out, std::uint8_t b) {
 
 }  // namespace
 
-CLoggerConnection::CLoggerConnection(std::uint8_t linkKind, std::unique_ptr<vt::ISerialPort> port,
-                                     vt::IClock* clock, vt::ISleeper* sleeper)
-    : CLoggerLink(linkKind == 1 ? 86400 : 3600, std::move(port), clock, sleeper), linkKind_(linkKind) {
+CLoggerConnection::CLoggerConnection(std::uint8_t linkKind, ILinkHost& host,
+                                     std::unique_ptr<vt::ISerialPort> port, vt::IClock* clock,
+                                     vt::ISleeper* sleeper)
+    : CLoggerLink(linkKind == kDirectCable ? kDirectCableTickLimitSeconds : kTickLimitSeconds, host,
+                  std::move(port), clock, sleeper),
+      linkKind_(linkKind) {
     UpdateTimeouts();
 }
 
 void CLoggerConnection::UpdateTimeouts() {
-    const bool ident = identifying_ != 0 && linkKind_ == 1;
+    const bool ident = identifying_ && linkKind_ == kDirectCable;
     for (const TimeoutRow& row : kTimeouts) {
         if (row.linkKind == linkKind_ && row.identifying == ident) {
             firstTimeout_ = row.first;
@@ -211,8 +218,8 @@ int CLoggerConnection::SendNextMemoryPart(std::int32_t preDelayMs) {
     r.preDelayMs = preDelayMs;
     r.delaySwitchCount = kMemoryPacedBytes;
     r.laterByteDelayMs = 0;
-    r.continued = 1;
-    r.keepCaptureFiles = first ? 0 : 1;
+    r.continued = true;
+    r.keepCaptureFiles = !first;
     StartRequest(r);
     return 1;
 }
@@ -244,9 +251,9 @@ int CLoggerConnection::RequestAlarmArea(std::uint8_t type, int, std::uint32_t ad
 
 void CLoggerConnection::OnRequestDone() {
     if (result_ == LINK_OK && continued_) {
-        if (SendNextMemoryPart(1500) == 1) return;  // the next part runs in this session
-        PauseTicks();
-        PumpPendingMessages();
+        if (SendNextMemoryPart(kNextPartPreDelayMs) == 1) return;  // the next part runs in this session
+        host_.PauseTicks();
+        host_.PumpPendingMessages();
     }
     OnSessionDone();
 }

@@ -21,8 +21,9 @@ public:
     static constexpr std::uint8_t kMemIdentity = 0x20;
     static constexpr int kAtCommandTimeout = 8;
 
-    explicit CLoggerConnection(std::uint8_t linkKind, std::unique_ptr<vt::ISerialPort> port = nullptr,
-                               vt::IClock* clock = nullptr, vt::ISleeper* sleeper = nullptr);
+    // The port is the caller's; a null clock or sleeper means the program's services.
+    CLoggerConnection(std::uint8_t linkKind, ILinkHost& host, std::unique_ptr<vt::ISerialPort> port,
+                      vt::IClock* clock = nullptr, vt::ISleeper* sleeper = nullptr);
 
     void UpdateTimeouts();
     std::uint8_t LinkKind() const { return linkKind_; }
@@ -58,9 +59,6 @@ public:
     void OnRequestDone() override;
 
 protected:
-    // Lets the thread handle its pending messages once after a multi-part transfer (a host
-    // window overrides it; the bare engine has nothing to pump).
-    virtual void PumpPendingMessages() {}
     int ModemCommand(const char* text, std::int32_t timeoutSeconds, std::int32_t postDelayMs = 0);
     static bool IsMemoryType(std::uint8_t type) { return type == 14 || type == 15; }
 
@@ -70,7 +68,7 @@ protected:
     std::int32_t secondTimeout_ = 5;
     std::int32_t thirdTimeout_ = 10;
     std::int32_t atTimeout_ = kAtCommandTimeout;
-    std::int32_t identifying_ = 0;
+    bool identifying_ = false;
 
     // Memory transfer.
     std::uint8_t memCommand_ = 0;

@@ -4,19 +4,18 @@
 #include <cstring>
 
 #include "link/link_script_table.h"
-#include "platform/serial_port_posix.h"
 #include "platform/services.h"
 
 using namespace link_bytes;
 
-CLoggerLink::CLoggerLink(int tickLimitSeconds, std::unique_ptr<vt::ISerialPort> port, vt::IClock* clock,
-                         vt::ISleeper* sleeper)
-    : port_(port ? std::move(port) : std::make_unique<vt::PosixSerialPort>()),
-      clock_(clock),
-      sleeper_(sleeper),
-      rx_(kReceiveBufferSize, 0),
-      blockRecord_(kBlockRecordLong, 0),
-      text_(kTextBufferSize, 0) {
+CLoggerLink::CLoggerLink(int tickLimitSeconds, ILinkHost& host, std::unique_ptr<vt::ISerialPort> port,
+                         vt::IClock* clock, vt::ISleeper* sleeper)
+    : host_(host),
+      port_(std::move(port)),
+      clock_(clock ? *clock : vt::Clock()),
+      sleeper_(sleeper ? *sleeper : vt::Sleeper()) {
+    decoded_.SetSleeper(&sleeper_);
+    raw_.SetSleeper(&sleeper_);
     tickLimit_ = static_cast<std::uint32_t>(std::max(tickLimitSeconds, 0)) *
                  static_cast<std::uint32_t>(1000 / tickMs_);
     timeoutTicks_ = 5;
@@ -28,42 +27,17 @@ CLoggerLink::CLoggerLink(int tickLimitSeconds, std::unique_ptr<vt::ISerialPort> 
 
 CLoggerLink::~CLoggerLink() {
     CloseCaptureFiles();
-    if (port_->IsOpen()) {
+    if (port_ && port_->IsOpen()) {
         DrainInput();
         port_->Purge();
         port_->Close();
     }
 }
 
-vt::IClock& CLoggerLink::ClockRef() const {
-    return clock_ ? *clock_ : vt::Clock();
-}
-vt::ISleeper& CLoggerLink::SleeperRef() const {
-    return sleeper_ ? *sleeper_ : vt::Sleeper();
-}
 std::int64_t CLoggerLink::NowSeconds() const {
     return ClockRef().MonotonicMillis() / 1000;
 }
 
-// The host's side: nothing to do without a host.
-void CLoggerLink::StartTimer(int) {}
-void CLoggerLink::StopTimer() {}
-void CLoggerLink::ResumeTicks() {}
-void CLoggerLink::PauseTicks() {}
-void CLoggerLink::SetTickInterval(int) {}
-void* CLoggerLink::GetHostWindow() {
-    return nullptr;
-}
-void CLoggerLink::ShowTimeRemaining(int) {}
-void CLoggerLink::BeginProgress(int) {}
-void CLoggerLink::StepProgress(int) {}
-int CLoggerLink::GetProgressPos() {
-    return 1;
-}
-int CLoggerLink::GetProgressRange() {
-    return 1;
-}
-void CLoggerLink::OnBaudRateChanged(int) {}
 void CLoggerLink::OnRequestDone() {
     OnSessionDone();
 }
@@ -92,19 +66,19 @@ int CLoggerLink::StartRequest(LinkRequest request) {
     const ReplyScript& script = kReplyScripts[kind];
 
     if (request.progressUnits == -1) {
-        progressActive_ = 0;
+        progressActive_ = false;
     } else {
-        progressActive_ = 1;
-        BeginProgress(request.progressUnits);
+        progressActive_ = true;
+        host_.BeginProgress(request.progressUnits);
     }
     byteDelay_ = request.byteDelayMs;
     laterByteDelay_ = request.laterByteDelayMs;
     delaySwitchCount_ = request.delaySwitchCount;
     zeroWrites_ = 0;
     ticksSinceProgress_ = 0;
-    timeoutExtended_ = 0;
+    timeoutExtended_ = false;
     retries_ = 0;
-    prevBlockAddress_ = 0xFFFFFFFFu;
+    block_.prevBlockAddress = 0xFFFFFFFFu;
     timeoutTicks_ = (1000 / tickMs_) * request.timeoutSeconds;
     savedTimeout_ = timeoutTicks_;
 
@@ -113,8 +87,7 @@ int CLoggerLink::StartRequest(LinkRequest request) {
     if (!script.onlyListens) DrainInput();
 
     result_ = LINK_OK;
-    hexRecords_.clear();
-    currentRecord_ = 0;
+    hex_.ClearRecords();
     ResetAckChars();
     port_->ClearErrors();
     firstBlock_ = static_cast<std::uint16_t>(request.firstBlock);
@@ -143,13 +116,13 @@ int CLoggerLink::StartRequest(LinkRequest request) {
         }
         if (spec.kind == REPLY_TERMINATOR_THEN_DATA && request.ackModeB == 1) script_[slot] = STATE_AWAIT_ACK;
         if (BuildsHexRecords(spec.kind)) {
-            BuildHexRecords(spec.data, spec.dataLength, spec.appendEndRecord != 0, spec.startAddress,
+            BuildHexRecords(spec.data, spec.dataLength, spec.appendEndRecord, spec.startAddress,
                             spec.extraByte);
         }
         if (CopiesPendingData(spec.kind) && spec.data && spec.dataLength > 0) {
             pending_.assign(spec.data, spec.data + spec.dataLength);
         }
-        if (spec.kind == REPLY_MEMORY) expectedMemoryCode_ = spec.extraByte;
+        if (spec.kind == REPLY_MEMORY) memory_.expectedCode = spec.extraByte;
     } else {
         result_ = LINK_CAPTURE_FILE_ERROR;
     }
@@ -160,24 +133,41 @@ int CLoggerLink::StartRequest(LinkRequest request) {
 
     sendLength_ = 0;
     if (std::find(script_.begin(), script_.end(), STATE_SEND_COMMAND) != script_.end() && request.command) {
-        // Commands longer than the send buffer are not supported: they are cut to fit.
-        int n = std::clamp(request.commandLength, 0, kSendBufferSize - 2);
-        std::memcpy(send_.data(), request.command, static_cast<std::size_t>(n));
-        sendLength_ = n;
-        if (crMode_ && (n == 0 || send_[static_cast<std::size_t>(n - 1)] != kCr))
+        SetCommand(reinterpret_cast<const std::uint8_t*>(request.command), request.commandLength);
+        if (crMode_ && (sendLength_ == 0 || send_[static_cast<std::size_t>(sendLength_ - 1)] != kCr))
             send_[static_cast<std::size_t>(sendLength_++)] = kCr;
     }
     sendPos_ = 0;
     // A modem result read for an earlier command never answers this one.
-    ForgetModemAnswer();
+    modem_.Forget();
 
     return RunScriptFromStart();
 }
 
+void CLoggerLink::SetCommand(const std::uint8_t* bytes, int length) {
+    // Commands longer than the send buffer are not supported: they are cut to fit (with room
+    // for the CR of CR mode).
+    const int n = bytes ? std::clamp(length, 0, kSendBufferSize - 2) : 0;
+    if (n > 0) std::memcpy(send_.data(), bytes, static_cast<std::size_t>(n));
+    sendLength_ = n;
+    sendPos_ = 0;
+}
+
+void CLoggerLink::BeginOwnScript(std::int32_t timeoutSeconds) {
+    hex_.ClearRecords();
+    zeroWrites_ = 0;
+    ticksSinceProgress_ = 0;
+    timeoutTicks_ = timeoutSeconds * (1000 / tickMs_);
+    ResetAckChars();
+    port_->ClearErrors();
+    CloseCaptureFiles();
+    ResetScript();
+}
+
 int CLoggerLink::RunScriptFromStart() {
-    sessionClosed_ = 0;
+    sessionClosed_ = false;
     index_ = 255;
-    ResumeTicks();
+    host_.ResumeTicks();
     state_ = script_[0];
     return NextState();
 }
@@ -185,11 +175,11 @@ int CLoggerLink::RunScriptFromStart() {
 void CLoggerLink::RestoreTimeout() {
     if (!timeoutExtended_) return;
     timeoutTicks_ = savedTimeout_;
-    timeoutExtended_ = 0;
+    timeoutExtended_ = false;
 }
 
 int CLoggerLink::GetResult(std::uint8_t** buffer) {
-    if (buffer) *buffer = rx_.data();
+    if (buffer) *buffer = rx_.Data();
     return result_;
 }
 
@@ -197,14 +187,14 @@ int CLoggerLink::RequestCancel() {
     if (ackMode_ || ackModeB_) {
         ackText_[0] = kCancelAck;
         nakText_[0] = kCancelAck;
-        cancel_ = 1;
+        cancel_ = true;
     }
-    return cancel_;
+    return cancel_ ? 1 : 0;
 }
 
 void CLoggerLink::CloseSession() {
-    sessionClosed_ = 1;
-    PauseTicks();
+    sessionClosed_ = true;
+    host_.PauseTicks();
     CloseCaptureFiles();
     pending_.clear();
     pendingPos_ = 0;
@@ -226,7 +216,7 @@ int CLoggerLink::StartWait(int ms) {
 
 void CLoggerLink::RestartScript() {
     // The answer to the repeated command is read afresh, never taken from the first one.
-    ForgetModemAnswer();
+    modem_.Forget();
     RunScriptFromStart();
 }
 
@@ -234,18 +224,19 @@ void CLoggerLink::ResetScript() {
     script_.fill(STATE_END);
     params_.fill(0);
     state_ = STATE_END;
-    sessionClosed_ = 1;
+    sessionClosed_ = true;
     index_ = 255;
     sendLength_ = 0;
-    continued_ = 0;
+    continued_ = false;
+    captureFailed_ = false;
 }
 
 void CLoggerLink::ResetAckChars() {
     ackText_ = {kAck, kCr};
     nakText_ = {kNak, kCr};
     ackLength_ = nakLength_ = crMode_ ? 2 : 1;
-    cancel_ = 0;
-    cancelAcks_ = 0;
+    cancel_ = false;
+    block_.cancelAcks = 0;
     tickCount_ = 0;
 }
 
@@ -269,15 +260,13 @@ int CLoggerLink::DrainCounted() {
 }
 
 void CLoggerLink::ResetReceiveParser() {
-    dlePending_ = 0;
-    headerSeen_ = 0;
-    expectedAddress_ = 0;
+    block_.dlePending = false;
+    memory_.headerSeen = false;
+    hex_.ResetCapture();
     recordsAccepted_ = 0;
-    frameStart_ = -1;
-    rxFill_ = 0;
+    rx_.frameStart = -1;
+    rx_.Clear();
     bytesReceived_ = 0;
-    endMatch_ = 0;
-    endAckSent_ = false;
 }
 
 int CLoggerLink::CreateCaptureFiles(std::uint8_t kind) {
@@ -300,6 +289,33 @@ void CLoggerLink::CloseCaptureFiles() {
     raw_.Close();
 }
 
+void CLoggerLink::CaptureFailed() {
+    captureFailed_ = true;
+    result_ = LINK_CAPTURE_FILE_ERROR;
+    EndOnThisTick();
+}
+
+bool CLoggerLink::CaptureWrite(CRetryFile& file, const void* data, std::size_t count) {
+    if (captureFailed_) return false;
+    if (file.Write(data, count)) return true;
+    CaptureFailed();
+    return false;
+}
+
+bool CLoggerLink::CaptureWriteText(CRetryFile& file, const char* text) {
+    if (captureFailed_) return false;
+    if (file.WriteText(text)) return true;
+    CaptureFailed();
+    return false;
+}
+
+bool CLoggerLink::FlushCaptureFiles() {
+    for (CRetryFile* f : {&decoded_, &raw_}) {
+        if (f->IsOpen() && !f->Flush()) return false;
+    }
+    return true;
+}
+
 std::uint8_t CLoggerLink::NextScriptState() const {
     std::size_t next = static_cast<std::uint8_t>(index_ + 1);
     return next < script_.size() ? script_[next] : static_cast<std::uint8_t>(STATE_END);
@@ -308,6 +324,11 @@ std::uint8_t CLoggerLink::NextScriptState() const {
 int CLoggerLink::NextState() {
     frameStartSec_ = NowSeconds();
     if (state_ == STATE_END) return result_;
+    if (captureFailed_) {
+        // Nothing follows a capture that could not be stored.
+        state_ = STATE_END;
+        return result_;
+    }
     if (state_ == STATE_WAIT) {
         ResetReceiveParser();
         DrainInput();
@@ -315,7 +336,7 @@ int CLoggerLink::NextState() {
     }
     ticksSinceProgress_ = 0;
     retries_ = 0;
-    expectedAddress_ = 0;
+    hex_.expectedAddress = 0;
     recordsAccepted_ = 0;
     stateStartSec_ = -1;
     lastSeenSec_ = -1;
@@ -333,8 +354,15 @@ int CLoggerLink::NextState() {
 
 void CLoggerLink::BeginWait(std::uint32_t ms) {
     waitDeadlineMs_ = ClockRef().MonotonicMillis() + ms;
-    waitEnded_ = 0;
-    SetTickInterval(kWaitTickMs);
+    waitEnded_ = false;
+    host_.SetTickInterval(kWaitTickMs);
+}
+
+bool CLoggerLink::MayRefuseAgain() {
+    if (retries_ < kRetryLimit) return true;
+    EndOnThisTick();
+    state_ = STATE_END;
+    return false;
 }
 
 void CLoggerLink::RunState() {
@@ -364,10 +392,10 @@ void CLoggerLink::RunState() {
                 (script_[index_] == STATE_SEND_HEX_RECORDS || state_ == STATE_HEX_REPLY)) {
                 ++retries_;
                 ticksSinceProgress_ = 0;
-                if (state_ == STATE_HEX_REPLY && !hexRecords_.empty()) {
-                    const std::string& rec = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
-                    WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()),
-                               static_cast<int>(rec.size()), true);
+                if (state_ == STATE_HEX_REPLY) {
+                    if (const std::string* rec = hex_.CurrentRecord())
+                        WriteBytes(reinterpret_cast<const std::uint8_t*>(rec->data()),
+                                   static_cast<int>(rec->size()), true);
                 }
             }
             ReadHexReplies();
@@ -381,11 +409,11 @@ void CLoggerLink::RunState() {
             if (sendLength_ - sendPos_ > 2) DrainInput();
             break;
         case STATE_SEND_DATA_THEN_ACK:
-            if (static_cast<std::int32_t>(pending_.size()) - pendingPos_ > 20) DrainInput();
+            if (static_cast<std::int32_t>(pending_.size()) - pendingPos_ > kDataChunkBytes) DrainInput();
             break;
         case STATE_SEND_HEX_RECORDS: {
-            const bool lastIsEnd = !hexRecords_.empty() && currentRecord_ + 1 == hexRecords_.size() &&
-                                   hexRecords_.back().size() == 11;
+            const bool lastIsEnd = !hex_.records.empty() && hex_.current + 1 == hex_.records.size() &&
+                                   hex_.records.back().size() == kHexEndRecordLength;
             if (!(NextScriptState() == STATE_HEX_REPLY && lastIsEnd)) DrainInput();
             break;
         }
@@ -414,8 +442,8 @@ void CLoggerLink::OnTick() {
     if (sessionClosed_) return;
     if (state_ == STATE_WAIT) {
         if (!waitEnded_ && ClockRef().MonotonicMillis() >= waitDeadlineMs_) {
-            SetTickInterval(tickMs_);
-            waitEnded_ = 1;
+            host_.SetTickInterval(tickMs_);
+            waitEnded_ = true;
             NextState();
         }
     } else {
@@ -425,24 +453,26 @@ void CLoggerLink::OnTick() {
         const std::int64_t now = NowSeconds();
         if (stateStartSec_ < 0) stateStartSec_ = now;
         if (now != lastSeenSec_ && ticksSinceProgress_ <= 1 && !cancel_ && progressActive_) {
-            const int pos = GetProgressPos();
-            if (pos - sendLength_ > 15) {
-                const double left = static_cast<double>(GetProgressRange() - pos) *
+            const int pos = host_.GetProgressPos();
+            if (pos - sendLength_ > kTimeRemainingMinSegments) {
+                const double left = static_cast<double>(host_.GetProgressRange() - pos) *
                                     static_cast<double>(now - stateStartSec_) /
                                     static_cast<double>(pos - sendLength_);
-                ShowTimeRemaining(static_cast<int>(left));
+                host_.ShowTimeRemaining(static_cast<int>(left));
             }
         }
         lastSeenSec_ = now;
         const bool limitReached = tickCount_ == tickLimit_;
-        if (ticksSinceProgress_ >= timeoutTicks_ || limitReached) {
-            if (state_ == STATE_MODEM_RESULT && !modemResent_ && result_ != LINK_NO_CARRIER) {
+        if (captureFailed_) {
+            state_ = STATE_END;
+        } else if (ticksSinceProgress_ >= timeoutTicks_ || limitReached) {
+            if (state_ == STATE_MODEM_RESULT && !modem_.resent && result_ != LINK_NO_CARRIER) {
                 ticksSinceProgress_ = 0;
                 sendPos_ = 0;
-                modemResent_ = 1;
+                modem_.resent = true;
                 RestartScript();
             } else if (state_ == STATE_CAPTURE_HEX && ackMode_ == 2 && retries_ < kRetryLimit && !cancel_) {
-                SendRepeatRequest(static_cast<std::int16_t>(expectedAddress_));
+                SendRepeatRequest(static_cast<std::int16_t>(hex_.expectedAddress));
             } else if (state_ == STATE_CAPTURE_LINES || state_ == STATE_RAW_CAPTURE) {
                 NextState();
             } else {
@@ -450,7 +480,7 @@ void CLoggerLink::OnTick() {
                     result_ = limitReached ? LINK_SESSION_LIMIT : LINK_TIMEOUT;
                     if (state_ == STATE_MODEM_RESULT) {
                         result_ = LINK_NO_MODEM_RESPONSE;
-                        ++modemNoResponse_;
+                        ++modem_.noResponse;
                     }
                 }
                 state_ = STATE_END;
@@ -458,25 +488,24 @@ void CLoggerLink::OnTick() {
         }
     }
     if (state_ != STATE_END) return;
+    // What the request captured must be on disk before it reports success.
+    if (captureFailed_ || !FlushCaptureFiles()) {
+        captureFailed_ = true;
+        result_ = LINK_CAPTURE_FILE_ERROR;
+    }
     if (cancel_) result_ = LINK_CANCELLED;
     OnRequestDone();
 }
 
 int CLoggerLink::ReadChunk(bool progress, bool dropNuls) {
-    const int room = std::min(kReceiveBufferSize - rxFill_, kReadChunkMax);
+    const int room = std::min(rx_.Room(), kReadChunkMax);
     if (room <= 0) return 0;
-    int n = ReadBytes(rx_.data() + rxFill_, room, progress, dropNuls);
-    if (n > 0) rxFill_ += n;
+    int n = ReadBytes(rx_.End(), room, progress, dropNuls);
+    if (n > 0) rx_.Grow(n);
     return n;
-}
-
-void CLoggerLink::ConsumeReceived(int count) {
-    count = std::clamp(count, 0, rxFill_);
-    std::memmove(rx_.data(), rx_.data() + count, static_cast<std::size_t>(rxFill_ - count));
-    rxFill_ -= count;
 }
 
 bool CLoggerLink::FrameGuardExpired() const {
     const std::int64_t timeoutSeconds = static_cast<std::int64_t>(timeoutTicks_) * tickMs_ / 1000;
-    return NowSeconds() - frameStartSec_ > 4 * timeoutSeconds;
+    return NowSeconds() - frameStartSec_ > kFrameGuardFactor * timeoutSeconds;
 }

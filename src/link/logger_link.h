@@ -3,9 +3,11 @@
 // sends what the port has without blocking, moves on when its rule is met, and the script ends
 // with a LinkResult. Replies are kept in the capture files of the port.
 //
-// The engine has no window: its host (a window timer, or a test's loop) overrides the tick and
-// progress operations and calls OnTick while ticks are resumed. Time comes from the injected
-// clock and every pause goes through the injected sleeper.
+// The engine has no window: its host (ILinkHost: a window timer, or a test's loop) delivers
+// OnTick while ticks are resumed and shows the progress. The receive state of each protocol
+// is a small object of its own (link_receivers.h); the handlers of each protocol live in a
+// file of their own (logger_link_*.cpp). Time comes from the injected clock and every pause
+// goes through the injected sleeper.
 #pragma once
 
 #include <array>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "link/hex_pair_decoder.h"
+#include "link/link_host.h"
+#include "link/link_receivers.h"
 #include "link/link_request.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -37,38 +41,29 @@ public:
     static constexpr int kTickMs = 100;
     static constexpr int kWaitTickMs = 50;
     static constexpr int kZeroWriteLimit = 51;
+    // Resends, repeat requests and refusals of one record or block in one state.
     static constexpr int kRetryLimit = 4;
 
-    // A null port means the real serial port; null clock or sleeper, the program's services.
-    explicit CLoggerLink(int tickLimitSeconds, std::unique_ptr<vt::ISerialPort> port = nullptr,
-                         vt::IClock* clock = nullptr, vt::ISleeper* sleeper = nullptr);
+    // The port is the caller's (a real or a fake one); a null clock or sleeper means the
+    // program's services. The host outlives the engine.
+    CLoggerLink(int tickLimitSeconds, ILinkHost& host, std::unique_ptr<vt::ISerialPort> port,
+                vt::IClock* clock = nullptr, vt::ISleeper* sleeper = nullptr);
     ~CLoggerLink() override;
     CLoggerLink(const CLoggerLink&) = delete;
     CLoggerLink& operator=(const CLoggerLink&) = delete;
 
-    // The host's side. The base versions do nothing (progress answers 1).
-    virtual void StartTimer(int ms);
-    virtual void StopTimer();
-    virtual void ResumeTicks();
-    virtual void PauseTicks();
-    virtual void SetTickInterval(int ms);
-    virtual void* GetHostWindow();
-    virtual void ShowTimeRemaining(int seconds);
-    virtual void BeginProgress(int units);
-    virtual void StepProgress(int colour);
-    virtual int GetProgressPos();
-    virtual int GetProgressRange();
-    virtual void OnBaudRateChanged(int baud);
     // One tick of the current request; the host calls it while ticks are resumed.
-    virtual void OnTick();
+    void OnTick();
+    // The end of a request and of a session; subclasses chain the next request here.
     virtual void OnRequestDone();
     virtual int OnSessionDone();
+    // What the listening states hand on.
     virtual void OnTextReceived(const char* text);
     virtual void OnBytesReceived(const std::uint8_t* data, int length);
-    virtual void Flush();
-    virtual void EndScript();
     // 1 when the line buffer is consumed.
     virtual int OnLineReceived(const std::uint8_t* line);
+    virtual void Flush();
+    virtual void EndScript();
 
     // Requests.
     int StartRequest(LinkRequest request);
@@ -82,9 +77,9 @@ public:
     void DrainInput();
 
     // The port and the modem.
-    int OpenPort(std::uint8_t portIndex, std::int32_t baud, std::uint8_t crMode);
+    int OpenPort(std::uint8_t portIndex, std::int32_t baud, bool crMode);
     int ClosePort();
-    int SetCommParams(std::int32_t baud, std::uint8_t crMode, std::uint8_t lineCode, bool dtrPulse);
+    int SetCommParams(std::int32_t baud, bool crMode, std::uint8_t lineCode, bool dtrPulse);
     int WriteBytes(const std::uint8_t* data, std::int32_t count, bool progress);
     int ReadBytes(std::uint8_t* buffer, std::int32_t max, bool progress, bool dropNuls);
     void SendCommandBytes();
@@ -125,24 +120,25 @@ public:
     // What the engine is doing (for the host, the exchange dialog and tests).
     std::uint8_t CurrentState() const { return state_; }
     std::int16_t Result() const { return result_; }
-    bool IsSessionClosed() const { return sessionClosed_ != 0; }
+    bool IsSessionClosed() const { return sessionClosed_; }
     std::uint8_t ScriptSlot(int i) const { return script_[static_cast<std::size_t>(i)]; }
     std::uint32_t ScriptParam(int i) const { return params_[static_cast<std::size_t>(i)]; }
     std::int32_t TimeoutTicks() const { return timeoutTicks_; }
     std::int32_t TicksSinceProgress() const { return ticksSinceProgress_; }
     std::uint32_t RequestTickLimit() const { return tickLimit_; }
-    std::int32_t ModemNoResponseCount() const { return modemNoResponse_; }
+    std::int32_t ModemNoResponseCount() const { return modem_.noResponse; }
     std::int32_t BaudRate() const { return baud_; }
-    std::uint8_t CrMode() const { return crMode_; }
-    bool IsCancelled() const { return cancel_ != 0; }
+    bool CrMode() const { return crMode_; }
+    bool IsCancelled() const { return cancel_; }
     const std::string& DecodedFileName() const { return decodedName_; }
     const std::string& RawFileName() const { return rawName_; }
-    const std::vector<std::string>& HexRecords() const { return hexRecords_; }
+    const std::vector<std::string>& HexRecords() const { return hex_.records; }
     vt::ISerialPort& Port() { return *port_; }
+    ILinkHost& Host() { return host_; }
 
 protected:
-    vt::IClock& ClockRef() const;
-    vt::ISleeper& SleeperRef() const;
+    vt::IClock& ClockRef() const { return clock_; }
+    vt::ISleeper& SleeperRef() const { return sleeper_; }
     std::int64_t NowSeconds() const;
     // Makes the current state end on this tick (the tick's time-out step ends it).
     void EndOnThisTick() { ticksSinceProgress_ = timeoutTicks_ - 1; }
@@ -156,17 +152,28 @@ protected:
     void ResetReceiveParser();
     int CreateCaptureFiles(std::uint8_t kind);
     void CloseCaptureFiles();
+    // Writes to a capture file. A write that fails ends the request with
+    // LINK_CAPTURE_FILE_ERROR: a capture that could not be stored is never a good one.
+    bool CaptureWrite(CRetryFile& file, const void* data, std::size_t count);
+    bool CaptureWriteText(CRetryFile& file, const char* text);
+    void CaptureFailed();
+    // Flushes the open capture files at the end of a request; false when one failed.
+    bool FlushCaptureFiles();
     // Opens a capture file for a reader: the named one, or the link's decoded file (closed first).
     bool OpenForReading(const char* fileName, CRetryFile& file);
     // Reads one chunk into the receive buffer after what it holds (never past its free space).
     int ReadChunk(bool progress, bool dropNuls);
-    // Removes the first `count` bytes of the receive buffer.
-    void ConsumeReceived(int count);
     bool FrameGuardExpired() const;
     // A state reads what has come for at most one tick's time, so that input trickling in
     // never holds a tick (each read of the port waits up to 10 ms for a first byte).
     std::int64_t ReadStart() const { return ClockRef().MonotonicMillis(); }
     bool KeepReading(std::int64_t since) const { return ClockRef().MonotonicMillis() - since < tickMs_; }
+    // A refusal of the record or block in hand (NAK, repeat request): true while the limit of
+    // refusals allows it; past the limit the request ends with the result it holds.
+    bool MayRefuseAgain();
+    // Starts a script that the caller has put into the slots: common set-up of the starters
+    // that build their own scripts (modem, escape, PAD, command list).
+    void BeginOwnScript(std::int32_t timeoutSeconds);
 
     // State handlers.
     void ReadModemResult();
@@ -190,56 +197,58 @@ protected:
     void SendAckText(bool ack);
     bool AcceptBinaryFrame(int frameLength, bool singleReply);
     bool FindBinaryFrame(int* frameLength);
+    bool RefuseBlock(std::uint32_t address);
     // Reads what has come into the receive buffer, unescaped; true when anything came.
     bool ReadUnescaped();
     // An extended time-out returns to its saved value.
     void RestoreTimeout();
     // Opens the session and runs the script from its first slot.
     int RunScriptFromStart();
-    void UnescapeIncoming(int from);
     void HandleModemLine();
-    // Forgets the modem answer read so far, before a command is sent or sent again.
-    void ForgetModemAnswer();
-    void StoreHexRecord(const std::uint8_t* text, int textLength);
+    bool StoreHexRecord(const std::uint8_t* text, int textLength);
     void AdvanceHexRecord();
+    void SetCommand(const std::uint8_t* bytes, int length);
 
     // Injected services.
+    ILinkHost& host_;
     std::unique_ptr<vt::ISerialPort> port_;
-    vt::IClock* clock_;
-    vt::ISleeper* sleeper_;
+    vt::IClock& clock_;
+    vt::ISleeper& sleeper_;
 
     // Timing.
     std::int32_t tickMs_ = kTickMs;
     std::int64_t frameStartSec_ = 0;
-    std::int32_t progressActive_ = 0;
-    std::int32_t continued_ = 0;
-    std::int32_t modemResent_ = 0;
+    bool progressActive_ = false;
+    bool continued_ = false;
     std::int64_t waitDeadlineMs_ = 0;
-    std::uint8_t waitEnded_ = 0;
+    bool waitEnded_ = false;
 
     CRetryFile decoded_;
     CRetryFile raw_;
+    bool captureFailed_ = false;
 
-    // Receiving.
-    std::vector<std::uint8_t> rx_;
-    std::int32_t rxFill_ = 0;
-    std::int32_t frameStart_ = -1;
-    std::array<std::uint8_t, kHexCaptureRecordSize> hexRecord_{};
-    std::vector<std::uint8_t> blockRecord_;
-    std::uint8_t dlePending_ = 0;
-    std::uint8_t headerSeen_ = 0;
+    // Receiving, shared by the protocols.
+    ReceiveBuffer rx_;
     std::int32_t bytesReceived_ = 0;
+    std::int16_t recordsAccepted_ = 0;
+    std::int16_t retries_ = 0;
+
+    // The receive state of each protocol.
+    HexReceiver hex_;
+    BlockReceiver block_;
+    MemoryReceiver memory_;
+    ModemReceiver modem_;
 
     std::uint8_t state_ = STATE_END;
-    std::uint8_t sessionClosed_ = 1;
+    bool sessionClosed_ = true;
     std::int32_t baud_ = 9600;
     std::uint8_t lineCode_ = 0;
 
     std::int32_t timeoutTicks_ = 5;
     std::int32_t ticksSinceProgress_ = 0;
-    std::int32_t busy_ = 0;
+    bool busy_ = false;
     std::int32_t savedTimeout_ = 0;
-    std::int32_t timeoutExtended_ = 0;
+    bool timeoutExtended_ = false;
 
     std::uint32_t tickLimit_ = 0;
     std::uint32_t tickCount_ = 0;
@@ -247,15 +256,12 @@ protected:
     std::int64_t lastSeenSec_ = -1;
 
     std::int16_t result_ = LINK_OK;
-    std::array<std::uint8_t, 10> script_{};
-    std::array<std::uint32_t, 10> params_{};
+    std::array<std::uint8_t, kScriptSlots> script_{};
+    std::array<std::uint32_t, kScriptSlots> params_{};
     std::uint8_t index_ = 255;
-    std::uint8_t cancel_ = 0;
-    std::int32_t cancelAcks_ = 0;
+    bool cancel_ = false;
 
-    std::uint32_t prevBlockAddress_ = 0xFFFFFFFFu;
-    std::uint8_t crMode_ = 0;
-    std::uint8_t expectedMemoryCode_ = 0;
+    bool crMode_ = false;
     std::int32_t zeroWrites_ = 0;
     std::uint8_t portIndex_ = 0;
 
@@ -270,36 +276,17 @@ protected:
     std::string rawName_;
 
     std::uint16_t firstBlock_ = 0;
-    std::int16_t prevRecordAddress_ = 0;
-    std::uint16_t expectedAddress_ = 0;
     LinkReplySpec spec_{};
 
-    std::vector<std::string> hexRecords_;
-    std::size_t currentRecord_ = 0;
     std::vector<std::uint8_t> pending_;
     std::int32_t pendingPos_ = 0;
 
     std::array<std::uint8_t, kSendBufferSize> send_{};
     std::int32_t sendLength_ = 0;
     std::int32_t sendPos_ = 0;
-    std::int16_t recordsAccepted_ = 0;
-
-    std::vector<std::uint8_t> text_;
-    std::int16_t textIndex_ = -1;
-    std::int8_t resultIndex_ = -1;
-    std::int16_t writeAddress_ = 0;
-    std::int16_t retries_ = 0;
 
     std::int32_t byteDelay_ = 0;
     std::int32_t laterByteDelay_ = 0;
     std::int32_t delaySwitchCount_ = 0;
-    std::int32_t modemNoResponse_ = 0;
     std::int32_t waitTimeoutSeconds_ = 5;  // time-out of StartWait (the connection's second)
-    std::uint8_t endMatch_ = 0;            // characters of ":00" seen by the plain Intel HEX capture
-    bool endAckSent_ = false;              // the end record was acknowledged on its type
-    // The bytes of a command sent after the input was drained of an echo: the echo of these is
-    // skipped once at the start of the modem's answer.
-    std::array<std::uint8_t, 2> echoTail_{};
-    std::int32_t echoTailLength_ = 0;
-    std::int32_t echoTailPos_ = 0;
 };

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::uint8_t kKindShort = 0, kKindEnd = 1, kKindAck = 3, kKindStatus = 4, kKindStatusBlock = 5,
                        kKindMedium = 64, kKindLong = 128;
-constexpr int kFrameHeadEnd = 11;  // where the payload of a block-write frame starts
+constexpr int kFrameHeadEnd = 11;              // where the payload of a block-write frame starts
+constexpr std::uint8_t kStatusDownload = 'D';  // the status that starts the blocks of a download
+constexpr int kCancelAcksBeforeEnd = 3;        // acknowledgements after a cancel before the end
 
 bool NeedsEscape(std::uint8_t b) {
     return b == kEot || b == kCr || b == kDle || b == kSyn;
@@ -141,7 +143,7 @@ void CLoggerLink::SendBlockAck(std::uint8_t status, std::uint32_t address) {
     WriteBytes(kEnd, 2, false);
     if (!cancel_) {
         ticksSinceProgress_ = 0;
-    } else if (++cancelAcks_ >= 3) {
+    } else if (++block_.cancelAcks >= kCancelAcksBeforeEnd) {
         EndOnThisTick();
     }
 }
@@ -158,32 +160,12 @@ void CLoggerLink::SendBlockStatus(std::uint8_t status) {
     ticksSinceProgress_ = 0;
 }
 
-void CLoggerLink::UnescapeIncoming(int from) {
-    int out = from;
-    for (int i = from; i < rxFill_; ++i) {
-        const std::uint8_t b = rx_[static_cast<std::size_t>(i)];
-        if (dlePending_ && b == kSyn) {
-            // No escape ends in SYN: the DLE was noise and the SYN starts a frame.
-            rx_[static_cast<std::size_t>(out++)] = b;
-            dlePending_ = 0;
-        } else if (dlePending_) {
-            rx_[static_cast<std::size_t>(out++)] = static_cast<std::uint8_t>(b - 0x20);
-            dlePending_ = 0;
-        } else if (b == kDle) {
-            dlePending_ = 1;
-        } else {
-            rx_[static_cast<std::size_t>(out++)] = b;
-        }
-    }
-    rxFill_ = out;
-}
-
 bool CLoggerLink::ReadUnescaped() {
     bool got = false;
     const std::int64_t since = ReadStart();
-    for (int from = rxFill_; KeepReading(since) && ReadChunk(false, false) > 0; from = rxFill_) {
+    for (int from = rx_.Fill(); KeepReading(since) && ReadChunk(false, false) > 0; from = rx_.Fill()) {
         got = true;
-        UnescapeIncoming(from);
+        block_.Unescape(rx_, from);
     }
     if (got && !cancel_) ticksSinceProgress_ = 0;
     return got;
@@ -194,42 +176,41 @@ bool CLoggerLink::ReadUnescaped() {
 // refused like a bad one and the search goes on after its SYN.
 bool CLoggerLink::FindBinaryFrame(int* frameLength) {
     for (;;) {
-        const auto* syn = static_cast<const std::uint8_t*>(
-            std::memchr(rx_.data(), kSyn, static_cast<std::size_t>(rxFill_)));
-        if (!syn) {
-            rxFill_ = 0;
-            frameStart_ = -1;
+        const int syn = rx_.Find(kSyn);
+        if (syn < 0) {
+            rx_.Clear();
+            rx_.frameStart = -1;
             return false;
         }
-        if (syn != rx_.data()) {
-            ConsumeReceived(static_cast<int>(syn - rx_.data()));
-            frameStart_ = -1;
+        if (syn > 0) {
+            rx_.Consume(syn);
+            rx_.frameStart = -1;
         }
-        if (rxFill_ < 2) return false;
+        if (rx_.Fill() < 2) return false;
         const std::uint8_t kind = rx_[1];
         if (!IsReceivedKind(kind)) {
-            ConsumeReceived(1);
-            frameStart_ = -1;
+            rx_.Consume(1);
+            rx_.frameStart = -1;
             continue;
         }
-        if (frameStart_ < 0) {
-            frameStart_ = 0;
+        if (rx_.frameStart < 0) {
+            rx_.frameStart = 0;
             frameStartSec_ = NowSeconds();
         }
         const int head = 5 + LengthBytes(kind);
-        if (rxFill_ < head) return false;
+        if (rx_.Fill() < head) return false;
         std::uint32_t length = 0;
         for (int i = 0; i < LengthBytes(kind); ++i)
-            length |= static_cast<std::uint32_t>(rx_[static_cast<std::size_t>(5 + i)]) << (8 * i);
+            length |= static_cast<std::uint32_t>(rx_[5 + i]) << (8 * i);
         if (length > static_cast<std::uint32_t>(kBlockDataMax)) {
-            if (ackModeB_ == 1) SendBlockAck(kNak, vt::le::U32(blockRecord_, 1));
             result_ = LINK_CHECKSUM_ERROR;
-            ConsumeReceived(1);
-            frameStart_ = -1;
+            if (!RefuseBlock(vt::le::U32(block_.record, 1))) return false;
+            rx_.Consume(1);
+            rx_.frameStart = -1;
             continue;
         }
         const int total = head + static_cast<int>(length) + 2;
-        if (rxFill_ < total) return false;
+        if (rx_.Fill() < total) return false;
         *frameLength = total;
         return true;
     }
@@ -238,7 +219,7 @@ bool CLoggerLink::FindBinaryFrame(int* frameLength) {
 // Takes the complete frame at the front of the buffer into the block record. True when the
 // frame was good.
 bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
-    std::span<std::uint8_t> rec(blockRecord_);
+    std::span<std::uint8_t> rec(block_.record);
     const std::uint8_t kind = rx_[1];
     const std::uint32_t received = rx_[2] | rx_[3] << 8 | static_cast<std::uint32_t>(rx_[4]) << 16;
     const int head = 5 + LengthBytes(kind);
@@ -250,13 +231,13 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
         const std::uint32_t expected = address;
         if (((expected ^ received) & 0xFFFFFF) == 0 || recordsAccepted_ < 2 || expected == 12) {
             address = received;
-        } else if (received == prevBlockAddress_) {
+        } else if (received == block_.prevBlockAddress) {
             if (acks) SendBlockAck(kAck, expected);
             result_ = LINK_DUPLICATE_BLOCK;
             return false;
         } else if (bytesReceived_ != spec_.expectedTotal && received != firstBlock_) {
-            if (acks) SendBlockAck(kNak, expected);
             result_ = LINK_SEQUENCE_ERROR;
+            RefuseBlock(expected);
             return false;
         } else {
             address = expected;
@@ -265,13 +246,12 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
     rec[0] = kind;
     vt::le::PutU32(rec, 1, address);
     vt::le::PutU32(rec, 5, length);
-    std::memcpy(rec.data() + 9, rx_.data() + head, length);
+    std::memcpy(rec.data() + 9, rx_.Data() + head, length);
     std::uint8_t c1 = 0, c2 = 0;
-    CheckBytes(rx_.data() + 1, frameLength - 3, &c1, &c2, false);
-    if (c1 != rx_[static_cast<std::size_t>(frameLength - 2)] ||
-        c2 != rx_[static_cast<std::size_t>(frameLength - 1)]) {
-        if (acks) SendBlockAck(kNak, address);
+    CheckBytes(rx_.Data() + 1, frameLength - 3, &c1, &c2, false);
+    if (c1 != rx_[frameLength - 2] || c2 != rx_[frameLength - 1]) {
         result_ = LINK_CHECKSUM_ERROR;
+        RefuseBlock(address);
         return false;
     }
     retries_ = 0;
@@ -285,12 +265,14 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
     }
     bytesReceived_ += static_cast<std::int32_t>(length);
     const bool longRecord = kind == kKindMedium || kind == kKindLong;
-    decoded_.Write(rec.data(), static_cast<std::size_t>(longRecord ? kBlockRecordLong : kBlockRecordShort));
+    if (!CaptureWrite(decoded_, rec.data(),
+                      static_cast<std::size_t>(longRecord ? kBlockRecordLong : kBlockRecordShort)))
+        return false;
     if (kind != kKindStatusBlock) {
-        prevBlockAddress_ = address;
+        block_.prevBlockAddress = address;
         vt::le::PutU32(rec, 1, address + length);
     }
-    StepProgress(4);
+    host_.StepProgress(LINK_COLOUR_RECEIVED);
     return true;
 }
 
@@ -302,18 +284,19 @@ void CLoggerLink::ReadBinaryReply() {
         const bool good = AcceptBinaryFrame(frameLength, true);
         const int head = 5 + LengthBytes(rx_[1]);
         const int length = frameLength - head - 2;
-        const std::uint8_t waitSeconds = length >= 5 ? rx_[static_cast<std::size_t>(head + 4)] : 0;
-        ConsumeReceived(frameLength);
-        frameStart_ = -1;
+        const std::uint8_t waitSeconds = length >= 5 ? rx_[head + 4] : 0;
+        rx_.Consume(frameLength);
+        rx_.frameStart = -1;
+        if (state_ == STATE_END) return;  // refused as often as allowed
         if (!good) continue;
         // The logger announces in its reply how much longer it needs before the first block.
         savedTimeout_ = timeoutTicks_;
         timeoutTicks_ += waitSeconds * (1000 / tickMs_);
-        timeoutExtended_ = 1;
-        SendBlockStatus('D');
+        timeoutExtended_ = true;
+        SendBlockStatus(kStatusDownload);
         result_ = LINK_OK;
         recordsAccepted_ = 0;
-        StepProgress(4);
+        host_.StepProgress(LINK_COLOUR_RECEIVED);
         NextState();
         return;
     }
@@ -321,11 +304,11 @@ void CLoggerLink::ReadBinaryReply() {
 
 void CLoggerLink::ReadBinaryBlocks() {
     if (busy_) return;
-    busy_ = 1;
+    busy_ = true;
     const bool got = ReadUnescaped();
-    if (got && frameStart_ >= 0 && FrameGuardExpired()) {
+    if (got && rx_.frameStart >= 0 && FrameGuardExpired()) {
         EndOnThisTick();
-        busy_ = 0;
+        busy_ = false;
         return;
     }
     int frameLength = 0;
@@ -334,15 +317,26 @@ void CLoggerLink::ReadBinaryBlocks() {
         RestoreTimeout();
         const bool endBlock = rx_[1] == kKindEnd;
         const bool good = AcceptBinaryFrame(frameLength, false);
-        ConsumeReceived(frameLength);
-        frameStart_ = -1;
+        rx_.Consume(frameLength);
+        rx_.frameStart = -1;
+        if (state_ == STATE_END || captureFailed_) break;  // refused as often as allowed
         if (good && endBlock) {
             DrainInput();
-            busy_ = 0;
+            busy_ = false;
             NextState();
             return;
         }
         if (ackModeB_ == 1) break;  // one frame a tick while each is acknowledged
     }
-    busy_ = 0;
+    busy_ = false;
+}
+
+// Answers a bad block with NAK (when blocks are acknowledged, the logger sends it again);
+// false once it has been refused as often as the limit allows: the request then ends with the
+// result it holds.
+bool CLoggerLink::RefuseBlock(std::uint32_t address) {
+    if (ackModeB_ != 1) return true;
+    if (!MayRefuseAgain()) return false;
+    SendBlockAck(kNak, address);
+    return true;
 }

@@ -15,6 +15,7 @@ constexpr int kMemoryPiece = 505;  // leading byte, up to 500 data bytes, four t
 
 bool CLoggerLink::OpenForReading(const char* fileName, CRetryFile& file) {
     if (!fileName) decoded_.Close();
+    file.SetSleeper(&sleeper_);
     return file.Open(fileName ? fileName : decodedName_.c_str(),
                      CRetryFile::modeRead | CRetryFile::typeBinary);
 }

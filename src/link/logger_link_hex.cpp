@@ -14,7 +14,18 @@ namespace {
 
 constexpr int kRecordBytesMax = 32;
 constexpr char kEndRecord[] = ":00000001FF";
-constexpr int kEndRecordLength = 11;
+static_assert(sizeof kEndRecord - 1 == kHexEndRecordLength);
+// Below this baud rate (integer division) sending a record list extends the time-out by a tick.
+constexpr int kSlowLineBaud = 946;
+// Characters of a sent record that are not data pairs: ':', length, address, type, checksum
+// (11), the extra byte's pair (2) and the CR of CR mode.
+constexpr int kSentRecordOverhead = 13;
+constexpr int kSentRecordOverheadCr = 14;
+// The repeat-request record: ":03000000" 'A' low high; its byte sum before the checksum is
+// 3 (the length) + 'A' (0x41) + low + high.
+constexpr unsigned kRepeatRequestLetter = 'A';
+constexpr unsigned kRepeatRequestSumBase = 3 + kRepeatRequestLetter;
+static_assert(kRepeatRequestSumBase == 0x44);
 
 void AppendHex(std::string& s, unsigned value, int digits) {
     char buf[8];
@@ -65,9 +76,8 @@ bool RecordChecks(const std::uint8_t* t, int textLength, std::uint8_t* out) {
 
 void CLoggerLink::BuildHexRecords(const std::uint8_t* data, std::int32_t length, bool appendEnd,
                                   std::int16_t startAddress, std::uint8_t extraByte) {
-    if (baud_ > 0) timeoutTicks_ += 946 / baud_;
-    hexRecords_.clear();
-    currentRecord_ = 0;
+    if (baud_ > 0) timeoutTicks_ += kSlowLineBaud / baud_;
+    hex_.ClearRecords();
     std::uint16_t address = static_cast<std::uint16_t>(startAddress);
     for (std::int32_t off = 0; data && off < length; off += kRecordBytesMax) {
         const int n = std::min<std::int32_t>(kRecordBytesMax, length - off);
@@ -84,22 +94,23 @@ void CLoggerLink::BuildHexRecords(const std::uint8_t* data, std::int32_t length,
         }
         AppendHex(rec, (0x100 - (sum & 0xFF)) & 0xFF, 2);
         if (crMode_) rec += '\r';
-        hexRecords_.push_back(std::move(rec));
+        hex_.records.push_back(std::move(rec));
         address = static_cast<std::uint16_t>(address + n);
     }
-    if (appendEnd) hexRecords_.push_back(std::string(kEndRecord) + (crMode_ ? "\r" : ""));
+    if (appendEnd) hex_.records.push_back(std::string(kEndRecord) + (crMode_ ? "\r" : ""));
     // The logger's write replies are checked against the address from the first record on.
-    writeAddress_ = startAddress;
+    hex_.writeAddress = startAddress;
 }
 
 void CLoggerLink::SendHexRecord() {
-    if (currentRecord_ >= hexRecords_.size()) {
+    if (hex_.current >= hex_.records.size()) {
         NextState();
         return;
     }
     ticksSinceProgress_ = 0;
-    const std::string& rec = hexRecords_[currentRecord_];
-    const bool lastIsEnd = currentRecord_ + 1 == hexRecords_.size() && rec.size() == kEndRecordLength;
+    const std::string& rec = hex_.records[hex_.current];
+    const bool lastIsEnd = hex_.current + 1 == hex_.records.size() &&
+                           rec.size() == static_cast<std::size_t>(kHexEndRecordLength);
     if (lastIsEnd) {
         ackModeB_ = 0;
     } else {
@@ -116,8 +127,8 @@ void CLoggerLink::SendHexRecord() {
 }
 
 void CLoggerLink::AdvanceHexRecord() {
-    ++currentRecord_;
-    if (currentRecord_ >= hexRecords_.size()) NextState();
+    ++hex_.current;
+    if (hex_.current >= hex_.records.size()) NextState();
 }
 
 void CLoggerLink::AwaitRecordAck() {
@@ -145,8 +156,8 @@ void CLoggerLink::AwaitRecordAck() {
     if (decision == 1) {
         ticksSinceProgress_ = 0;
         retries_ = 0;
-        ++currentRecord_;
-        if (currentRecord_ >= hexRecords_.size()) {
+        ++hex_.current;
+        if (hex_.current >= hex_.records.size()) {
             NextState();
         } else {
             SendHexRecord();
@@ -169,26 +180,26 @@ void CLoggerLink::SendRepeatRequest(std::int16_t address) {
     const auto a = static_cast<std::uint16_t>(address);
     const unsigned lo = a & 0xFF, hi = a >> 8;
     std::string rec = ":03000000";
-    AppendHex(rec, 0x41, 2);
+    AppendHex(rec, kRepeatRequestLetter, 2);
     AppendHex(rec, lo, 2);
     AppendHex(rec, hi, 2);
-    AppendHex(rec, (0x100 - ((0x44 + lo + hi) & 0xFF)) & 0xFF, 2);
+    AppendHex(rec, (0x100 - ((kRepeatRequestSumBase + lo + hi) & 0xFF)) & 0xFF, 2);
     if (crMode_) rec += '\r';
     WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()), static_cast<int>(rec.size()), false);
     ++retries_;
     ticksSinceProgress_ = 0;
 }
 
-void CLoggerLink::StoreHexRecord(const std::uint8_t* text, int textLength) {
+bool CLoggerLink::StoreHexRecord(const std::uint8_t* text, int textLength) {
     const HexHeader h = DecodeHeader(text);
-    std::span<std::uint8_t> rec(hexRecord_);
+    std::span<std::uint8_t> rec(hex_.record);
     rec[0] = static_cast<std::uint8_t>(h.length);
     vt::le::PutI16(rec, 2, static_cast<std::int16_t>(h.address));
     vt::le::PutU16(rec, 4, static_cast<std::uint16_t>(h.type));
     // Data bytes and the checksum byte; the rest stays as earlier records left it.
-    RecordChecks(text, textLength, hexRecord_.data() + 6);
+    RecordChecks(text, textLength, hex_.record.data() + 6);
     rec[40] = 0;
-    decoded_.Write(hexRecord_.data(), hexRecord_.size());
+    return CaptureWrite(decoded_, hex_.record.data(), hex_.record.size());
 }
 
 void CLoggerLink::ReadHexReplies() {
@@ -199,58 +210,54 @@ void CLoggerLink::ReadHexReplies() {
     }
     bool acknowledged = false, refused = false, dataReceived = false;
     for (;;) {
-        const auto* colon =
-            static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
-        if (!colon) {
-            rxFill_ = 0;
-            break;
-        }
-        ConsumeReceived(static_cast<int>(colon - rx_.data()));
-        if (rxFill_ < 9) break;
-        const HexHeader h = DecodeHeader(rx_.data());
+        if (!rx_.SkipTo(':')) break;
+        if (rx_.Fill() < 9) break;
+        const HexHeader h = DecodeHeader(rx_.Data());
         if (h.type > 2 || h.length > kHexRecordDataMax) {
             if (h.length > kHexRecordDataMax) result_ = LINK_CHECKSUM_ERROR;
-            ConsumeReceived(1);
+            rx_.Consume(1);
             continue;
         }
-        if (rxFill_ < h.textLength) break;
+        if (rx_.Fill() < h.textLength) break;
         if (h.address == 0 && h.type == 0) {
             std::uint8_t data[kHexRecordDataMax + 1] = {};
-            if (!RecordChecks(rx_.data(), h.textLength, data)) {
+            if (!RecordChecks(rx_.Data(), h.textLength, data)) {
                 result_ = LINK_CHECKSUM_ERROR;
             } else if (h.length >= 3 && data[0] == 'A' && state_ == STATE_HEX_WRITE_REPLY &&
-                       !hexRecords_.empty()) {
+                       hex_.CurrentRecord()) {
                 const std::uint16_t reported = static_cast<std::uint16_t>(data[1] | data[2] << 8);
-                const std::string& sent = hexRecords_[std::min(currentRecord_, hexRecords_.size() - 1)];
-                const int sentCount = (static_cast<int>(sent.size()) - (crMode_ ? 14 : 13)) / 2;
-                const auto want = static_cast<std::uint16_t>(writeAddress_ + sentCount);
+                const std::string& sent = *hex_.CurrentRecord();
+                const int sentCount = (static_cast<int>(sent.size()) -
+                                       (crMode_ ? kSentRecordOverheadCr : kSentRecordOverhead)) /
+                                      2;
+                const auto want = static_cast<std::uint16_t>(hex_.writeAddress + sentCount);
                 if (reported == want) {
-                    writeAddress_ = static_cast<std::int16_t>(want);
+                    hex_.writeAddress = static_cast<std::int16_t>(want);
                     acknowledged = true;
                 } else {
                     refused = true;
                 }
             } else if (h.length >= 1 && IsDataReplyLetter(data[0]) &&
                        (state_ == STATE_HEX_REPLY || NextScriptState() == STATE_HEX_REPLY)) {
-                StoreHexRecord(rx_.data(), h.textLength);
-                StepProgress(4);
+                if (!StoreHexRecord(rx_.Data(), h.textLength)) return;
+                host_.StepProgress(LINK_COLOUR_RECEIVED);
                 dataReceived = true;
             }
         }
-        ConsumeReceived(h.textLength);
+        rx_.Consume(h.textLength);
     }
     if (!got) return;
     ticksSinceProgress_ = 0;
     DrainInput();
-    if (acknowledged && !hexRecords_.empty()) {
+    if (acknowledged && !hex_.records.empty()) {
         retries_ = 0;
-        ++currentRecord_;
-        if (currentRecord_ < hexRecords_.size()) {
+        ++hex_.current;
+        if (hex_.current < hex_.records.size()) {
             SendHexRecord();
         } else {
             NextState();
         }
-    } else if (refused && !hexRecords_.empty()) {
+    } else if (refused && !hex_.records.empty()) {
         if (retries_ <= 3) {
             ++retries_;
             SendHexRecord();
@@ -272,25 +279,26 @@ void CLoggerLink::CaptureHex() {
         int i = 0;
         for (; i < n; ++i) {
             const std::uint8_t b = buf[i];
-            if (b == ':') StepProgress(4);
+            if (b == ':') host_.StepProgress(LINK_COLOUR_RECEIVED);
             if (b == ':') {
-                endMatch_ = 1;
-            } else if (b == '0' && endMatch_ >= 1 && endMatch_ < 3) {
-                ++endMatch_;
+                hex_.endMatch = 1;
+            } else if (b == '0' && hex_.endMatch >= 1 && hex_.endMatch < 3) {
+                ++hex_.endMatch;
             } else {
-                endMatch_ = 0;
+                hex_.endMatch = 0;
             }
-            if (endMatch_ == 3) break;
+            if (hex_.endMatch == 3) break;
         }
-        if (endMatch_ != 3) {
-            raw_.Write(buf, static_cast<std::size_t>(n));
+        if (hex_.endMatch != 3) {
+            if (!CaptureWrite(raw_, buf, static_cast<std::size_t>(n))) return;
             continue;
         }
         // The end record has begun: keep what the chunk holds of it and complete the rest.
         int j = i + 1, k = 0;
         while (j < n && k < 8 && buf[j] == kTail[k]) ++j, ++k;
-        raw_.Write(buf, static_cast<std::size_t>(j));
-        raw_.Write(kTail + k, static_cast<std::size_t>(8 - k));
+        if (!CaptureWrite(raw_, buf, static_cast<std::size_t>(j)) ||
+            !CaptureWrite(raw_, kTail + k, static_cast<std::size_t>(8 - k)))
+            return;
         ended = true;
     }
     if (!ended) return;
@@ -301,7 +309,10 @@ void CLoggerLink::CaptureHex() {
 void CLoggerLink::ParseHexCapture() {
     // The whole raw file from its start; appending goes on at its end.
     std::vector<std::uint8_t> all;
-    raw_.Flush();
+    if (!raw_.Flush()) {
+        CaptureFailed();
+        return;
+    }
     if (raw_.Seek(0, SEEK_SET)) {
         std::uint8_t buf[4096];
         std::size_t n;
@@ -366,7 +377,7 @@ void CLoggerLink::ParseHexCapture() {
         }
         ++stored;
         bytesReceived_ += h.length;
-        StoreHexRecord(text, h.textLength);
+        if (!StoreHexRecord(text, h.textLength)) return;
         previous = h.address;
         expected = static_cast<std::uint16_t>(h.address + h.length);
     }
@@ -378,71 +389,76 @@ void CLoggerLink::CaptureHexWithAck() {
         got = true;
         if (!cancel_) ticksSinceProgress_ = 0;
     }
-    if (got && frameStart_ >= 0 && FrameGuardExpired()) {
+    if (got && rx_.frameStart >= 0 && FrameGuardExpired()) {
         EndOnThisTick();
         return;
     }
     const bool requests = ackMode_ == 2;
+    // Refuses the record in hand; false once the record has been refused as often as the
+    // limit allows (the request then ends with this result).
     auto refuse = [&](std::int16_t result) {
+        result_ = result;
+        if (!MayRefuseAgain()) return false;
         if (requests) {
-            SendRepeatRequest(static_cast<std::int16_t>(expectedAddress_));
+            SendRepeatRequest(static_cast<std::int16_t>(hex_.expectedAddress));
         } else {
             SendAckText(false);
+            ++retries_;
         }
-        result_ = result;
+        return true;
     };
     auto repeat = [&]() {
         if (requests) {
-            SendRepeatRequest(static_cast<std::int16_t>(expectedAddress_));
+            SendRepeatRequest(static_cast<std::int16_t>(hex_.expectedAddress));
         } else {
             SendAckText(true);
         }
         result_ = LINK_DUPLICATE_BLOCK;
     };
     auto dropRecord = [&](int count) {
-        ConsumeReceived(count);
-        frameStart_ = -1;
-        endAckSent_ = false;
+        rx_.Consume(count);
+        rx_.frameStart = -1;
+        hex_.endAckSent = false;
     };
     for (;;) {
-        const auto* colon =
-            static_cast<const std::uint8_t*>(std::memchr(rx_.data(), ':', static_cast<std::size_t>(rxFill_)));
-        if (!colon) {
-            rxFill_ = 0;
+        const int colon = rx_.Find(':');
+        if (colon < 0) {
+            rx_.Clear();
             break;
         }
-        if (colon != rx_.data()) {
-            ConsumeReceived(static_cast<int>(colon - rx_.data()));
-            frameStart_ = -1;
-            endAckSent_ = false;
+        if (colon > 0) {
+            rx_.Consume(colon);
+            rx_.frameStart = -1;
+            hex_.endAckSent = false;
         }
-        if (frameStart_ < 0) {
-            frameStart_ = 0;
+        if (rx_.frameStart < 0) {
+            rx_.frameStart = 0;
             frameStartSec_ = NowSeconds();
         }
-        if (rxFill_ < 9) break;
-        HexHeader h = DecodeHeader(rx_.data());
+        if (rx_.Fill() < 9) break;
+        HexHeader h = DecodeHeader(rx_.Data());
         if (h.type > 2) {
             dropRecord(1);
             continue;
         }
         if (h.length > kHexRecordDataMax) {
-            refuse(LINK_CHECKSUM_ERROR);
+            const bool goOn = refuse(LINK_CHECKSUM_ERROR);
             dropRecord(1);
+            if (!goOn) return;
             continue;
         }
         if (h.type == 1) {
             h.textLength = 2 * h.length + 11;
-            if (!endAckSent_ && !requests) SendAckText(true);
-            endAckSent_ = true;
+            if (!hex_.endAckSent && !requests) SendAckText(true);
+            hex_.endAckSent = true;
         }
         const bool sequenceApplies = recordsAccepted_ > 0 && h.type != 1;
-        const bool outOfSequence = h.address != expectedAddress_ && h.address != firstBlock_;
-        if (rxFill_ < h.textLength) {
-            if (rxFill_ >= h.textLength - 2 && sequenceApplies && outOfSequence &&
-                h.address == static_cast<std::uint16_t>(prevRecordAddress_)) {
+        const bool outOfSequence = h.address != hex_.expectedAddress && h.address != firstBlock_;
+        if (rx_.Fill() < h.textLength) {
+            if (rx_.Fill() >= h.textLength - 2 && sequenceApplies && outOfSequence &&
+                h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress)) {
                 repeat();
-                dropRecord(rxFill_);
+                dropRecord(rx_.Fill());
             }
             break;
         }
@@ -453,27 +469,28 @@ void CLoggerLink::CaptureHexWithAck() {
             continue;
         }
         if (sequenceApplies && outOfSequence) {
-            if (h.address == static_cast<std::uint16_t>(prevRecordAddress_)) {
+            if (h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress)) {
                 repeat();
                 dropRecord(h.textLength);
                 continue;
             }
             if (bytesReceived_ == spec_.expectedTotal) {
-                expectedAddress_ = h.address;
+                hex_.expectedAddress = h.address;
             } else {
-                refuse(LINK_SEQUENCE_ERROR);
+                const bool goOn = refuse(LINK_SEQUENCE_ERROR);
                 dropRecord(h.textLength);
+                if (!goOn) return;
                 continue;
             }
         }
-        if (!RecordChecks(rx_.data(), h.textLength, nullptr)) {
-            refuse(LINK_CHECKSUM_ERROR);
+        if (!RecordChecks(rx_.Data(), h.textLength, nullptr)) {
+            const bool goOn = refuse(LINK_CHECKSUM_ERROR);
             dropRecord(h.textLength);
+            if (!goOn) return;
             continue;
         }
         retries_ = 0;
-        const bool moreFollows = std::memchr(rx_.data() + h.textLength, ':',
-                                             static_cast<std::size_t>(rxFill_ - h.textLength)) != nullptr;
+        const bool moreFollows = rx_.Find(':', h.textLength) >= 0;
         if (!moreFollows || h.type == 1) {
             if (requests) {
                 SendRepeatRequest(static_cast<std::int16_t>(h.address + h.length - 1));
@@ -484,10 +501,10 @@ void CLoggerLink::CaptureHexWithAck() {
         }
         ++recordsAccepted_;
         bytesReceived_ += h.length;
-        StoreHexRecord(rx_.data(), h.textLength);
-        prevRecordAddress_ = static_cast<std::int16_t>(h.address);
-        expectedAddress_ = static_cast<std::uint16_t>(h.address + h.length - (requests ? 1 : 0));
-        StepProgress(4);
+        if (!StoreHexRecord(rx_.Data(), h.textLength)) return;
+        hex_.prevRecordAddress = static_cast<std::int16_t>(h.address);
+        hex_.expectedAddress = static_cast<std::uint16_t>(h.address + h.length - (requests ? 1 : 0));
+        host_.StepProgress(LINK_COLOUR_RECEIVED);
         dropRecord(h.textLength);
         if (h.type == 1) {
             DrainInput();
@@ -508,7 +525,7 @@ void CLoggerLink::AwaitTerminator() {
         found = std::memchr(buf, spec_.terminator, static_cast<std::size_t>(n)) != nullptr;
     }
     if (found) {
-        StepProgress(4);
+        host_.StepProgress(LINK_COLOUR_RECEIVED);
         result_ = LINK_OK;
         NextState();
     } else if (any) {

@@ -6,79 +6,76 @@
 
 using namespace link_bytes;
 
+namespace {
+
+constexpr std::uint8_t kMemoryReplyCodeOffset = 0x80;  // reply code = command byte + this
+
+}  // namespace
+
 void CLoggerLink::ReadMemoryReply() {
     if (busy_) return;
-    busy_ = 1;
+    busy_ = true;
     bool got = false;
     for (const std::int64_t since = ReadStart(); KeepReading(since) && ReadChunk(false, false) > 0;)
         got = true;
     if (got) {
         if (FrameGuardExpired()) {
             EndOnThisTick();
-            busy_ = 0;
+            busy_ = false;
             return;
         }
         if (!cancel_) ticksSinceProgress_ = 0;
     }
-    const std::uint8_t code = static_cast<std::uint8_t>(expectedMemoryCode_ + 0x80);
+    const std::uint8_t code = static_cast<std::uint8_t>(memory_.expectedCode + kMemoryReplyCodeOffset);
     for (;;) {
-        if (!headerSeen_) {
-            const auto* lf = static_cast<const std::uint8_t*>(
-                std::memchr(rx_.data(), kLf, static_cast<std::size_t>(rxFill_)));
-            if (!lf) {
-                rxFill_ = 0;
-                break;
-            }
-            ConsumeReceived(static_cast<int>(lf - rx_.data()));
-            int after = rxFill_ - 1;
-            if (after > 0 && rx_[static_cast<std::size_t>(rxFill_ - 1)] == kEsc) --after;
+        if (!memory_.headerSeen) {
+            if (!rx_.SkipTo(kLf)) break;
+            int after = rx_.Fill() - 1;
+            if (after > 0 && rx_[rx_.Fill() - 1] == kEsc) --after;
             if (after < 2) break;
             if (rx_[1] != code) {
-                ConsumeReceived(1);
+                rx_.Consume(1);
                 continue;
             }
-            headerSeen_ = 1;
+            memory_.headerSeen = true;
             frameStartSec_ = NowSeconds();
             ticksSinceProgress_ = 0;
         }
-        const auto* cr = static_cast<const std::uint8_t*>(
-            std::memchr(rx_.data() + 2, kCr, static_cast<std::size_t>(rxFill_ - 2)));
-        if (!cr) {
-            if (rxFill_ >= kReceiveBufferSize) {  // no end in a full buffer: not a frame
-                rxFill_ = 0;
-                headerSeen_ = 0;
+        const int end = rx_.Find(kCr, 2);
+        if (end < 0) {
+            if (rx_.Room() <= 0) {  // no end in a full buffer: not a frame
+                rx_.Clear();
+                memory_.headerSeen = false;
             }
             break;
         }
-        const int end = static_cast<int>(cr - rx_.data());
         // Unescape the code, payload and check byte in place.
         int m = 0;
         for (int i = 1; i < end; ++i) {
-            std::uint8_t b = rx_[static_cast<std::size_t>(i)];
+            std::uint8_t b = rx_[i];
             if (b == kEsc) {
                 if (i + 1 >= end) break;
-                b = static_cast<std::uint8_t>(~rx_[static_cast<std::size_t>(++i)]);
+                b = static_cast<std::uint8_t>(~rx_[++i]);
             }
-            rx_[static_cast<std::size_t>(m++)] = b;
+            rx_[m++] = b;
         }
-        StepProgress(4);
+        host_.StepProgress(LINK_COLOUR_RECEIVED);
         RestoreTimeout();
         std::uint8_t sum = 0;
-        for (int i = 0; i + 1 < m; ++i)
-            sum = static_cast<std::uint8_t>(sum + rx_[static_cast<std::size_t>(i)]);
-        if (m >= 2 && static_cast<std::uint8_t>(-sum) == rx_[static_cast<std::size_t>(m - 1)]) {
-            decoded_.Write(rx_.data() + 1, static_cast<std::size_t>(m - 2));
+        for (int i = 0; i + 1 < m; ++i) sum = static_cast<std::uint8_t>(sum + rx_[i]);
+        if (m >= 2 && static_cast<std::uint8_t>(-sum) == rx_[m - 1]) {
             retries_ = 0;
             result_ = LINK_OK;
+            CaptureWrite(decoded_, rx_.Data() + 1, static_cast<std::size_t>(m - 2));
         } else {
             result_ = LINK_CHECKSUM_ERROR;
         }
-        rxFill_ = 0;
-        headerSeen_ = 0;
+        rx_.Clear();
+        memory_.headerSeen = false;
         DrainInput();
-        busy_ = 0;
+        busy_ = false;
         NextState();
         return;
     }
-    busy_ = 0;
+    busy_ = false;
 }

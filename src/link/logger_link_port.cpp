@@ -50,6 +50,13 @@ constexpr int kOpenSettleMs = 200;
 constexpr int kDtrPulseMs = 250;
 constexpr int kSendWindowSeconds = 10;
 constexpr int kModemByteDelayMs = 10;
+constexpr int kNoDelaySwitch = 1000;              // a switch count no command reaches
+constexpr int kLaterByteDelayMs = 1500;           // the later delay (never reached, see above)
+constexpr std::uint32_t kEscapeGuardMs = 1500;    // silence before and after "+++"
+constexpr int kEscapeByteDelayMs = 400;           // between the characters of "+++"
+constexpr int kModemResetSettleMs = 1000;         // after "ATZ" before the input is drained
+constexpr std::int32_t kPortSpeedAlias = 230400;  // set as the next speed the driver offers
+constexpr std::int32_t kPortSpeedSet = 256000;
 
 // The index of the modem result that a whole line stands for, or -1. A line is a result when
 // it is one digit, or a result word alone or followed by a blank ("CONNECT 9600"); echoed
@@ -72,7 +79,7 @@ int ModemLineResult(std::string_view line) {
 
 }  // namespace
 
-int CLoggerLink::OpenPort(std::uint8_t portIndex, std::int32_t baud, std::uint8_t crMode) {
+int CLoggerLink::OpenPort(std::uint8_t portIndex, std::int32_t baud, bool crMode) {
     portIndex_ = portIndex;
     baud_ = baud;
     crMode_ = crMode;
@@ -92,20 +99,20 @@ int CLoggerLink::OpenPort(std::uint8_t portIndex, std::int32_t baud, std::uint8_
 }
 
 int CLoggerLink::ClosePort() {
-    PauseTicks();
+    host_.PauseTicks();
     if (!port_->IsOpen()) return 0;
     DrainInput();
     port_->Purge();
     return port_->Close() == 0 ? 0 : -1;
 }
 
-int CLoggerLink::SetCommParams(std::int32_t baud, std::uint8_t crMode, std::uint8_t lineCode, bool dtrPulse) {
+int CLoggerLink::SetCommParams(std::int32_t baud, bool crMode, std::uint8_t lineCode, bool dtrPulse) {
     baud_ = baud;
     lineCode_ = lineCode;
     crMode_ = crMode;
     const LineCode& code = kLineCodes[lineCode < kLineCodes.size() ? lineCode : 0];
     vt::LineSettings line;
-    line.baud = baud == 230400 ? 256000 : baud;
+    line.baud = baud == kPortSpeedAlias ? kPortSpeedSet : baud;
     line.parity = code.parity;
     line.dataBits = code.dataBits;
     bool refused = false;
@@ -116,7 +123,7 @@ int CLoggerLink::SetCommParams(std::int32_t baud, std::uint8_t crMode, std::uint
     if (port_->Configure(line) != 0) refused = true;
     if (port_->SetDtr(true) != 0) refused = true;
     if (refused) return vt::kPortRefusedSettings;
-    OnBaudRateChanged(baud);
+    host_.OnBaudRateChanged(baud);
     return 0;
 }
 
@@ -124,7 +131,7 @@ int CLoggerLink::WriteBytes(const std::uint8_t* data, std::int32_t count, bool p
     int n = count > 0 ? port_->Write(data, count) : 0;
     if (n >= 1) {
         zeroWrites_ = 0;
-        if (progress) StepProgress(1);
+        if (progress) host_.StepProgress(LINK_COLOUR_SENT);
         return n;
     }
     port_->ClearErrors();
@@ -139,7 +146,7 @@ int CLoggerLink::ReadBytes(std::uint8_t* buffer, std::int32_t max, bool progress
     int n = max > 0 ? port_->Read(buffer, max) : 0;
     if (n <= 0) return 0;
     if (dropNuls) n = static_cast<int>(std::remove(buffer, buffer + n, std::uint8_t{0}) - buffer);
-    if (progress && n > 0) StepProgress(4);
+    if (progress && n > 0) host_.StepProgress(LINK_COLOUR_RECEIVED);
     return n;
 }
 
@@ -154,11 +161,11 @@ void CLoggerLink::SendCommandBytes() {
         if (remaining == 2) {
             // What the drain throws away while a command goes out is its echo: the echo of the
             // last two bytes is then still to come.
-            echoTailLength_ = DrainCounted() > 0 ? 2 : 0;
-            echoTailPos_ = 0;
-            std::copy_n(send_.data() + sendPos_, 2, echoTail_.begin());
+            modem_.echoTailLength = DrainCounted() > 0 ? 2 : 0;
+            modem_.echoTailPos = 0;
+            std::copy_n(send_.data() + sendPos_, 2, modem_.echoTail.begin());
         }
-        const int written = WriteBytes(send_.data() + sendPos_, crPair ? 2 : 1, progressActive_ != 0);
+        const int written = WriteBytes(send_.data() + sendPos_, crPair ? 2 : 1, progressActive_);
         if (written >= 1) {
             ticksSinceProgress_ = 0;
             deadline = NowSeconds() + kSendWindowSeconds;
@@ -172,22 +179,10 @@ void CLoggerLink::SendCommandBytes() {
 
 int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::int32_t timeoutSeconds,
                                    std::int32_t postDelayMs) {
-    modemResent_ = 0;
-    hexRecords_.clear();
-    currentRecord_ = 0;
-    if (length != -1) {
-        progressActive_ = 1;
-        BeginProgress(length);
-    } else {
-        progressActive_ = 0;
-    }
-    zeroWrites_ = 0;
-    ticksSinceProgress_ = 0;
-    timeoutTicks_ = timeoutSeconds * (1000 / tickMs_);
-    ResetAckChars();
-    port_->ClearErrors();
-    CloseCaptureFiles();
-    ResetScript();
+    modem_.resent = false;
+    progressActive_ = length != -1;
+    if (progressActive_) host_.BeginProgress(length);
+    BeginOwnScript(timeoutSeconds);
     script_[0] = STATE_WAIT;
     script_[1] = STATE_SEND_COMMAND;
     script_[2] = STATE_MODEM_RESULT;
@@ -195,34 +190,30 @@ int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::i
         script_[3] = STATE_WAIT;
         params_[3] = static_cast<std::uint32_t>(postDelayMs);
     }
-    const int n = text ? std::clamp(length, 0, kSendBufferSize - 2) : 0;
-    if (n > 0) std::memcpy(send_.data(), text, static_cast<std::size_t>(n));
-    send_[static_cast<std::size_t>(n)] = kCr;
-    sendLength_ = n + 1;
-    ForgetModemAnswer();
+    SetCommand(reinterpret_cast<const std::uint8_t*>(text), length);
+    send_[static_cast<std::size_t>(sendLength_++)] = kCr;
+    modem_.Forget();
     byteDelay_ = kModemByteDelayMs;
-    delaySwitchCount_ = 1000;
-    laterByteDelay_ = 1500;
-    sendPos_ = 0;
+    delaySwitchCount_ = kNoDelaySwitch;
+    laterByteDelay_ = kLaterByteDelayMs;
     return RunScriptFromStart();
 }
 
 void CLoggerLink::StartEscapeSequence(bool noGaps) {
-    progressActive_ = 1;
-    BeginProgress(3);
+    static constexpr std::uint8_t kEscape[] = {'+', '+', '+'};
+    progressActive_ = true;
+    host_.BeginProgress(static_cast<int>(sizeof kEscape));
     zeroWrites_ = 0;
     ResetScript();
     script_[0] = STATE_WAIT;
-    params_[0] = 1500;
+    params_[0] = kEscapeGuardMs;
     script_[1] = STATE_SEND_COMMAND;
     script_[2] = STATE_WAIT;
-    params_[2] = 1500;
-    std::memcpy(send_.data(), "+++", 3);
-    sendLength_ = 3;
-    sendPos_ = 0;
-    byteDelay_ = noGaps ? 0 : 400;
-    delaySwitchCount_ = 1000;
-    laterByteDelay_ = 1500;
+    params_[2] = kEscapeGuardMs;
+    SetCommand(kEscape, static_cast<int>(sizeof kEscape));
+    byteDelay_ = noGaps ? 0 : kEscapeByteDelayMs;
+    delaySwitchCount_ = kNoDelaySwitch;
+    laterByteDelay_ = kLaterByteDelayMs;
     RunScriptFromStart();
 }
 
@@ -232,59 +223,53 @@ void CLoggerLink::WriteModemReset() {
         WriteBytes(&b, 1, false);
         SleeperRef().SleepMillis(kModemByteDelayMs);
     }
-    SleeperRef().SleepMillis(1000);
+    SleeperRef().SleepMillis(kModemResetSettleMs);
     DrainInput();
 }
 
-void CLoggerLink::ForgetModemAnswer() {
-    textIndex_ = -1;
-    resultIndex_ = -1;
-    echoTailLength_ = 0;
-    echoTailPos_ = 0;
-}
-
 void CLoggerLink::HandleModemLine() {
-    if (textIndex_ <= 0 || textIndex_ >= kTextBufferSize - 1) return;
-    const int index = ModemLineResult(
-        std::string_view(reinterpret_cast<const char*>(text_.data()), static_cast<std::size_t>(textIndex_)));
-    if (index >= 0) resultIndex_ = static_cast<std::int8_t>(index);
+    if (modem_.textIndex <= 0 || modem_.textIndex >= kTextBufferSize - 1) return;
+    const int index = ModemLineResult(std::string_view(reinterpret_cast<const char*>(modem_.text.data()),
+                                                       static_cast<std::size_t>(modem_.textIndex)));
+    if (index >= 0) modem_.resultIndex = static_cast<std::int8_t>(index);
 }
 
 void CLoggerLink::ReadModemResult() {
     port_->ClearErrors();
     std::uint8_t buf[kReadChunkMax];
     const std::int64_t since = ReadStart();
-    while (resultIndex_ < 0 && KeepReading(since)) {
+    while (modem_.resultIndex < 0 && KeepReading(since)) {
         const int n = ReadBytes(buf, kReadChunkMax, false, true);
         if (n <= 0) break;
-        for (int i = 0; i < n && resultIndex_ < 0; ++i) {
+        for (int i = 0; i < n && modem_.resultIndex < 0; ++i) {
             const std::uint8_t b = buf[i];
-            if (echoTailPos_ < echoTailLength_) {
-                if (b == echoTail_[static_cast<std::size_t>(echoTailPos_)]) {
-                    ++echoTailPos_;
+            if (modem_.echoTailPos < modem_.echoTailLength) {
+                if (b == modem_.echoTail[static_cast<std::size_t>(modem_.echoTailPos)]) {
+                    ++modem_.echoTailPos;
                     continue;
                 }
-                echoTailLength_ = 0;  // no echo after all
+                modem_.echoTailLength = 0;  // no echo after all
             }
             if (b == kCr || b == kLf) {
                 HandleModemLine();
-                textIndex_ = -1;
+                modem_.textIndex = -1;
                 continue;
             }
-            if (textIndex_ < 0) textIndex_ = 0;
+            if (modem_.textIndex < 0) modem_.textIndex = 0;
             // A line longer than the buffer is no result; it is kept full until its end.
-            if (textIndex_ < kTextBufferSize - 1) text_[static_cast<std::size_t>(textIndex_++)] = b;
+            if (modem_.textIndex < kTextBufferSize - 1)
+                modem_.text[static_cast<std::size_t>(modem_.textIndex++)] = b;
         }
     }
-    if (resultIndex_ < 0) {
+    if (modem_.resultIndex < 0) {
         if (cancel_) EndOnThisTick();
         return;
     }
     const std::string_view sent(reinterpret_cast<const char*>(send_.data()),
                                 static_cast<std::size_t>(sendLength_));
-    if (sent.find("H0") != std::string_view::npos && resultIndex_ > 0) resultIndex_ = 0;
-    modemNoResponse_ = 0;
-    const ModemResult& r = kModemResults[static_cast<std::size_t>(resultIndex_)];
+    if (sent.find("H0") != std::string_view::npos && modem_.resultIndex > 0) modem_.resultIndex = 0;
+    modem_.noResponse = 0;
+    const ModemResult& r = kModemResults[static_cast<std::size_t>(modem_.resultIndex)];
     switch (r.action) {
         case ModemAction::Next:
             result_ = r.result;

@@ -199,7 +199,7 @@ int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
         switch (cause) {
             case kCauseNone:
             case kCauseBadPath:
-                vt::Sleeper().SleepMillis(kRetryWaitMillis);
+                (sleeper_ ? *sleeper_ : vt::Sleeper()).SleepMillis(kRetryWaitMillis);
                 triesLeft = triesLeft > 10 ? kTriesForBadPath : triesLeft - 1;
                 break;
             case kCauseGeneric:
@@ -208,7 +208,7 @@ int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
             case kCauseHardIO:
             case kCauseSharingViolation:
             case kCauseLockViolation:
-                vt::Sleeper().SleepMillis(kRetryWaitMillis);
+                (sleeper_ ? *sleeper_ : vt::Sleeper()).SleepMillis(kRetryWaitMillis);
                 --triesLeft;
                 break;
             default:  // will not pass: missing file, invalid file, full disk, ...

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/sleeper.h"
+
 // Open causes, numbered as the suite logs them in "FileErrors.txt".
 enum FileCause : int {
     kCauseNone = 0,
@@ -90,12 +92,16 @@ public:
     // Reads one line without its line end (LF or CR LF); false at the end of the file.
     bool ReadString(std::string& line);
 
+    // The sleeper that spaces the tries of an open (null: the program's).
+    void SetSleeper(vt::ISleeper* sleeper) { sleeper_ = sleeper; }
+
     // The number of opens the last OpenWithRetry tried and the cause of its last try.
     int LastTries() const { return lastTries_; }
     int LastCause() const { return lastCause_; }
 
 private:
     IFileOpener* opener_;
+    vt::ISleeper* sleeper_ = nullptr;
     std::FILE* stream_ = nullptr;
     bool text_ = false;
     int lastTries_ = 0;

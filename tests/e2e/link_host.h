@@ -50,12 +50,13 @@ private:
 inline vt::RealClock g_realClock;
 inline vt::RealSleeper g_realSleeper;
 
-class LinkHost final : public CLoggerConnection {
+class LinkHost final : public CBasicLinkHost, public CLoggerConnection {
 public:
     // replyTimeoutSeconds replaces the link kind's reply and AT-command time-outs, so that a
     // silent peer ends a request within a few seconds.
     LinkHost(std::uint8_t linkKind, int replyTimeoutSeconds)
-        : CLoggerConnection(linkKind, std::make_unique<CountingPort>(std::make_unique<vt::PosixSerialPort>()),
+        : CLoggerConnection(linkKind, static_cast<ILinkHost&>(*this),
+                            std::make_unique<CountingPort>(std::make_unique<vt::PosixSerialPort>()),
                             &g_realClock, &g_realSleeper) {
         firstTimeout_ = secondTimeout_ = thirdTimeout_ = atTimeout_ = replyTimeoutSeconds;
     }

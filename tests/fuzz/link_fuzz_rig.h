@@ -14,9 +14,11 @@
 
 namespace linkfuzz {
 
-class Host : public CLoggerConnection {
+class Host : public CBasicLinkHost, public CLoggerConnection {
 public:
-    using CLoggerConnection::CLoggerConnection;
+    Host(std::uint8_t linkKind, std::unique_ptr<vt::ISerialPort> port, vt::IClock* clock,
+         vt::ISleeper* sleeper)
+        : CLoggerConnection(linkKind, static_cast<ILinkHost&>(*this), std::move(port), clock, sleeper) {}
     void ResumeTicks() override { ticking = true; }
     void PauseTicks() override { ticking = false; }
     void SetTickInterval(int ms) override { interval = ms; }

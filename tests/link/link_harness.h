@@ -19,12 +19,11 @@
 
 namespace linktest {
 
-template <class Base>
-class Hosted : public Base {
+// A host that records what the engine asks of it.
+class FakeHost : public ILinkHost {
 public:
-    template <class... A>
-    explicit Hosted(A&&... a) : Base(std::forward<A>(a)...) {}
-
+    void StartTimer(int) override {}
+    void StopTimer() override {}
     void ResumeTicks() override { ticking = true; }
     void PauseTicks() override { ticking = false; }
     void SetTickInterval(int ms) override {
@@ -35,21 +34,41 @@ public:
         range = units;
         pos = 0;
     }
-    void StepProgress(int) override { ++pos; }
+    void StepProgress(int colour) override {
+        ++pos;
+        colours.push_back(colour);
+    }
     int GetProgressPos() override { return pos; }
     int GetProgressRange() override { return range; }
     void ShowTimeRemaining(int seconds) override { remaining.push_back(seconds); }
-    int OnSessionDone() override {
-        ++sessionsDone;
-        return Base::OnSessionDone();
-    }
+    void OnBaudRateChanged(int baud) override { bauds.push_back(baud); }
+    void PumpPendingMessages() override { ++pumps; }
 
     bool ticking = false;
     int interval = CLoggerLink::kTickMs;
     std::vector<int> intervals;
     int range = 0;
     int pos = 0;
+    std::vector<int> colours;
     std::vector<int> remaining;
+    std::vector<int> bauds;
+    int pumps = 0;
+};
+
+// An engine together with its fake host (the host part is built first, so the engine can
+// hold it), counting the sessions that end.
+template <class Base>
+class Hosted : public FakeHost, public Base {
+public:
+    template <class First, class... A>
+    Hosted(First first, std::unique_ptr<vt::ISerialPort> port, A&&... a)
+        : Base(first, static_cast<ILinkHost&>(*this), std::move(port), std::forward<A>(a)...) {}
+
+    int OnSessionDone() override {
+        ++sessionsDone;
+        return Base::OnSessionDone();
+    }
+
     int sessionsDone = 0;
 };
 

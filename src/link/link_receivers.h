@@ -1,0 +1,153 @@
+// The receive state of each protocol the link engine speaks, one small object per protocol,
+// owned by the engine. Each holds only what its states keep from one read to the next; the
+// engine's handlers (one file per protocol) read the port and decide.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "link/link_request.h"
+
+// The bytes read and not yet used, and where the frame being parsed started.
+class ReceiveBuffer {
+public:
+    ReceiveBuffer() : bytes_(kReceiveBufferSize, 0) {}
+
+    std::uint8_t* Data() { return bytes_.data(); }
+    const std::uint8_t* Data() const { return bytes_.data(); }
+    std::uint8_t& operator[](int i) { return bytes_[static_cast<std::size_t>(i)]; }
+    std::uint8_t operator[](int i) const { return bytes_[static_cast<std::size_t>(i)]; }
+    int Fill() const { return fill_; }
+    int Room() const { return kReceiveBufferSize - fill_; }
+    std::uint8_t* End() { return bytes_.data() + fill_; }
+    void Grow(int n) { fill_ = std::clamp(fill_ + n, 0, kReceiveBufferSize); }
+    void SetFill(int n) { fill_ = std::clamp(n, 0, kReceiveBufferSize); }
+    void Clear() { fill_ = 0; }
+    // Removes the first `count` bytes.
+    void Consume(int count) {
+        count = std::clamp(count, 0, fill_);
+        std::memmove(bytes_.data(), bytes_.data() + count, static_cast<std::size_t>(fill_ - count));
+        fill_ -= count;
+    }
+    // The offset of the first `b` at or after `from`, or -1.
+    int Find(std::uint8_t b, int from = 0) const {
+        if (from >= fill_) return -1;
+        const void* p = std::memchr(bytes_.data() + from, b, static_cast<std::size_t>(fill_ - from));
+        return p ? static_cast<int>(static_cast<const std::uint8_t*>(p) - bytes_.data()) : -1;
+    }
+    // Drops what comes before the first `b`; false (and empty) when there is none.
+    bool SkipTo(std::uint8_t b) {
+        const int at = Find(b);
+        if (at < 0) {
+            fill_ = 0;
+            return false;
+        }
+        Consume(at);
+        return true;
+    }
+
+    std::int32_t frameStart = -1;  // -1: no frame begun
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    int fill_ = 0;
+};
+
+// Intel HEX: the record list being sent and the state of the captures.
+struct HexReceiver {
+    // Sending.
+    std::vector<std::string> records;
+    std::size_t current = 0;
+    std::int16_t writeAddress = 0;  // the running address the logger's 'A' replies confirm
+    // Capturing.
+    std::uint8_t endMatch = 0;  // characters of ":00" seen by the plain capture
+    bool endAckSent = false;    // the end record was acknowledged on its type
+    std::uint16_t expectedAddress = 0;
+    std::int16_t prevRecordAddress = 0;
+    std::array<std::uint8_t, kHexCaptureRecordSize> record{};
+
+    void ClearRecords() {
+        records.clear();
+        current = 0;
+    }
+    void ResetCapture() {
+        endMatch = 0;
+        endAckSent = false;
+        expectedAddress = 0;
+    }
+    const std::string* CurrentRecord() const {
+        return records.empty() ? nullptr : &records[std::min(current, records.size() - 1)];
+    }
+    // Feeds one received byte to the watch for the end record's ":00"; true once it is seen.
+    bool MatchEnd(std::uint8_t b) {
+        if (b == ':')
+            endMatch = 1;
+        else if (b == '0' && endMatch >= 1 && endMatch < 3)
+            ++endMatch;
+        else
+            endMatch = 0;
+        return endMatch == 3;
+    }
+};
+
+// Binary blocks: the escape that may end one read, the record being assembled and the
+// previous block's address.
+struct BlockReceiver {
+    bool dlePending = false;
+    std::uint32_t prevBlockAddress = 0xFFFFFFFFu;
+    std::int32_t cancelAcks = 0;  // acknowledgements sent since a cancel
+    std::vector<std::uint8_t> record = std::vector<std::uint8_t>(kBlockRecordLong, 0);
+
+    // Replaces each DLE pair from `from` on by the byte it stands for, in place, also across
+    // two reads.
+    void Unescape(ReceiveBuffer& rx, int from) {
+        int out = from;
+        for (int i = from; i < rx.Fill(); ++i) {
+            const std::uint8_t b = rx[i];
+            if (dlePending && b == link_bytes::kSyn) {
+                // No escape ends in SYN: the DLE was noise and the SYN starts a frame.
+                rx[out++] = b;
+                dlePending = false;
+            } else if (dlePending) {
+                rx[out++] = static_cast<std::uint8_t>(b - 0x20);
+                dlePending = false;
+            } else if (b == link_bytes::kDle) {
+                dlePending = true;
+            } else {
+                rx[out++] = b;
+            }
+        }
+        rx.SetFill(out);
+    }
+};
+
+// Escaped memory frames: the reply code awaited and whether its header has been seen.
+struct MemoryReceiver {
+    std::uint8_t expectedCode = 0;  // the command byte; the reply code is this + 0x80
+    bool headerSeen = false;
+};
+
+// Modem results: the line being read, the result recognised, and the echo of the command's
+// last bytes that is skipped once.
+struct ModemReceiver {
+    std::vector<std::uint8_t> text = std::vector<std::uint8_t>(kTextBufferSize, 0);
+    std::int16_t textIndex = -1;
+    std::int8_t resultIndex = -1;
+    bool resent = false;          // the command has been sent once more
+    std::int32_t noResponse = 0;  // requests that ended without any result
+    std::array<std::uint8_t, 2> echoTail{};
+    std::int32_t echoTailLength = 0;
+    std::int32_t echoTailPos = 0;
+
+    // Forgets the answer read so far, before a command is sent or sent again.
+    void Forget() {
+        textIndex = -1;
+        resultIndex = -1;
+        echoTailLength = 0;
+        echoTailPos = 0;
+    }
+};
