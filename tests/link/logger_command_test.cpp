@@ -8,38 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "command_frames.h"
 #include "link/logger_requests.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The binary command frame as the logger reads it: "....TOLBSC", SYN, then kind 2, address 0,
-// length, data and two check bytes (running sum and sum of sums, the first chosen so that the
-// receiver's sums come out zero), escaped with DLE (+0x20), then EOT CR.
-Bytes Frame(const Bytes& data) {
-    Bytes body{0x02, 0, 0, 0, static_cast<std::uint8_t>(data.size())};
-    body.insert(body.end(), data.begin(), data.end());
-    unsigned a = 0, b = 0;
-    for (std::uint8_t x : body) {
-        a = (a + x) & 0xFF;
-        b = (b + a) & 0xFF;
-    }
-    body.push_back(static_cast<std::uint8_t>(0x200 - a - b));
-    body.push_back(static_cast<std::uint8_t>(b));
-    const std::string lead = "....TOLBSC\x16";
-    Bytes out(lead.begin(), lead.end());
-    for (std::uint8_t x : body) {
-        if (x == 0x04 || x == 0x0D || x == 0x10 || x == 0x16) {
-            out.push_back(0x10);
-            x = static_cast<std::uint8_t>(x + 0x20);
-        }
-        out.push_back(x);
-    }
-    out.push_back(0x04);
-    out.push_back(0x0D);
-    return out;
-}
+using linktest::Frame;
 
 Bytes Text(const std::string& s) {
     return {s.begin(), s.end()};
