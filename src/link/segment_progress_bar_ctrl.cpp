@@ -59,14 +59,17 @@ void CSegmentProgressBar::Draw(wxDC& dc, bool fullPaint) {
     const SegRect client = Client();
     const SegmentPaintPlan plan = model_.PlanPaint(client, fullPaint);
     if (plan.frame) {
-        // Sunken frame on the client rectangle less one pixel at the right and bottom.
+        // Sunken frame on the client rectangle less one pixel at the right and bottom: grey
+        // along the left and top, white along the right and bottom (one-pixel fills, which
+        // land on whole pixels where lines may be smoothed).
         const int r = client.right - 2, b = client.bottom - 2;
-        dc.SetPen(wxPen(Rgb(kSegmentFrameDark)));
-        dc.DrawLine(client.left, b, client.left, client.top);
-        dc.DrawLine(client.left, client.top, r + 1, client.top);
-        dc.SetPen(wxPen(Rgb(kSegmentFrameLight)));
-        dc.DrawLine(r, client.top + 1, r, b);
-        dc.DrawLine(client.left, b, r + 1, b);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(Rgb(kSegmentFrameDark)));
+        dc.DrawRectangle(client.left, client.top, 1, b - client.top);
+        dc.DrawRectangle(client.left, client.top, r - client.left, 1);
+        dc.SetBrush(wxBrush(Rgb(kSegmentFrameLight)));
+        dc.DrawRectangle(r, client.top + 1, 1, b - client.top);
+        dc.DrawRectangle(client.left, b, r - client.left + 1, 1);
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(Rgb(SegmentColour(kSegmentIdleColour))));
         dc.DrawRectangle(ToWx(SegmentProgress::SegmentArea(client)));

@@ -4,6 +4,21 @@
 #include "platform/serial_port_posix.h"
 #include "platform/services.h"
 
+// The connection that tells its window when a session ends.
+class CSerialCommsWnd::ReportingConnection final : public CLoggerConnection {
+public:
+    ReportingConnection(CSerialCommsWnd& wnd, std::uint8_t linkKind, std::unique_ptr<vt::ISerialPort> port)
+        : CLoggerConnection(linkKind, wnd, std::move(port)), wnd_(wnd) {}
+    int OnSessionDone() override {
+        const int r = CLoggerConnection::OnSessionDone();
+        wnd_.OnSessionDone();
+        return r;
+    }
+
+private:
+    CSerialCommsWnd& wnd_;
+};
+
 CSerialCommsWnd::CSerialCommsWnd(wxWindow* parent, int portIndex, std::uint8_t linkKind,
                                  std::unique_ptr<vt::ISerialPort> port, vt::IUiServices* ui)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(1, 1)),
@@ -11,7 +26,7 @@ CSerialCommsWnd::CSerialCommsWnd(wxWindow* parent, int portIndex, std::uint8_t l
       timer_(this, ticks_.TimerId()) {
     Hide();
     if (!port) port = std::make_unique<vt::PosixSerialPort>();
-    connection_ = std::make_unique<CLoggerConnection>(linkKind, *this, std::move(port));
+    connection_ = std::make_unique<ReportingConnection>(*this, linkKind, std::move(port));
     connection_->SetEndPoster([this](std::function<void()> fn) { CallAfter(std::move(fn)); });
     Bind(wxEVT_TIMER, &CSerialCommsWnd::OnTimer, this);
 }

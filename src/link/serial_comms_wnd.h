@@ -27,6 +27,9 @@ public:
     ~CSerialCommsWnd() override;
 
     CLoggerConnection& Connection() { return *connection_; }
+    // The end of a request or identification chain, as the connection reports it; the
+    // exchange window overrides it.
+    virtual void OnSessionDone() {}
     // The bar that the progress calls drive (null: none).
     void SetProgressBar(CSegmentProgressBar* bar) { bar_ = bar; }
     virtual void FillProgress(int colour, int upTo);
@@ -53,6 +56,8 @@ protected:
     void OnTimer(wxTimerEvent& event);
 
 private:
+    class ReportingConnection;
+
     bool Start(int id, int ms) override;
     void Stop(int id) override;
 
