@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/exchange_fixture.h"
+#include "e2e/settings_blocks.h"
 #include "loggersim/logger_image.h"
 
 namespace e2e {
@@ -112,19 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Binary81Info", 81, [](C& l) { return l.RequestInfoBlock(81, {}, false, 0, false); },
                     [](auto& i) { return Binary(i, 'h'); }, R::kBlocks}),
     CaseName);
-
-// Settings blocks as an upload sends them: the short and the long comment.
-Bytes CommentBlocks(const std::string& shortText, const std::string& longText) {
-    Bytes b{7};
-    std::string s = shortText;
-    s.resize(16, ' ');
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(8);
-    std::string l = longText;
-    l.resize(128, '\0');
-    b.insert(b.end(), l.begin(), l.end());
-    return b;
-}
 
 // The ASCII upload: "Z" with the blocks, the closing command, then the comment read back.
 TEST(CommandSetWrites, AsciiUploadIsClosedAndReadBack) {
