@@ -297,6 +297,8 @@ TEST(LoggerCommand, BlockRequestsByType) {
         {"C type 69 binary", Block(B::kComment, 69, kBinaryBlock), Binary({0x02, 'C'}, 2)},
         {"d type 56", Block(B::kDifferential, 56, kDiffBlock), Binary({0x02, 'd'}, 2)},
         {"d type 56 no flag", Block(B::kDifferential, 56, kBinaryBlock), std::nullopt},
+        // The block supports it but the logger speaks ASCII: the binary "d" is not sent.
+        {"d type 56 ASCII", Block(B::kDifferential, 56, Block({{1, 21}, {55, 0x08}})), std::nullopt},
         {"d type 67", Block(B::kDifferential, 67, kDiffBlock), std::nullopt},
         {"d type 1", Block(B::kDifferential, 1, kDiffBlock), std::nullopt},
         {"M type 1 ch 12", Block(B::kMinMax, 1, kAsciiBlock, kCable, 12), Ascii(".TOL10M<", 2, 1, 8)},
