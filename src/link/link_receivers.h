@@ -151,3 +151,8 @@ struct ModemReceiver {
         echoTailPos = 0;
     }
 };
+
+// PAD service lines: the line read so far (7-bit characters, without CR and LF).
+struct PadReceiver {
+    std::string line;  // at most kTextBufferSize - 1 characters
+};

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/dial_text.h"
+
 using namespace link_bytes;
 
 namespace {
@@ -32,12 +34,6 @@ constexpr int kTickLimitSeconds = 3600;
 constexpr std::int32_t kSettleMs = 4000;
 constexpr std::int32_t kMemoryFirstByteDelayMs = 50;
 constexpr std::int32_t kMemoryPacedBytes = 4;
-
-// Characters a dial string may hold; anything else could reach the modem as a command.
-bool IsDialText(std::string_view s) {
-    static constexpr std::string_view kDial = "0123456789*#,+WPT!@ ";
-    return std::all_of(s.begin(), s.end(), [](char c) { return kDial.find(c) != std::string_view::npos; });
-}
 
 void PutEscaped(std::vector<std::uint8_t>& out, std::uint8_t b) {
     if (b == kLf || b == kCr || b == kEsc) {
@@ -127,6 +123,22 @@ int CLoggerConnection::DialNumber(const char* number, const char* prefix, bool p
 int CLoggerConnection::SendEscapeSequence(bool noGaps) {
     StartEscapeSequence(noGaps);
     return 0;
+}
+
+int CLoggerConnection::SendPadCall(const char* address, std::int32_t timeoutSeconds) {
+    const std::string_view text = address ? address : "";
+    // The address goes into the call request as it stands: only dial characters may.
+    if (text.empty() || !IsDialText(text)) return -1;
+    return StartPadCommand(text.data(), static_cast<std::int32_t>(text.size()), timeoutSeconds, 0, true);
+}
+
+int CLoggerConnection::SendPadEscape() {
+    static constexpr char kRecall[] = {static_cast<char>(kDle)};
+    return StartPadCommand(kRecall, 1, kPadEscapeTimeout, 0, false);
+}
+
+int CLoggerConnection::SendPadClear() {
+    return StartPadCommand("CLR", 3, atTimeout_, 0, true);
 }
 
 int CLoggerConnection::SendMemoryCommand(std::uint8_t command, const std::uint8_t* data,

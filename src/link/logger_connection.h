@@ -27,6 +27,7 @@ public:
     static constexpr std::uint8_t kMemWriteNoAddress = 0x2E;
     static constexpr std::uint8_t kMemIdentity = 0x20;
     static constexpr int kAtCommandTimeout = 8;
+    static constexpr int kPadEscapeTimeout = 2;
 
     // The port is the caller's; a null clock or sleeper means the program's services.
     CLoggerConnection(std::uint8_t linkKind, ILinkHost& host, std::unique_ptr<vt::ISerialPort> port,
@@ -51,6 +52,13 @@ public:
     int DialNumber(const char* number, const char* prefix, bool pulse, bool usePrefix, std::int32_t dialTime,
                    std::int32_t carrierWaitSeconds, bool settle);
     int SendEscapeSequence(bool noGaps);
+
+    // The PAD of a packet network: the call request (the address and CR; -1, nothing sent,
+    // when the address is empty or holds a character that is not a dial character), the
+    // recall of the PAD's attention (DLE) and the clear ("CLR").
+    int SendPadCall(const char* address, std::int32_t timeoutSeconds);
+    int SendPadEscape();
+    int SendPadClear();
 
     // Memory transfers. SendMemoryCommand answers -1 when the frame would not fit its buffer.
     int SendMemoryCommand(std::uint8_t command, const std::uint8_t* data, std::int32_t dataLength,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/crc_frame.h"
 #include "link/link_script_table.h"
 #include "platform/services.h"
 
@@ -64,6 +65,16 @@ int CLoggerLink::StartRequest(LinkRequest request) {
     // An unknown kind runs no states.
     const std::uint8_t kind = spec.kind < REPLY_KIND_COUNT ? spec.kind : std::uint8_t{REPLY_WAIT_ONLY};
     const ReplyScript& script = kReplyScripts[kind];
+    // A command that cannot be put into a CRC frame is refused before anything changes.
+    std::array<std::uint8_t, kSendBufferSize> framed{};
+    int framedLength = 0;
+    if (kind == REPLY_CRC_BLOCKS) {
+        framedLength = crc_frame::Build(
+            std::span(reinterpret_cast<const std::uint8_t*>(request.command ? request.command : ""),
+                      request.command ? static_cast<std::size_t>(std::max(request.commandLength, 0)) : 0u),
+            framed);
+        if (framedLength < 0) return -1;
+    }
 
     if (request.progressUnits == -1) {
         progressActive_ = false;
@@ -132,7 +143,10 @@ int CLoggerLink::StartRequest(LinkRequest request) {
     ackMode_ = static_cast<std::uint8_t>(request.ackMode);
 
     sendLength_ = 0;
-    if (std::find(script_.begin(), script_.end(), STATE_SEND_COMMAND) != script_.end() && request.command) {
+    if (kind == REPLY_CRC_BLOCKS) {
+        SetCommand(framed.data(), framedLength);  // framed already, CR included
+    } else if (std::find(script_.begin(), script_.end(), STATE_SEND_COMMAND) != script_.end() &&
+               request.command) {
         SetCommand(reinterpret_cast<const std::uint8_t*>(request.command), request.commandLength);
         if (crMode_ && (sendLength_ == 0 || send_[static_cast<std::size_t>(sendLength_ - 1)] != kCr))
             send_[static_cast<std::size_t>(sendLength_++)] = kCr;
@@ -260,6 +274,7 @@ int CLoggerLink::DrainCounted() {
 }
 
 void CLoggerLink::ResetReceiveParser() {
+    pad_.line.clear();
     block_.dlePending = false;
     memory_.headerSeen = false;
     hex_.ResetCapture();
@@ -404,6 +419,13 @@ void CLoggerLink::RunState() {
         case STATE_BINARY_REPLY: ReadBinaryReply(); return;
         case STATE_BINARY_BLOCKS: ReadBinaryBlocks(); return;
         case STATE_MEMORY_REPLY: ReadMemoryReply(); return;
+        case STATE_PAD_REPLY: ReadPadReply(); return;
+        case STATE_CRC_FRAMES: ReadCrcFrames(); return;
+        case STATE_SIGNAL_QUALITY: ReadSignalQuality(); return;
+        case STATE_CAPTURE_LINES: CaptureLines(); return;
+        case STATE_CR_LINES: ReadCrLines(); return;
+        case STATE_RAW_CAPTURE: CaptureRaw(); return;
+        case STATE_EXPECT_TEXT: ExpectText(); return;
         case STATE_SEND_COMMAND:
         case STATE_SEND_LIST_COMMAND:
             if (sendLength_ - sendPos_ > 2) DrainInput();
@@ -494,6 +516,7 @@ void CLoggerLink::OnTick() {
         result_ = LINK_CAPTURE_FILE_ERROR;
     }
     if (cancel_) result_ = LINK_CANCELLED;
+    if (script_[0] == STATE_SEND_LIST_COMMAND && ContinueCommandList()) return;
     OnRequestDone();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "link/hex_pair_decoder.h"
+#include "link/link_command_list.h"
 #include "link/link_host.h"
 #include "link/link_receivers.h"
 #include "link/link_request.h"
@@ -108,6 +109,18 @@ public:
     void SendBlockAck(std::uint8_t status, std::uint32_t address);
     void SendBlockStatus(std::uint8_t status);
 
+    // The PAD dialogue: sends a text to the PAD (with CR when addCR) after 750 ms and reads
+    // one service line.
+    int StartPadCommand(const char* text, std::int32_t length, std::int32_t timeoutSeconds, int unused,
+                        bool addCR);
+    // CRC frames: writes the frame of the command into the send buffer; L + 1, or -1 when the
+    // command cannot be framed (nothing is sent then).
+    int BuildCrcFrame(const char* command, std::int32_t length);
+    static void Crc16(const std::uint8_t* bytes, std::int32_t length, std::uint8_t out[2]);
+
+    // Command lists: runs the list's first node; each later node follows on the tick.
+    int RunCommandList(const LinkCommandList& list);
+
     // Capture readers; a null name means the decoded file of the port.
     int ReadCaptureRaw(std::uint8_t* dest, std::int32_t n, const char* fileName = nullptr);
     int ReadCaptureRecords(std::uint8_t* dest, std::int32_t n, bool requireEnd,
@@ -192,6 +205,11 @@ protected:
     void CaptureLines();
     void CaptureRaw();
     void ReadCrLines();
+    void ReadPadReply();
+    void ReadCrcFrames();
+    void ParseCrcFrames();
+    void ReadSignalQuality();
+    void ExpectText();
 
     // Helpers of the handlers.
     void SendAckText(bool ack);
@@ -208,6 +226,15 @@ protected:
     bool StoreHexRecord(const std::uint8_t* text, int textLength);
     void AdvanceHexRecord();
     void SetCommand(const std::uint8_t* bytes, int length);
+    // The whole raw capture file (appending goes on at its end afterwards).
+    bool ReadWholeRaw(std::vector<std::uint8_t>& all);
+    // Runs the current node of the command list.
+    void RunCommandNode();
+    // After a node ended: runs it again or the next one; false when the list is over.
+    bool ContinueCommandList();
+    // Reads what the port has into the receive buffer (NUL bytes removed), restarting the
+    // buffer when it holds more than `keep` bytes; true when anything came.
+    bool ReadText(int keep);
 
     // Injected services.
     ILinkHost& host_;
@@ -238,6 +265,8 @@ protected:
     BlockReceiver block_;
     MemoryReceiver memory_;
     ModemReceiver modem_;
+    PadReceiver pad_;
+    CommandListState list_;
 
     std::uint8_t state_ = STATE_END;
     bool sessionClosed_ = true;

@@ -307,18 +307,8 @@ void CLoggerLink::CaptureHex() {
 }
 
 void CLoggerLink::ParseHexCapture() {
-    // The whole raw file from its start; appending goes on at its end.
     std::vector<std::uint8_t> all;
-    if (!raw_.Flush()) {
-        CaptureFailed();
-        return;
-    }
-    if (raw_.Seek(0, SEEK_SET)) {
-        std::uint8_t buf[4096];
-        std::size_t n;
-        while ((n = raw_.Read(buf, sizeof buf)) > 0) all.insert(all.end(), buf, buf + n);
-    }
-    raw_.Seek(0, SEEK_END);
+    if (!ReadWholeRaw(all)) return;
     const int size = static_cast<int>(all.size());
     int stored = 0;
     std::uint16_t expected = 0, previous = 0;

@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         // NAK, and the logger sends the record again.
         FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_OK, true, 5000},
         FaultCase{"BadCheckTwiceInARow", Faults({"bad-check:5:2"}), LINK_OK, true, 5000},
+        // Every record spoilt, and the logger sends it again after every NAK: the link refuses
+        // it four times and ends, long before its silence time-out could.
+        FaultCase{"BadCheckForEver", Faults({"bad-check:1:0", "stubborn"}), LINK_CHECKSUM_ERROR, false, 4000},
         // The logger misses the ACK and sends record 3 again: dropped, acknowledged again.
         FaultCase{"RepeatRecord", Faults({"repeat-record:3"}), LINK_OK, true, 5000},
         // A gap: every later record is refused until the logger gives up; the sequence error stays.

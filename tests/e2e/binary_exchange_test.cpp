@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LongBlocks", {"--block-size", "300"}, LINK_OK, true, 5000},
         // NAK for the block's address; the logger sends it again.
         FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_OK, true, 5000},
+        // Every block spoilt, and the logger sends it again after every NAK: the link refuses it
+        // four times and ends.
+        FaultCase{"BadCheckForEver", Faults({"bad-check:1:0", "stubborn"}), LINK_CHECKSUM_ERROR, false, 4000},
         // Sent twice: ACK for the expected address, stored once; the next block clears the result.
         FaultCase{"RepeatBlock", Faults({"repeat-record:2"}), LINK_OK, true, 5000},
         FaultCase{"RepeatLastBlock", Faults({"repeat-record:5"}), LINK_OK, true, 5000},

@@ -35,12 +35,13 @@ struct Rig {
         link = std::make_unique<Host>(1, std::move(p), &clock, &sleeper);
         link->OpenPort(0, 115200, 0);
     }
-    // Schedules the input: the first byte sets the piece length (1 to 64), pieces 100 ms apart.
-    void Schedule(std::span<const std::uint8_t> input) {
+    // Schedules the input: the first byte sets the piece length (1 to 64), pieces 100 ms apart
+    // from `firstMs` on.
+    void Schedule(std::span<const std::uint8_t> input, std::int64_t firstMs = 100) {
         if (input.empty()) return;
         const std::size_t piece = 1 + input[0] % 64;
         input = input.subspan(1);
-        std::int64_t at = 100;
+        std::int64_t at = firstMs;
         for (std::size_t off = 0; off < input.size(); off += piece, at += 100) {
             port->Deliver(at, input.subspan(off, std::min(piece, input.size() - off)));
         }

@@ -91,3 +91,46 @@ write(d, 'hex_records', hex_capture(16, 0, 0, series[:17]) * 2 + hex_capture(16,
 write(d, 'block_records', block_record(5, 0, b'\x01') + block_record(0, 0, series[:200]) +
       block_record(0, 0, series[:200]) + block_record(64, 200, series[:238]) + block_record(1, 438, b''))
 write(d, 'memory_payloads', (b'\x01' + series * 2 + b'\xe1\xe2\xe3\xe4')[:505] * 3 + b'\x01' + series[:162] + b'\xe1' * 4)
+
+d = 'corpus/pad_line_fuzz'
+write(d, 'connected', b'\x01\x07\r\nCOM\r\n')
+write(d, 'clear_cause', b'\x01\x03\r\nCLR NP C:13\r\n')
+write(d, 'grows_then_clears', b'\x00\x05NUI?\r\n' + bytes([0xC3, 0x4C, 0xD2]) + b' CONF\r')
+write(d, 'error_and_prompt', b'\x01\x40ERR COM\r\n*\r\nCLR 999\r')
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def crc_chars(crc):
+    out = b''
+    for b in (crc >> 8 & 0x7F, crc & 0x7F):
+        out += bytes([b + 0x40 if b < 0x20 else b])
+    return out
+
+
+def crc_frame(data, last, spoil=0):
+    length = len(data) + 12
+    head = bytes([0x01, 0x40 + (length & 0x3F), 0x50 | (0x20 if last else 0) | (length >> 6 & 1)]) + b'!AAAA'
+    tail = bytearray(crc_chars(crc16(data)))
+    tail[1] = (tail[1] + spoil) & 0xFF
+    return head + crc_chars(crc16(head)) + bytes(data) + bytes(tail)
+
+
+d = 'corpus/crc_frame_fuzz'
+write(d, 'two_frames', b'\x20' + crc_frame(b'a\x01b', False) + crc_frame(series[32:132], True))
+write(d, 'bad_and_oversized', b'\x05' + crc_frame(b'q', False, 1) + b'\x01\x41\x50!A' + crc_frame(b'ok', True))
+write(d, 'size_codes', b'\x3f' + bytes([0x01, 0x4C, 0x71]) + crc_frame(series[:115], True))
+
+d = 'corpus/text_reply_fuzz'
+write(d, 'lines', b'\x00\x08first line\n\x00second line\r\n')
+write(d, 'signal', b'\x01\x04\r\n+CSQ: 17,0\r\n\r\nOK\r\n')
+write(d, 'cr_lines', b'\x02\x03ONE\rTWO\rTHREE\rFOUR\r' + b'n' * 300 + b'\r')
+write(d, 'raw', b'\x03\x10' + series)
+write(d, 'pager', b'\x04\x02noise\r\nID=\r\x1b[p\r\x06\r')

@@ -71,6 +71,9 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
                 ++i;
                 break;
             case Ack::kNak:
+                // A stubborn logger sends the refused record again for as long as it is refused.
+                if (++tries >= kMaxTries && !faults_.Armed(Fault::Stubborn)) return;
+                break;
             case Ack::kNone:
                 if (++tries >= kMaxTries) return;
                 break;

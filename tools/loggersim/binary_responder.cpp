@@ -106,7 +106,8 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
         }
         repeatPending = false;
         tries = ok ? 0 : tries + 1;
-        if (tries >= kMaxTries) return;
+        // A stubborn logger sends the refused block again for as long as it is refused.
+        if (tries >= kMaxTries && !faults_.Armed(Fault::Stubborn)) return;
         auto at = std::find_if(blocks.begin(), blocks.end(),
                                [&](const Block& b) { return b.address == a->address; });
         if (at != blocks.end())

@@ -24,6 +24,7 @@ enum class Fault : std::uint8_t {
     Error,         // a modem command is answered with ERROR
     NoCarrier,     // a modem command is answered with NO CARRIER
     ModemSilence,  // a modem command gets no answer
+    Stubborn,      // a refused record or block is sent again however often it is refused
     kCount
 };
 
@@ -47,6 +48,7 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::Error, "error", "modem command"},
     {Fault::NoCarrier, "no-carrier", "modem command"},
     {Fault::ModemSilence, "modem-silence", "modem command"},
+    {Fault::Stubborn, "stubborn", "armed for the whole run"},
 }};
 
 class FaultPlan {

@@ -5,12 +5,14 @@
 
 #include "ascii_responder.h"
 #include "binary_responder.h"
+#include "crc_responder.h"
 #include "memory_responder.h"
 
 namespace sim {
 namespace {
 
 constexpr std::size_t kRecentMax = 16;
+constexpr std::uint8_t kCrcStart = 0x01;
 constexpr int kWakeUpRun = 4;
 constexpr int kWakeUpEndMs = 100;  // silence that ends a run of "A" without a CR
 
@@ -43,6 +45,12 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
             if (wakeRun_ == 0) return;
             AnswerWakeUp(port, img);
             continue;
+        }
+        if (b == kCrcStart) {
+            recent_.clear();
+            Log("CRC frame");
+            CrcResponder(port, faults_, settings_.ackTimeoutMs).Serve(img);
+            return;
         }
         if (b == kLf) {
             recent_.clear();

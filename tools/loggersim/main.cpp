@@ -12,6 +12,8 @@
 #include "logger_image.h"
 #include "logger_sim.h"
 #include "modem_front.h"
+#include "pad_network.h"
+#include "pager_service.h"
 #include "pty_line.h"
 
 namespace {
@@ -29,6 +31,11 @@ Options:
   --number DIGITS    phone number of the built-in logger (for --modem; default: any)
   --modem            put a Hayes modem in front: AT commands, dial to connect, +++ to escape
   --dial-ms MS       time a dial takes before CONNECT (default 500)
+  --pad              put a packet network's PAD in front: call an address, DLE to recall,
+                     CLR to clear (the logger answers the address given by --number)
+  --pager-number DIGITS
+                     with --modem: the number of a paging service behind the modem
+  --pager-log FILE   append each page the service accepts to FILE ("id<TAB>message")
   --baud N           pace the logger's output at this baud rate, 10 bits a byte (default
                      9600; 0 for no pacing)
   --line-baud N      the logger listens only at this speed: commands sent while the program's
@@ -94,8 +101,8 @@ bool ToInt(const char* s, int lo, int hi, int& out) {
 
 int main(int argc, char** argv) {
     int type = 56, baud = 9600, dialMs = 500, lineBaud = 0;
-    bool modem = false;
-    std::string number;
+    bool modem = false, pad = false;
+    std::string number, pagerNumber, pagerLog;
     std::vector<std::string> images;
     sim::FaultPlan faults;
     sim::SimSettings settings;
@@ -109,6 +116,12 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") return Usage(nullptr);
         if (a == "--modem") {
             modem = true;
+        } else if (a == "--pad") {
+            pad = true;
+        } else if (a == "--pager-number" || a == "--pager-log") {
+            const char* v = value();
+            if (!v) return Usage((a + " needs a value").c_str());
+            (a == "--pager-number" ? pagerNumber : pagerLog) = v;
         } else if (a == "--no-ack") {
             settings.noAck = true;
         } else if (a == "--verbose") {
@@ -174,25 +187,41 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::size_t active = 0;
+    bool paging = false;
     sim::LoggerSim logger(faults, settings);
+    sim::PagerService pager(faults, pagerLog);
+    auto reach = [&](const std::string& dialled) {
+        for (std::size_t i = 0; i < loggers.size(); ++i) {
+            if (loggers[i].Number().empty() || loggers[i].Number() == dialled) {
+                active = i;
+                return true;
+            }
+        }
+        return false;
+    };
     sim::ModemFront front(
         line, faults,
         [&](const std::string& dialled) {
-            for (std::size_t i = 0; i < loggers.size(); ++i) {
-                if (loggers[i].Number().empty() || loggers[i].Number() == dialled) {
-                    active = i;
-                    return true;
-                }
-            }
-            return false;
+            paging = !pagerNumber.empty() && dialled == pagerNumber;
+            return paging || reach(dialled);
         },
         dialMs);
+    sim::PadNetwork network(line, reach);
     for (;;) {
         if (modem && !front.InDataMode()) {
             front.ServeCommandMode(1000);
             continue;
         }
-        sim::SimPort& port = modem ? static_cast<sim::SimPort&>(front) : line;
-        logger.Serve(port, loggers[active], 1000);
+        if (pad && !network.InDataMode()) {
+            network.ServeCommandMode(1000);
+            continue;
+        }
+        sim::SimPort& port = modem ? static_cast<sim::SimPort&>(front)
+                             : pad ? static_cast<sim::SimPort&>(network)
+                                   : line;
+        if (modem && paging)
+            pager.Serve(port, 1000);
+        else
+            logger.Serve(port, loggers[active], 1000);
     }
 }

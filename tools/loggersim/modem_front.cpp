@@ -132,6 +132,17 @@ void ModemFront::RunCommand(const std::string& line) {
                 Answer(kConnect);
                 return;
             }
+            case 'I':
+                // Identification: a line of text.
+                number(0);
+                SendText("\r\nSIMULATED MODEM 1\r\n");
+                break;
+            case '+':
+                // The signal quality of a radio modem (rssi, ber).
+                if (line.compare(i, 3, "CSQ") != 0) return Answer(kError);
+                i += 3;
+                SendText("\r\n+CSQ: 21,0\r\n");
+                break;
             case '&': {
                 const char sub = i < line.size() ? line[i++] : '\0';
                 number(0);

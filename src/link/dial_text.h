@@ -1,0 +1,12 @@
+// Texts sent to a modem, packet network or pager as a number (dial strings, PAD addresses,
+// pager ids) may hold only dial characters: anything else could reach the far end as a
+// command or change the frame the text is put in.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+inline bool IsDialText(std::string_view s) {
+    static constexpr std::string_view kDial = "0123456789*#,+WPT!@ ";
+    return std::all_of(s.begin(), s.end(), [](char c) { return kDial.find(c) != std::string_view::npos; });
+}

@@ -1,0 +1,249 @@
+// Faults of the line and the disk: a capture that cannot be stored ends its request with
+// LINK_CAPTURE_FILE_ERROR, and a logger that keeps sending a bad record or block is refused a
+// limited number of times before the request ends.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <functional>
+
+#include "link/crc_frame.h"
+#include "link_harness.h"
+#include "peer_frames.h"
+
+namespace linktest {
+namespace {
+
+// Limits the size of every file this process writes for the life of the object. Writing past
+// the limit then fails with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t previous_ = SIG_DFL;
+};
+
+constexpr rlim_t kSmallDisk = 1024;
+
+// Intel HEX records of 16 bytes from address 0, then the end record.
+std::string HexReply(int records) {
+    std::string s;
+    for (int i = 0; i < records; ++i) s += HexRecord(static_cast<unsigned>(16 * i), 0, Series(16, i));
+    return s + ":00000001FF";
+}
+
+// Binary blocks of 200 bytes and the end block, as one stream.
+std::vector<std::uint8_t> BlockReply(int blocks) {
+    std::vector<std::uint8_t> all;
+    for (int i = 0; i < blocks; ++i) {
+        const auto f = BlockFrame(0, static_cast<std::uint32_t>(200 * i), Series(200, i));
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    const auto end = BlockFrame(1, static_cast<std::uint32_t>(200 * blocks), {});
+    all.insert(all.end(), end.begin(), end.end());
+    return all;
+}
+
+// Answers every memory read frame (up to its CR) with a payload of the asked length.
+void AnswerMemoryReads(vt::FakeSerialPort& port) {
+    auto pending = std::make_shared<std::vector<std::uint8_t>>();
+    port.SetPeer([pending](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        pending->insert(pending->end(), w.begin(), w.end());
+        if (pending->empty() || pending->back() != 0x0D) return;
+        const auto b = UnescapeMemoryRequest(*pending);
+        pending->clear();
+        const int count = b[5] | b[6] << 8;
+        std::vector<std::uint8_t> payload{0x01};
+        const auto data = Series(count, 0x30);
+        payload.insert(payload.end(), data.begin(), data.end());
+        payload.insert(payload.end(), {0xE1, 0xE2, 0xE3, 0xE4});
+        p.Deliver(100, MemoryReply(0xA2, payload));
+    });
+}
+
+struct CaptureCase {
+    const char* legend;
+    std::function<void(Rig<>&)> start;  // attaches the logger and starts the request
+};
+
+// A logger that answers a one-letter command with `reply` at once.
+void AnswerAtOnce(Rig<>& rig, std::vector<std::uint8_t> reply) {
+    rig.port->SetPeer([reply](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (w.size() == 1 && w[0] == 'C') p.Deliver(100, reply);
+    });
+}
+
+// Answers the CRC frame of "C" (it ends with CR) with `reply`.
+void AnswerCrc(Rig<>& rig, std::vector<std::uint8_t> reply) {
+    rig.port->SetPeer([reply](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (!w.empty() && w.back() == 0x0D) p.Deliver(100, reply);
+    });
+}
+
+// A logger that sends each record after the acknowledgement of the one before.
+void AnswerRecordByRecord(Rig<>& rig, int records) {
+    auto next = std::make_shared<int>(0);
+    rig.port->SetPeer([next, records](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (!(w.size() == 1 && (w[0] == 'C' || w[0] == 0x06))) return;
+        const int i = (*next)++;
+        if (i < records)
+            p.Deliver(10, HexRecord(static_cast<unsigned>(16 * i), 0, Series(16, i)));
+        else if (i == records)
+            p.Deliver(10, ":00000001FF");
+    });
+}
+
+std::vector<CaptureCase> CaptureCases() {
+    return {
+        {"Intel HEX, plain capture",
+         [](Rig<>& rig) {
+             const std::string reply = HexReply(400);
+             AnswerAtOnce(rig, Bytes(reply));
+             LinkReplySpec spec;
+             spec.kind = REPLY_HEX_CAPTURE;
+             rig.link->StartRequest(CommandRequest(spec, "C", 2));
+         }},
+        {"Intel HEX, record by record",
+         [](Rig<>& rig) {
+             AnswerRecordByRecord(rig, 400);
+             LinkReplySpec spec;
+             spec.kind = REPLY_HEX_CAPTURE;
+             LinkRequest r = CommandRequest(spec, "C", 2);
+             r.ackMode = 1;
+             rig.link->StartRequest(r);
+         }},
+        {"binary blocks",
+         [](Rig<>& rig) {
+             AnswerAtOnce(rig, BlockReply(20));
+             LinkReplySpec spec;
+             spec.kind = REPLY_BINARY_DOWNLOAD;
+             LinkRequest r = CommandRequest(spec, "C", 2);
+             r.ackModeB = 0;
+             rig.link->StartRequest(r);
+         }},
+        {"memory frames",
+         [](Rig<>& rig) {
+             AnswerMemoryReads(*rig.port);
+             rig.link->RequestStatusArea(14);
+         }},
+        {"CRC frames",
+         [](Rig<>& rig) {
+             std::vector<std::uint8_t> reply;
+             for (int i = 0; i < 20; ++i) {
+                 std::vector<std::uint8_t> frame(100 + 12 + 1);
+                 const auto data = Series(100, 0x20 + i);
+                 crc_frame::Build(data, frame);
+                 if (i < 19) frame[2] &= static_cast<std::uint8_t>(~crc_frame::kFlagLast);
+                 reply.insert(reply.end(), frame.begin(), frame.end() - 1);  // the CR is the program's
+             }
+             AnswerCrc(rig, reply);
+             LinkReplySpec spec;
+             spec.kind = REPLY_CRC_BLOCKS;
+             rig.link->StartRequest(CommandRequest(spec, "C", 2));
+         }},
+        {"text capture",
+         [](Rig<>& rig) {
+             AnswerAtOnce(rig, Bytes(std::string(3000, 't')));
+             LinkReplySpec spec;
+             spec.kind = REPLY_LINE_CAPTURE;
+             rig.link->StartRequest(CommandRequest(spec, "C", 1));
+         }},
+        {"signal quality",
+         [](Rig<>& rig) {
+             AnswerAtOnce(rig, Bytes("+CSQ: 17,0\r\n" + std::string(3000, ' ') + "OK\r\n"));
+             LinkReplySpec spec;
+             spec.kind = REPLY_SIGNAL_QUALITY;
+             rig.link->StartRequest(CommandRequest(spec, "C", 1));
+         }},
+    };
+}
+
+// The same exchange with room on the disk ends well, so the limit is what makes it fail.
+TEST(CaptureFileFault, EveryCaptureKindFailsWhenTheDiskIsFull) {
+    for (const CaptureCase& c : CaptureCases()) {
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.legend << (full ? ", disk full" : ", room on the disk"));
+            Rig<> rig;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (full) limit = std::make_unique<FileSizeLimit>(kSmallDisk);
+            c.start(rig);
+            rig.Run(5000);
+            limit.reset();
+            EXPECT_FALSE(rig.link->ticking) << "the request did not end";
+            EXPECT_EQ(rig.link->Result(), full ? LINK_CAPTURE_FILE_ERROR : LINK_OK);
+            EXPECT_EQ(rig.link->sessionsDone, 1);
+        }
+    }
+}
+
+// A logger that sends the same bad record again after every refusal, for ever.
+TEST(RefusalLimit, ABadRecordIsRefusedFourTimesThenTheRequestEnds) {
+    struct Case {
+        const char* legend;
+        int ackMode;
+        const char* refusalStart;  // how the engine's refusal begins
+    };
+    for (const Case& c : std::vector<Case>{{"ACK/NAK", 1, "\x15"}, {"request records", 2, ":03000000"}}) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        int refusals = 0;
+        const std::string bad = HexRecord(0, 0, Series(16), 1);
+        const std::string start = c.refusalStart;
+        rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            const std::string text(w.begin(), w.end());
+            if (text == "C") return p.Deliver(100, bad);
+            if (text.rfind(start, 0) == 0) {
+                ++refusals;
+                p.Deliver(100, bad);
+            }
+        });
+        LinkReplySpec spec;
+        spec.kind = REPLY_HEX_CAPTURE;
+        LinkRequest r = CommandRequest(spec, "C", 2);
+        r.ackMode = c.ackMode;
+        rig.link->StartRequest(r);
+        rig.Run(2000);
+        EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+        EXPECT_EQ(refusals, CLoggerLink::kRetryLimit);
+        EXPECT_EQ(rig.link->Result(), LINK_CHECKSUM_ERROR);
+    }
+}
+
+TEST(RefusalLimit, ABadBlockIsRefusedFourTimesThenTheRequestEnds) {
+    Rig<> rig;
+    int naks = 0;
+    const auto bad = BlockFrame(0, 0, Series(40), 1);
+    rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (w.size() == 1 && w[0] == 'B') return p.Deliver(100, bad);
+        // An acknowledgement frame: SYN, kind 3, address, length 1, status (unescaped here).
+        if (w.size() >= 7 && w[0] == 0x16 && w[1] == 3 && w[6] == 0x15) {
+            ++naks;
+            p.Deliver(100, bad);
+        }
+    });
+    LinkReplySpec spec;
+    spec.kind = REPLY_BINARY_DOWNLOAD;
+    LinkRequest r = CommandRequest(spec, "B", 2);
+    r.ackModeB = 1;
+    rig.link->StartRequest(r);
+    rig.Run(2000);
+    EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+    EXPECT_EQ(naks, CLoggerLink::kRetryLimit);
+    EXPECT_EQ(rig.link->Result(), LINK_CHECKSUM_ERROR);
+}
+
+}  // namespace
+}  // namespace linktest
