@@ -186,12 +186,11 @@ int CLoggerInfo::ReadInfoBlock(CLoggerLink& link, int typeCode, int flag, const 
             case SiteFrom::kSerialNumber:
                 m_siteId.SplitSerialNumber(vt::le::U16(block, rule->siteOffset), zone, location);
                 break;
-            case SiteFrom::kResolved: {
-                char id[CSiteIdCodec::kSiteIdLength];
-                std::memcpy(id, at, sizeof id);
-                m_siteId.ResolveSiteId(id, zone, location);
+            case SiteFrom::kResolved:
+                // The id is normalised where it stands in the block.
+                m_siteId.ResolveSiteId(reinterpret_cast<char*>(block.data() + rule->siteOffset), zone,
+                                       location);
                 break;
-            }
             case SiteFrom::kSiteIdText: {
                 // The text ends at its NUL or after the eight characters of a site id.
                 char id[CSiteIdCodec::kSiteIdLength + 1] = {};

@@ -73,6 +73,11 @@ public:
     int ReadSetupArea(CLoggerLink& link, int typeCode, const char* fileName = nullptr);
     // Reads the run state and applies it to the setup block; 0 when the read fails.
     int ReadRunState(CLoggerLink& link, int typeCode, const char* fileName = nullptr);
+    // The conversions of the two reads, on the areas the image holds: the setup area into the
+    // setup block (re-typed as `typeCode` with data, 1), and the run state applied to it (after
+    // the setup area, whose slot order it uses).
+    int ConvertSetupArea(int typeCode);
+    void ApplyRunState();
 
     // Reply blocks kept by the caller; no value when the read failed.
     static std::optional<std::vector<std::uint8_t>> ReadQuarterHourBlock(CLoggerLink& link,
