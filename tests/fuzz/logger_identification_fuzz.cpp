@@ -8,6 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     static constexpr std::uint8_t kLinkKinds[] = {1, 0, 8};
+    // Enough ticks for the wake-up and the first candidates on the cable, every one elsewhere.
+    static constexpr int kMaxTicks = 1500;
     linkfuzz::Rig rig;
     auto p = std::make_unique<vt::FakeSerialPort>(rig.clock);
     vt::FakeSerialPort* port = p.get();
@@ -19,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!written.empty() && written.back() == 0x0D) line.Deliver(100, reply);
     });
     rig.link->StartIdentification();
-    rig.Run(20000);
+    rig.Run(kMaxTicks);
     // The type rules on their own, over the input as a block.
     TypeFromInfoBlock(reply);
     TypeFromEarlyBlock(reply);
