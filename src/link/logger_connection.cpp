@@ -32,7 +32,6 @@ constexpr std::uint8_t kDirectCable = 1;
 constexpr int kDirectCableTickLimitSeconds = 86400;
 constexpr int kTickLimitSeconds = 3600;
 constexpr std::int32_t kSettleMs = 4000;
-constexpr std::int32_t kNextPartPreDelayMs = 1500;
 constexpr std::int32_t kMemoryFirstByteDelayMs = 50;
 constexpr std::int32_t kMemoryPacedBytes = 4;
 
@@ -259,13 +258,4 @@ int CLoggerConnection::RequestAlarmArea(std::uint8_t type, int, std::uint32_t ad
     if (!IsMemoryType(type)) return 0;
     SendMemoryCommand(kMemRead, nullptr, 0, address, length, preDelayMs);
     return 0;
-}
-
-void CLoggerConnection::OnRequestDone() {
-    if (result_ == LINK_OK && continued_) {
-        if (SendNextMemoryPart(kNextPartPreDelayMs) == 1) return;  // the next part runs in this session
-        host_.PauseTicks();
-        host_.PumpPendingMessages();
-    }
-    OnSessionDone();
 }

@@ -4,9 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "link/logger_command.h"
+#include "link/logger_identification.h"
 #include "link/logger_link.h"
+#include "link/logger_requests.h"
+#include "logger/logger_info_image.h"
 
 inline constexpr std::uint32_t LOGGER_STATUS_AREA_ADDR = 0x43F000;
 inline constexpr std::uint32_t LOGGER_SETUP_AREA_ADDR = 0x43F800;
@@ -64,9 +71,72 @@ public:
                          std::int32_t preDelayMs);
     std::int32_t MemoryPartsSent() const { return partsSent_; }
 
+    // Block reads by meaning, in the command set of the logger's type: 0 when a request was
+    // started, -1 when the type has no such request (nothing is sent). Images are the logger's
+    // information block.
+    int RequestTelephoneBlock(std::uint8_t type, std::span<const std::uint8_t> image) {
+        return RequestBlock(LoggerBlock::kTelephone, type, 0, image);
+    }
+    int RequestLevelBlock(std::uint8_t type, std::span<const std::uint8_t> image) {
+        return RequestBlock(LoggerBlock::kLevel, type, 0, image);
+    }
+    int RequestAlarmTableBlock(std::uint8_t type, std::span<const std::uint8_t> image) {
+        return RequestBlock(LoggerBlock::kAlarmTable, type, 0, image);
+    }
+    int RequestExceedanceBlock(std::uint8_t type, std::span<const std::uint8_t> image) {
+        return RequestBlock(LoggerBlock::kExceedance, type, 0, image);
+    }
+    int RequestCommentBlock(std::uint8_t type, std::span<const std::uint8_t> image) {
+        return RequestBlock(LoggerBlock::kComment, type, 0, image);
+    }
+    int RequestDifferentialBlock(std::uint8_t type, std::span<const std::uint8_t> image) {
+        return RequestBlock(LoggerBlock::kDifferential, type, 0, image);
+    }
+    int RequestMinMaxBlock(std::uint8_t type, int channel) {
+        return RequestBlock(LoggerBlock::kMinMax, type, channel, {});
+    }
+    int RequestOccurrenceBlock(std::uint8_t type, int channel) {
+        return RequestBlock(LoggerBlock::kOccurrence, type, channel, {});
+    }
+    int RequestProfileBlock(std::uint8_t type, int channel, std::span<const std::uint8_t> image) {
+        return RequestBlock(LoggerBlock::kProfile, type, channel, image);
+    }
+    // `identifying`: the logger is being identified over the cable; `param` asks the binary
+    // loggers for the long form of the block.
+    int RequestInfoBlock(std::uint8_t type, std::span<const std::uint8_t> image, bool identifying,
+                         std::int32_t preDelayMs, bool param);
+    // Uploads: a settings block ("Z"), the closing command after the last block, a binary
+    // block-write frame ("W").
+    int WriteSettingsBlock(std::uint8_t type, std::span<const std::uint8_t> data);
+    int SendUploadEnd(std::uint8_t type);
+    int WriteBinaryBlock(std::span<const std::uint8_t> frame);
+
+    // Identification of a logger of unknown type: one information-block request to each
+    // candidate of the link in turn until one answers. Both answer whether identification
+    // still runs; the owner hears its end through OnSessionDone.
+    bool StartIdentification();
+    bool ProbeNextLoggerType(bool flag);
+    std::uint8_t GetIdentifiedType() const { return identifiedType_; }
+    bool IsIdentifying() const { return identifying_; }
+    // Sets and answers the identified type from an information block (kept when the block's
+    // type byte names no type).
+    std::uint8_t LoggerTypeFromInfoBlock(std::span<const std::uint8_t> block);
+
+    // How the end of a multi-part transfer reaches the owner after the tick that ended it:
+    // the poster runs the function once the tick has returned (a window posts it to itself).
+    // Without a poster the end is reported at once.
+    using EndPoster = std::function<void(std::function<void()>)>;
+    void SetEndPoster(EndPoster poster) { endPoster_ = std::move(poster); }
+
     void OnRequestDone() override;
 
 protected:
+    EncoderContext Context(bool identifying) const;
+    int Start(const std::optional<LoggerCommand>& command);
+    int RequestBlock(LoggerBlock block, std::uint8_t type, int channel, std::span<const std::uint8_t> image);
+    // Reads the candidate's reply and refines its type; false when identification must go on.
+    bool IdentifyFromReply();
+
     int ModemCommand(const char* text, std::int32_t timeoutSeconds, std::int32_t postDelayMs = 0);
     static bool IsMemoryType(std::uint8_t type) { return type == 14 || type == 15; }
 
@@ -77,6 +147,15 @@ protected:
     std::int32_t thirdTimeout_ = 10;
     std::int32_t atTimeout_ = kAtCommandTimeout;
     bool identifying_ = false;
+
+    // Identification.
+    std::int32_t probeIndex_ = -1;
+    bool secondList_ = false;
+    bool wakeUpSent_ = false;
+    std::uint8_t probeType_ = kUnknownLoggerType;
+    std::uint8_t identifiedType_ = kUnknownLoggerType;
+    std::unique_ptr<LoggerInfoImage> scratch_;
+    EndPoster endPoster_;
 
     // Memory transfer.
     std::uint8_t memCommand_ = 0;

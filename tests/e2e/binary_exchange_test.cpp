@@ -9,6 +9,7 @@
 
 #include "e2e/exchange_fixture.h"
 #include "e2e/fault_case.h"
+#include "e2e/settings_blocks.h"
 #include "loggersim/logger_image.h"
 
 namespace e2e {
@@ -103,19 +104,6 @@ TEST(BinaryExchange, DownloadAt9600) {
     int rc = -1;
     EXPECT_EQ(ReadStream(ex.Link(), 438, &rc), sim::LoggerImage::Defaults(56).BinaryRead('H', {}));
     EXPECT_EQ(rc, 0);
-}
-
-// Settings blocks as the upload puts them into one frame: short and long comment.
-Bytes CommentBlocks(const std::string& shortText, const std::string& longText) {
-    Bytes b{7};
-    std::string s = shortText;
-    s.resize(16, ' ');
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(8);
-    std::string l = longText;
-    l.resize(128, '\0');
-    b.insert(b.end(), l.begin(), l.end());
-    return b;
 }
 
 TEST(BinaryExchange, WWriteIsReadBack) {

@@ -76,6 +76,7 @@ constexpr std::array<Region, 4> kRegions = {{
     {0x60002000, 3360},
 }};
 
+constexpr std::uint16_t kEarlyRecordCount = 4096;
 constexpr std::array<int, 5> kWakeUpTypes = {66, 14, 15, 49, 53};
 // Types that send the records of an ASCII read straight through, awaiting no ACK.
 constexpr std::array<int, 3> kUnacknowledgedTypes = {144, 145, 146};
@@ -87,21 +88,43 @@ void FillPattern(Bytes& b, unsigned seed) {
         b[i] = static_cast<std::uint8_t>((i * 7 + seed * 13 + (i >> 8)) & 0xFF);
 }
 
-// Type byte of the information block by logger type, as identification reads it back.
-std::uint8_t InfoTypeByte(int type) {
-    switch (type) {
-        case 72: return 13;
-        case 67: return 4;
-        case 68:
-        case 13: return 12;
-        case 66:
-        case 11: return 5;
-        case 10:
-        case 61:
-        case 62:
-        case 12:
-        case 84: return 9;
-        default: return 1;
+// The bytes of the information block that tell a logger's type when it is identified: the
+// type byte and the marks of each variant (0: left as the pattern or default has it).
+struct IdentityMarks {
+    std::uint8_t type;
+    std::uint8_t typeByte;
+    std::uint8_t byte274;  // variant letter
+    std::uint8_t flags55;  // set on top of the binary flag
+    std::uint8_t byte1;    // layout marker
+    std::uint8_t lowNibble54;
+    std::uint8_t byte200;  // variant of the 384-byte block
+};
+constexpr std::array<IdentityMarks, 13> kIdentityMarks = {{
+    {56, 1, '1', 0, 0, 0, 0},
+    {65, 1, '3', 0, 0, 0, 0},
+    {67, 4, 0, 0, 0, 0, 0},
+    {66, 5, 0, 0, 0, 0, 0},
+    {11, 5, 0, 0, 0, 7, 0},
+    {12, 9, '0', 0x02, 0, 0, 0},
+    {84, 9, '0', 0, 23, 0, 0},
+    {68, 12, 0, 0, 0, 0, 0},
+    {13, 12, 0, 0x02, 0, 0, 0},
+    {72, 13, 0, 0, 0, 0, 0},
+    {10, 9, 0, 0, 0, 0, '1'},
+    {61, 1, 0, 0, 0, 0, '1'},
+    {62, 1, 0, 0, 0, 0, '3'},
+}};
+
+void MarkIdentity(Bytes& info, int type) {
+    info[0] = 1;
+    for (const IdentityMarks& m : kIdentityMarks) {
+        if (m.type != type) continue;
+        info[0] = m.typeByte;
+        if (m.byte274) info[274] = m.byte274;
+        info[55] |= m.flags55;
+        if (m.byte1) info[1] = m.byte1;
+        info[54] = static_cast<std::uint8_t>((info[54] & 0xF0) | m.lowNibble54);
+        if (m.byte200) info[200] = m.byte200;
     }
 }
 
@@ -125,7 +148,6 @@ LoggerImage LoggerImage::Defaults(int type) {
     img.type_ = type;
     img.info_.assign(kInfoSize, 0);
     FillPattern(img.info_, 1);
-    img.info_[0] = InfoTypeByte(type);
     img.info_[1] = 0;
     img.info_[54] = 0;
     img.info_[55] = img.SpeaksBinary() ? 0x01 : 0x00;
@@ -134,6 +156,13 @@ LoggerImage LoggerImage::Defaults(int type) {
     img.info_[219] = img.SpeaksBinary() ? 0x01 : 0x00;
     img.info_[274] = '1';
     vt::le::PutText(img.info_, 8, 12, "SIM-LOGGER");
+    MarkIdentity(img.info_, type);
+    // The early loggers that answer the type 1 command tell themselves apart by their record
+    // count at offset 64; bit 6 of byte 71 marks the type 4 variant.
+    if (type == 4 || type == 5 || type == 6) {
+        vt::le::PutU16(img.info_, 64, kEarlyRecordCount);
+        img.info_[71] = static_cast<std::uint8_t>(type == 4 ? img.info_[71] | 0x40 : img.info_[71] & ~0x40);
+    }
     for (const Region& r : kRegions) {
         Bytes area(r.size);
         FillPattern(area, r.address & 0xFF);

@@ -38,6 +38,8 @@ Options:
   --pager-log FILE   append each page the service accepts to FILE ("id<TAB>message")
   --baud N           pace the logger's output at this baud rate, 10 bits a byte (default
                      9600; 0 for no pacing)
+  --line-baud N      the logger listens only at this speed: commands sent while the program's
+                     port is set to another speed are lost (default: any speed)
   --ack-timeout MS   how long the logger waits for an acknowledgement or the next byte of a
                      frame before it sends again or gives up (default 3000)
   --block-size N     data bytes per binary block (default 128; above 255 uses long blocks)
@@ -98,7 +100,7 @@ bool ToInt(const char* s, int lo, int hi, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int type = 56, baud = 9600, dialMs = 500;
+    int type = 56, baud = 9600, dialMs = 500, lineBaud = 0;
     bool modem = false, pad = false;
     std::string number, pagerNumber, pagerLog;
     std::vector<std::string> images;
@@ -143,6 +145,8 @@ int main(int argc, char** argv) {
             if (!intValue(0, 255, type)) return Usage("--type needs 0-255");
         } else if (a == "--baud") {
             if (!intValue(0, 4'000'000, baud)) return Usage("--baud needs a rate");
+        } else if (a == "--line-baud") {
+            if (!intValue(0, 4'000'000, lineBaud)) return Usage("--line-baud needs a rate");
         } else if (a == "--dial-ms") {
             if (!intValue(0, 600'000, dialMs)) return Usage("--dial-ms needs milliseconds");
         } else if (a == "--ack-timeout") {
@@ -178,6 +182,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     line.SetBaud(baud);
+    line.SetListenBaud(lineBaud);
     std::printf("%s\n", line.SlavePath().c_str());
     std::fflush(stdout);
 

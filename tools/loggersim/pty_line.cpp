@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,10 @@ bool PtyLine::Fill(int timeoutMs) {
         if (r > 0 && (p.revents & POLLIN)) {
             std::uint8_t buf[4096];
             ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0 && listenBaud_ != 0 && PeerBaud() != listenBaud_) {
+                bytesIn_ += static_cast<std::uint64_t>(n);
+                continue;  // sent at a speed the logger does not listen at
+            }
             if (n > 0) {
                 in_.assign(buf, buf + n);
                 inPos_ = 0;
@@ -74,6 +79,23 @@ bool PtyLine::Fill(int timeoutMs) {
         if (r < 0 && errno != EINTR) SleepMillis(20);
         if (timeoutMs >= 0 && NowMicros() >= deadline) return false;
     }
+}
+
+int PtyLine::PeerBaud() const {
+    // The master reads the termios of the slave side: the speed the program set.
+    termios t{};
+    if (tcgetattr(master_, &t) != 0) return 0;
+    struct Rate {
+        speed_t code;
+        int baud;
+    };
+    static constexpr Rate kRates[] = {{B300, 300},     {B1200, 1200},   {B2400, 2400},
+                                      {B4800, 4800},   {B9600, 9600},   {B19200, 19200},
+                                      {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    const speed_t code = cfgetospeed(&t);
+    for (const Rate& r : kRates)
+        if (r.code == code) return r.baud;
+    return 0;
 }
 
 bool PtyLine::Read(std::uint8_t& b, int timeoutMs) {

@@ -23,6 +23,11 @@ public:
     bool Open(const std::string& linkPath, std::string* error);
     const std::string& SlavePath() const { return slavePath_; }
     void SetBaud(int baud) { byteNanos_ = baud > 0 ? 10'000'000'000LL / baud : 0; }
+    // The speed the logger's own port runs at (0: any). Bytes that arrive while the program's
+    // end of the terminal is set to another speed are lost, as a real line garbles them.
+    void SetListenBaud(int baud) { listenBaud_ = baud; }
+    // The speed the program set on its end of the terminal (0 when unknown).
+    int PeerBaud() const;
 
     bool Read(std::uint8_t& b, int timeoutMs) override;
     void Write(std::span<const std::uint8_t> bytes) override;
@@ -43,6 +48,7 @@ private:
     std::vector<std::uint8_t> in_;
     std::size_t inPos_ = 0;
     std::int64_t byteNanos_ = 0;
+    int listenBaud_ = 0;
     std::int64_t nextDueNanos_ = 0;
     std::int64_t lastInput_ = 0;
     std::uint64_t bytesOut_ = 0;
