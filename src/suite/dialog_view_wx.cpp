@@ -96,6 +96,7 @@ CDialogViewWx::CDialogViewWx(wxWindow* parent, CDialogLogic& logic) : logic_(log
 CDialogViewWx::~CDialogViewWx() {
     for (auto& [id, timer] : timers_) timer->Stop();
     timers_.clear();
+    if (dialog_ != nullptr) dialog_->Hide();
     delete dialog_;
 }
 

@@ -33,9 +33,12 @@ inline void PumpEvents(int rounds = 10) {
 
 // Saves what the screen shows of `window` as build/screens/<name>.png.
 inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
+    // A window just shown is drawn only once the display has mapped it.
+    for (int i = 0; i < 100 && !window->IsShownOnScreen(); ++i) PumpEvents(1);
     window->Raise();
+    window->Refresh();
     window->Update();
-    PumpEvents();
+    PumpEvents(30);
     const wxRect screen(window->GetScreenPosition(), window->GetSize());
     wxBitmap shot(screen.GetWidth(), screen.GetHeight());
     {
