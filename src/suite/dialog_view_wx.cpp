@@ -151,7 +151,10 @@ bool CDialogViewWx::Initialise(const CWordTable* words) {
 }
 
 int CDialogViewWx::RunModal() {
-    return dialog_->ShowModal();
+    runningModal_ = true;
+    const int result = dialog_->ShowModal();
+    runningModal_ = false;
+    return result;
 }
 
 bool CDialogViewWx::HasControl(int control) const {
@@ -354,11 +357,19 @@ void CDialogViewWx::StopTimer(int timer) {
 
 void CDialogViewWx::EndDialog(int result) {
     for (auto& [id, timer] : timers_) timer->Stop();
-    dialog_->CallAfter([this, result] {
+    endedWith_ = result;
+    PostEnd();
+}
+
+// The end is carried out from the event loop. An end asked for before the modal loop has
+// started (from initialisation) waits for it, so the run ends however early it was asked.
+void CDialogViewWx::PostEnd() {
+    dialog_->CallAfter([this] {
         if (dialog_->IsModal()) {
-            dialog_->EndModal(result);
+            dialog_->EndModal(*endedWith_);
+        } else if (runningModal_) {
+            PostEnd();
         } else {
-            endedWith_ = result;
             dialog_->Hide();
         }
     });

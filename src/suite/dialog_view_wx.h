@@ -45,7 +45,7 @@ public:
     bool Initialise(const CWordTable* words);
     // Runs the dialog modally and answers the result EndDialog gave.
     int RunModal();
-    // The result of an EndDialog outside a modal run (tests show the dialog modeless).
+    // The result of the last EndDialog (tests show the dialog modeless).
     std::optional<int> EndedWith() const { return endedWith_; }
 
     bool HasControl(int control) const override;
@@ -82,6 +82,7 @@ private:
     void BindEvents();
     void OnEvent(wxCommandEvent& event, ControlEvent kind);
     void OnPaint();
+    void PostEnd();
 
     CDialogLogic& logic_;
     wxDialog* dialog_ = nullptr;
@@ -89,6 +90,7 @@ private:
     std::map<std::string, std::unique_ptr<CDibBitmap>> pictures_;
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     std::optional<int> endedWith_;
+    bool runningModal_ = false;
 };
 
 // Loads, initialises and runs a dialog modally; answers its result, or -1 when its template

@@ -6,6 +6,7 @@
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -150,6 +151,7 @@ TEST_F(DialogViewGui, AnEndPostedFromInitialisationEndsTheModalRun) {
     logic.endAtInit = true;
     EXPECT_EQ(vt::RunDialogWx(nullptr, logic, nullptr), 7);
     logic.templateName = "no such template";
+    wxLogNull quiet;  // wx would keep the load error for a box at the end
     EXPECT_EQ(vt::RunDialogWx(nullptr, logic, nullptr), -1);
 }
 
