@@ -89,3 +89,23 @@ function(vt_test_folder name)
     PROPERTIES LABELS ${ARG_LABEL} ${lsan_env} ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A static library holding XRC files compiled into C++ by `wxrc -c`; its function
+# `<FUNCTION>()` loads them into wx's resource system. Each control's XRC name is its number,
+# which wx takes as the control's id (XRCID("1034") == 1034).
+#   vt_xrc_library(<target> FUNCTION <name> FILES <file.xrc> ...)
+function(vt_xrc_library target)
+  cmake_parse_arguments(ARG "" "FUNCTION" "FILES" ${ARGN})
+  find_program(WXRC_PROGRAM wxrc REQUIRED)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${WXRC_PROGRAM} -c -n ${ARG_FUNCTION} -o ${out} ${ARG_FILES}
+    DEPENDS ${ARG_FILES}
+    COMMENT "Compiling the XRC templates into ${target}"
+    VERBATIM)
+  add_library(${target} STATIC ${out})
+  # The generated source is wxrc's, not ours: no warnings from it.
+  set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS "-w")
+  vt_use_wx(${target})
+  target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES})
+endfunction()

@@ -2,6 +2,19 @@
 
 namespace vt {
 
+namespace {
+constexpr int kCancelled = 2;
+}
+
+int IUiServices::RunDialog(void*, CDialogLogic&) {
+    return kCancelled;
+}
+
+int FakeUiServices::RunDialog(void* owner, CDialogLogic& dialog) {
+    dialogs_.push_back(&dialog);
+    return dialogHandler_ ? dialogHandler_(owner, dialog) : kCancelled;
+}
+
 BoxAnswer FakeUiServices::MessageBox(void* owner, const std::string& text, const std::string& caption,
                                      BoxIcon icon, BoxButtons buttons) {
     boxes_.push_back({owner, text, caption, icon, buttons});

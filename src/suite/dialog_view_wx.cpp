@@ -1,0 +1,394 @@
+#include "suite/dialog_view_wx.h"
+
+#include <wx/bmpcbox.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/ctrlsub.h>
+#include <wx/dcclient.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <array>
+#include <utility>
+
+#include "platform/text_codec.h"
+#include "suite/dib_bitmap.h"
+#include "suite/hyperlink_ctrl.h"
+#include "suite/word_table.h"
+
+// Made by wxrc from res/*.xrc (cmake: vt_xrc_library).
+void VtInitXrcResources();
+
+namespace vt {
+
+namespace {
+
+// The standard buttons are wx's stock ids in the loaded dialog, so that Enter, Escape and the
+// close box behave as on any dialog; the logic knows them by their template numbers.
+constexpr std::array<std::pair<int, int>, 2> kStockIds = {{{kIdOk, wxID_OK}, {kIdCancel, wxID_CANCEL}}};
+
+int WxId(int control) {
+    for (auto [number, id] : kStockIds)
+        if (number == control) return id;
+    return control;
+}
+
+int ControlNumber(int wxId) {
+    for (auto [number, id] : kStockIds)
+        if (id == wxId) return number;
+    return wxId;
+}
+
+wxString ToWx(std::string_view bytes) {
+    return wxString::FromUTF8(Cp1252ToUtf8(bytes));
+}
+
+std::string FromWx(const wxString& s) {
+    return Utf8ToCp1252(s.utf8_string());
+}
+
+bool InRange(int index, int count) {
+    return index >= 0 && index < count;
+}
+
+class WxPainter final : public IDialogPainter {
+public:
+    WxPainter(wxDC& dc, const CDialogViewWx& view) : dc_(dc), view_(view) {}
+    void DrawText(int x, int y, std::string_view text, const FontSpec& font, Rgb colour) override {
+        wxFont f(wxFontInfo(wxSize(0, font.height)).FaceName(font.face).Bold(font.bold));
+        dc_.SetFont(f);
+        dc_.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc_.SetTextForeground(wxColour(colour.red, colour.green, colour.blue));
+        dc_.DrawText(ToWx(text), x, y);
+    }
+    void DrawPicture(const std::string& file, int x, int y) override {
+        if (const CDibBitmap* bmp = view_.Picture(file)) dc_.DrawBitmap(*bmp, x, y);
+    }
+
+private:
+    wxDC& dc_;
+    const CDialogViewWx& view_;
+};
+
+}  // namespace
+
+void LoadDialogTemplates() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    wxXmlResource::Get()->InitAllHandlers();
+    VtInitXrcResources();
+}
+
+CDialogViewWx::CDialogViewWx(wxWindow* parent, CDialogLogic& logic) : logic_(logic) {
+    LoadDialogTemplates();
+    auto* dialog = new wxDialog;
+    if (!wxXmlResource::Get()->LoadDialog(dialog, parent, logic.TemplateName())) {
+        delete dialog;
+        return;
+    }
+    dialog_ = dialog;
+    BindEvents();
+}
+
+CDialogViewWx::~CDialogViewWx() {
+    for (auto& [id, timer] : timers_) timer->Stop();
+    timers_.clear();
+    if (dialog_ != nullptr) dialog_->Hide();
+    delete dialog_;
+}
+
+void CDialogViewWx::BindEvents() {
+    auto route = [this](const auto& type, ControlEvent kind) {
+        dialog_->Bind(type, [this, kind](wxCommandEvent& e) { OnEvent(e, kind); });
+    };
+    route(wxEVT_BUTTON, ControlEvent::Clicked);
+    route(wxEVT_CHECKBOX, ControlEvent::Clicked);
+    route(wxEVT_RADIOBUTTON, ControlEvent::Clicked);
+    route(wxEVT_TEXT, ControlEvent::TextChanged);
+    route(wxEVT_LISTBOX, ControlEvent::SelectionChanged);
+    route(wxEVT_CHOICE, ControlEvent::SelectionChanged);
+    route(wxEVT_COMBOBOX, ControlEvent::SelectionChanged);
+    route(wxEVT_LISTBOX_DCLICK, ControlEvent::DoubleClicked);
+    dialog_->Bind(wxEVT_LIST_ITEM_SELECTED,
+                  [this](wxListEvent& e) { OnEvent(e, ControlEvent::SelectionChanged); });
+    dialog_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                  [this](wxListEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
+    dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { logic_.OnCancel(*this); });
+    dialog_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
+}
+
+void CDialogViewWx::OnEvent(wxCommandEvent& event, ControlEvent kind) {
+    const int control = ControlNumber(event.GetId());
+    if (kind == ControlEvent::Clicked && control == kIdOk) return logic_.OnOK(*this);
+    if (kind == ControlEvent::Clicked && control == kIdCancel) return logic_.OnCancel(*this);
+    if (control > 0) logic_.OnCommand(*this, control, kind);
+}
+
+void CDialogViewWx::OnPaint() {
+    wxPaintDC dc(dialog_);
+    WxPainter painter(dc, *this);
+    logic_.OnPaint(*this, painter);
+}
+
+wxWindow* CDialogViewWx::Control(int control) const {
+    if (dialog_ == nullptr || control == kDialogCaption) return dialog_;
+    return dialog_->FindWindow(WxId(control));
+}
+
+void CDialogViewWx::SetImageList(int control, wxImageList* images) {
+    imageLists_[control] = images;
+    if (auto* list = dynamic_cast<wxListCtrl*>(Control(control)))
+        list->SetImageList(images, wxIMAGE_LIST_SMALL);
+}
+
+bool CDialogViewWx::Initialise(const CWordTable* words) {
+    bool answer = InitialiseDialog(logic_, *this, words);
+    dialog_->Centre();
+    return answer;
+}
+
+int CDialogViewWx::RunModal() {
+    runningModal_ = true;
+    const int result = dialog_->ShowModal();
+    runningModal_ = false;
+    return result;
+}
+
+bool CDialogViewWx::HasControl(int control) const {
+    return control != kDialogCaption && Control(control) != nullptr;
+}
+
+void CDialogViewWx::SetText(int control, std::string_view text) {
+    wxWindow* w = Control(control);
+    if (w == nullptr) return;
+    if (w == dialog_) return dialog_->SetTitle(ToWx(text));
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return edit->ChangeValue(ToWx(text));
+    if (auto* combo = dynamic_cast<wxComboBox*>(w)) return combo->ChangeValue(ToWx(text));
+    if (auto* link = dynamic_cast<CHyperLink*>(w)) return link->SetLabel(ToWx(text));
+    if (auto* c = dynamic_cast<wxControl*>(w)) return c->SetLabelText(ToWx(text));
+    w->SetLabel(ToWx(text));
+}
+
+std::string CDialogViewWx::GetText(int control) const {
+    wxWindow* w = Control(control);
+    if (w == nullptr) return {};
+    if (w == dialog_) return FromWx(dialog_->GetTitle());
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return FromWx(edit->GetValue());
+    if (auto* combo = dynamic_cast<wxComboBox*>(w)) return FromWx(combo->GetValue());
+    if (auto* link = dynamic_cast<CHyperLink*>(w)) return FromWx(link->GetLabel());
+    if (auto* c = dynamic_cast<wxControl*>(w)) return FromWx(c->GetLabelText());
+    return FromWx(w->GetLabel());
+}
+
+void CDialogViewWx::SetTextLimit(int control, int maxChars) {
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(control))) edit->SetMaxLength(maxChars);
+}
+
+void CDialogViewWx::Enable(int control, bool enable) {
+    if (wxWindow* w = Control(control)) w->Enable(enable);
+}
+
+bool CDialogViewWx::IsEnabled(int control) const {
+    wxWindow* w = Control(control);
+    return w != nullptr && w->IsEnabled();
+}
+
+void CDialogViewWx::Show(int control, bool show) {
+    if (wxWindow* w = Control(control); w != nullptr && w != dialog_) w->Show(show);
+}
+
+bool CDialogViewWx::IsShown(int control) const {
+    wxWindow* w = Control(control);
+    return w != nullptr && w->IsShown();
+}
+
+void CDialogViewWx::SetCheck(int control, bool checked) {
+    wxWindow* w = Control(control);
+    if (auto* box = dynamic_cast<wxCheckBox*>(w)) box->SetValue(checked);
+    if (auto* radio = dynamic_cast<wxRadioButton*>(w)) radio->SetValue(checked);
+}
+
+bool CDialogViewWx::GetCheck(int control) const {
+    wxWindow* w = Control(control);
+    if (auto* box = dynamic_cast<wxCheckBox*>(w)) return box->GetValue();
+    if (auto* radio = dynamic_cast<wxRadioButton*>(w)) return radio->GetValue();
+    return false;
+}
+
+void CDialogViewWx::ClearItems(int control) {
+    wxWindow* w = Control(control);
+    if (auto* list = dynamic_cast<wxListCtrl*>(w)) list->DeleteAllItems();
+    if (auto* items = dynamic_cast<wxItemContainer*>(w)) items->Clear();
+}
+
+int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::intptr_t data) {
+    wxWindow* w = Control(control);
+    auto found = imageLists_.find(control);
+    wxImageList* images = found == imageLists_.end() ? nullptr : found->second;
+    if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
+        if (list->GetColumnCount() == 0)
+            list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list->GetClientSize().x);
+        long row = list->InsertItem(list->GetItemCount(), ToWx(text), image);
+        list->SetItemPtrData(row, static_cast<wxUIntPtr>(data));
+        return static_cast<int>(row);
+    }
+    if (auto* combo = dynamic_cast<wxBitmapComboBox*>(w)) {
+        wxBitmap picture = images != nullptr && image >= 0 ? images->GetBitmap(image) : wxNullBitmap;
+        return combo->Append(ToWx(text), picture, reinterpret_cast<void*>(data));
+    }
+    if (auto* items = dynamic_cast<wxItemContainer*>(w))
+        return items->Append(ToWx(text), reinterpret_cast<void*>(data));
+    return -1;
+}
+
+int CDialogViewWx::GetItemCount(int control) const {
+    wxWindow* w = Control(control);
+    if (auto* list = dynamic_cast<wxListCtrl*>(w)) return list->GetItemCount();
+    if (auto* items = dynamic_cast<wxItemContainer*>(w)) return static_cast<int>(items->GetCount());
+    return 0;
+}
+
+std::string CDialogViewWx::GetItemText(int control, int index) const {
+    if (!InRange(index, GetItemCount(control))) return {};
+    wxWindow* w = Control(control);
+    if (auto* list = dynamic_cast<wxListCtrl*>(w)) return FromWx(list->GetItemText(index));
+    return FromWx(dynamic_cast<wxItemContainer*>(w)->GetString(index));
+}
+
+std::intptr_t CDialogViewWx::GetItemData(int control, int index) const {
+    if (!InRange(index, GetItemCount(control))) return 0;
+    wxWindow* w = Control(control);
+    if (auto* list = dynamic_cast<wxListCtrl*>(w))
+        return static_cast<std::intptr_t>(list->GetItemData(index));
+    return reinterpret_cast<std::intptr_t>(dynamic_cast<wxItemContainer*>(w)->GetClientData(index));
+}
+
+void CDialogViewWx::SetItemColour(int control, int index, Rgb colour) {
+    auto* list = dynamic_cast<wxListCtrl*>(Control(control));
+    if (list != nullptr && InRange(index, list->GetItemCount()))
+        list->SetItemTextColour(index, wxColour(colour.red, colour.green, colour.blue));
+}
+
+void CDialogViewWx::SetSelection(int control, int index) {
+    const int count = GetItemCount(control);
+    if (index != -1 && !InRange(index, count)) return;
+    wxWindow* w = Control(control);
+    if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
+        for (long row = -1; (row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+            list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+        if (index >= 0) {
+            list->SetItemState(index, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            list->EnsureVisible(index);
+        }
+        return;
+    }
+    if (auto* items = dynamic_cast<wxControlWithItems*>(w))
+        items->SetSelection(index < 0 ? wxNOT_FOUND : index);
+}
+
+int CDialogViewWx::GetSelection(int control) const {
+    wxWindow* w = Control(control);
+    if (auto* list = dynamic_cast<wxListCtrl*>(w))
+        return static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+    if (auto* items = dynamic_cast<wxControlWithItems*>(w)) return items->GetSelection();
+    return -1;
+}
+
+void CDialogViewWx::SetFocus(int control) {
+    if (wxWindow* w = Control(control)) w->SetFocus();
+}
+
+void CDialogViewWx::SetDefaultButton(int control) {
+    if (auto* button = dynamic_cast<wxButton*>(Control(control))) button->SetDefault();
+}
+
+void CDialogViewWx::SetLinkTarget(int control, std::string_view url) {
+    wxWindow* w = Control(control);
+    if (w == nullptr) return;
+    auto* link = dynamic_cast<CHyperLink*>(w);
+    if (link == nullptr) {
+        link = new CHyperLink;
+        if (!link->SubclassDlgItem(WxId(control), w->GetParent())) {
+            delete link;
+            return;
+        }
+    }
+    link->SetURL(std::string(url));
+}
+
+ControlRect CDialogViewWx::GetControlRect(int control) const {
+    wxWindow* w = Control(control);
+    if (w == nullptr || w == dialog_) return {};
+    wxPoint at = w->GetPosition();
+    for (wxWindow* p = w->GetParent(); p != nullptr && p != dialog_; p = p->GetParent())
+        at += p->GetPosition() + p->GetClientAreaOrigin();
+    wxSize size = w->GetSize();
+    return {at.x, at.y, size.x, size.y};
+}
+
+bool CDialogViewWx::LoadPicture(const std::string& file) {
+    auto picture = std::make_unique<CDibBitmap>();
+    if (picture->LoadFromFile(file.c_str(), nullptr) == 0) return false;
+    pictures_[file] = std::move(picture);
+    return true;
+}
+
+const CDibBitmap* CDialogViewWx::Picture(const std::string& file) const {
+    auto found = pictures_.find(file);
+    return found == pictures_.end() ? nullptr : found->second.get();
+}
+
+void CDialogViewWx::StartTimer(int timer, int millis) {
+    auto& slot = timers_[timer];
+    if (!slot) {
+        slot = std::make_unique<wxTimer>();
+        slot->Bind(wxEVT_TIMER, [this, timer](wxTimerEvent&) { logic_.OnTimer(*this, timer); });
+    }
+    slot->Start(millis);
+}
+
+void CDialogViewWx::StopTimer(int timer) {
+    if (auto found = timers_.find(timer); found != timers_.end()) found->second->Stop();
+}
+
+void CDialogViewWx::EndDialog(int result) {
+    for (auto& [id, timer] : timers_) timer->Stop();
+    endedWith_ = result;
+    PostEnd();
+}
+
+// The end is carried out from the event loop. An end asked for before the modal loop has
+// started (from initialisation) waits for it, so the run ends however early it was asked.
+void CDialogViewWx::PostEnd() {
+    dialog_->CallAfter([this] {
+        if (dialog_->IsModal()) {
+            dialog_->EndModal(*endedWith_);
+        } else if (runningModal_) {
+            PostEnd();
+        } else {
+            dialog_->Hide();
+        }
+    });
+}
+
+int RunDialogWx(wxWindow* parent, CDialogLogic& logic, const CWordTable* words) {
+    CDialogViewWx view(parent, logic);
+    if (!view.Valid()) return -1;
+    view.Initialise(words);
+    return view.RunModal();
+}
+
+BoxAnswer WxDialogUiServices::MessageBox(void* owner, const std::string& text, const std::string& caption,
+                                         BoxIcon icon, BoxButtons buttons) {
+    return boxes_.MessageBox(owner, text, caption, icon, buttons);
+}
+
+int WxDialogUiServices::RunDialog(void* owner, CDialogLogic& dialog) {
+    return RunDialogWx(static_cast<wxWindow*>(owner), dialog, g_wordTable);
+}
+
+}  // namespace vt

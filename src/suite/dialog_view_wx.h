@@ -1,0 +1,112 @@
+// The generic wx view of every dialog: a wxDialog loaded from the compiled XRC templates by
+// the logic's template name, whose controls are found by number (each control's XRC name is
+// its number, so XRCID("1034") == 1034). It routes the dialog's events to the logic and
+// converts texts between the program's Windows-1252 and wx.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/imaglist.h>
+#include <wx/timer.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui_services.h"
+#include "platform/ui_services_wx.h"
+#include "suite/dialog_logic.h"
+
+class CDibBitmap;
+class CWordTable;
+
+namespace vt {
+
+// Makes the compiled XRC templates known to wx (once; later calls do nothing).
+void LoadDialogTemplates();
+
+class CDialogViewWx final : public IDialogView {
+public:
+    // Loads the logic's template as a child of `parent` (may be null) and binds its events;
+    // the dialog is not shown. Valid() is false when the template is missing.
+    CDialogViewWx(wxWindow* parent, CDialogLogic& logic);
+    ~CDialogViewWx() override;
+    CDialogViewWx(const CDialogViewWx&) = delete;
+    CDialogViewWx& operator=(const CDialogViewWx&) = delete;
+
+    bool Valid() const { return dialog_ != nullptr; }
+    wxDialog* Dialog() const { return dialog_; }
+    // The window of a control number, or null.
+    wxWindow* Control(int control) const;
+    // The pictures behind AddItem's image codes for one control (not owned).
+    void SetImageList(int control, wxImageList* images);
+
+    // Words and the logic's initialisation, then centres the dialog; answers the logic's answer.
+    bool Initialise(const CWordTable* words);
+    // Runs the dialog modally and answers the result EndDialog gave.
+    int RunModal();
+    // The result of the last EndDialog (tests show the dialog modeless).
+    std::optional<int> EndedWith() const { return endedWith_; }
+
+    bool HasControl(int control) const override;
+    void SetText(int control, std::string_view text) override;
+    std::string GetText(int control) const override;
+    void SetTextLimit(int control, int maxChars) override;
+    void Enable(int control, bool enable) override;
+    bool IsEnabled(int control) const override;
+    void Show(int control, bool show) override;
+    bool IsShown(int control) const override;
+    void SetCheck(int control, bool checked) override;
+    bool GetCheck(int control) const override;
+    void ClearItems(int control) override;
+    int AddItem(int control, std::string_view text, int image, std::intptr_t data) override;
+    int GetItemCount(int control) const override;
+    std::string GetItemText(int control, int index) const override;
+    std::intptr_t GetItemData(int control, int index) const override;
+    void SetItemColour(int control, int index, Rgb colour) override;
+    void SetSelection(int control, int index) override;
+    int GetSelection(int control) const override;
+    void SetFocus(int control) override;
+    void SetDefaultButton(int control) override;
+    void SetLinkTarget(int control, std::string_view url) override;
+    ControlRect GetControlRect(int control) const override;
+    bool LoadPicture(const std::string& file) override;
+    void StartTimer(int timer, int millis) override;
+    void StopTimer(int timer) override;
+    void EndDialog(int result) override;
+    void* Owner() const override { return dialog_; }
+
+    const CDibBitmap* Picture(const std::string& file) const;
+
+private:
+    void BindEvents();
+    void OnEvent(wxCommandEvent& event, ControlEvent kind);
+    void OnPaint();
+    void PostEnd();
+
+    CDialogLogic& logic_;
+    wxDialog* dialog_ = nullptr;
+    std::map<int, wxImageList*> imageLists_;
+    std::map<std::string, std::unique_ptr<CDibBitmap>> pictures_;
+    std::map<int, std::unique_ptr<wxTimer>> timers_;
+    std::optional<int> endedWith_;
+    bool runningModal_ = false;
+};
+
+// Loads, initialises and runs a dialog modally; answers its result, or -1 when its template
+// is missing.
+int RunDialogWx(wxWindow* parent, CDialogLogic& logic, const CWordTable* words);
+
+// The program's UI services: wx message boxes and dialogs run by the generic view with the
+// program's word table.
+class WxDialogUiServices final : public IUiServices {
+public:
+    BoxAnswer MessageBox(void* owner, const std::string& text, const std::string& caption, BoxIcon icon,
+                         BoxButtons buttons) override;
+    int RunDialog(void* owner, CDialogLogic& dialog) override;
+
+private:
+    WxUiServices boxes_;
+};
+
+}  // namespace vt
