@@ -14,10 +14,6 @@ using namespace setup_bytes;
 
 constexpr std::uint8_t kClockFlag = 0x80;
 constexpr std::uint8_t kMarkBit = 0x80;
-constexpr int kAltEnableBit = 6;
-constexpr int kEnableBit = 7;
-constexpr int kPairEnableBit = 5;
-constexpr int kPairKindBit = 4;
 constexpr std::uint8_t kDefaultFlagBits = 0x03;  // bits 0-1 of a channel flag byte
 constexpr std::uint8_t kNibbleMask = 0x0F;
 constexpr int kPresetFlagBit = 1;
@@ -43,9 +39,8 @@ constexpr std::size_t kLongCommentLong = 127;
 constexpr std::array<int, 9> kShortLongCommentTypes = {12, 13, 14, 15, 65, 67, 68, 69, 72};
 constexpr std::array<int, 12> kChannelSettingTypes = {12, 13, 14, 15, 65, 67, 68, 69, 72, 81, 82, 84};
 
-template <std::size_t N>
-bool Listed(const std::array<int, N>& types, int type) {
-    return std::find(types.begin(), types.end(), type) != types.end();
+bool Listed(std::span<const int> types, int type) {
+    return std::ranges::find(types, type) != types.end();
 }
 
 // The recording presets: flag bits 1 and 4, and the four preset bytes where the type has them.
@@ -59,10 +54,6 @@ constexpr PresetRow kPresetRows[] = {
     {15, true, {0, 2, 2, 2}}, {67, true, {0, 2, 2, 2}},  {68, true, {0, 2, 2, 2}}, {69, true, {0, 2, 2, 2}},
     {72, true, {0, 2, 2, 2}}, {84, false, {0, 0, 0, 0}},
 };
-
-std::size_t At(std::size_t base, std::size_t step, int index) {
-    return base + step * static_cast<std::size_t>(index);
-}
 
 bool ValidChannel(int c) {
     return c >= 0 && c < CSetupBlockEditor::kChannels;
@@ -186,15 +177,18 @@ void CSetupBlockEditor::SetChannelType(int channel, int value) {
 
 void CSetupBlockEditor::SetChannelEnable(int selector, int channel, bool on) {
     if (ValidChannel(channel))
-        PutBit(m_block, At(kChannelFlags, 2, channel), selector != 0 ? kAltEnableBit : kEnableBit, on);
+        PutBit(m_block, At(kChannelFlags, 2, channel),
+               selector != 0 ? CSetupLayout::kAltEnableBit : CSetupLayout::kEnableBit, on);
 }
 
 void CSetupBlockEditor::SetPairEnable(int channel, bool on) {
-    if (ValidChannel(channel)) PutBit(m_block, At(kChannelFlags, 2, channel), kPairEnableBit, on);
+    if (ValidChannel(channel))
+        PutBit(m_block, At(kChannelFlags, 2, channel), CSetupLayout::kPairEnableBit, on);
 }
 
 void CSetupBlockEditor::SetPairKind(int channel, int value) {
-    if (ValidChannel(channel)) PutBit(m_block, At(kChannelFlags, 2, channel), kPairKindBit, value == 1);
+    if (ValidChannel(channel))
+        PutBit(m_block, At(kChannelFlags, 2, channel), CSetupLayout::kPairKindBit, value == 1);
 }
 
 void CSetupBlockEditor::SetExtensionRange(int channel, std::uint32_t a, std::uint32_t b) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "logger/setup_layout.h"
 #include "suite/site_id_codec.h"
 
 class CSetupBlockEditor {
@@ -25,8 +26,8 @@ public:
     static constexpr std::size_t kSiteId = 38;  // 8 characters
     static constexpr std::size_t kLoggerClock = 46;
     static constexpr std::size_t kSetupFlags = 55;
-    static constexpr std::size_t kChannelFlags = 56;  // + 2c
-    static constexpr std::size_t kScaling = 72;       // numerator + 4c, denominator + 4c + 2
+    static constexpr std::size_t kChannelFlags = CSetupLayout::kChannelFlagsOffset;  // + 2c
+    static constexpr std::size_t kScaling = 72;  // numerator + 4c, denominator + 4c + 2
     static constexpr std::size_t kSecondScaling = 88;
     static constexpr std::size_t kFirstSensorWord = 104;  // + 2c
     static constexpr std::size_t kSecondSensorWord = 112;
@@ -34,7 +35,7 @@ public:
     static constexpr std::size_t kShortCommentSize = 16;
     static constexpr std::size_t kSpaces = 274;
     static constexpr std::size_t kSpacesSize = 8;
-    static constexpr std::size_t kChannelType = 282;  // + c
+    static constexpr std::size_t kChannelType = CSetupLayout::kChannelTypeOffset;  // + c
     static constexpr std::size_t kRecordingPreset = 286;
     static constexpr std::size_t kLongComment = 298;
     static constexpr std::size_t kScaleValue = 394;  // + 4c
@@ -47,6 +48,13 @@ public:
     static constexpr std::size_t kExtRangeB = 93;  // + 4c
 
     static constexpr int kChannels = 4;
+
+    // The channel records, then ranges A and B, end at the extension's channel-bit byte; the
+    // long comment's longer field ends at the setup block's last byte.
+    static_assert(kExtChannelRecords + kChannels * kExtChannelRecordSize == kExtRangeA);
+    static_assert(kExtRangeB + 4 * kChannels ==
+                  CSetupLayout::kExtensionChannelBitsOffset - CSetupLayout::kExtensionOffset);
+    static_assert(kLongComment + 127 == CSetupLayout::kSetupBlockSize - 1);
 
     // Binds the editor to the information block; the extension is the block + 426.
     explicit CSetupBlockEditor(std::span<std::uint8_t> block);

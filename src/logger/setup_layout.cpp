@@ -61,10 +61,6 @@ int LayoutType(int type) {
     return type == 63 ? 56 : type;
 }
 
-std::size_t At(std::size_t base, std::size_t step, int index) {
-    return base + step * static_cast<std::size_t>(index);
-}
-
 // Each table below maps ranges of type codes to the rule of one operation; the first row
 // whose range holds the type wins, and a type in no row takes the table's last row.
 template <typename Row, std::size_t N>
@@ -219,7 +215,7 @@ constexpr KindRow NibbleKind(int first, int last, std::size_t offset, std::size_
 }
 // The channel-type nibble of the binary-protocol types, with the counting kinds.
 constexpr KindRow BinaryKind(int first, int last) {
-    return NibbleKind(first, last, 282, 0, 1, Nibbles({2, 3, 6}), true);
+    return NibbleKind(first, last, CSetupLayout::kChannelTypeOffset, 0, 1, Nibbles({2, 3, 6}), true);
 }
 constexpr KindRow kKindRows[] = {
     SlotBitKind(3, 3, 22, 1, 4, 4, 1),
@@ -239,8 +235,8 @@ constexpr KindRow kKindRows[] = {
     BinaryKind(60, 60),
     BinaryKind(65, 69),
     BinaryKind(72, 73),
-    NibbleKind(81, 82, 282, 0, 1, Nibbles({2, 3, 5, 6}), false),
-    NibbleKind(84, 84, 282, 0, 1, Nibbles({2, 3, 5, 6}), false),
+    NibbleKind(81, 82, CSetupLayout::kChannelTypeOffset, 0, 1, Nibbles({2, 3, 5, 6}), false),
+    NibbleKind(84, 84, CSetupLayout::kChannelTypeOffset, 0, 1, Nibbles({2, 3, 5, 6}), false),
     SlotBitKind(48, 48, 71, 0, 6, 6, 0),
     SlotByteKind(49, 49, 88, 87, 34),
     {55, 55, KindRule::kFirstSlot},
@@ -258,8 +254,8 @@ constexpr std::size_t kGroupBase = 256;
 constexpr std::size_t kGroupSize = 32;
 constexpr int kGroups = 4;
 
-// The channel-type byte of the binary-protocol types and the counting kinds kept in it.
-constexpr std::size_t kChannelTypeOffset = 282;
+// The channel-type nibble value of the counting kinds.
+constexpr std::size_t kChannelTypeOffset = CSetupLayout::kChannelTypeOffset;
 constexpr int kCountingNibble = 5;
 
 // ---- Channel-kind writes --------------------------------------------------------------------
@@ -407,11 +403,10 @@ constexpr EnableRow kEnableRows[] = {
     {kAnyType, INT_MAX, EnableRule::kSlotBit, 2, 1, 0, 2},
 };
 
-// Channel flag bytes of the binary-protocol types (56 + 2c for c = 0..3).
-constexpr std::size_t kChannelFlags = 56;
-constexpr int kEnableBit = 7;
-constexpr int kAltEnableBit = 6;
-constexpr int kPairEnableBit = 5;
+constexpr std::size_t kChannelFlags = CSetupLayout::kChannelFlagsOffset;
+constexpr int kEnableBit = CSetupLayout::kEnableBit;
+constexpr int kAltEnableBit = CSetupLayout::kAltEnableBit;
+constexpr int kPairEnableBit = CSetupLayout::kPairEnableBit;
 
 // Type 59 keeps 84-byte channel records at 256 for the normal set and at 1856 for the
 // alternative set.

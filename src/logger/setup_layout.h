@@ -20,6 +20,10 @@ namespace setup_bytes {
 constexpr bool Fits(std::size_t size, std::size_t offset, std::size_t width) {
     return offset <= size && width <= size - offset;
 }
+// The offset of entry `index` of a run of entries `step` bytes apart from `base`.
+constexpr std::size_t At(std::size_t base, std::size_t step, int index) {
+    return base + step * static_cast<std::size_t>(index);
+}
 
 std::uint8_t U8(std::span<const std::uint8_t> b, std::size_t offset);
 std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t offset);
@@ -47,6 +51,16 @@ public:
     // Extension byte 0 bit 0: the extension holds data; extension byte 109: one bit per channel.
     static constexpr std::size_t kExtensionValidOffset = kExtensionOffset;
     static constexpr std::size_t kExtensionChannelBitsOffset = kExtensionOffset + 109;
+    static_assert(kExtensionOffset == kSetupBlockSize &&
+                  kExtensionChannelBitsOffset < kExtensionOffset + kExtensionSize);
+    // The channel flag bytes of the binary-protocol types (56 + 2c for channel c = 0..3) and
+    // their bits, and the channel-type bytes (282 + c).
+    static constexpr std::size_t kChannelFlagsOffset = 56;
+    static constexpr int kEnableBit = 7;
+    static constexpr int kAltEnableBit = 6;
+    static constexpr int kPairEnableBit = 5;
+    static constexpr int kPairKindBit = 4;
+    static constexpr std::size_t kChannelTypeOffset = 282;
 
     // The channel's slot among the type's channel slots (4, 8 or 16 of them); a channel that
     // folds to no slot (a result outside 0 .. slots - 1) gives slot 0.
@@ -60,9 +74,10 @@ public:
     // have two.
     static int GetRecordingMode(std::span<const std::uint8_t> block, int type, int selector);
 
-    // The channel kind 0..3 (0 and 1 are the plain kinds; 2 and 3 the two counting kinds of the
-    // binary-protocol types). `flag` picks the alternative channel set of the types that have
-    // one; `record` (may be null) is the logger's database record.
+    // The channel kind 0..3 (2 and 3 only for the binary-protocol types whose channel-type
+    // nibble is 5, told apart by the extension's channel bits). `flag` picks the alternative
+    // channel set of the types that have one; `record` (may be null) is the logger's database
+    // record.
     static int GetChannelKind(int type, std::span<const std::uint8_t> block, int channel, int flag,
                               const LoggerSetupRecord* record = nullptr);
     // Writes the channel-type bits of `kind` for the binary-protocol types; nothing for others.

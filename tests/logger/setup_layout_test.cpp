@@ -385,6 +385,15 @@ TEST(SetupLayout, ScalingRulesOfSingleTypes) {
         EXPECT_EQ(s.d, c.d) << c.legend;
         EXPECT_EQ(s.o, c.o) << c.legend;
     }
+    // Type 8 whatever its block says, on every channel.
+    std::mt19937 rng(8);
+    const auto block = RandomBlock(rng);
+    for (int channel = 0; channel < 16; ++channel) {
+        const Scaling s = ScalingOf(8, block, channel, channel & 1);
+        EXPECT_EQ(s.n, 900) << "channel " << channel;
+        EXPECT_EQ(s.d, 1) << "channel " << channel;
+        EXPECT_EQ(s.factor, 900.0f) << "channel " << channel;
+    }
 }
 
 TEST(SetupLayout, Type49TakesTheRecordsRates) {
@@ -491,6 +500,15 @@ struct EnableCase {
     std::vector<int> enabled;  // the channels expected at 1
 };
 
+void ExpectEnableMap(const EnableCase& c) {
+    std::vector<std::uint8_t> out(c.count, 7);
+    std::vector<std::uint8_t> expected(c.count, 0);
+    for (int j : c.enabled) expected.at(static_cast<std::size_t>(j)) = 1;
+    const int n = CSetupLayout::GetChannelEnableMap(c.type, BlockOf(c.bytes), out, c.flag);
+    EXPECT_EQ(out, expected) << c.legend;
+    EXPECT_EQ(n, static_cast<int>(c.enabled.size())) << c.legend;
+}
+
 TEST(SetupLayout, EnableMapPerType) {
     const std::vector<Byte> sevenPlus = {{22, 1}, {23, 1}, {24, 1}, {25, 1},
                                          {26, 1}, {27, 1}, {28, 1}, {29, 1}};
@@ -518,14 +536,7 @@ TEST(SetupLayout, EnableMapPerType) {
         {"others: two", 1, 0, {{2, 1}, {3, 1}, {4, 1}}, 16, {0, 1}},
         {"57: bit 0", 57, 0, {{2, 0xFE}, {3, 1}}, 16, {1}},
     };
-    for (const EnableCase& c : cases) {
-        std::vector<std::uint8_t> out(c.count, 7);
-        std::vector<std::uint8_t> expected(c.count, 0);
-        for (int j : c.enabled) expected.at(static_cast<std::size_t>(j)) = 1;
-        const int n = CSetupLayout::GetChannelEnableMap(c.type, BlockOf(c.bytes), out, c.flag);
-        EXPECT_EQ(out, expected) << c.legend;
-        EXPECT_EQ(n, static_cast<int>(c.enabled.size())) << c.legend;
-    }
+    for (const EnableCase& c : cases) ExpectEnableMap(c);
 }
 
 TEST(SetupLayout, EnableMapOfType59ExtendsItsSlots) {
@@ -539,14 +550,7 @@ TEST(SetupLayout, EnableMapOfType59ExtendsItsSlots) {
         {"flag 1 takes its own slots", 59, 1, {{1889, 0x01}, {289, 0x30}}, 12, {0, 8, 9}},
         {"flag 1 slot off", 59, 1, {{289, 0x31}}, 12, {}},
     };
-    for (const EnableCase& c : cases) {
-        std::vector<std::uint8_t> out(c.count, 7);
-        std::vector<std::uint8_t> expected(c.count, 0);
-        for (int j : c.enabled) expected.at(static_cast<std::size_t>(j)) = 1;
-        const int n = CSetupLayout::GetChannelEnableMap(c.type, BlockOf(c.bytes), out, c.flag);
-        EXPECT_EQ(out, expected) << c.legend;
-        EXPECT_EQ(n, static_cast<int>(c.enabled.size())) << c.legend;
-    }
+    for (const EnableCase& c : cases) ExpectEnableMap(c);
     // With only a setup block the alternative slots read as off.
     auto block = Block({{1889, 0x01}});
     std::vector<std::uint8_t> out(8, 7);
