@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "info_capture_files.h"
+#include "platform/le_bytes.h"
+#include "suite/date_formatter.h"
 
 namespace {
 
@@ -332,6 +334,51 @@ TEST(ReportData, MinMaxAndOccurrenceTimes) {
     // An index outside the table keeps the previous result.
     o = c.GetOccurrenceTimes(2, 32);
     EXPECT_EQ(o->endMinutes, 30);
+}
+
+TEST(ReportData, ReportDateCountsBackFromTheLoggerClock) {
+    Config cfg(55);  // recording mode 2, clock in seconds at 9
+    CAlarmConfig& c = cfg.c;
+    vt::le::PutU32(c.Image().Block(), 9,
+                   static_cast<std::uint32_t>(CDateFormatter::DateToSeconds(2026, 3, 1) + 3600));
+    std::string text = "old";
+    c.FormatReportDate(2, text);
+    EXPECT_EQ(text, "");  // no data read from a logger
+    c.Image().valid = 1;
+    c.FormatReportDate(2, text);
+    std::string expected;
+    CDateFormatter::FormatDateParts(2026, 2, 27, expected, 0);
+    EXPECT_EQ(text, expected);
+    c.FormatReportDate(0, text);
+    CDateFormatter::FormatDateParts(2026, 3, 1, expected, 0);
+    EXPECT_EQ(text, expected);
+}
+
+TEST(Channels, WhichChannelsCanAlarm) {
+    struct Case {
+        int type;
+        bool valid;
+        std::uint8_t nibble;     // channel-type nibble of every channel
+        std::array<int, 6> can;  // channels 0..5
+    };
+    const std::vector<Case> cases = {
+        {12, false, 0, {1, 1, 1, 1, 0, 0}},
+        {12, true, 5, {1, 1, 1, 1, 0, 0}},
+        {12, true, 4, {0, 0, 0, 0, 0, 0}},
+        {83, true, 0x17, {1, 1, 1, 1, 0, 0}},  // only the low nibble counts
+        {58, true, 0, {1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        Config cfg(k.type);
+        cfg.c.Image().valid = k.valid ? 1 : 0;
+        for (int ch = 0; ch < 16; ++ch) cfg.c.Image().block[282 + ch] = k.nibble;
+        for (int ch = 0; ch < 6; ++ch) EXPECT_EQ(cfg.c.CanChannelAlarm(ch), k.can[ch]) << ch;
+    }
+    Config two(1);
+    EXPECT_EQ(two.c.IsChannelEnabled(1), 1);  // no data read: every channel of the type
+    EXPECT_EQ(two.c.IsChannelEnabled(2), 0);
+    EXPECT_EQ(two.c.IsChannelEnabled(-1), 0);
 }
 
 TEST(Life, ResetAndApplyLoggerType) {
