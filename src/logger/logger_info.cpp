@@ -137,11 +137,11 @@ int CLoggerInfo::ReadInfoBlock(CLoggerLink& link, int typeCode, int flag, const 
     if (!rule || rule->read == InfoRead::kNone) return 0;
 
     if (rule->read == InfoRead::kFirmware) {
+        // The id is decoded whether or not the read succeeded: what a short reply left in the
+        // image still types the logger, without data.
         const int read = ReadFirmwareId(link, type, fileName);
-        if (read) {
-            const LoggerFirmwareVersion fw = GetFirmwareId();
-            if (fw.product == kSupportedProduct) SetLoggerType(fw.variant == kVariantType15 ? 15 : 14, 0);
-        }
+        const LoggerFirmwareVersion fw = GetFirmwareId();
+        if (fw.product == kSupportedProduct) SetLoggerType(fw.variant == kVariantType15 ? 15 : 14, 0);
         return read;
     }
 

@@ -396,7 +396,10 @@ TEST(ReadInfoBlock, MemoryLoggersAreTypedByTheirFirmware) {
         {"product 138, variant 9", {138, 0x09, 2, 1, 0, 0}, 1, 14, 0},
         {"product 138 + 256 is another product", {138, 0x46, 2, 1, 0, 0}, 1, 56, 1},
         {"product 10", {10, 0x06, 2, 1, 0, 0}, 1, 56, 1},
-        {"a reply too short for the firmware id", {138, 0x06, 2}, 0, 56, 1},
+        // A short reply still leaves its bytes in the image, and they are decoded.
+        {"a reply too short, product 138 variant 6", {138, 0x06, 2}, 0, 15, 0},
+        {"a reply too short, product 138 variant 5", {138, 0x05}, 0, 14, 0},
+        {"a reply too short, product 10", {10, 0x06, 2}, 0, 56, 1},
     };
     for (const int asked : {14, 15}) {
         for (const Case& c : cases) {
