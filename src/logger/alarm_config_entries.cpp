@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "link/dial_text.h"
 #include "logger/alarm_config.h"
-#include "logger/dial_characters.h"
 #include "logger/setup_layout.h"
 #include "platform/le_bytes.h"
 #include "suite/date_formatter.h"
