@@ -25,7 +25,13 @@ constexpr double kImperialGallon = 4.54609;
 // The inverse-square and proportional kinds read the raw value as a period in these steps.
 constexpr double kPeriodScale = 1e7;
 constexpr double kRawToPeriod = 1.2715658e-8;
-constexpr double kPeriodToRaw = 78643200.0 * 1e-7;
+constexpr double kPeriodSteps = 78643200.0;
+
+// A period back to raw steps: times the steps, then 1e-7, in that order. The two factors taken
+// as one product round differently: 3.0517578125 would truncate to 23 instead of 24.
+double PeriodToRaw(double period) {
+    return period * kPeriodSteps * 1e-7;
+}
 
 enum SignRule : std::uint8_t {
     kNegativeToZero = 1,
@@ -106,9 +112,9 @@ int EncodeWith(ChannelRecord* record, float value, bool scaled, float multiplier
         if (s.factor == 0.0f) return Encode(NAN, out);
         const double rest = kPeriodScale / (reference * reference) - value / static_cast<double>(s.factor);
         if (!(rest > 0.0)) return Encode(NAN, out);
-        return Encode(std::sqrt(kPeriodScale / rest) * kPeriodToRaw, out);
+        return Encode(PeriodToRaw(std::sqrt(kPeriodScale / rest)), out);
     }
-    if (IsKind(kind, SensorKind::Proportional)) return Encode(value * kPeriodToRaw, out);
+    if (IsKind(kind, SensorKind::Proportional)) return Encode(PeriodToRaw(value), out);
     // Float arithmetic, as the values are held: 0.7f on a factor of 10 is raw 7, not 6.
     const float x = (value - s.offset) * s.factor;
     return Encode(x, out);

@@ -368,6 +368,34 @@ TEST(ChannelScalingTest, EncodingFitsSixteenBitsOrSaysSo) {
     }
 }
 
+// The period kinds truncate exactly: a period is multiplied by 78643200 and then by 1e-7. The
+// periods chosen give whole raw values (3125/8192 x 7.86432 = 3), which a single product of
+// the two factors would leave just below.
+TEST(ChannelScalingTest, PeriodEncodingTruncatesWholeStepsExactly) {
+    struct Case {
+        const char* legend;
+        std::uint8_t kind;
+        float reference;
+        float value;
+        std::int16_t raw;
+    };
+    const Case cases[] = {
+        {"kind 6: 3125/8192", 6, 0, 0.3814697265625f, 3},
+        {"kind 6: 25000/8192", 6, 0, 3.0517578125f, 24},
+        {"kind 6: -50000/8192", 6, 0, -6.103515625f, -48},
+        // Value 0 leaves the reference itself as the period.
+        {"kind 5 at value 0: reference 3125/8192", 5, 0.3814697265625f, 0, 3},
+        {"kind 5 at value 0: reference 25000/8192", 5, 3.0517578125f, 0, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ChannelRecord r = MakeRecord(c.kind, {{CR::scale, 'f', 1}, {CR::scaleOffset, 'f', c.reference}});
+        std::int16_t out = 0x1234;
+        EXPECT_EQ(EncodeValue(&r, c.value, true, UnitsSetting::Metric, &out), kValueFits);
+        EXPECT_EQ(out, c.raw);
+    }
+}
+
 // The multiplier scales only kind 0.
 TEST(ChannelScalingTest, ScaledEncodingMultipliesKindZeroOnly) {
     struct Case {
