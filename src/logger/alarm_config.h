@@ -20,6 +20,7 @@
 #include "logger/alarm_profiles.h"
 #include "logger/channel_table.h"
 #include "logger/channel_units.h"
+#include "logger/info_block_readers.h"
 #include "logger/logger_info.h"
 
 class CLoggerLink;
@@ -87,19 +88,20 @@ public:
     static constexpr int kReportDays = 32;
     static constexpr int kExceedances = 32;
     static constexpr int kOccurrences = 32;
-    static constexpr std::size_t kCommentSize = 144;
-    static constexpr std::size_t kShortCommentSize = 16;
+    static constexpr std::size_t kCommentSize = kCommentBlockSize;
+    static constexpr std::size_t kShortCommentSize = ::kShortCommentSize;
     static constexpr std::size_t kLongCommentSize = 128;
-    static constexpr std::size_t kAlarmTableSize = 64;
+    static constexpr std::size_t kAlarmTableSize = kAlarmTableBlockSize;
     static constexpr std::size_t kExceedanceRecordSize = 4;
     static constexpr std::size_t kMinMaxRecordSize = 8;
     static constexpr std::size_t kMinMaxTableSize = kReportDays * kMinMaxRecordSize;
     static constexpr std::size_t kOccurrenceRecordSize = 2;
     static constexpr std::size_t kOccurrenceTableSize = kOccurrences * kOccurrenceRecordSize;
-    static constexpr std::size_t kOccurrenceBlockSize = 80;  // 16 unused bytes, then the table
-    static constexpr std::size_t kLevelRecordSize = 12;
-    static constexpr std::size_t kQuarterHourBlockSize = 1344;
-    static constexpr std::size_t kHourlyBlockSize = 672;
+    static constexpr std::size_t kOccurrenceBlockSize =
+        ::kOccurrenceBlockSize;  // 16 unused bytes, then the table
+    static constexpr std::size_t kLevelRecordSize = kLevelBlockSizePerChannel;
+    static constexpr std::size_t kQuarterHourBlockSize = ::kQuarterHourBlockSize;
+    static constexpr std::size_t kHourlyBlockSize = kHourlyProfileSizePerChannel;
     static constexpr std::size_t kProfilePacketSize = 99;
     static constexpr std::uint8_t kProfilePacketCode = 113;
     static constexpr int kLabelSize = 200;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "logger/alarm_config.h"
+#include "logger/dial_characters.h"
 #include "logger/setup_layout.h"
 #include "platform/le_bytes.h"
 #include "suite/date_formatter.h"
@@ -27,12 +28,6 @@ void SplitTime(int count, std::uint8_t& seconds, std::uint8_t& minutes, std::uin
     hours = static_cast<std::uint8_t>(total / 3600);
     minutes = static_cast<std::uint8_t>(total / 60 % 60);
     seconds = static_cast<std::uint8_t>(total % 60);
-}
-
-// Characters a telephone number may hold; anything else could reach a modem as a command.
-bool IsDialCharacter(char c) {
-    static constexpr std::string_view kDial = "0123456789*#,+WPT!@ ";
-    return c != '\0' && kDial.find(c) != std::string_view::npos;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "logger/alarm_config.h"
+#include "logger/dial_characters.h"
 #include "platform/le_bytes.h"
 
 namespace {
@@ -29,11 +30,6 @@ constexpr std::size_t kProfileBlocksInUse = 1574;
 constexpr std::size_t kProfileBlocksNone = 1575;
 // The short comment of a type 14/15 logger in its setup block.
 constexpr std::size_t kSetupShortComment = 120;
-
-bool IsDialCharacter(char c) {
-    static constexpr std::string_view kDial = "0123456789*#,+WPT!@ ";
-    return c != '\0' && kDial.find(c) != std::string_view::npos;
-}
 
 // The alarm type of a type 14/15 alarm record's kind flags; later tests win.
 int AlarmTypeOfKinds(std::uint16_t flags) {
