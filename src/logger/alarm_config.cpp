@@ -128,7 +128,8 @@ void CAlarmConfig::ApplyLoggerType(int typeCode, int keep) {
     }
     CLoggerInfo::SetLoggerType(typeCode, static_cast<std::uint32_t>(keep));
     if (keep) {
-        m_channels->BuildFromInfoBlock(GetLoggerType(), m_image->ChannelCount(), m_image->SetupBlock(), 0,
+        // The whole block: the channel kinds of some types lie in the setup extension.
+        m_channels->BuildFromInfoBlock(GetLoggerType(), m_image->ChannelCount(), m_image->Block(), 0,
                                        nullptr);
         m_channels->MergeFromDatabase(GetZoneId(), GetLocationId(), nullptr);
     } else if (GetZoneId() && GetLocationId()) {
