@@ -123,6 +123,31 @@ Buffers Encode(CAlarmConfig& config, const char* comment) {
     return b;
 }
 
+// Alarm rows come from a file and get the repairs of a logger's alarm table (channel, second
+// channel, telephone of types 14/15, persistence and out-of count; the entry disabled where a
+// field was bad). The alarm type keeps the stored rule (1..12, else 7), since types 11 and 12
+// are valid in a stored configuration: the table goes through the repair with a valid type and
+// the entry's own type is put back. The repair runs on a scratch configuration of the same
+// logger, so that the loaded configuration does not take the table as read from a logger.
+void RepairEntries(CAlarmConfig& config) {
+    constexpr std::uint8_t kAlwaysValidType = 1;
+    std::array<std::uint8_t, CAlarmConfig::kAlarmTableSize> table{};
+    for (int i = 0; i < CAlarmConfig::kEntries; ++i) {
+        std::array<std::uint8_t, AlarmEntry::kSize> e = config.GetAlarmEntry(i)->bytes;
+        e[1] = static_cast<std::uint8_t>((e[1] & 0xF0) | kAlwaysValidType);
+        std::copy(e.begin(), e.end(), table.begin() + i * AlarmEntry::kSize);
+    }
+    CAlarmConfig scratch;
+    static_cast<CLoggerInfo&>(scratch).CopyFrom(config);
+    scratch.SetAlarmTableRaw(table);
+    for (int i = 0; i < CAlarmConfig::kEntries; ++i) {
+        AlarmEntry& entry = *config.GetAlarmEntry(i);
+        const std::uint8_t type = entry.bytes[1] & 0x0F;
+        entry.bytes = scratch.GetAlarmEntry(i)->bytes;
+        entry.bytes[1] = static_cast<std::uint8_t>((entry.bytes[1] & 0xF0) | type);
+    }
+}
+
 // The records read (present ones) into the reset configuration.
 void Decode(CAlarmConfig& config, const Buffers& b, const std::array<bool, sc::kTagCount>& present) {
     if (present[sc::kTagShortComment]) {
@@ -180,7 +205,7 @@ void Decode(CAlarmConfig& config, const Buffers& b, const std::array<bool, sc::k
             config.SetAlarmPersistence(i, row[4]);
             config.SetAlarmOutOf(i, row[5]);
         }
-        // REPAIR_PENDING
+        RepairEntries(config);
     }
 }
 

@@ -32,12 +32,12 @@ quarter = struct.pack("<f", 1.5) * (40 * 96)
 hourly = struct.pack("<f", -3.0) * (80 * 24)
 eight = struct.pack("<f", 7.0) * (80 * 8) + struct.pack("<8I", *range(10800, 86401, 10800)) * 40
 
-for choice in range(5):
+for choice in (0, 1, 2, 3, 12, 13):
     write("stored_config_fuzz", f"whole_{choice}", bytes([choice]) + records(
         [(S, 0, comment), (S, 1, b"short".ljust(256, b"\0")), (S, 2, b"long".ljust(1024, b"\0")),
          (S, 3, phones), (S, 4, levels), (S, 5, alarms), (S, 6, quarter), (S, 13, bytes(range(80))),
          (S, 14, hourly), (S, 21, rates), (S, 22, eight)]))
-write("stored_config_fuzz", "short_records", bytes([1]) + records(
+write("stored_config_fuzz", "short_records", bytes([9]) + records(
     [(S, 0, b"x" * 50), (S, 1, b"s" * 10), (S, 3, b"9" * 40), (S, 5, b"\x01\x07\x0c\x0f\x20\x21"), (S, 4, b"\1\2\3")]))
 write("stored_config_fuzz", "raw_file", bytes([3, 0]) + b"not a record file")
 

@@ -2,7 +2,8 @@
 // and listed. Input: byte 0 chooses the logger type (quarter-hour, hourly with or without
 // channel pairs, eight-point); the rest is the file in the form that vt_fuzz::RecordFileInput
 // gives. With bit 2 of byte 0 set, a configuration that loaded is saved and loaded again and must
-// come back the same (a save syncs its file, so only some inputs take that path).
+// come back the same (a save syncs its file, so only some inputs take that path); with bit 3
+// the list is read as well.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -38,9 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < CAlarmConfig::kEntries; ++i) {
         const int type = config.GetAlarmType(i);
         vt_fuzz::Check(type >= 1 && type <= 12);
+        // Rows from the file are repaired: counts in 1..32, the channel one the logger has.
+        const int persistence = config.GetAlarmPersistence(i), outOf = config.GetAlarmOutOf(i);
+        vt_fuzz::Check(persistence >= 1 && persistence <= 32 && outOf >= 1 && outOf <= 32);
+        vt_fuzz::Check(
+            config.GetAlarmChannel(i, UsesNarrowChannelField(config.GetLoggerType(), &config.Image())) <
+            std::max(1, config.Image().ChannelCount()));
     }
-    const StoredConfigList list = ListStoredConfigs(config, root);
-    vt_fuzz::Check(!list[0] || list[0]->size() <= stored_config::kCommentLength);
+    if ((data[0] & 8) != 0) {
+        const StoredConfigList list = ListStoredConfigs(config, root);
+        vt_fuzz::Check(!list[0] || list[0]->size() <= stored_config::kCommentLength);
+    }
 
     if (loaded == 1 && (data[0] & 4) != 0) {
         CAlarmConfig again;

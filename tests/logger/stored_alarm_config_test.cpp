@@ -68,7 +68,8 @@ void Fill(CAlarmConfig& c) {
     }
     for (int i = 0; i < c.GetAlarmCount(); ++i) {
         c.SetAlarmEnabled(i, i % 2);
-        c.SetAlarmChannel(i, i % 4, UsesNarrowChannelField(c.GetLoggerType(), &c.Image()));
+        c.SetAlarmChannel(i, i % c.Image().ChannelCount(),
+                          UsesNarrowChannelField(c.GetLoggerType(), &c.Image()));
         c.SetAlarmType(i, 1 + i % 12);
         c.SetAlarmTelephone(i, i);
         c.SetAlarmPersistence(i, 1 + i);
@@ -263,6 +264,36 @@ TEST_F(StoredConfigTest, AlarmRowsAreReadByTheEntryRules) {
     EXPECT_EQ(c->GetAlarmTelephone(0), 2);
     EXPECT_EQ(c->GetAlarmPersistence(0), 3);
     EXPECT_EQ(c->GetAlarmOutOf(0), 4);
+}
+
+TEST_F(StoredConfigTest, DamagedAlarmRowsAreRepairedAsALoggerTableIs) {
+    auto c = Make(1);
+    const int channels = c->Image().ChannelCount();
+    ASSERT_GT(channels, 1);
+    ASSERT_LT(channels, 99);
+    const struct {
+        const char* legend;
+        Bytes row;  // enabled, channel, type, telephone, persistence, out-of
+        std::array<std::uint8_t, 4> entry;
+    } cases[] = {
+        {"good", {1, 1, 3, 2, 5, 6}, {0x81, 0x23, 5, 6}},
+        {"channel past the logger's", {1, 99, 3, 2, 5, 6}, {0x00, 0x23, 5, 6}},
+        {"persistence 0", {1, 1, 3, 2, 0, 6}, {0x01, 0x23, 1, 6}},
+        {"out-of 33", {1, 1, 3, 2, 5, 33}, {0x01, 0x23, 5, 1}},
+        {"type 11 is kept", {1, 1, 11, 0, 1, 1}, {0x81, 0x0B, 1, 1}},
+        {"type 0 becomes 7", {0, 1, 0, 0, 1, 1}, {0x01, 0x07, 1, 1}},
+    };
+    for (const auto& k : cases) {
+        Bytes alarms(sc::kAlarmsSize, 0);
+        std::copy(k.row.begin(), k.row.end(), alarms.begin());
+        PutFile(*c, 8, StoredFile({{sc::kTagAlarms, alarms}}));
+        ASSERT_EQ(LoadStoredConfig(*c, 8, Data()), 1);
+        EXPECT_EQ(c->GetAlarmEntry(0)->bytes, k.entry) << k.legend;
+        // Rows 1..15 are zero: disabled and repaired to the reset counts.
+        EXPECT_EQ(c->GetAlarmPersistence(1), 1) << k.legend;
+        // The table is not taken as one read from the logger.
+        EXPECT_EQ(c->GetLoggerAlarmType(0), -1) << k.legend;
+    }
 }
 
 TEST_F(StoredConfigTest, HasListAndDeleteFollowTheFiles) {
