@@ -59,6 +59,22 @@ int EntryMode(const CAlarmConfig& config) {
     return UsesNarrowChannelField(config.GetLoggerType(), &config.Image()) ? kNarrowMode : kWideMode;
 }
 
+using Requests = std::array<RecordRequest, sc::kTagCount>;
+
+// One request per tag over the buffers, linked in tag order 0..28.
+void LinkRequests(Buffers& b, Requests& nodes) {
+    for (int tag = 0; tag < sc::kTagCount; ++tag) {
+        nodes[tag] = {sc::kRecordType,
+                      static_cast<std::uint8_t>(tag),
+                      b[tag].data(),
+                      1,
+                      static_cast<std::int32_t>(b[tag].size()),
+                      0,
+                      nullptr};
+        if (tag > 0) nodes[tag - 1].next = &nodes[tag];
+    }
+}
+
 // Every record of the configuration, rows past the 16 channels zero.
 Buffers Encode(CAlarmConfig& config, const char* comment) {
     Buffers b = FreshBuffers();
@@ -262,34 +278,18 @@ int SaveStoredConfig(CAlarmConfig& config, int number, const char* comment, cons
     if (!FileExists(folder.c_str()) && CreateDirectoryPath(folder) != kDirectoryMade) return 0;
 
     Buffers b = Encode(config, comment);
-    std::array<RecordRequest, sc::kTagCount> nodes;
-    for (int tag = 0; tag < sc::kTagCount; ++tag) {
-        nodes[tag] = {sc::kRecordType,
-                      static_cast<std::uint8_t>(tag),
-                      b[tag].data(),
-                      1,
-                      static_cast<std::int32_t>(b[tag].size()),
-                      0,
-                      tag + 1 < sc::kTagCount ? &nodes[tag + 1] : nullptr};
-    }
+    Requests nodes;
+    LinkRequests(b, nodes);
     CRecordFile file;
-    return file.WriteRecordList(path.c_str(), nodes.data(), 1);
+    return file.WriteRecordList(path.c_str(), &nodes[sc::kTagComment], 1);
 }
 
 int LoadStoredConfig(CAlarmConfig& config, int number, const char* dataFolder) {
     const std::string path = StoredConfigPath(config, number, dataFolder);
     Buffers b = FreshBuffers();
-    std::array<RecordRequest, sc::kTagCount> nodes;
-    // Tag 0, the list's comment, is not read back.
-    for (int tag = 1; tag < sc::kTagCount; ++tag) {
-        nodes[tag] = {sc::kRecordType,
-                      static_cast<std::uint8_t>(tag),
-                      b[tag].data(),
-                      1,
-                      static_cast<std::int32_t>(b[tag].size()),
-                      0,
-                      tag + 1 < sc::kTagCount ? &nodes[tag + 1] : nullptr};
-    }
+    // Tag 0, the list's comment, is not read back: the list starts at tag 1.
+    Requests nodes;
+    LinkRequests(b, nodes);
     CRecordFile file;
     const bool read = !path.empty() && file.ReadRecords(path.c_str(), &nodes[1]) == 0;
     config.ResetConfiguration();
