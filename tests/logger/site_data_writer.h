@@ -29,12 +29,12 @@ struct SiteDataSpec {
 // 16-bit and float series bytes.
 inline std::vector<std::uint8_t> Int16Series(const std::vector<std::int16_t>& values) {
     std::vector<std::uint8_t> b(values.size() * 2);
-    std::memcpy(b.data(), values.data(), b.size());
+    if (!b.empty()) std::memcpy(b.data(), values.data(), b.size());
     return b;
 }
 inline std::vector<std::uint8_t> FloatSeries(const std::vector<float>& values) {
     std::vector<std::uint8_t> b(values.size() * 4);
-    std::memcpy(b.data(), values.data(), b.size());
+    if (!b.empty()) std::memcpy(b.data(), values.data(), b.size());
     return b;
 }
 
