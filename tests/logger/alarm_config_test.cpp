@@ -11,6 +11,8 @@
 #include "info_capture_files.h"
 #include "platform/le_bytes.h"
 #include "suite/date_formatter.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
 
 namespace {
 
@@ -64,6 +66,28 @@ TEST(AlarmEntries, FieldsByModeAndRepairOfTheSetters) {
     EXPECT_EQ(c.GetAlarmOutOf(3), 8);
     EXPECT_EQ(c.GetLoggerAlarmType(3), -1);
     EXPECT_EQ(c.GetLoggerAlarmChannel(3), -1);
+}
+
+TEST(AlarmEntries, TypeNamesAndChannelLabel) {
+    CWordTable table;
+    vt_test::SizeEmptyTable(table, 1100);
+    for (int w : {60, 814, 815, 816, 817, 818, 819, 820, 1023, 1024, 1038, 1052, 1053}) {
+        const std::string text = "w" + std::to_string(w);
+        table.SetWord(text.c_str(), static_cast<int>(text.size()), w);
+    }
+    g_wordTable = &table;
+    const std::vector<std::pair<int, const char*>> names = {
+        {1, "w814"},   {6, "w819"},   {7, "w820"}, {8, "w1023"}, {9, "w1024"}, {10, "w1038"},
+        {11, "w1052"}, {12, "w1053"}, {0, "w820"}, {13, "w820"}, {-4, "w820"},
+    };
+    for (const auto& [type, word] : names) EXPECT_EQ(GetAlarmTypeName(type), word) << type;
+    Config cfg(12);
+    cfg.c.Channels().Name(2)->SetUnitCode(1);
+    ChannelUnits u = ChannelUnits::Engineering();
+    u.SetName("m3/h");
+    cfg.c.SetChannelUnits(2, u);
+    EXPECT_STREQ(cfg.c.GetChannelLabel(2), "w60 - m3/h");
+    g_wordTable = nullptr;
 }
 
 TEST(AlarmEntries, IndexesOutsideTheTableAreRefused) {
@@ -399,6 +423,13 @@ TEST(Life, ResetAndApplyLoggerType) {
     EXPECT_EQ(c.IsAlarmEnabled(0), 1);
     c.ApplyLoggerType(58, 0);
     EXPECT_EQ(c.Image().block[LoggerInfoImage::kSetupFlags], 0);
+    // With keep the block stays and counts as read from the logger.
+    c.Image().block[100] = 9;
+    c.ApplyLoggerType(56, 1);
+    EXPECT_EQ(c.Image().block[100], 9);
+    EXPECT_EQ(c.Image().block[LoggerInfoImage::kSetupFlags], 0);
+    EXPECT_EQ(c.Image().valid, 1u);
+    EXPECT_EQ(c.GetLoggerType(), 56);
     c.ResetConfiguration();
     EXPECT_EQ(c.IsAlarmEnabled(0), 0);
     EXPECT_STREQ(c.GetTelephoneNumber(0), "");
