@@ -225,7 +225,11 @@ void SetDefaultChannelRecord(Record r, int kind) {
 }
 
 float RawToValue(ChannelRecord* record, std::int16_t raw, bool imageValid, UnitsSetting units) {
-    float v = raw;
+    return RawToValueWide(record, raw, imageValid, units);
+}
+
+float RawToValueWide(ChannelRecord* record, std::int32_t raw, bool imageValid, UnitsSetting units) {
+    float v = static_cast<float>(raw);
     if (!imageValid || record == nullptr) return v;
     const ChannelScaling s = ComputeChannelScaling(record->Span(), units);
     const std::uint8_t kind = KindOf(*record);

@@ -39,6 +39,9 @@ void SetDefaultChannelRecord(std::span<std::uint8_t, ChannelRecord::kSize> recor
 // force.
 float RawToValue(ChannelRecord* record, std::int16_t raw, bool imageValid,
                  UnitsSetting units = UnitsSetting::Metric);
+// The same scaling of a 32-bit raw value, as logged series of 32-bit integers hold them.
+float RawToValueWide(ChannelRecord* record, std::int32_t raw, bool imageValid,
+                     UnitsSetting units = UnitsSetting::Metric);
 
 // EncodeValue results.
 enum : int { kValueDoesNotFit = 0, kValueFits = 1 };

@@ -1,0 +1,63 @@
+// Resampling of a regular series (values at a fixed interval) to another interval, as the
+// profile import needs it: the logged series of a channel becomes one value per profile point.
+//
+// Times are seconds on the logger clock, in 64 bits. A series is described by its start time
+// a, its interval b and its values; by the convention of the logged data the start is one
+// interval before the time of the first value. Positions before the first or after the last
+// value give 0. The resampler has no state.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A window of the day (seconds from midnight) outside which values are set to 0.
+struct ResampleWindow {
+    bool on = false;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
+// A resampled series: its start time (one interval before its first value) and its values.
+struct ResampledSeries {
+    std::int64_t start = 0;
+    std::vector<float> values;
+};
+
+class CSeriesResampler {
+public:
+    static constexpr std::int64_t kSecondsPerDay = 86400;
+    // The largest output a resampling makes; a larger one (a tiny target interval against a
+    // long series) is refused as empty.
+    static constexpr std::int64_t kMaxOutputValues = std::int64_t{1} << 24;
+
+    // The series' value at time t: value k = (t - a) / b (toward zero) when the remainder is 0,
+    // else interpolated towards value k + 1; 0 outside the series and past the last value.
+    static float SampleAt(std::int64_t a, std::int64_t b, std::span<const float> values, std::int64_t t);
+
+    // The mean of the series over the target interval n that ends at t: samples at whole input
+    // intervals when n is a multiple of b, else at every second; a single sample when b is a
+    // multiple of n.
+    static float AverageInterval(std::int64_t a, std::int64_t b, std::span<const float> values,
+                                 std::int64_t t, std::int64_t n);
+
+    // Zeroes the values whose time of day lies outside the window (value i at a + i x b).
+    static void MaskTimeWindow(std::int64_t a, std::int64_t b, std::span<float> values,
+                               const ResampleWindow& w);
+
+    // b x (count - 1) / d + 1 values at interval d (d <= 0 is taken as b): output i is the mean
+    // over the interval that ends at a + (i + 1) x d.
+    static std::vector<float> BuildOutput(std::int64_t a, std::int64_t b, std::span<const float> values,
+                                          std::int64_t d);
+
+    // BuildOutput with the window applied: to the input when b < d, else to the output.
+    static std::vector<float> Resample(std::int64_t a, std::int64_t b, std::span<const float> values,
+                                       std::int64_t d, const ResampleWindow& w);
+
+    // Resample, with `align` first dropping the values before the next midnight that do not make
+    // a whole target interval, so that the output's intervals fall on the day's. Without align
+    // (or with d <= 0) the series keeps its interval.
+    static ResampledSeries ResampleFromDayStart(std::span<const float> values, std::int64_t start,
+                                                std::int64_t b, bool align, std::int64_t d,
+                                                const ResampleWindow& w);
+};

@@ -1,0 +1,137 @@
+#include "logger/series_resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using R = CSeriesResampler;
+constexpr std::int64_t kMidnight = 1'700'006'400;  // a midnight (a multiple of 86400)
+static_assert(kMidnight % 86400 == 0);
+
+std::vector<float> Ramp(int count, float first = 1.0f, float step = 1.0f) {
+    std::vector<float> v(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) v[static_cast<std::size_t>(i)] = first + step * static_cast<float>(i);
+    return v;
+}
+
+TEST(SeriesResamplerTest, SampleAtInterpolatesBetweenValuesAndGivesZeroOutside) {
+    const std::vector<float> v = {10.0f, 20.0f, 40.0f};
+    const struct {
+        const char* legend;
+        std::int64_t t;
+        float expected;
+    } cases[] = {
+        {"on the first value", 100, 10.0f},   {"a quarter past the first", 125, 12.5f},
+        {"between the last two", 250, 30.0f}, {"on the last value", 300, 40.0f},
+        {"past the last value", 310, 0.0f},   {"a whole interval before the start", 0, 0.0f},
+        {"beyond the end", 500, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(R::SampleAt(100, 100, v, c.t), c.expected) << c.legend;
+    // An interval of zero never divides.
+    EXPECT_EQ(R::SampleAt(100, 0, v, 100), 0.0f);
+}
+
+TEST(SeriesResamplerTest, AverageIntervalChoosesItsSamplesByTheIntervals) {
+    // One-minute values 1, 2, 3, ...: an hour ending at value 59 averages values 0..59.
+    const std::vector<float> minutes = Ramp(120);
+    EXPECT_FLOAT_EQ(R::AverageInterval(0, 60, minutes, 59 * 60, 3600), 30.5f);
+    // Seven-minute values with the target not a multiple: 3600 one-second samples of the
+    // interpolated series. On a linear series the mean is the value at the middle of the hour.
+    const std::vector<float> seven = Ramp(40, 0.0f, 7.0f);  // value = seconds / 60
+    const float mean = R::AverageInterval(0, 420, seven, 7200, 3600);
+    EXPECT_NEAR(mean, (7200.0 - 1799.5) / 60.0, 1e-3);
+    // Input interval a multiple of the target: one sample; otherwise a mean of one-second samples.
+    EXPECT_FLOAT_EQ(R::AverageInterval(0, 900, Ramp(4), 1800, 900), 3.0f);
+    EXPECT_NEAR(R::AverageInterval(0, 900, Ramp(4), 1800, 600), 3.0f - 299.5f / 900.0f, 1e-4);
+}
+
+TEST(SeriesResamplerTest, BuildOutputCountsAndPlacesItsValues) {
+    // Fifteen-minute values to hours: b x (count - 1) / d + 1 values, each the mean of the four
+    // quarters that end at its time.
+    const std::vector<float> v = Ramp(9);  // 1..9
+    const std::vector<float> out = R::BuildOutput(0, 900, v, 3600);
+    ASSERT_EQ(out.size(), 3u);
+    // Output i ends at (i + 1) x 3600, where value 4(i + 1) - 1 of the series (start + b) lies.
+    EXPECT_FLOAT_EQ(out[0], (1 + 2 + 3 + 4) / 4.0f);
+    EXPECT_FLOAT_EQ(out[1], (5 + 6 + 7 + 8) / 4.0f);
+    // The third hour reaches before the first value: the samples outside count as 0.
+    EXPECT_FLOAT_EQ(out[2], 9 / 4.0f);
+    // A target of 0 keeps the interval; an empty series or interval gives nothing.
+    EXPECT_EQ(R::BuildOutput(0, 900, v, 0).size(), v.size());
+    EXPECT_TRUE(R::BuildOutput(0, 900, {}, 3600).empty());
+    EXPECT_TRUE(R::BuildOutput(0, 0, v, 3600).empty());
+    // A target of one second against a long interval would make a huge series: refused.
+    EXPECT_TRUE(R::BuildOutput(0, 86400, Ramp(1000), 1).empty());
+}
+
+TEST(SeriesResamplerTest, MaskTimeWindowKeepsTheWindowAndWrapsPastMidnight) {
+    const std::vector<float> hours = Ramp(24, 1.0f, 0.0f);  // 24 ones, value i at i hours
+    const struct {
+        const char* legend;
+        ResampleWindow window;
+        int kept;  // values left at 1
+        int firstKept;
+    } cases[] = {
+        {"off", {false, 0, 3600}, 24, 0},
+        {"empty window", {true, 7200, 7200}, 24, 0},
+        {"06:00 to 10:00", {true, 6 * 3600, 10 * 3600}, 4, 7},
+        {"22:00 to 02:00 wraps", {true, 22 * 3600, 2 * 3600}, 4, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> v = hours;
+        R::MaskTimeWindow(kMidnight, 3600, v, c.window);
+        EXPECT_EQ(std::accumulate(v.begin(), v.end(), 0.0f), static_cast<float>(c.kept)) << c.legend;
+        EXPECT_EQ(v[static_cast<std::size_t>(c.firstKept)], 1.0f) << c.legend;
+    }
+}
+
+TEST(SeriesResamplerTest, ResampleMasksTheFinerOfInputAndOutput) {
+    // Quarter hours to hours: the input is masked at its own interval before averaging.
+    const std::vector<float> ones(96, 1.0f);
+    const ResampleWindow morning{true, 6 * 3600, 10 * 3600};
+    const std::vector<float> hourly = R::Resample(kMidnight, 900, ones, 3600, morning);
+    ASSERT_EQ(hourly.size(), 24u);
+    // Hours wholly outside the window are 0, hours inside 1; of the hour at the window's start
+    // three of its four quarters are kept.
+    EXPECT_EQ(hourly[2], 0.0f);
+    EXPECT_EQ(hourly[5], 0.0f);
+    EXPECT_EQ(hourly[6], 0.75f);
+    EXPECT_EQ(hourly[8], 1.0f);
+    // Hours to quarter hours: the output is masked afterwards at the output's interval.
+    const std::vector<float> quarters =
+        R::Resample(kMidnight, 3600, std::vector<float>(24, 1.0f), 900, morning);
+    ASSERT_EQ(quarters.size(), 93u);
+    EXPECT_EQ(quarters[4 * 3], 0.0f);
+    EXPECT_EQ(quarters[4 * 8], 1.0f);
+}
+
+TEST(SeriesResamplerTest, ResampleFromDayStartAlignsOnMidnight) {
+    // A quarter-hour series whose first value lies at midnight + 900 needs no alignment.
+    const std::vector<float> v = Ramp(96 * 2);
+    const ResampledSeries same = R::ResampleFromDayStart(v, kMidnight + 900, 900, true, 900, {});
+    EXPECT_EQ(same.start, kMidnight + 900);
+    ASSERT_EQ(same.values.size(), v.size());
+    EXPECT_EQ(same.values[0], 1.0f);
+    EXPECT_EQ(same.values[95], 96.0f);
+
+    // Starting at 22:15 (series start 22:00) with hours as the target: the quarters up to the
+    // next whole hour are skipped, so each output hour holds four quarters of one clock hour.
+    const std::int64_t start = kMidnight + 22 * 3600 + 900;
+    const ResampledSeries hours = R::ResampleFromDayStart(v, start, 900, true, 3600, {});
+    // The moved start is the whole hour after the first full hour's end minus one hour.
+    EXPECT_EQ(hours.start, kMidnight + 23 * 3600);
+    ASSERT_FALSE(hours.values.empty());
+    EXPECT_FLOAT_EQ(hours.values[0], (1 + 2 + 3 + 4) / 4.0f);
+    EXPECT_FLOAT_EQ(hours.values[1], (5 + 6 + 7 + 8) / 4.0f);
+
+    // Without align the interval is kept and nothing is skipped.
+    const ResampledSeries kept = R::ResampleFromDayStart(v, start, 900, false, 3600, {});
+    EXPECT_EQ(kept.start, start);
+    EXPECT_EQ(kept.values.size(), v.size());
+}
+
+}  // namespace
