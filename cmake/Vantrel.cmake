@@ -84,9 +84,14 @@ function(vt_test_folder name)
     endif()
     set(lsan_env ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:${lsan_options}")
   endif()
+  set(display_lock)
+  if(ARG_WX)
+    # GUI tests share one display: one at a time, so that each screenshot shows its own window.
+    set(display_lock RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ${lsan_env} ENVIRONMENT "${ARG_ENV}"
+    PROPERTIES LABELS ${ARG_LABEL} ${lsan_env} ${display_lock} ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -5,7 +5,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
-#include "platform/text_codec.h"
+#include "platform/text_codec_wx.h"
 
 namespace vt {
 namespace {
@@ -22,7 +22,7 @@ const ScrollCode kScrollCodes[] = {
 };
 
 wxString MenuText(const std::string& text) {
-    wxString s = wxString::FromUTF8(Cp1252ToUtf8(text));
+    wxString s = ToWx(text);
     s.Replace("&", "&&");
     s.Replace("\t", " ");
     return s;

@@ -4,7 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
-#include "platform/text_codec.h"
+#include "platform/text_codec_wx.h"
 
 namespace vt {
 
@@ -25,8 +25,7 @@ BoxAnswer WxUiServices::MessageBox(void* owner, const std::string& text, const s
         case BoxIcon::Question: style |= wxICON_QUESTION; break;
         case BoxIcon::None: break;
     }
-    wxMessageDialog dlg(static_cast<wxWindow*>(owner), wxString::FromUTF8(Cp1252ToUtf8(text)),
-                        wxString::FromUTF8(Cp1252ToUtf8(caption)), style);
+    wxMessageDialog dlg(static_cast<wxWindow*>(owner), ToWx(text), ToWx(caption), style);
     if (buttons == BoxButtons::RetryCancel) dlg.SetOKCancelLabels("Retry", "Cancel");
     switch (dlg.ShowModal()) {
         case wxID_OK: return buttons == BoxButtons::RetryCancel ? BoxAnswer::Retry : BoxAnswer::Ok;

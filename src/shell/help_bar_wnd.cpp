@@ -8,19 +8,15 @@
 
 #include <array>
 
-#include "platform/text_codec.h"
+#include "platform/text_codec_wx.h"
 #include "suite/dialog_view_wx.h"
 #include "suite/dib_bitmap.h"
 #include "suite/word_table.h"
 
 namespace {
 
-wxString ToWx(std::string_view bytes) {
-    return wxString::FromUTF8(vt::Cp1252ToUtf8(bytes));
-}
-std::string FromWx(const wxString& s) {
-    return vt::Utf8ToCp1252(s.utf8_string());
-}
+using vt::FromWx;
+using vt::ToWx;
 
 const wxColour kBackground(222, 240, 255);
 const wxColour kPlainText(0, 60, 181);

@@ -13,7 +13,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/text_codec.h"
+#include "platform/text_codec_wx.h"
 #include "suite/dib_bitmap.h"
 #include "suite/hyperlink_ctrl.h"
 #include "suite/word_table.h"
@@ -39,14 +39,6 @@ int ControlNumber(int wxId) {
     for (auto [number, id] : kStockIds)
         if (id == wxId) return number;
     return wxId;
-}
-
-wxString ToWx(std::string_view bytes) {
-    return wxString::FromUTF8(Cp1252ToUtf8(bytes));
-}
-
-std::string FromWx(const wxString& s) {
-    return Utf8ToCp1252(s.utf8_string());
 }
 
 bool InRange(int index, int count) {

@@ -5,17 +5,13 @@
 #include <wx/utils.h>
 
 #include "platform/services.h"
-#include "platform/text_codec.h"
+#include "platform/text_codec_wx.h"
 #include "suite/hyperlink_rules.h"
 
 namespace {
 
-wxString ToWx(const std::string& bytes) {
-    return wxString::FromUTF8(vt::Cp1252ToUtf8(bytes));
-}
-std::string FromWx(const wxString& s) {
-    return vt::Utf8ToCp1252(s.utf8_string());
-}
+using vt::FromWx;
+using vt::ToWx;
 
 bool LaunchBrowser(const std::string& url) {
     return wxLaunchDefaultBrowser(wxString::FromUTF8(url));

@@ -22,6 +22,7 @@
 #include "suite/numeric_edit_wx.h"
 #include "suite/shared_helpers.h"
 #include "suite/type_image_list_wx.h"
+#include "support/dialog_smoke.h"
 
 namespace {
 
@@ -189,16 +190,7 @@ TEST(FoundationGui, DialogWithNumericEditHyperlinkAndAnchors) {
     // The picture for a reviewer, taken at the larger size.
     dlg->Raise();
     Pump();
-    const wxRect screen(dlg->GetScreenPosition(), dlg->GetSize());
-    wxBitmap shot(screen.GetWidth(), screen.GetHeight());
-    {
-        wxMemoryDC mem(shot);
-        wxScreenDC sdc;
-        mem.Blit(0, 0, screen.GetWidth(), screen.GetHeight(), &sdc, screen.GetX(), screen.GetY());
-    }
-    wxString dir = wxString(VT_BINARY_DIR) + "/../screens";
-    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    EXPECT_TRUE(shot.SaveFile(dir + "/foundation.png", wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(vt_test::SaveScreenshot(dlg, "foundation"));
 
     dlg->SetClientSize(client0);
     Pump();

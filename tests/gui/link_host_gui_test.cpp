@@ -19,6 +19,7 @@
 #include "link/segment_progress_bar_ctrl.h"
 #include "link/serial_comms_wnd.h"
 #include "platform/ui_services.h"
+#include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -110,13 +111,6 @@ TEST(LinkHostWindow, BinaryDownloadFillsTheBar) {
     bar->StepSegment(kSegmentReceivedColour, "64 KB received");
     frame->Raise();
     Pump();
-    const wxRect screen(frame->GetScreenPosition(), frame->GetSize());
-    wxBitmap shot(screen.GetWidth(), screen.GetHeight());
-    {
-        wxMemoryDC mem(shot);
-        wxScreenDC sdc;
-        mem.Blit(0, 0, screen.GetWidth(), screen.GetHeight(), &sdc, screen.GetX(), screen.GetY());
-    }
     // The bar's own drawing: frame at the corners, silver where nothing is done yet.
     wxBitmap own(410, 22);
     {
@@ -128,9 +122,7 @@ TEST(LinkHostWindow, BinaryDownloadFillsTheBar) {
     EXPECT_EQ(wxColour(img.GetRed(408, 20), img.GetGreen(408, 20), img.GetBlue(408, 20)), *wxWHITE);
     EXPECT_EQ(wxColour(img.GetRed(3, 10), img.GetGreen(3, 10), img.GetBlue(3, 10)),
               wxColour(0x00, 0x00, 0x80));
-    wxString dir = wxString(VT_BINARY_DIR) + "/../screens";
-    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    EXPECT_TRUE(shot.SaveFile(dir + "/link_progress.png", wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(vt_test::SaveScreenshot(frame, "link_progress"));
 
     link.ClosePort();
     frame->Destroy();
