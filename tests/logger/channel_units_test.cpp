@@ -57,6 +57,13 @@ std::vector<ScalingCase> ScalingCases() {
     const std::vector<std::int16_t> nonZero = {-30000, -1234, -1, 1, 77, 400, 2000, 30000};
     const std::vector<std::int16_t> positive = {1, 77, 400, 2000, 10000};
     const UnitsSetting m = UnitsSetting::Metric;
+    // A pipe of unit size and factor K 17, read in each unit setting.
+    const ChannelRecord unitPipe = MakeRecord(1, {{CR::diameter, 'f', 1},
+                                                  {CR::pipeE, 'f', 1},
+                                                  {CR::pipeF, 'f', 1},
+                                                  {CR::pipeG, 'f', 1},
+                                                  {CR::pipeK, 'f', 17},
+                                                  {CR::pipeJ, 'f', 1}});
     return {
         {"kind 0: raw x S + T",
          MakeRecord(0, {{CR::scale, 'f', 2}, {CR::scaleOffset, 'f', 5}}),
@@ -91,26 +98,8 @@ std::vector<ScalingCase> ScalingCases() {
          m,
          {{1000, 0.6421022685}, {-1000, -0.6421022685}},
          wide},
-        {"kind 1 in US gallons",
-         MakeRecord(1, {{CR::diameter, 'f', 1},
-                        {CR::pipeE, 'f', 1},
-                        {CR::pipeF, 'f', 1},
-                        {CR::pipeG, 'f', 1},
-                        {CR::pipeK, 'f', 17},
-                        {CR::pipeJ, 'f', 1}}),
-         UnitsSetting::UsGallons,
-         {{1000, 2.430613927}},
-         wide},
-        {"kind 1 in imperial gallons",
-         MakeRecord(1, {{CR::diameter, 'f', 1},
-                        {CR::pipeE, 'f', 1},
-                        {CR::pipeF, 'f', 1},
-                        {CR::pipeG, 'f', 1},
-                        {CR::pipeK, 'f', 17},
-                        {CR::pipeJ, 'f', 1}}),
-         UnitsSetting::ImperialGallons,
-         {{1000, 2.919054702}},
-         wide},
+        {"kind 1 in US gallons", unitPipe, UnitsSetting::UsGallons, {{1000, 2.430613927}}, wide},
+        {"kind 1 in imperial gallons", unitPipe, UnitsSetting::ImperialGallons, {{1000, 2.919054702}}, wide},
         {"kind 1 sized in inches",
          MakeRecord(1, {{CR::inchFlag, 'b', 1},
                         {CR::diameter, 'f', 1},
