@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_store.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
@@ -24,43 +25,18 @@ namespace {
 
 constexpr std::int64_t kLocationsPerZone = 100;
 
-// Writes a store of `count` one-byte records (a logger type) keyed zone and location into a
-// fresh folder, in an order unlike the sorted one, and answers the folder.
+// A store of `count` one-byte records (a logger type), keyed zone and location, written in an
+// order unlike the sorted one (7919 is prime, so record n holds site n x 7919 modulo count).
 std::string MakeStore(std::int64_t count) {
-    std::string folder = (std::filesystem::temp_directory_path() / "vt_chooser_bench_XXXXXX").string();
-    if (!::mkdtemp(folder.data())) return {};
-    std::vector<std::uint8_t> index(CRecordStore::kIndexHeaderSize, 0);
-    const float version = 3.10f;
-    std::memcpy(index.data() + CRecordStore::kVersionOffset, &version, 4);
-    index[CRecordStore::kZoneLengthOffset] = 4;
-    index[CRecordStore::kLocationLengthOffset] = 3;
-    std::vector<std::uint8_t> data;
-    for (std::int64_t n = 0; n < count; ++n) {
-        const std::int64_t i = (n * 7919) % count;  // a permutation when count is not a multiple of 7919
+    auto keyOf = [count](std::int64_t n) {
+        const std::int64_t i = (n * 7919) % count;
         char key[16];
         std::snprintf(key, sizeof key, "%04d%03d", static_cast<int>(i / kLocationsPerZone),
                       static_cast<int>(i % kLocationsPerZone));
-        const std::uint8_t record[1] = {56};
-        const std::int32_t length = 1;
-        std::uint8_t head[CRecordStore::kDataHeadSize] = {};
-        std::memcpy(head + CRecordStore::kHeadLengthOffset, &length, 4);
-        const auto sum = static_cast<std::int16_t>(CRecordStore::Checksum16(record, length));
-        std::memcpy(head + CRecordStore::kHeadChecksumOffset, &sum, 2);
-        std::uint8_t entry[CRecordStore::kEntrySize] = {};
-        std::memcpy(entry, key, std::strlen(key));
-        const auto offset = static_cast<std::int32_t>(data.size());
-        std::memcpy(entry + CRecordStore::kEntryRecordOffset, &offset, 4);
-        index.insert(index.end(), entry, entry + sizeof entry);
-        data.insert(data.end(), head, head + sizeof head);
-        data.insert(data.end(), record, record + length);
-    }
-    for (const auto& [name, bytes] : {std::pair{"loggerdb.idx", &index}, std::pair{"loggerdb.000", &data}}) {
-        std::FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
-        if (!f) return {};
-        std::fwrite(bytes->data(), 1, bytes->size(), f);
-        std::fclose(f);
-    }
-    return folder;
+        return std::string(key);
+    };
+    return bench::MakeStore(
+        count, keyOf, [](std::int64_t) { return std::vector<std::uint8_t>{56}; }, 4, 3);
 }
 
 void BM_OpenChooserModel(benchmark::State& state) {
