@@ -1,7 +1,5 @@
 #include "remote/remote_program_compose.h"
 
-#include <array>
-
 #include "comms/alarm_settings_blocks.h"
 #include "link/command_block.h"
 #include "logger/alarm_config.h"
@@ -26,45 +24,51 @@ bool NarrowChannels(const CAlarmConfig& model) {
     return UsesNarrowChannelField(model.GetLoggerType(), &model.Image()) != 0;
 }
 
-// Every profile packet of the profile choice, in channel and group order.
-std::vector<ProfilePacket> ProfilePackets(CAlarmConfig& model, const UploadOptions& options) {
+// Every profile packet of the profile choice, in channel and group order; none when a value
+// does not fit.
+std::optional<std::vector<ProfilePacket>> ProfilePackets(CAlarmConfig& model, const UploadOptions& options) {
     std::vector<ProfilePacket> packets;
     if (!options.profiles) return packets;
     const std::vector<int> channels = ProfileChannels(options.profileChoice, ChannelCount(model));
-    if (CollectProfilePackets(model, channels, packets) < 0) packets.clear();
+    if (CollectProfilePackets(model, channels, packets) < 0) return std::nullopt;
     return packets;
 }
 
-// A block built by one of the settings builders; empty when it could not be built (a value
-// that does not fit is left out rather than sent wrong).
+// A block built by one of the settings builders; none when a value does not fit it.
+using Piece = std::optional<CommandBytes>;
 template <typename Build>
-CommandBytes Built(Build build) {
+Piece Built(Build build) {
     SettingsBytes bytes;
-    if (build(bytes) < 0) bytes.clear();
+    if (build(bytes) < 0) return std::nullopt;
     return bytes;
 }
 
-CommandBytes TelephonesShort(const CAlarmConfig& model) {
+// Appends a piece that was built; false when it was not or does not fit.
+bool Put(CommandBuffer& buffer, const Piece& piece) {
+    return piece && buffer.Append(*piece);
+}
+
+Piece TelephonesShort(const CAlarmConfig& model) {
     return Built(
         [&](SettingsBytes& out) { return BuildTelephoneBlock(model, TelephoneLayout::Short, 0, out); });
 }
-CommandBytes TelephonesWide(const CAlarmConfig& model) {
+Piece TelephonesWide(const CAlarmConfig& model) {
     return Built(
         [&](SettingsBytes& out) { return BuildTelephoneBlock(model, TelephoneLayout::Wide, 0, out); });
 }
-CommandBytes Levels(CAlarmConfig& model, int sampleRate) {
+Piece Levels(CAlarmConfig& model, int sampleRate) {
     return Built([&](SettingsBytes& out) {
         return BuildRemoteLevelBlock(model, ChannelCount(model), sampleRate, out);
     });
 }
-CommandBytes Entries(CAlarmConfig& model) {
+Piece Entries(CAlarmConfig& model) {
     return Built(
         [&](SettingsBytes& out) { return BuildAlarmEntryBlock(model, BlockTarget::Remote, false, out); });
 }
-CommandBytes Comment(const CAlarmConfig& model) {
+Piece Comment(const CAlarmConfig& model) {
     return Built([&](SettingsBytes& out) { return BuildShortCommentBlock(model, BlockTarget::Remote, out); });
 }
-CommandBytes Differentials(CAlarmConfig& model) {
+Piece Differentials(CAlarmConfig& model) {
     return Built([&](SettingsBytes& out) { return ::AppendDifferentialRecords(model, out); });
 }
 
@@ -100,20 +104,23 @@ std::vector<int> ProfileChannels(int profileChoice, int channelCount) {
     return channels;
 }
 
-std::vector<CommandBytes> QueueSettingsMessages(CAlarmConfig& model, const UploadOptions& options,
-                                                int sampleRate) {
-    std::vector<CommandBytes> messages;
+bool QueueSettingsMessages(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                           const UploadOptions& options, int sampleRate) {
     CommandBuffer buffer(kSmsBufferSize);
+    bool ok = true;
     const auto queue = [&] {
         if (!buffer.Empty()) messages.push_back(buffer.Finish());
         buffer = CommandBuffer(kSmsBufferSize);
     };
     // A block that would take the message past what a request holds starts the next message.
-    const auto add = [&](const CommandBytes& block) {
-        if (block.empty()) return;
-        if (static_cast<std::size_t>(buffer.Total()) + block.size() + kCommandBlockOverhead > kSmsPayloadMax)
+    const auto add = [&](const Piece& block) {
+        if (!block) {
+            ok = false;
+            return;
+        }
+        if (static_cast<std::size_t>(buffer.Total()) + block->size() + kCommandBlockOverhead > kSmsPayloadMax)
             queue();
-        buffer.Append(block);
+        buffer.Append(*block);
     };
     if (options.telephones) add(TelephonesShort(model));
     if (options.levels) {
@@ -123,33 +130,40 @@ std::vector<CommandBytes> QueueSettingsMessages(CAlarmConfig& model, const Uploa
     if (options.alarmEntries) add(Entries(model));
     if (options.comments) add(Comment(model));
     queue();
-    return messages;
+    return ok;
 }
 
-std::vector<CommandBytes> QueueProfileMessages(CAlarmConfig& model, const UploadOptions& options) {
+bool QueueProfileMessages(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                          const UploadOptions& options) {
+    const auto packets = ProfilePackets(model, options);
+    if (!packets) return false;
+    for (const ProfilePacket& packet : *packets) messages.push_back(OneMessage(packet));
+    return true;
+}
+
+bool QueueDifferentialMessage(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                              const UploadOptions& options) {
+    if (!options.levels || !NarrowChannels(model)) return true;
+    const Piece records = Differentials(model);
+    if (!records) return false;
+    messages.push_back(OneMessage(*records));
+    return true;
+}
+
+std::optional<std::vector<CommandBytes>> ComposeSmsMessages(CAlarmConfig& model, const UploadOptions& options,
+                                                            int sampleRate) {
     std::vector<CommandBytes> messages;
-    for (const auto& packet : ProfilePackets(model, options)) messages.push_back(OneMessage(packet));
-    return messages;
-}
-
-std::optional<CommandBytes> QueueDifferentialMessage(CAlarmConfig& model, const UploadOptions& options) {
-    if (!options.levels || !NarrowChannels(model)) return std::nullopt;
-    return OneMessage(Differentials(model));
-}
-
-std::vector<CommandBytes> ComposeSmsMessages(CAlarmConfig& model, const UploadOptions& options,
-                                             int sampleRate) {
-    std::vector<CommandBytes> messages = QueueSettingsMessages(model, options, sampleRate);
-    for (CommandBytes& m : QueueProfileMessages(model, options)) messages.push_back(std::move(m));
-    if (auto differential = QueueDifferentialMessage(model, options))
-        messages.push_back(std::move(*differential));
+    if (!QueueSettingsMessages(messages, model, options, sampleRate) ||
+        !QueueProfileMessages(messages, model, options) ||
+        !QueueDifferentialMessage(messages, model, options))
+        return std::nullopt;
     return messages;
 }
 
 bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options,
                           int sampleRate) {
     bool ok = true;
-    const auto add = [&](const CommandBytes& block) { ok = ok && buffer.Append(block); };
+    const auto add = [&](const Piece& block) { ok = ok && Put(buffer, block); };
     if (options.telephones) add(TelephonesWide(model));
     if (options.levels) add(Levels(model, sampleRate));
     if (options.alarmEntries) add(Entries(model));
@@ -158,20 +172,23 @@ bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const Uplo
 }
 
 bool AppendProfilePackets(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options) {
-    for (const auto& packet : ProfilePackets(model, options))
+    const auto packets = ProfilePackets(model, options);
+    if (!packets) return false;
+    for (const ProfilePacket& packet : *packets)
         if (!buffer.Append(packet)) return false;
     return true;
 }
 
 bool AppendDifferentialRecords(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options) {
     if (!options.levels || !NarrowChannels(model)) return true;
-    return buffer.Append(Differentials(model));
+    return Put(buffer, Differentials(model));
 }
 
 bool AppendRateRecords(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options) {
     if (!options.levels || !SupportsAlarmType10(model.GetLoggerType(), &model.Image())) return true;
-    return buffer.Append(Built(
-        [&](SettingsBytes& out) { return AppendRateOfChangeRecords(model, ChannelCount(model), out); }));
+    return Put(buffer, Built([&](SettingsBytes& out) {
+                   return AppendRateOfChangeRecords(model, ChannelCount(model), out);
+               }));
 }
 
 bool AppendAlarmRecords(CommandBuffer& buffer, CAlarmConfig& model, int* appended) {
@@ -182,8 +199,8 @@ bool AppendAlarmRecords(CommandBuffer& buffer, CAlarmConfig& model, int* appende
          at += kMemoryAlarmRecordLength) {
         const std::span<const std::uint8_t> record(records.data() + at, kMemoryAlarmRecordLength);
         const auto address = static_cast<std::uint32_t>(LOGGER_ALARM_RECORDS_ADDR + at);
-        if (!buffer.Append(
-                Built([&](SettingsBytes& out) { return AppendMemoryWriteRecord(address, record, out); })))
+        if (!Put(buffer,
+                 Built([&](SettingsBytes& out) { return AppendMemoryWriteRecord(address, record, out); })))
             return false;
         ++*appended;
     }
@@ -198,8 +215,8 @@ bool AppendEightPointAreas(CommandBuffer& buffer, CAlarmConfig& model) {
                 LOGGER_PROFILE_AREAS_ADDR + entry * kEightPointAreaLength + day * kEightPointDayLength);
             const std::span<const std::uint8_t> piece =
                 area.subspan(day * kEightPointDayLength, kEightPointDayLength);
-            if (!buffer.Append(
-                    Built([&](SettingsBytes& out) { return AppendMemoryWriteRecord(address, piece, out); })))
+            if (!Put(buffer,
+                     Built([&](SettingsBytes& out) { return AppendMemoryWriteRecord(address, piece, out); })))
                 return false;
         }
     }
@@ -207,9 +224,9 @@ bool AppendEightPointAreas(CommandBuffer& buffer, CAlarmConfig& model) {
 }
 
 bool AppendSetupFlag(CommandBuffer& buffer) {
-    return buffer.Append(Built([](SettingsBytes& out) {
-        return AppendMemoryWriteRecord(LOGGER_SETUP_FLAG_ADDR, kSetupFlagBytes, out);
-    }));
+    return Put(buffer, Built([](SettingsBytes& out) {
+                   return AppendMemoryWriteRecord(LOGGER_SETUP_FLAG_ADDR, kSetupFlagBytes, out);
+               }));
 }
 
 std::optional<CommandBytes> ComposeCommandBuffer(CAlarmConfig& model, const UploadOptions& options,

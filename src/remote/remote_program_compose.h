@@ -46,15 +46,21 @@ private:
 std::vector<int> ProfileChannels(int profileChoice, int channelCount);
 
 // SMS: the settings messages (telephones, levels, alarm entries, comment), one message per
-// profile packet, and the message of the 16 differential levels, in this order.
-std::vector<CommandBytes> QueueSettingsMessages(CAlarmConfig& model, const UploadOptions& options,
-                                                int sampleRate);
-std::vector<CommandBytes> QueueProfileMessages(CAlarmConfig& model, const UploadOptions& options);
-std::optional<CommandBytes> QueueDifferentialMessage(CAlarmConfig& model, const UploadOptions& options);
-std::vector<CommandBytes> ComposeSmsMessages(CAlarmConfig& model, const UploadOptions& options,
-                                             int sampleRate);
+// profile packet, and the message of the 16 differential levels, each appended to `messages`.
+// False when a chosen block cannot be built (a value that does not fit its logger field).
+bool QueueSettingsMessages(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                           const UploadOptions& options, int sampleRate);
+bool QueueProfileMessages(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                          const UploadOptions& options);
+bool QueueDifferentialMessage(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                              const UploadOptions& options);
+// Every SMS message in this order; none when a chosen block cannot be built, as a part of the
+// settings must not go as if it were all of them.
+std::optional<std::vector<CommandBytes>> ComposeSmsMessages(CAlarmConfig& model, const UploadOptions& options,
+                                                            int sampleRate);
 
-// Internet: the pieces of the command buffer. Each answers false when a piece did not fit.
+// Internet: the pieces of the command buffer. Each answers false when a chosen block cannot be
+// built or does not fit the buffer.
 bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options,
                           int sampleRate);
 bool AppendProfilePackets(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options);
@@ -65,7 +71,7 @@ bool AppendRateRecords(CommandBuffer& buffer, CAlarmConfig& model, const UploadO
 bool AppendAlarmRecords(CommandBuffer& buffer, CAlarmConfig& model, int* appended);
 bool AppendEightPointAreas(CommandBuffer& buffer, CAlarmConfig& model);
 bool AppendSetupFlag(CommandBuffer& buffer);
-// The whole command buffer; none when the settings do not fit it (nothing may go then, as a
-// cut command file would program only part of what was chosen).
+// The whole command buffer; none when a chosen block cannot be built or the settings do not
+// fit the buffer (nothing may go then, as it would program only part of what was chosen).
 std::optional<CommandBytes> ComposeCommandBuffer(CAlarmConfig& model, const UploadOptions& options,
                                                  int sampleRate);

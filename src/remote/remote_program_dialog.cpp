@@ -94,11 +94,12 @@ void CRemoteProgramDlg::Fail(vt::IDialogView& view, int word) {
 }
 
 void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config) {
-    const std::vector<std::vector<std::uint8_t>> messages =
+    const std::optional<std::vector<CommandBytes>> messages =
         ComposeSmsMessages(*model_, *options_, sampleRate_);
+    if (!messages) return Fail(view, kWordUploadFailed);
     CPollexRequestFile requests(config.GetDataFolder(), 0, 0, &config);
     bool allWritten = true;
-    for (const std::vector<std::uint8_t>& message : messages) {
+    for (const CommandBytes& message : *messages) {
         PollexRequestFields fields;
         fields.text = kRequestText;
         fields.type = PollexRequest::kTypeSms;

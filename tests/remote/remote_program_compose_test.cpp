@@ -125,7 +125,7 @@ TEST(SmsMessages, SettingsMessagesPerSelectionAndChannelCount) {
     };
     for (const auto& c : cases) {
         auto model = Model(c.type);
-        const std::vector<CommandBytes> messages = ComposeSmsMessages(*model, c.options, kRate);
+        const std::vector<CommandBytes> messages = ComposeSmsMessages(*model, c.options, kRate).value();
         EXPECT_EQ(Hexes(messages), c.messages) << c.legend;
         for (const CommandBytes& m : messages) EXPECT_LE(m.size(), kSmsPayloadMax) << c.legend;
     }
@@ -153,7 +153,7 @@ TEST(SmsMessages, OneMessagePerProfilePacketOfTheChosenChannels) {
         auto model = Model(163);
         for (int ch = 0; ch < 3; ++ch) TwoGroups(*model, ch);
         const auto messages =
-            ComposeSmsMessages(*model, Only(false, false, false, true, false, c.choice), kRate);
+            ComposeSmsMessages(*model, Only(false, false, false, true, false, c.choice), kRate).value();
         std::vector<int> sent;
         for (const CommandBytes& m : messages) {
             ASSERT_EQ(m.size(), 1u + 99u + 2u) << c.choice;
@@ -194,12 +194,12 @@ std::string DifferentialRecords() {
 
 TEST(SmsMessages, DifferentialLevelsGoWithTheLevelsOfNarrowChannelLoggers) {
     auto model = PairModel();
-    const auto messages = ComposeSmsMessages(*model, Only(true, false, false, false, false), kRate);
+    const auto messages = ComposeSmsMessages(*model, Only(true, false, false, false, false), kRate).value();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(Hex(messages[1]), Block(DifferentialRecords()));
-    EXPECT_EQ(ComposeSmsMessages(*model, Only(false, false, true, false, false), kRate).size(), 1u)
+    EXPECT_EQ(ComposeSmsMessages(*model, Only(false, false, true, false, false), kRate)->size(), 1u)
         << "no differential message without levels";
-    EXPECT_EQ(ComposeSmsMessages(*Model(12), Only(true, false, false, false, false), kRate).size(), 1u)
+    EXPECT_EQ(ComposeSmsMessages(*Model(12), Only(true, false, false, false, false), kRate)->size(), 1u)
         << "none for wide channel fields";
 }
 
@@ -238,6 +238,23 @@ TEST(CommandFile, BufferPerLoggerFamily) {
         ASSERT_TRUE(buffer.has_value()) << c.legend;
         EXPECT_EQ(Hex(*buffer), c.buffer) << c.legend;
     }
+}
+
+TEST(RemoteSettings, LevelsThatDoNotFitAtTheSampleRateSendNothing) {
+    // Level 3 at a day's rate is 259200 logger steps, beyond 16 bits; a lower rate fits.
+    auto model = Model(1);
+    for (const UploadOptions& options :
+         {Only(true, false, false, false, false), Only(true, true, true, false, true)}) {
+        EXPECT_FALSE(ComposeSmsMessages(*model, options, 86400).has_value());
+        EXPECT_FALSE(ComposeCommandBuffer(*model, options, 86400).has_value());
+    }
+    EXPECT_TRUE(ComposeSmsMessages(*model, Only(true, false, false, false, false), 3600).has_value());
+    EXPECT_TRUE(ComposeSmsMessages(*model, Only(false, true, true, false, true), 86400).has_value())
+        << "without levels the rate does not matter";
+    // A profile value beyond 16 bits stops the profile messages.
+    model->GetHourlyProfilesRaw(0)->values[5] = 40000.0f;
+    EXPECT_FALSE(ComposeSmsMessages(*model, Only(false, false, false, true, false), kRate).has_value());
+    EXPECT_FALSE(ComposeCommandBuffer(*model, Only(false, false, false, true, false), kRate).has_value());
 }
 
 TEST(CommandFile, SettingsThatDoNotFitTheBufferSendNothing) {

@@ -105,7 +105,7 @@ TEST_F(RemoteProgramDlgTest, SmsModeQueuesEveryMessageAsOneRequest) {
     EXPECT_EQ(view_.Ended(), vt::kIdOk);
 
     // 4 channels: telephones and levels in one message, entries and comment in the next.
-    const std::vector<CommandBytes> messages = ComposeSmsMessages(model_, options_, 900);
+    const std::vector<CommandBytes> messages = ComposeSmsMessages(model_, options_, 900).value();
     ASSERT_EQ(messages.size(), 2u);
     const auto stored = StoredRequests(folder_.Path() / "data/allusers/remoterequest.001");
     ASSERT_EQ(stored.size(), 2u);
@@ -134,6 +134,15 @@ TEST_F(RemoteProgramDlgTest, SmsRequestThatCannotBeWrittenIsNotQueued) {
     EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Failed);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
     EXPECT_EQ(view_.Ended(), vt::kIdCancel);
+
+    // Levels that do not fit at the sample rate: nothing is queued, not even the other blocks.
+    ui_.Clear();
+    folder_.Sub("data/allusers");
+    *model_.GetAlarmLevels(0) = {1e6f, 1.0f, 2.0f};
+    view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+    EXPECT_EQ(Run(kConnectionSms)->Outcome(), RemoteProgramOutcome::Failed);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "data/allusers/remoterequest.001"));
 }
 
 TEST_F(RemoteProgramDlgTest, InternetModeSendsTheCommandFile) {
