@@ -1,0 +1,77 @@
+// What remote programming sends, composed from the alarm configuration and the upload
+// options: the SMS messages for the polling program, and the one command buffer of a command
+// file. Each message and the buffer are whole command blocks (lead byte, command bytes,
+// terminator, check byte) holding the alarm-settings blocks in their remote forms.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "logger/session_records.h"
+
+class CAlarmConfig;
+
+inline constexpr std::int32_t kSmsBufferSize = 2500;
+inline constexpr std::int32_t kInternetBufferSize = 5000;
+// The payload the request file holds: a message must fit it whole, since a cut message loses
+// its terminator and check byte.
+inline constexpr std::size_t kSmsPayloadMax = 140;
+// From this many channels the settings go as two messages, the levels closing the first.
+inline constexpr int kSplitChannelCount = 4;
+
+using CommandBytes = std::vector<std::uint8_t>;
+
+// A command buffer being filled.
+class CommandBuffer {
+public:
+    explicit CommandBuffer(std::int32_t size);
+    // False, with nothing appended, when the bytes do not fit.
+    bool Append(std::span<const std::uint8_t> bytes);
+    bool Empty() const { return total_ == 0; }
+    // Command bytes so far.
+    std::int32_t Total() const { return total_; }
+    // The finished block, cut to its length.
+    CommandBytes Finish();
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::int32_t pos_ = 0;
+    std::int32_t total_ = 0;
+};
+
+// The channels of the profile choice: 0 and 1 every channel of the logger, v from 2 the
+// channel v - 2 alone (indexes from 0; none when outside the logger's channels).
+std::vector<int> ProfileChannels(int profileChoice, int channelCount);
+
+// SMS: the settings messages (telephones, levels, alarm entries, comment), one message per
+// profile packet, and the message of the 16 differential levels, each appended to `messages`.
+// False when a chosen block cannot be built (a value that does not fit its logger field).
+bool QueueSettingsMessages(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                           const UploadOptions& options, int sampleRate);
+bool QueueProfileMessages(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                          const UploadOptions& options);
+bool QueueDifferentialMessage(std::vector<CommandBytes>& messages, CAlarmConfig& model,
+                              const UploadOptions& options);
+// Every SMS message in this order; none when a chosen block cannot be built, as a part of the
+// settings must not go as if it were all of them.
+std::optional<std::vector<CommandBytes>> ComposeSmsMessages(CAlarmConfig& model, const UploadOptions& options,
+                                                            int sampleRate);
+
+// Internet: the pieces of the command buffer. Each answers false when a chosen block cannot be
+// built or does not fit the buffer.
+bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options,
+                          int sampleRate);
+bool AppendProfilePackets(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options);
+bool AppendDifferentialRecords(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options);
+bool AppendRateRecords(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options);
+// Types 14 and 15: the alarm records (written into the model's image first); the count of
+// records appended goes out.
+bool AppendAlarmRecords(CommandBuffer& buffer, CAlarmConfig& model, int* appended);
+bool AppendEightPointAreas(CommandBuffer& buffer, CAlarmConfig& model);
+bool AppendSetupFlag(CommandBuffer& buffer);
+// The whole command buffer; none when a chosen block cannot be built or the settings do not
+// fit the buffer (nothing may go then, as it would program only part of what was chosen).
+std::optional<CommandBytes> ComposeCommandBuffer(CAlarmConfig& model, const UploadOptions& options,
+                                                 int sampleRate);

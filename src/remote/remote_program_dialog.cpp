@@ -1,0 +1,148 @@
+#include "remote/remote_program_dialog.h"
+
+#include <memory>
+
+#include "logger/alarm_config.h"
+#include "remote/command_delivery.h"
+#include "remote/curl_transfer.h"
+#include "remote/internet_delivery.h"
+#include "remote/pollex_request_file.h"
+#include "remote/remote_program_compose.h"
+#include "suite/shared_helpers.h"
+#include "suite/suite_config.h"
+#include "suite/word_table.h"
+
+namespace {
+
+constexpr vt::ControlWord kSmsWords[] = {
+    {vt::kDialogCaption, 961},
+    {CRemoteProgramDlg::kLine1, 962},
+    {CRemoteProgramDlg::kLine2, 963},
+    {CRemoteProgramDlg::kLine3, 964},
+    {vt::kIdOk, 0},
+};
+constexpr vt::ControlWord kInternetWords[] = {
+    {vt::kDialogCaption, 1046},
+    {CRemoteProgramDlg::kLine1, 1047},
+    {CRemoteProgramDlg::kLine2, 1048},
+    {CRemoteProgramDlg::kLine3, 1049},
+    {vt::kIdOk, 0},
+};
+
+// What the internet senders show and do, on the dialog's view.
+class DeliveryOnView final : public IDeliveryView {
+public:
+    explicit DeliveryOnView(vt::IDialogView& view) : view_(view) {}
+    void SetCaption(const std::string& text) override { view_.SetText(vt::kDialogCaption, text); }
+    void SetLine(int control, const std::string& text) override { view_.SetText(control, text); }
+    // A close of the window, as the user's: the dialog ends without success.
+    void PostClose() override { view_.EndDialog(vt::kIdCancel); }
+    void* Owner() override { return view_.Owner(); }
+
+private:
+    vt::IDialogView& view_;
+};
+
+InternetDeliverySettings DeliverySettings(const SessionRecord& s) {
+    InternetDeliverySettings d;
+    d.loggerNumber = RecordText(s.loggerNumber);
+    d.uploadUrl = RecordText(s.uploadUrl);
+    d.ftpHost = RecordText(s.ftpHost);
+    d.ftpFolder = RecordText(s.ftpFolder);
+    d.ftpUser = RecordText(s.ftpUser);
+    d.ftpPassword = RecordText(s.ftpPassword);
+    d.ftpPassive = s.ftpPassive != 0;
+    d.ftpPort = s.ftpPort;
+    return d;
+}
+
+}  // namespace
+
+CRemoteProgramDlg::CRemoteProgramDlg(const UploadOptions* options, const SessionRecord* session,
+                                     CAlarmConfig* model, int sampleRate, int, void*)
+    : session_(*session), sampleRate_(sampleRate), model_(model), options_(options) {}
+
+std::span<const vt::ControlWord> CRemoteProgramDlg::ControlWords() const {
+    if (IsInternetMode()) return kInternetWords;
+    return kSmsWords;
+}
+
+bool CRemoteProgramDlg::OnInitDialog(vt::IDialogView& view) {
+    const CSuiteConfig* config = config_ ? config_ : g_suiteConfig;
+    if (config == nullptr || model_ == nullptr || options_ == nullptr) {
+        Fail(view, kWordUploadFailed);
+        return true;
+    }
+    if (IsInternetMode())
+        RunInternet(view, *config);
+    else
+        RunSms(view, *config);
+    return true;
+}
+
+void CRemoteProgramDlg::OnOK(vt::IDialogView& view) {
+    const bool went = outcome_ == RemoteProgramOutcome::Queued ||
+                      outcome_ == RemoteProgramOutcome::LeftInCommandFolder ||
+                      outcome_ == RemoteProgramOutcome::Sent;
+    view.EndDialog(went ? vt::kIdOk : vt::kIdCancel);
+}
+
+void CRemoteProgramDlg::Fail(vt::IDialogView& view, int word) {
+    outcome_ = RemoteProgramOutcome::Failed;
+    const std::string text = g_wordTable ? g_wordTable->GetWordString(word) : std::string();
+    ShowErrorBox(view.Owner(), "%s", text.c_str());
+}
+
+void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config) {
+    const std::optional<std::vector<CommandBytes>> messages =
+        ComposeSmsMessages(*model_, *options_, sampleRate_);
+    if (!messages) return Fail(view, kWordUploadFailed);
+    CPollexRequestFile requests(config.GetDataFolder(), 0, 0, &config);
+    bool allWritten = true;
+    for (const CommandBytes& message : *messages) {
+        PollexRequestFields fields;
+        fields.text = kRequestText;
+        fields.type = PollexRequest::kTypeSms;
+        fields.time = config.GetLoggerNow(nullptr);
+        fields.telephone = RecordText(session_.loggerNumber);
+        fields.payload = message;
+        if (requests.AddRequest(fields, false) == 1)
+            ++requestsWritten_;
+        else
+            allWritten = false;
+    }
+    // A message that could not be queued is never reported as queued.
+    if (!allWritten) return Fail(view, kWordUploadFailed);
+    outcome_ = RemoteProgramOutcome::Queued;
+}
+
+void CRemoteProgramDlg::RunInternet(vt::IDialogView& view, const CSuiteConfig& config) {
+    DeliveryOnView delivery(view);
+    const std::optional<std::vector<std::uint8_t>> buffer =
+        ComposeCommandBuffer(*model_, *options_, sampleRate_);
+    if (!buffer) {
+        Fail(view, kWordUploadFailed);
+        return delivery.PostClose();
+    }
+    LoggerTime now;
+    config.GetNow(&now, 0);
+    std::unique_ptr<CurlHttpClient> http;
+    std::unique_ptr<CurlFtpClient> ftp;
+    std::unique_ptr<CCommandFileSender> own;
+    CCommandFileSender* sender = sender_;
+    if (sender == nullptr) {
+        http = std::make_unique<CurlHttpClient>();
+        ftp = std::make_unique<CurlFtpClient>();
+        own =
+            std::make_unique<CCommandFileSender>(*http, *ftp, ReadProxySettings(config.GetProxySettings(0)));
+        sender = own.get();
+    }
+    switch (DeliverCommandBuffer(config.GetRecord(), now, *buffer, DeliverySettings(session_), *sender,
+                                 &delivery)) {
+        case CommandDelivery::LeftInCommandFolder:
+            outcome_ = RemoteProgramOutcome::LeftInCommandFolder;
+            break;
+        case CommandDelivery::Sent: outcome_ = RemoteProgramOutcome::Sent; break;
+        case CommandDelivery::Failed: outcome_ = RemoteProgramOutcome::Failed; break;
+    }
+}

@@ -1,0 +1,61 @@
+// Dialog 232: remote programming of a logger without a serial session. All of its work is done
+// while it initialises: the selected settings are composed into command buffers and either
+// queued as SMS requests for the polling program, or written as one command file that is left
+// in a command folder or sent over the internet. The dialog then tells the user what happened
+// and closes on OK.
+#pragma once
+
+#include <string>
+
+#include "logger/session_records.h"
+#include "suite/dialog_logic.h"
+
+class CAlarmConfig;
+class CCommandFileSender;
+class CSuiteConfig;
+
+enum class RemoteProgramOutcome { NotRun, Queued, LeftInCommandFolder, Sent, Failed };
+
+class CRemoteProgramDlg final : public vt::CDialogLogic {
+public:
+    enum : int { kLine1 = 1154, kLine2 = 1155, kLine3 = 1156 };
+    // The request of every SMS message.
+    static constexpr const char* kRequestText = "Command SMS";
+
+    // Copies the session record; the options and the model are used, not owned. The fifth
+    // argument and the parent are not used.
+    CRemoteProgramDlg(const UploadOptions* options, const SessionRecord* session, CAlarmConfig* model,
+                      int sampleRate, int unused = 0, void* parent = nullptr);
+
+    const char* TemplateName() const override { return "dialog232"; }
+    // The caption and the three lines by mode (internet or SMS), and OK.
+    std::span<const vt::ControlWord> ControlWords() const override;
+
+    // The configuration that gives the data folder, the clocks, the command folder and the
+    // proxy; the program's unless set.
+    void SetConfig(const CSuiteConfig* config) { config_ = config; }
+    // The internet sender; one over libcurl with the configuration's proxy unless set.
+    void SetSender(CCommandFileSender* sender) { sender_ = sender; }
+
+    bool OnInitDialog(vt::IDialogView& view) override;
+    // Ends with OK only when the settings went (queued, left or sent).
+    void OnOK(vt::IDialogView& view) override;
+
+    bool IsInternetMode() const { return session_.connectionType == kConnectionInternet; }
+    RemoteProgramOutcome Outcome() const { return outcome_; }
+    int SmsRequestsWritten() const { return requestsWritten_; }
+
+private:
+    void RunSms(vt::IDialogView& view, const CSuiteConfig& config);
+    void RunInternet(vt::IDialogView& view, const CSuiteConfig& config);
+    void Fail(vt::IDialogView& view, int word);
+
+    SessionRecord session_;
+    int sampleRate_;
+    CAlarmConfig* model_;
+    const UploadOptions* options_;
+    const CSuiteConfig* config_ = nullptr;
+    CCommandFileSender* sender_ = nullptr;
+    RemoteProgramOutcome outcome_ = RemoteProgramOutcome::NotRun;
+    int requestsWritten_ = 0;
+};

@@ -1,0 +1,227 @@
+// The remote programming dialog headless: SMS mode queues each composed message as one
+// request of the polling program's request file, internet mode leaves or sends one command
+// file; every failure is shown and ends the dialog without success.
+#include "remote/remote_program_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "logger/alarm_config.h"
+#include "platform/clock.h"
+#include "platform/le_bytes.h"
+#include "platform/services.h"
+#include "platform/sleeper.h"
+#include "platform/ui_services.h"
+#include "remote/command_delivery.h"
+#include "remote/command_file.h"
+#include "remote/fake_net.h"
+#include "remote/pollex_request.h"
+#include "remote/remote_program_compose.h"
+#include "suite/com_port_list.h"
+#include "suite/scoped_env.h"
+#include "suite/suite_config.h"
+#include "support/fake_dialog_view.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using vt_test::FakeDialogView;
+using R = PollexRequest;
+
+// The records of a keyed record file: a 6-byte head (uint16 kind, uint32 length) each.
+std::vector<std::vector<std::uint8_t>> StoredRequests(const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> bytes = vt_test::ReadBytes(file);
+    std::vector<std::vector<std::uint8_t>> records;
+    for (std::size_t at = 0; at + 6 <= bytes.size();) {
+        const std::uint32_t length = vt::le::U32(bytes, at + 2);
+        if (at + 6 + length > bytes.size()) break;
+        records.emplace_back(bytes.begin() + static_cast<long>(at + 6),
+                             bytes.begin() + static_cast<long>(at + 6 + length));
+        at += 6 + length;
+    }
+    return records;
+}
+
+class RemoteProgramDlgTest : public ::testing::Test {
+protected:
+    RemoteProgramDlgTest() {
+        config_.GetRecord().SetText(SuiteConfigRecord::dataFolder, (folder_.Path() / "data").string());
+        model_.ApplyLoggerType(12, 0);  // 4 channels
+        for (int c = 0; c < 4; ++c) *model_.GetAlarmLevels(c) = {5.0f, 1.0f, 2.0f};
+        model_.SetTelephoneNumber(0, "0123");
+        SetRecordText(session_.loggerNumber, "+44 7700/900123");
+        SetRecordText(session_.uploadUrl, "http://web.example");
+        SetRecordText(session_.ftpHost, "ftp.example");
+    }
+
+    // Runs the dialog's initialisation on a fake view of its template, then OK.
+    std::unique_ptr<CRemoteProgramDlg> Run(std::uint8_t connectionType) {
+        session_.connectionType = connectionType;
+        auto dlg = std::make_unique<CRemoteProgramDlg>(&options_, &session_, &model_, 900, 0);
+        dlg->SetConfig(&config_);
+        dlg->SetSender(&sender_);
+        EXPECT_TRUE(vt::InitialiseDialog(*dlg, view_, g_wordTable));
+        if (!view_.Ended()) dlg->OnOK(view_);
+        return dlg;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> out;
+        for (const auto& b : ui_.Boxes()) out.push_back(b.text);
+        return out;
+    }
+
+    static constexpr const char* kFile = "Upload+447700900123_231114221320.txt";
+    vt_test::ScratchFolder folder_{vt_test::ScratchFolder::kEnter};
+    envtest::ScopedEnv utc_{"TZ", "UTC"};
+    vt::FakeClock clock_;  // 14 November 2023, 22:13:20
+    vt::FakeSleeper sleeper_{&clock_};
+    vt::FakeUiServices ui_;
+    vt::ScopedServices services_{&clock_, &sleeper_, &ui_};
+    remote_test::ScopedWords words_{{0, "OK"},           {961, "SMS"},       {962, "Queued for the"},
+                                    {963, "polling"},    {964, "program."},  {1041, "Sending"},
+                                    {1042, "Posting"},   {1043, "the file"}, {1044, "Upload failed"},
+                                    {1045, "No folder"}, {1046, "Internet"}, {1047, "Command file"},
+                                    {1048, "written"},   {1049, "and sent."}};
+    CSuiteConfig config_{ComPortSources{folder_.Path().string(), "/nonexistent"}};
+    CAlarmConfig model_;
+    UploadOptions options_;  // levels, telephones, comments and alarm entries
+    SessionRecord session_;
+    remote_test::FakeHttp http_;
+    remote_test::FakeFtp ftp_;
+    CCommandFileSender sender_{http_, ftp_, {}};
+    FakeDialogView view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+};
+
+TEST_F(RemoteProgramDlgTest, SmsModeQueuesEveryMessageAsOneRequest) {
+    folder_.Sub("data/allusers");
+    const auto dlg = Run(kConnectionSms);
+    EXPECT_EQ(view_.caption, "SMS");
+    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine1), "Queued for the");
+    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine3), "program.");
+    EXPECT_TRUE(ui_.Boxes().empty());
+    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Queued);
+    EXPECT_EQ(view_.Ended(), vt::kIdOk);
+
+    // 4 channels: telephones and levels in one message, entries and comment in the next.
+    const std::vector<CommandBytes> messages = ComposeSmsMessages(model_, options_, 900).value();
+    ASSERT_EQ(messages.size(), 2u);
+    const auto stored = StoredRequests(folder_.Path() / "data/allusers/remoterequest.001");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(dlg->SmsRequestsWritten(), 2);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        ASSERT_EQ(stored[i].size(), R::kSize);
+        const std::span<const std::uint8_t> r(stored[i]);
+        EXPECT_EQ(r[R::kType], 'S');
+        EXPECT_EQ(vt::le::Text(r, R::kLabel, R::kLabelSize), "Command");
+        EXPECT_EQ(vt::le::Text(r, R::kTelephone, R::kTelephoneSize), "+44 7700/900123");
+        EXPECT_EQ(vt::le::U16(r, R::kPayloadLength), messages[i].size());
+        EXPECT_TRUE(std::equal(messages[i].begin(), messages[i].end(), r.begin() + R::kPayload)) << i;
+        EXPECT_EQ(vt::le::I32(r, R::kTime), config_.GetLoggerNow(nullptr));
+        EXPECT_EQ(vt::le::I32(r, R::kInt352), -1);
+        EXPECT_EQ(vt::le::U16(r, R::kWord360), 0xFFFF);
+    }
+    // The same settings again replace the queued requests instead of adding to them.
+    view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+    Run(kConnectionSms);
+    EXPECT_EQ(StoredRequests(folder_.Path() / "data/allusers/remoterequest.001").size(), 2u);
+}
+
+TEST_F(RemoteProgramDlgTest, SmsRequestThatCannotBeWrittenIsNotQueued) {
+    // No request folder in the data folder.
+    const auto dlg = Run(kConnectionSms);
+    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Failed);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
+    EXPECT_EQ(view_.Ended(), vt::kIdCancel);
+
+    // Levels that do not fit at the sample rate: nothing is queued, not even the other blocks.
+    ui_.Clear();
+    folder_.Sub("data/allusers");
+    *model_.GetAlarmLevels(0) = {1e6f, 1.0f, 2.0f};
+    view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+    EXPECT_EQ(Run(kConnectionSms)->Outcome(), RemoteProgramOutcome::Failed);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "data/allusers/remoterequest.001"));
+}
+
+TEST_F(RemoteProgramDlgTest, InternetModeSendsTheCommandFile) {
+    const auto dlg = Run(kConnectionInternet);
+    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Sent);
+    EXPECT_EQ(view_.Ended(), vt::kIdOk);
+    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine1), "Posting")
+        << "the sender's texts follow the dialog's";
+    ASSERT_EQ(http_.posts.size(), 1u);
+    const std::optional<CommandBytes> buffer = ComposeCommandBuffer(model_, options_, 900);
+    ASSERT_TRUE(buffer.has_value());
+    EXPECT_EQ(http_.posts[0].body, "command=447700900123_231114221320%2C" + HexText(*buffer));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / kFile)) << "a delivered file is removed";
+}
+
+TEST_F(RemoteProgramDlgTest, InternetModeLeavesTheFileInTheCommandFolder) {
+    auto flags = config_.GetRecord().Span(SuiteConfigRecord::connectionFlags.Row(2));
+    flags[0] = 1;
+    flags[2] = 21;
+    config_.GetRecord().SetText(SuiteConfigRecord::programFolders.Row(2), folder_ / "suite/prog");
+    const auto dlg = Run(kConnectionInternet);
+    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::LeftInCommandFolder);
+    EXPECT_EQ(view_.caption, "Internet");
+    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine3), "and sent.");
+    EXPECT_EQ(vt_test::ReadText(folder_.Path() / "suite/cmd" / kFile),
+              HexText(*ComposeCommandBuffer(model_, options_, 900)));
+    EXPECT_TRUE(http_.posts.empty());
+    EXPECT_EQ(view_.Ended(), vt::kIdOk);
+
+    // A command folder that cannot be made: the error is shown and the dialog stays open
+    // until OK, which ends it without success.
+    std::filesystem::remove_all(folder_.Path() / "suite/cmd");
+    vt_test::WriteFile(folder_.Path() / "suite/cmd", std::string("a file"));
+    view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+    auto failed = std::make_unique<CRemoteProgramDlg>(&options_, &session_, &model_, 900, 0);
+    failed->SetConfig(&config_);
+    vt::InitialiseDialog(*failed, view_, g_wordTable);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"No folder"});
+    EXPECT_FALSE(view_.Ended());
+    failed->OnOK(view_);
+    EXPECT_EQ(view_.Ended(), vt::kIdCancel);
+    EXPECT_EQ(failed->Outcome(), RemoteProgramOutcome::Failed);
+}
+
+TEST_F(RemoteProgramDlgTest, InternetFailuresEndTheDialogWithoutSuccess) {
+    // Neither HTTP nor FTP takes the file: the error, the dialog closed, the file kept.
+    http_.reply = {true, 200, "error", ""};
+    ftp_.refuseLogin = true;
+    auto dlg = Run(kConnectionInternet);
+    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Failed);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
+    EXPECT_EQ(view_.endings, std::vector<int>{vt::kIdCancel});
+    EXPECT_TRUE(std::filesystem::exists(folder_ / kFile));
+
+    // HTTP refused, FTP takes it.
+    ui_.Clear();
+    std::filesystem::remove(folder_ / kFile);
+    ftp_.refuseLogin = false;
+    view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+    dlg = Run(kConnectionInternet);
+    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Sent);
+    EXPECT_EQ(ftp_.files.count("upload/" + std::string(kFile)), 1u);
+    EXPECT_TRUE(ui_.Boxes().empty());
+
+    // Settings that do not fit a command file: nothing written or sent.
+    ui_.Clear();
+    http_.posts.clear();
+    model_.ApplyLoggerType(61, 0);
+    for (int c = 0; c < 16; ++c)
+        for (int d = 0; d < 7; ++d)
+            model_.GetHourlyProfilesRaw(c)
+                ->values[static_cast<std::size_t>(d * HourlyProfiles::kPerDayType)] = static_cast<float>(d);
+    options_.profiles = 1;
+    view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+    dlg = Run(kConnectionInternet);
+    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Failed);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
+    EXPECT_EQ(view_.endings, std::vector<int>{vt::kIdCancel});
+    EXPECT_TRUE(http_.posts.empty());
+}
+
+}  // namespace
