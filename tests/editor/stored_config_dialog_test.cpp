@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -141,6 +142,20 @@ TEST_F(StoredConfigDialogTest, CancelChangesNothing) {
     EXPECT_EQ(model_.GetStoredConfigNumber(), 3);
     EXPECT_EQ(dlg.GetComment(), "");
     EXPECT_EQ(ListStoredConfigs(model_, data_.c_str())[8], std::nullopt);
+}
+
+TEST_F(StoredConfigDialogTest, SiteIdsWithPathCharactersStayInTheDataFolder) {
+    model_.SetSite("../..", "North", "/tmp", "Pump station");
+    Store(3, "kept inside");
+    CStoredConfigDlg dlg(model_, data_.c_str());
+    FakeDialogView view = Open(dlg);
+    Choose(dlg, view, 2);
+    EXPECT_EQ(Comment(view), "kept inside");
+    EXPECT_EQ(view.caption, "Stored configuration  ../../tmp") << "the caption shows the ids as they are";
+    const std::string path = StoredConfigPath(model_, 3, data_.c_str());
+    EXPECT_EQ(path.rfind(data_ + "/", 0), 0u) << path;
+    EXPECT_EQ(path.find(".."), std::string::npos) << path;
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 }  // namespace

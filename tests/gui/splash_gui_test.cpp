@@ -15,27 +15,9 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
+#include "support/showing_ui.h"
 
 namespace {
-
-// Shows each dialog modeless with the generic view and hands it to the test.
-class ShowingUi final : public vt::IUiServices {
-public:
-    vt::BoxAnswer MessageBox(void*, const std::string&, const std::string&, vt::BoxIcon,
-                             vt::BoxButtons) override {
-        return vt::BoxAnswer::Ok;
-    }
-    int RunDialog(void*, vt::CDialogLogic& logic) override {
-        vt::CDialogViewWx view(nullptr, logic);
-        EXPECT_TRUE(view.Valid());
-        view.Initialise(g_wordTable);
-        view.Dialog()->Show();
-        vt_test::PumpEvents();
-        check(view);
-        return view.EndedWith().value_or(-1);
-    }
-    std::function<void(vt::CDialogViewWx&)> check;
-};
 
 class SplashGui : public ::testing::Test {
 protected:
@@ -65,7 +47,7 @@ protected:
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     CWordTable words;
     CUserSession session;
-    ShowingUi ui;
+    vt_test::ShowingUi ui;
     vt::ScopedServices services{nullptr, nullptr, &ui};
 };
 

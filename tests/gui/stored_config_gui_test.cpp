@@ -18,29 +18,9 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
+#include "support/showing_ui.h"
 
 namespace {
-
-// Shows each dialog modeless with the generic view and hands it to the test's step.
-class ShowingUi final : public vt::IUiServices {
-public:
-    vt::BoxAnswer MessageBox(void*, const std::string&, const std::string&, vt::BoxIcon,
-                             vt::BoxButtons) override {
-        return vt::BoxAnswer::Ok;
-    }
-    int RunDialog(void*, vt::CDialogLogic& logic) override {
-        vt::CDialogViewWx view(nullptr, logic);
-        EXPECT_TRUE(view.Valid());
-        if (!view.Valid()) return -1;
-        view.Initialise(g_wordTable);
-        view.Dialog()->Show();
-        vt_test::PumpEvents();
-        step(view);
-        vt_test::PumpEvents();
-        return view.EndedWith().value_or(-1);
-    }
-    std::function<void(vt::CDialogViewWx&)> step;
-};
 
 wxBitmapComboBox* Numbers(vt::CDialogViewWx& view) {
     return dynamic_cast<wxBitmapComboBox*>(view.Control(CStoredConfigDlg::kNumberCombo));
@@ -80,7 +60,7 @@ protected:
 
     // Runs the dialog with one step; answers its result.
     int Run(CStoredConfigDlg& dlg, std::function<void(vt::CDialogViewWx&)> step) {
-        ui_.step = std::move(step);
+        ui_.check = std::move(step);
         return dlg.DoModal(nullptr);
     }
     const char* Data() const { return data_.c_str(); }
@@ -89,7 +69,7 @@ protected:
     std::string data_ = folder_ / "data";
     CWordTable words_;
     CAlarmConfig model_;
-    ShowingUi ui_;
+    vt_test::ShowingUi ui_;
     vt::ScopedServices services_{nullptr, nullptr, &ui_};
 };
 
