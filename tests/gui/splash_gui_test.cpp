@@ -19,8 +19,6 @@
 
 namespace {
 
-using vt_test::ShowingUi;
-
 class SplashGui : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,7 +47,7 @@ protected:
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     CWordTable words;
     CUserSession session;
-    ShowingUi ui;
+    vt_test::ShowingUi ui;
     vt::ScopedServices services{nullptr, nullptr, &ui};
 };
 

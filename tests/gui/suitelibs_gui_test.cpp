@@ -22,31 +22,12 @@
 #include "suitelibs/suite_libraries.h"
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
+#include "support/showing_ui.h"
 
 namespace {
 
 using rectest::Bytes;
 using rectest::TaggedImage;
-
-// Shows each dialog modeless with the generic view and hands it to the test.
-class ShowingUi final : public vt::IUiServices {
-public:
-    vt::BoxAnswer MessageBox(void*, const std::string&, const std::string&, vt::BoxIcon,
-                             vt::BoxButtons) override {
-        return vt::BoxAnswer::Ok;
-    }
-    int RunDialog(void*, vt::CDialogLogic& logic) override {
-        vt::CDialogViewWx view(nullptr, logic);
-        EXPECT_TRUE(view.Valid());
-        view.Initialise(nullptr);
-        view.Dialog()->Show();
-        vt_test::PumpEvents();
-        check(view);
-        vt_test::PumpEvents();
-        return view.EndedWith().value_or(-1);
-    }
-    std::function<void(vt::CDialogViewWx&)> check;
-};
 
 class SuiteLibsGui : public ::testing::Test {
 protected:
@@ -73,7 +54,7 @@ protected:
     vt_test::ScratchFolder folder_{vt_test::ScratchFolder::kEnter};
     std::string data_;
     std::unique_ptr<CSuiteConfig> config_;
-    ShowingUi ui_;
+    vt_test::ShowingUi ui_;
     vt::ScopedServices services_{nullptr, nullptr, &ui_};
 };
 

@@ -1,5 +1,7 @@
-// UI services for GUI tests: each dialog is shown modeless with the generic view and handed to
-// the test's check, which drives it; message boxes are recorded and answered OK.
+// UI services for GUI tests: each dialog run through them is loaded by the generic view,
+// initialised with the program's word table and shown modeless; the test's `check` then drives
+// it, and the run answers the result the dialog ended with (-1 when it did not end). Message
+// boxes are recorded and answer OK.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,10 +27,12 @@ public:
     int RunDialog(void*, vt::CDialogLogic& logic) override {
         vt::CDialogViewWx view(nullptr, logic);
         EXPECT_TRUE(view.Valid());
+        if (!view.Valid()) return -1;
         view.Initialise(g_wordTable);
         view.Dialog()->Show();
         PumpEvents();
         if (check) check(view);
+        PumpEvents();
         return view.EndedWith().value_or(-1);
     }
     std::function<void(vt::CDialogViewWx&)> check;
