@@ -152,6 +152,9 @@ protected:
     CLoggerConnection* Connection() { return link_ ? link_->Connection() : nullptr; }
     // Writes the closing steps of the connection from `index`; answers the index after them.
     int AddClosingSteps(int index);
+    // Writes a code at `index` and answers index + 1; the last entry of the list is never
+    // written, so that every list ends in STEP_END.
+    int PutStep(int index, std::int32_t code);
     // Writes STEP_END from `index` to the end of the list.
     void FillEnd(int index);
     int firstSessionStep_ = 0;  // where AddSteps began
@@ -164,8 +167,8 @@ private:
     // The generic handling of a code; true when the engine is to go on at once.
     bool RunGenericStep(std::int32_t code);
     std::int32_t WaitMillis(std::int32_t waitSeconds, std::int32_t carrierSeconds) const;
-    // The dial's status line: a word, " : " and a text.
-    void SetStatusWord(int word, const std::string& text = {});
+    // A status line of a word, " : " and a text.
+    void SetStatusWord(int word, const std::string& text);
 
     std::string caption_;
     std::uint8_t connectionType_;
