@@ -1,0 +1,101 @@
+#include "comms/comms_errors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "logger/session_records.h"
+#include "suite/checked_format.h"
+#include "suite/logger_type_table.h"
+#include "suite/shared_helpers.h"
+#include "suite/suite_config.h"
+#include "suite/word_table.h"
+
+namespace {
+
+struct CodeWord {
+    int code;
+    int word;
+};
+
+constexpr CodeWord kPortOpenWords[] = {
+    {-2, 560}, {-3, 561}, {-4, 562},  {-5, 552},  {-6, 553},  {-7, 554},
+    {-8, 555}, {-9, 556}, {-10, 557}, {-11, 558}, {-12, 559},
+};
+constexpr int kPortOpenOtherWord = 563;
+constexpr std::size_t kPortNameMax = 7;
+
+// Indexed by the link result 0..18; result 0 has no message.
+constexpr int kLinkResultWords[] = {0,   564, 565, 566, 567, 568, 569, 570, 571, 761,
+                                    572, 573, 574, 575, 577, 576, 760, 767, 768};
+constexpr int kLinkOtherWord = 577;
+
+constexpr std::string_view kInterfaceDeviceWord = "kevtar";
+constexpr std::uint8_t kInterfaceDeviceLoggerType = 14;
+constexpr int kInterfaceDeviceBaudCode = 8;
+
+// Range message words.
+constexpr int kRangeHeadingWord = 1035;
+constexpr int kRangeLevelWord = 1033;
+constexpr int kRangeProfileWord = 1032;
+constexpr int kRangeLimitsWord = 1036;
+constexpr int kStepLevels = 39;
+constexpr int kFirstQuarterHourStep = 45, kLastQuarterHourStep = 114;
+constexpr int kFirstProfileFrameStep = 159, kLastProfileFrameStep = 190;
+
+std::string Word(int number) {
+    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
+}
+
+}  // namespace
+
+int PortOpenErrorWord(int code) {
+    const auto* it = std::find_if(std::begin(kPortOpenWords), std::end(kPortOpenWords),
+                                  [code](const CodeWord& c) { return c.code == code; });
+    return it != std::end(kPortOpenWords) ? it->word : kPortOpenOtherWord;
+}
+
+int LinkResultWord(int result) {
+    const auto r = static_cast<unsigned>(result);
+    return r >= 1 && r < std::size(kLinkResultWords) ? kLinkResultWords[r] : kLinkOtherWord;
+}
+
+void ShowPortOpenError(void* parent, int code, int portIndex) {
+    // "COM" and the number, at most 7 characters.
+    const std::string port =
+        ("COM" + std::to_string(static_cast<long long>(portIndex) + 1)).substr(0, kPortNameMax);
+    const std::string text = vt::CheckedFormat(Word(PortOpenErrorWord(code)), {port});
+    ShowErrorBox(parent, "%s", text.c_str());
+}
+
+int ShowLinkResultError(void* parent, int result) {
+    if (result == 0) return 0;
+    const std::string text = vt::CheckedFormat(Word(LinkResultWord(result)), {});
+    ShowErrorBox(parent, "%s", text.c_str());
+    return -1;
+}
+
+void ApplyInterfaceDeviceRule(SessionRecord* session, const CSuiteConfig* config) {
+    if (!session || !config) return;
+    std::string label = config->GetPortLabel(session->portIndex);
+    std::transform(label.begin(), label.end(), label.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (label.find(kInterfaceDeviceWord) == std::string::npos) return;
+    session->loggerType = kInterfaceDeviceLoggerType;
+    session->baudCode = kInterfaceDeviceBaudCode;
+    session->baudRate = static_cast<std::uint32_t>(BaudCodeToRate(kInterfaceDeviceBaudCode));
+}
+
+std::string FormatRangeErrorMessage(const RangeFailure& f) {
+    std::string text = Word(kRangeHeadingWord) + "\n\n";
+    const int channel = f.channel + 1;
+    if (f.step == kStepLevels)
+        text += vt::CheckedFormat(Word(kRangeLevelWord), {channel, f.value});
+    else if (f.step >= kFirstProfileFrameStep && f.step <= kLastProfileFrameStep)
+        text += vt::CheckedFormat(Word(kRangeProfileWord), {channel, f.value});
+    else if (f.step >= kFirstQuarterHourStep && f.step <= kLastQuarterHourStep)
+        text += vt::CheckedFormat(Word(kRangeProfileWord), {channel, f.dayType, f.value});
+    text += "\n\n";
+    text += vt::CheckedFormat(Word(kRangeLimitsWord), {f.lowest, f.highest});
+    return text;
+}
