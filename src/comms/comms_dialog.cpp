@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "logger/session_records.h"
 #include "platform/services.h"
 #include "suite/logger_type_table.h"
 #include "suite/suite_config.h"
@@ -102,6 +103,21 @@ bool HoldsCodeOutside(const StepList& steps, std::initializer_list<std::int32_t>
 }
 
 }  // namespace
+
+CommsSetup CommsSetupFromSession(const SessionRecord& record) {
+    CommsSetup s;
+    s.connectionType = record.connectionType;
+    s.baudRate = static_cast<std::int32_t>(record.baudRate);
+    s.portIndex = record.portIndex;
+    s.crMode = record.crMode;
+    s.pulseDial = record.pulseDial;
+    s.loggerType = record.loggerType;
+    s.modemInit = std::string(RecordText(record.modemInit));
+    s.telephone = std::string(RecordText(record.telephone));
+    s.pager = std::string(RecordText(record.pager));
+    s.dialMode = record.dialMode;
+    return s;
+}
 
 CCommsDlg::CCommsDlg(std::string caption, const CommsSetup& setup)
     : caption_(std::move(caption)),

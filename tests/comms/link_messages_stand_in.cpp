@@ -1,5 +1,8 @@
 // The port and link messages as the engine calls them, recorded for the tests.
 #include "comms_fakes.h"
+#include "logger/session_records.h"
+
+class CSuiteConfig;
 
 namespace commstest {
 std::vector<std::pair<int, int>> g_portErrors;
@@ -15,3 +18,5 @@ int ShowLinkResultError(void*, int result) {
     commstest::g_linkErrors.push_back(result);
     return -1;
 }
+
+void ApplyInterfaceDeviceRule(SessionRecord*, const CSuiteConfig*) {}
