@@ -115,6 +115,8 @@ public:
             toProgramDue_ = std::max(toProgramDue_, nowUs_) + byteUs_;
             toProgram_.emplace_back(toProgramDue_, b);
         }
+        // The logger's output goes out at the line's speed: it is busy until the last byte left.
+        SimSleepUntil(toProgramDue_);
     }
     void SimSleepUntil(std::int64_t us) {
         while (!stopping_ && nowUs_ < us) SimWait(false, us);
