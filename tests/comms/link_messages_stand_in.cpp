@@ -9,14 +9,14 @@ std::vector<std::pair<int, int>> g_portErrors;
 std::vector<int> g_linkErrors;
 }  // namespace commstest
 
-void ShowPortOpenError(void*, int code, int portIndex) {
+__attribute__((weak)) void ShowPortOpenError(void*, int code, int portIndex) {
     commstest::g_portErrors.emplace_back(code, portIndex);
 }
 
-int ShowLinkResultError(void*, int result) {
+__attribute__((weak)) int ShowLinkResultError(void*, int result) {
     if (result == 0) return 0;
     commstest::g_linkErrors.push_back(result);
     return -1;
 }
 
-void ApplyInterfaceDeviceRule(SessionRecord*, const CSuiteConfig*) {}
+__attribute__((weak)) void ApplyInterfaceDeviceRule(SessionRecord*, const CSuiteConfig*) {}
