@@ -5,8 +5,10 @@
 // line hung up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "comms/download_dialog.h"
 #include "comms/memory_upload_dialog.h"
 #include "comms/upload_dialog.h"
+#include "comms/upload_messages.h"
 #include "e2e/fault_case.h"
 #include "e2e/session_exchange.h"
 #include "link/link_request.h"
@@ -194,6 +197,132 @@ INSTANTIATE_TEST_SUITE_P(Families, RoundTrip,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
+
+// ---- Faults and refusals ----
+
+struct UploadFault {
+    const char* name;
+    std::uint8_t type;
+    bool modem;
+    std::vector<std::string> faults;
+    int result;  // LINK_OK: the upload must still succeed
+};
+
+void PrintTo(const UploadFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UploadFaults : public UploadSessions, public ::testing::WithParamInterface<UploadFault> {};
+
+TEST_P(UploadFaults, EndWithTheLinkMessageAndTheLineHungUp) {
+    const UploadFault& c = GetParam();
+    SessionExchange ex(Joined(SimArgs(c.type, c.modem), c.faults), 1, kReplyTimeout);
+    ASSERT_TRUE(ex.Ready());
+    SessionRecord session = Session(c.type, c.modem);
+    CAlarmConfig model;
+    model.ApplyLoggerType(c.type, 0);
+    const std::optional<int> ended = Upload(ex, session, model);
+    if (c.result == LINK_OK) {
+        EXPECT_EQ(ended, CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
+        EXPECT_TRUE(ui.Boxes().empty());
+        return;
+    }
+    EXPECT_EQ(ended, CCommsDlg::kIdCancel);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"word " + std::to_string(LinkResultWord(c.result))});
+    if (c.modem) {
+        // After the failed request the modem is told to hang up.
+        const std::string& line = ex.Connection().Written();
+        const auto last = [&line](const std::string& what) {
+            const std::size_t at = line.rfind(what);
+            return at == std::string::npos ? 0 : at;
+        };
+        const std::size_t hangUp = line.rfind("ATH");
+        ASSERT_NE(hangUp, std::string::npos);
+        // The logger commands of the ASCII sets and of the binary protocol ("....TOLBSC"), and
+        // the memory frames, which end in a carriage return after their escape bytes.
+        EXPECT_GT(hangUp, std::max(last("TOL"), last("\x1B")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripted, UploadFaults,
+    testing::Values(UploadFault{"SilentLogger", 52, false, Faults({"silence:1:0"}), LINK_TIMEOUT},
+                    UploadFault{"SilentLoggerBehindModem", 52, true, Faults({"silence:1:0"}), LINK_TIMEOUT},
+                    UploadFault{"WritesRefused", 56, false, Faults({"nak:1:0"}), LINK_NAK},
+                    UploadFault{"WritesRefusedBehindModem", 56, true, Faults({"nak:1:0"}), LINK_NAK},
+                    // Memory writes: a time-out is tried again twice, a third one stays.
+                    UploadFault{"MemoryTwoTimeOuts", 14, false, Faults({"silence:1:2"}), LINK_OK},
+                    UploadFault{"MemoryThreeTimeOuts", 14, false, Faults({"silence:1:3"}), LINK_TIMEOUT},
+                    UploadFault{"MemoryBadReply", 15, false, Faults({"bad-check:1:0"}), LINK_CHECKSUM_ERROR},
+                    UploadFault{"MemoryBadReplyBehindModem", 14, true, Faults({"bad-check:1:0"}),
+                                LINK_CHECKSUM_ERROR}),
+    [](const testing::TestParamInfo<UploadFault>& i) { return std::string(i.param.name); });
+
+// A level that does not fit the logger's 16 bits: nothing at all is written, the line is hung up
+// as usual, and the message names the value.
+TEST_F(UploadSessions, ValueOutOfRangeWritesNothing) {
+    SessionExchange ex(SimArgs(52, true), 1, kReplyTimeout);
+    ASSERT_TRUE(ex.Ready());
+    SessionRecord session = Session(52, true);
+    CAlarmConfig model;
+    model.ApplyLoggerType(52, 0);
+    ASSERT_EQ(Download(ex, session, model), CCommsDlg::kIdOk);
+    const std::vector<std::int16_t> before = RawLevels(model);
+    for (const auto& [n, t] : {std::pair<int, std::string>{1035, "Out of range."},
+                               {1033, "Channel %d: %g"},
+                               {1036, "Limits %g to %g"}})
+        words.SetWord(t.c_str(), static_cast<int>(t.size()), n);
+    ASSERT_TRUE(model.SetTelephoneNumber(0, "0123456789"));
+    model.GetAlarmLevels(1)->upper = 1e9f;
+    const std::size_t written = ex.Connection().Written().size();
+
+    EXPECT_EQ(Upload(ex, session, model), CCommsDlg::kIdCancel);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text.rfind("Out of range.\n\nChannel 2: 1e+09\n\nLimits ", 0), 0u)
+        << ui.Boxes()[0].text;
+    const std::string upload = ex.Connection().Written().substr(written);
+    EXPECT_EQ(upload.find(".TOL10Z"), std::string::npos) << "a settings block was sent";
+    EXPECT_NE(upload.find("ATH"), std::string::npos);
+
+    ui.Clear();
+    CAlarmConfig back;
+    back.ApplyLoggerType(52, 0);
+    ASSERT_EQ(Download(ex, session, back), CCommsDlg::kIdOk);
+    EXPECT_EQ(RawLevels(back), before);
+    EXPECT_STRNE(back.GetTelephoneNumber(0), "0123456789");
+}
+
+// A choice that holds nothing the logger keeps: the upload says so and does not end as success.
+TEST_F(UploadSessions, NothingToWriteIsNoSuccess) {
+    struct Case {
+        const char* legend;
+        std::uint8_t type;
+        UploadOptions options;
+    };
+    UploadOptions telephonesOnly;
+    telephonesOnly.levels = telephonesOnly.alarmEntries = telephonesOnly.comments = 0;
+    UploadOptions commentsOnly = telephonesOnly;
+    commentsOnly.telephones = 0;
+    commentsOnly.comments = 1;
+    UploadOptions none = telephonesOnly;
+    none.telephones = 0;
+    const Case cases[] = {
+        {"memory logger, telephones only", 14, telephonesOnly},
+        {"memory logger, comments only", 15, commentsOnly},
+        {"nothing chosen: only the information block is read", 52, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui.Clear();
+        SessionExchange ex(SimArgs(c.type, false), 1, kReplyTimeout);
+        ASSERT_TRUE(ex.Ready());
+        SessionRecord session = Session(c.type, false);
+        CAlarmConfig model;
+        model.ApplyLoggerType(c.type, 0);
+        EXPECT_EQ(Upload(ex, session, model, c.options), CCommsDlg::kIdCancel);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{kNothingWrittenText});
+    }
+}
 
 }  // namespace
 }  // namespace e2e
