@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "comms/comms_errors.h"
 #include "link/logger_connection.h"
 #include "link/logger_protocol.h"
 #include "logger/alarm_config.h"
@@ -14,8 +15,6 @@
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 #include "suite/word_table.h"
-
-void ApplyInterfaceDeviceRule(SessionRecord* session, const CSuiteConfig* config);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "comms/comms_errors.h"
 #include "comms_fakes.h"
 #include "platform/services.h"
 #include "suite/logger_type_table.h"
@@ -60,9 +61,27 @@ protected:
             {193, "sec"}, {194, "min"}, {861, "Cancelling"}, {862, "Nothing to cancel"}, {468, "Dialling"},
         };
         for (auto [n, t] : texts) words.SetWord(t, static_cast<int>(std::string(t).size()), n);
+        // Port words read "port <word> <port name>", link words "link <word>".
+        for (int w = 552; w <= 563; ++w) SetText(w, "port " + std::to_string(w) + " %s");
+        for (int w :
+             {564, 565, 566, 567, 568, 569, 570, 571, 572, 573, 574, 575, 576, 577, 760, 761, 767, 768})
+            SetText(w, "link " + std::to_string(w));
         g_wordTable = &words;
-        g_portErrors.clear();
-        g_linkErrors.clear();
+    }
+    void SetText(int number, const std::string& text) {
+        words.SetWord(text.c_str(), static_cast<int>(text.size()), number);
+    }
+    // The texts of the message boxes shown.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const auto& b : ui.Boxes()) texts.push_back(b.text);
+        return texts;
+    }
+    // The boxes that show these link results.
+    static std::vector<std::string> LinkTexts(const std::vector<int>& results) {
+        std::vector<std::string> texts;
+        for (int r : results) texts.push_back("link " + std::to_string(LinkResultWord(r)));
+        return texts;
     }
     void TearDown() override { g_wordTable = nullptr; }
 
@@ -243,7 +262,7 @@ TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         view.endings.clear();
-        g_linkErrors.clear();
+        ui.Clear();
         failedAt = -1;
         Start(c.setup, {40, 41});
         RunToEnd(c.failures);
@@ -253,7 +272,7 @@ TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
             EXPECT_EQ(CallsAfterFailure(), c.after);
         }
         EXPECT_EQ(view.Ended(), c.ending);
-        EXPECT_EQ(g_linkErrors, c.messages);
+        EXPECT_EQ(Shown(), LinkTexts(c.messages));
         // Every session step whose reply was taken, in order, ended before the failure.
         Codes sessionReplies;
         for (std::int32_t code : dlg->replies)
@@ -326,7 +345,7 @@ TEST_F(CommsEngine, CancelEndsTheRunningRequestThroughTheErrorPath) {
     link->result = LINK_CANCELLED;
     s.OnSessionDone();
     EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
-    EXPECT_EQ(g_linkErrors, std::vector<int>{LINK_CANCELLED});
+    EXPECT_EQ(Shown(), LinkTexts({LINK_CANCELLED}));
 }
 
 TEST_F(CommsEngine, CancelWithNoRequestRunningOnlySaysSo) {
@@ -358,7 +377,7 @@ TEST_F(CommsEngine, PortOpenFailureEndsBeforeAnyStep) {
     link->openAnswer = -5;
     dlg->AttachLink(std::move(owned), view);
     EXPECT_EQ(dlg->StartSession(), -1);
-    EXPECT_EQ(g_portErrors, (std::vector<std::pair<int, int>>{{-5, 2}}));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"port 552 COM3"}) << "port index 2 is COM3";
     EXPECT_EQ(view.endings, std::vector<int>{CCommsDlg::kIdCancel});
     EXPECT_EQ(link->calls, std::vector<std::string>{"open 2 9600 cr"});
 }
