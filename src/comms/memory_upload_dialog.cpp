@@ -12,11 +12,8 @@
 
 namespace {
 
-constexpr int kWordUpload = 843;
 constexpr int kWordAlarmRecords = 832;
 constexpr int kWordAreas = 895;
-constexpr int kLeftIcon = 221;
-constexpr int kRightIcon = 220;
 
 constexpr std::int32_t kRecordsPreDelayMs = 1500;
 constexpr std::int32_t kAreaPreDelayMs = 50;
@@ -30,16 +27,12 @@ bool IsRetried(int result) {
     return result == LINK_TIMEOUT || result == LINK_NAK || result == LINK_NO_MODEM_RESPONSE;
 }
 
-CommsSetup SetupOf(const SessionRecord* session) {
-    return session ? CommsSetupFromSession(*session) : CommsSetup{};
-}
-
 }  // namespace
 
 CMemoryUploadDlg::CMemoryUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model)
-    : CCommsDlg(UploadWord(kWordUpload), SetupOf(session)), model_(model), options_(options) {
+    : CCommsDlg(UploadWord(kUploadCaptionWord), UploadSetupOf(session)), model_(model), options_(options) {
     if (session) session_ = *session;
-    SetIcons(kLeftIcon, kRightIcon);
+    SetIcons(kUploadLeftIcon, kUploadRightIcon);
 }
 
 int CMemoryUploadDlg::AddSteps(int count) {
@@ -62,7 +55,7 @@ int CMemoryUploadDlg::IssueStep() {
     if (code == STEP_PASSED_OVER) return -1;
     if (code < STEP_MEMORY_ALARM_RECORDS || code > STEP_MEMORY_SETUP_FLAG)
         return code < STEP_SESSION_FIRST ? 0 : -1;
-    const std::string upload = UploadWord(kWordUpload);
+    const std::string upload = UploadWord(kUploadCaptionWord);
     if (code == STEP_MEMORY_ALARM_RECORDS) {
         SetStatusText(upload + " " + UploadWord(kWordAlarmRecords));
     } else if (code == STEP_MEMORY_SETUP_FLAG) {

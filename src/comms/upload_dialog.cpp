@@ -15,7 +15,6 @@
 namespace {
 
 // Status words of the steps.
-constexpr int kWordUpload = 843;
 constexpr int kWordReadInfo = 479;
 constexpr int kWordReadComment = 823;
 constexpr int kWordTelephones = 829;
@@ -29,9 +28,6 @@ constexpr int kWordExceedances = 844;
 constexpr int kWordBinarySettings = 894;
 constexpr int kWordBinaryProfiles = 886;
 
-constexpr int kLeftIcon = 221;
-constexpr int kRightIcon = 220;
-
 // The binary frames of an upload.
 constexpr std::int32_t kFrameSize = 2500;
 // Reading the information block.
@@ -42,16 +38,12 @@ constexpr int kSlowAnswerSeconds = 4;
 // The comment reply: the whole comment block, or the short comment alone of older loggers.
 constexpr std::int32_t kWholeCommentBytes = 144;
 
-CommsSetup SetupOf(const SessionRecord* session) {
-    return session ? CommsSetupFromSession(*session) : CommsSetup{};
-}
-
 }  // namespace
 
 CUploadDlg::CUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model)
-    : CCommsDlg(UploadWord(kWordUpload), SetupOf(session)), model_(model), options_(options) {
+    : CCommsDlg(UploadWord(kUploadCaptionWord), UploadSetupOf(session)), model_(model), options_(options) {
     if (session) session_ = *session;
-    SetIcons(kLeftIcon, kRightIcon);
+    SetIcons(kUploadLeftIcon, kUploadRightIcon);
 }
 
 bool CUploadDlg::Binary() const {
@@ -120,7 +112,7 @@ int CUploadDlg::IssueSessionStep(std::int32_t code) {
         return SendBlock(block);
     }
     if (IsBinaryProfileStep(code)) {
-        SetStatusText(UploadWord(kWordUpload) + " " + UploadWord(kWordBinaryProfiles));
+        SetStatusText(UploadWord(kUploadCaptionWord) + " " + UploadWord(kWordBinaryProfiles));
         return SendProfileFrame();
     }
     switch (code) {
@@ -174,7 +166,7 @@ int CUploadDlg::IssueSessionStep(std::int32_t code) {
             BuildExceedanceBlock(*model_, session_.channelCount, block);
             return SendBlock(block);
         case STEP_UPLOAD_BINARY_SETTINGS:
-            SetStatusText(UploadWord(kWordUpload) + " " + UploadWord(kWordBinarySettings));
+            SetStatusText(UploadWord(kUploadCaptionWord) + " " + UploadWord(kWordBinarySettings));
             return SendBinarySettings();
         default:
             // A code that no step of this session handles starts nothing.

@@ -1,13 +1,19 @@
 #include "comms/upload_messages.h"
 
+#include "comms/comms_dialog.h"
 #include "comms/comms_errors.h"
 #include "comms/upload_steps.h"
 #include "logger/alarm_config.h"
+#include "logger/session_records.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
 
 std::string UploadWord(int number) {
     return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
+}
+
+CommsSetup UploadSetupOf(const SessionRecord* session) {
+    return session ? CommsSetupFromSession(*session) : CommsSetup{};
 }
 
 void ShowNothingWrittenMessage(void* owner) {

@@ -6,6 +6,16 @@
 #include "comms/upload_range_check.h"
 
 class CAlarmConfig;
+struct CommsSetup;
+struct SessionRecord;
+
+// The caption word and the two icons of both upload sessions.
+inline constexpr int kUploadCaptionWord = 843;
+inline constexpr int kUploadLeftIcon = 221;
+inline constexpr int kUploadRightIcon = 220;
+
+// The connection fields of the record (the defaults without one).
+CommsSetup UploadSetupOf(const SessionRecord* session);
 
 // The word of the program's word table (empty without one).
 std::string UploadWord(int number);

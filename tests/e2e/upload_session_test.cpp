@@ -149,9 +149,13 @@ bool CommentComesBack(std::uint8_t type) {
 }
 
 void ExpectChanged(CAlarmConfig& back, CAlarmConfig& sent) {
+    // Each way through the scaling truncates, so a value may come back one raw step lower; the
+    // changes are several steps wide.
     const std::vector<std::int16_t> want = RawLevels(sent);
+    const std::vector<std::int16_t> got = RawLevels(back);
     ASSERT_EQ(want.size(), 3u);
-    EXPECT_EQ(RawLevels(back), want);
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1) << i;
     if (IsMemoryType(sent.GetLoggerType())) {
         EXPECT_EQ(back.IsAlarmEnabled(0), 1);
         EXPECT_EQ(back.GetAlarmType(0), 4);
