@@ -4,16 +4,13 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "comms/comms_errors.h"
 #include "logger/session_records.h"
 #include "platform/services.h"
 #include "suite/logger_type_table.h"
 #include "suite/suite_config.h"
 #include "suite/suite_config_record.h"
 #include "suite/word_table.h"
-
-// The port and link messages.
-void ShowPortOpenError(void* parent, int code, int portIndex);
-int ShowLinkResultError(void* parent, int result);
 
 namespace {
 
@@ -146,10 +143,14 @@ CCommsDlg::CCommsDlg(std::string caption, const CommsSetup& setup)
 }
 
 CCommsDlg::~CCommsDlg() {
-    if (link_) {
-        ClosePort();
-        link_->Shutdown();
-    }
+    EndExchange();
+}
+
+void CCommsDlg::EndExchange() {
+    if (!link_) return;
+    ClosePort();
+    link_->Shutdown();
+    link_.reset();
 }
 
 std::span<const vt::ControlWord> CCommsDlg::ControlWords() const {

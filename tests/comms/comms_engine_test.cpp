@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "comms/comms_errors.h"
 #include "comms_fakes.h"
 #include "platform/services.h"
 #include "suite/logger_type_table.h"
@@ -56,15 +57,27 @@ class CommsEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         vt_test::SizeEmptyTable(words, 1100);
+        // Words that name their number, so that a message tells which word it shows.
+        for (int n = 1; n < 1100; ++n) {
+            const std::string text = "word " + std::to_string(n);
+            words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+        }
         const std::pair<int, const char*> texts[] = {
             {193, "sec"}, {194, "min"}, {861, "Cancelling"}, {862, "Nothing to cancel"}, {468, "Dialling"},
         };
         for (auto [n, t] : texts) words.SetWord(t, static_cast<int>(std::string(t).size()), n);
         g_wordTable = &words;
-        g_portErrors.clear();
-        g_linkErrors.clear();
     }
     void TearDown() override { g_wordTable = nullptr; }
+
+    // The link results whose message was shown, by the word each box holds.
+    std::vector<int> LinkMessages() const {
+        std::vector<int> out;
+        for (const auto& box : ui.Boxes())
+            for (int r = 1; r <= LINK_CAPTURE_FILE_ERROR; ++r)
+                if (box.text == "word " + std::to_string(LinkResultWord(r))) out.push_back(r);
+        return out;
+    }
 
     // A session over the fake link, started.
     ScriptedSession& Start(const CommsSetup& setup, Codes codes,
@@ -243,7 +256,7 @@ TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         view.endings.clear();
-        g_linkErrors.clear();
+        ui.Clear();
         failedAt = -1;
         Start(c.setup, {40, 41});
         RunToEnd(c.failures);
@@ -253,7 +266,7 @@ TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
             EXPECT_EQ(CallsAfterFailure(), c.after);
         }
         EXPECT_EQ(view.Ended(), c.ending);
-        EXPECT_EQ(g_linkErrors, c.messages);
+        EXPECT_EQ(LinkMessages(), c.messages);
         // Every session step whose reply was taken, in order, ended before the failure.
         Codes sessionReplies;
         for (std::int32_t code : dlg->replies)
@@ -326,7 +339,7 @@ TEST_F(CommsEngine, CancelEndsTheRunningRequestThroughTheErrorPath) {
     link->result = LINK_CANCELLED;
     s.OnSessionDone();
     EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
-    EXPECT_EQ(g_linkErrors, std::vector<int>{LINK_CANCELLED});
+    EXPECT_EQ(LinkMessages(), std::vector<int>{LINK_CANCELLED});
 }
 
 TEST_F(CommsEngine, CancelWithNoRequestRunningOnlySaysSo) {
@@ -358,7 +371,8 @@ TEST_F(CommsEngine, PortOpenFailureEndsBeforeAnyStep) {
     link->openAnswer = -5;
     dlg->AttachLink(std::move(owned), view);
     EXPECT_EQ(dlg->StartSession(), -1);
-    EXPECT_EQ(g_portErrors, (std::vector<std::pair<int, int>>{{-5, 2}}));
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, "word " + std::to_string(PortOpenErrorWord(-5)));
     EXPECT_EQ(view.endings, std::vector<int>{CCommsDlg::kIdCancel});
     EXPECT_EQ(link->calls, std::vector<std::string>{"open 2 9600 cr"});
 }

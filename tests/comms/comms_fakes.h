@@ -14,10 +14,6 @@
 
 namespace commstest {
 
-// The port-open failures (code, port) and link results shown as messages.
-extern std::vector<std::pair<int, int>> g_portErrors;
-extern std::vector<int> g_linkErrors;
-
 class FakeLink final : public IExchangeLink {
 public:
     CLoggerConnection* Connection() override { return nullptr; }
