@@ -373,3 +373,36 @@ TEST(DownloadCancel, InTheMiddleEndsCancelledAndHangsUp) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The figures of a full download (run by hand: --gtest_also_run_disabled_tests): wall time
+// against the bytes' wire time at the line's speed, and the process's CPU time against wall.
+TEST(DownloadFigures, DISABLED_FullDownloadTimes) {
+    struct Case {
+        const char* name;
+        int type;
+        int channels;
+        std::uint32_t baud;
+    };
+    const Case cases[] = {{"binary 16 channels", 62, 16, 115200},
+                          {"binary 16 channels", 62, 16, 9600},
+                          {"ascii", 1, 2, 115200},
+                          {"ascii", 1, 2, 9600}};
+    for (const Case& c : cases) {
+        DownloadRun run(c.type, c.channels, false, {}, c.baud);
+        ASSERT_TRUE(run.Ready());
+        ASSERT_TRUE(run.Run(600000));
+        EXPECT_EQ(run.Ended(), CCommsDlg::kIdOk);
+        const std::int64_t bytes = run.Host().Counter().read + run.Host().Counter().written;
+        const double wireMs = static_cast<double>(bytes) * 10.0 * 1000.0 / c.baud;
+        std::printf(
+            "%-20s %6u baud: wall %7lld ms, wire %8.0f ms (%lld bytes), cpu %6.0f ms (%.1f%% of wall)\n",
+            c.name, c.baud, static_cast<long long>(run.WallMs()), wireMs, static_cast<long long>(bytes),
+            run.CpuMs(), 100.0 * run.CpuMs() / static_cast<double>(run.WallMs()));
+    }
+}
+
+}  // namespace
+}  // namespace e2e
