@@ -143,10 +143,14 @@ CCommsDlg::CCommsDlg(std::string caption, const CommsSetup& setup)
 }
 
 CCommsDlg::~CCommsDlg() {
-    if (link_) {
-        ClosePort();
-        link_->Shutdown();
-    }
+    EndExchange();
+}
+
+void CCommsDlg::EndExchange() {
+    if (!link_) return;
+    ClosePort();
+    link_->Shutdown();
+    link_.reset();
 }
 
 std::span<const vt::ControlWord> CCommsDlg::ControlWords() const {

@@ -138,6 +138,10 @@ public:
     // Whether a session request has ended without error in this exchange.
     bool SessionWorkDone() const { return sessionWorkDone_; }
     IExchangeLink* Link() { return link_.get(); }
+    // Ends the exchange's hold on the line: the port closed (the modem reset written first on a
+    // modem line), whatever still runs stopped, the link and its window gone. The destructor
+    // does it too; a window that runs the dialog calls it before the dialog's window goes.
+    void EndExchange();
     // Puts a link in place without windows (tests and tools drive the engine directly).
     void AttachLink(std::unique_ptr<IExchangeLink> link, vt::IDialogView& view);
 

@@ -71,7 +71,8 @@ std::string Word(int number) {
     return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
 }
 
-// The first N bytes of a reply block, when it holds them.
+// The first N bytes of a reply block, when it holds them (a view into the caller's block,
+// which must outlive it).
 template <std::size_t N>
 std::optional<std::span<const std::uint8_t, N>> Fixed(const InfoBlock& block) {
     if (!block || block->size() < N) return std::nullopt;
@@ -254,9 +255,10 @@ void CDownloadDlg::ReadReply(std::int32_t code) {
         if (LoggerUsesBinaryProtocol(type, block)) {
             if (const InfoBlock b = CLoggerInfo::ReadHourlyProfileBlock(link, channels))
                 m.SetHourlyProfileBlockRaw(*b, channels);
-        } else if (auto b =
-                       Fixed<CAlarmConfig::kQuarterHourBlockSize>(CLoggerInfo::ReadQuarterHourBlock(link))) {
-            m.SetQuarterHourProfilesRaw(code - STEP_PROFILE_FIRST, *b);
+        } else {
+            const InfoBlock b = CLoggerInfo::ReadQuarterHourBlock(link);
+            if (auto f = Fixed<CAlarmConfig::kQuarterHourBlockSize>(b))
+                m.SetQuarterHourProfilesRaw(code - STEP_PROFILE_FIRST, *f);
         }
         return;
     }
@@ -286,15 +288,17 @@ void CDownloadDlg::ReadReply(std::int32_t code) {
         case STEP_COMMENTS:
             if (const InfoBlock b = ReadCommentBlock(link, type, block)) m.SetCommentBlockRaw(*b);
             break;
-        case STEP_ALARM_TABLE:
-            if (auto f = Fixed<CAlarmConfig::kAlarmTableSize>(ReadAlarmTableBlock(link, type, block)))
-                m.SetAlarmTableRaw(*f);
+        case STEP_ALARM_TABLE: {
+            const InfoBlock b = ReadAlarmTableBlock(link, type, block);
+            if (auto f = Fixed<CAlarmConfig::kAlarmTableSize>(b)) m.SetAlarmTableRaw(*f);
             break;
-        case STEP_EXCEEDANCES:
-            if (auto f = Fixed<CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>(
-                    ReadExceedanceBlock(link, type, block)))
+        }
+        case STEP_EXCEEDANCES: {
+            const InfoBlock b = ReadExceedanceBlock(link, type, block);
+            if (auto f = Fixed<CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>(b))
                 m.SetExceedancesRaw(*f);
             break;
+        }
         case STEP_DIFFERENTIALS:
             if (const InfoBlock b = ReadDifferentialBlock(link)) m.SetDifferentialBlockRaw(*b);
             break;

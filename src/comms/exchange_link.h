@@ -55,7 +55,7 @@ public:
 };
 
 // The link of a real connection.
-class CConnectionLink final : public IExchangeLink {
+class CConnectionLink : public IExchangeLink {
 public:
     explicit CConnectionLink(CLoggerConnection& connection) : c_(connection) {}
 

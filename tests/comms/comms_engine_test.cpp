@@ -57,33 +57,27 @@ class CommsEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         vt_test::SizeEmptyTable(words, 1100);
+        // Words that name their number, so that a message tells which word it shows.
+        for (int n = 1; n < 1100; ++n) {
+            const std::string text = "word " + std::to_string(n);
+            words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+        }
         const std::pair<int, const char*> texts[] = {
             {193, "sec"}, {194, "min"}, {861, "Cancelling"}, {862, "Nothing to cancel"}, {468, "Dialling"},
         };
         for (auto [n, t] : texts) words.SetWord(t, static_cast<int>(std::string(t).size()), n);
-        // Port words read "port <word> <port name>", link words "link <word>".
-        for (int w = 552; w <= 563; ++w) SetText(w, "port " + std::to_string(w) + " %s");
-        for (int w :
-             {564, 565, 566, 567, 568, 569, 570, 571, 572, 573, 574, 575, 576, 577, 760, 761, 767, 768})
-            SetText(w, "link " + std::to_string(w));
         g_wordTable = &words;
     }
-    void SetText(int number, const std::string& text) {
-        words.SetWord(text.c_str(), static_cast<int>(text.size()), number);
-    }
-    // The texts of the message boxes shown.
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> texts;
-        for (const auto& b : ui.Boxes()) texts.push_back(b.text);
-        return texts;
-    }
-    // The boxes that show these link results.
-    static std::vector<std::string> LinkTexts(const std::vector<int>& results) {
-        std::vector<std::string> texts;
-        for (int r : results) texts.push_back("link " + std::to_string(LinkResultWord(r)));
-        return texts;
-    }
     void TearDown() override { g_wordTable = nullptr; }
+
+    // The link results whose message was shown, by the word each box holds.
+    std::vector<int> LinkMessages() const {
+        std::vector<int> out;
+        for (const auto& box : ui.Boxes())
+            for (int r = 1; r <= LINK_CAPTURE_FILE_ERROR; ++r)
+                if (box.text == "word " + std::to_string(LinkResultWord(r))) out.push_back(r);
+        return out;
+    }
 
     // A session over the fake link, started.
     ScriptedSession& Start(const CommsSetup& setup, Codes codes,
@@ -272,7 +266,7 @@ TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
             EXPECT_EQ(CallsAfterFailure(), c.after);
         }
         EXPECT_EQ(view.Ended(), c.ending);
-        EXPECT_EQ(Shown(), LinkTexts(c.messages));
+        EXPECT_EQ(LinkMessages(), c.messages);
         // Every session step whose reply was taken, in order, ended before the failure.
         Codes sessionReplies;
         for (std::int32_t code : dlg->replies)
@@ -345,7 +339,7 @@ TEST_F(CommsEngine, CancelEndsTheRunningRequestThroughTheErrorPath) {
     link->result = LINK_CANCELLED;
     s.OnSessionDone();
     EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
-    EXPECT_EQ(Shown(), LinkTexts({LINK_CANCELLED}));
+    EXPECT_EQ(LinkMessages(), std::vector<int>{LINK_CANCELLED});
 }
 
 TEST_F(CommsEngine, CancelWithNoRequestRunningOnlySaysSo) {
@@ -377,7 +371,8 @@ TEST_F(CommsEngine, PortOpenFailureEndsBeforeAnyStep) {
     link->openAnswer = -5;
     dlg->AttachLink(std::move(owned), view);
     EXPECT_EQ(dlg->StartSession(), -1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"port 552 COM3"}) << "port index 2 is COM3";
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, "word " + std::to_string(PortOpenErrorWord(-5)));
     EXPECT_EQ(view.endings, std::vector<int>{CCommsDlg::kIdCancel});
     EXPECT_EQ(link->calls, std::vector<std::string>{"open 2 9600 cr"});
 }

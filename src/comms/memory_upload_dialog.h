@@ -1,0 +1,46 @@
+// The memory upload session of loggers of types 14 and 15, which keep their alarm settings in
+// memory areas written over the escaped memory protocol: the alarm records of the six entries,
+// the eight-point area of each entry in two halves, and last the setup flag bytes. A write that
+// times out or is refused is tried again twice.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "comms/comms_dialog.h"
+#include "comms/upload_steps.h"
+#include "logger/session_records.h"
+
+class CAlarmConfig;
+
+class CMemoryUploadDlg : public CCommsDlg {
+public:
+    static constexpr int kRetryLimit = 2;
+
+    // The options and the model are the caller's and outlive the dialog; the record is copied.
+    CMemoryUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model);
+
+    int AddSteps(int count) override;
+    int IssueStep() override;
+    int OnReply() override;
+    int OnFinish() override;
+    // The message of an upload whose choice held nothing to write.
+    int ReportError() override;
+
+    // State, for tests.
+    std::uint8_t Retries() const { return retries_; }
+    int WritesDone() const { return writesDone_; }
+
+private:
+    int Write(const std::uint8_t* data, std::size_t length, std::uint32_t address, std::int32_t preDelayMs);
+
+    SessionRecord session_;
+    std::uint8_t retries_ = 0;
+    CAlarmConfig* model_;
+    UploadOptions* options_;
+    // Set once an error has stayed: the hang-up steps that follow are not tried again.
+    bool errorKept_ = false;
+    int writesDone_ = 0;
+    // What the running request sends: it must outlive the request.
+    std::vector<std::uint8_t> sent_;
+};

@@ -1,0 +1,68 @@
+// The upload session: writes an alarm configuration into a logger over the serial link, for
+// every logger type but 14 and 15. It reads the logger's information block first, checks that
+// every value to be sent fits the logger's 16-bit raw range, and only then sends the settings
+// blocks: one ASCII command per block, or for loggers of the binary protocol one frame holding
+// all settings and frames of profile packets. What it writes is chosen by the upload options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "comms/comms_dialog.h"
+#include "comms/upload_range_check.h"
+#include "comms/upload_steps.h"
+#include "logger/session_records.h"
+
+class CAlarmConfig;
+
+class CUploadDlg : public CCommsDlg {
+public:
+    // The options and the model are the caller's and outlive the dialog; the record is copied.
+    CUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model);
+
+    int AddSteps(int count) override;
+    int IssueStep() override;
+    int OnReply() override;
+    int OnFinish() override;
+    // The message of an upload that ended without error yet wrote nothing.
+    int ReportError() override;
+
+    // The range check from the current step on: 1 when every value fits; else 0, with the rest
+    // of the session passed over.
+    std::uint8_t CheckRanges();
+    // The profile packets of the selected channels (for a range failure: one, so that the
+    // profile step is there for the check to refuse).
+    int CountProfilePackets();
+
+    // State, for tests.
+    std::uint8_t RangeOk() const { return rangeOk_; }
+    const std::optional<UploadRangeError>& RangeError() const { return rangeError_; }
+    int WritesDone() const { return writesDone_; }
+    int PacketsSent() const { return packetsSent_; }
+
+private:
+    bool Binary() const;
+    // Each answers 0 when a request started, -1 when nothing was sent.
+    int IssueSessionStep(std::int32_t code);
+    int SendBlock(const std::vector<std::uint8_t>& block);
+    int SendBinarySettings();
+    int SendProfileFrame();
+    int SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount);
+    void ReadCommentReply();
+    // A block that refused a value while being built: the error stays and nothing is sent.
+    int Refuse(std::int32_t code);
+    // Shows why an upload without a link error did not end as success; false when it did.
+    bool ShowOutcome();
+
+    SessionRecord session_;
+    int packetsSent_ = 0;
+    CAlarmConfig* model_;
+    UploadOptions* options_;
+    std::uint8_t rangeOk_ = 1;
+    bool rangeChecked_ = false;
+    std::optional<UploadRangeError> rangeError_;
+    int writesDone_ = 0;
+    // What the running request sends: it must outlive the request.
+    std::vector<std::uint8_t> sent_;
+};

@@ -1,0 +1,332 @@
+// The upload sessions end to end against the simulated logger: a configuration is downloaded,
+// changed, uploaded and downloaded again, for each family of loggers (ASCII command sets, the
+// binary protocol, the memory-protocol types 14 and 15), over the cable and through the
+// simulated modem; scripted faults end the upload with the link's translated message and the
+// line hung up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "comms/comms_errors.h"
+#include "comms/download_dialog.h"
+#include "comms/memory_upload_dialog.h"
+#include "comms/upload_dialog.h"
+#include "comms/upload_messages.h"
+#include "e2e/fault_case.h"
+#include "e2e/session_exchange.h"
+#include "link/link_request.h"
+#include "logger/alarm_config.h"
+#include "logger/session_records.h"
+#include "platform/services.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kReplyTimeout = 2;
+constexpr int kSessionMs = 90000;
+constexpr const char* kLoggerNumber = "5551234";
+
+struct Line {
+    const char* name;
+    bool modem;
+};
+
+struct Family {
+    const char* name;
+    std::uint8_t type;
+};
+
+bool IsMemoryType(std::uint8_t type) {
+    return type == 14 || type == 15;
+}
+
+SessionRecord Session(std::uint8_t type, bool modem) {
+    SessionRecord s;
+    s.connectionType = modem ? kConnectionType5 : kConnectionCable;
+    s.loggerType = type;
+    s.channelCount = LoggerTypeChannelCount(type);
+    s.portIndex = 0;
+    s.baudRate = 115200;
+    s.crMode = 1;
+    if (modem) {
+        SetRecordText(s.telephone, kLoggerNumber);
+        SetRecordText(s.modemInit, "ATE0");
+    }
+    return s;
+}
+
+std::vector<std::string> SimArgs(std::uint8_t type, bool modem) {
+    std::vector<std::string> args{"--type", std::to_string(type)};
+    if (modem) args.insert(args.end(), {"--modem", "--number", kLoggerNumber, "--dial-ms", "100"});
+    return args;
+}
+
+// Words of the messages, each its number, so a test can tell which word was shown.
+class UploadSessions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words, 1100);
+        for (int w = 560; w <= 770; ++w) {
+            const std::string t = "word " + std::to_string(w);
+            words.SetWord(t.c_str(), static_cast<int>(t.size()), w);
+        }
+        g_wordTable = &words;
+    }
+    void TearDown() override { g_wordTable = nullptr; }
+
+    // Runs a download into `model`; the result the dialog ended with.
+    std::optional<int> Download(SessionExchange& ex, SessionRecord& session, CAlarmConfig& model) {
+        DownloadOptions options;
+        CDownloadDlg dlg(&options, &session, &model);
+        return ex.Run(dlg, kSessionMs);
+    }
+    // Runs the upload session of the logger's type.
+    std::optional<int> Upload(SessionExchange& ex, SessionRecord& session, CAlarmConfig& model,
+                              UploadOptions options = {}) {
+        if (IsMemoryType(session.loggerType)) {
+            CMemoryUploadDlg dlg(&options, &session, &model);
+            return ex.Run(dlg, kSessionMs);
+        }
+        CUploadDlg dlg(&options, &session, &model);
+        return ex.Run(dlg, kSessionMs);
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const auto& b : ui.Boxes()) texts.push_back(b.text);
+        return texts;
+    }
+
+    CWordTable words;
+    vt::FakeUiServices ui;
+    vt::ScopedServices services{nullptr, nullptr, &ui};
+};
+
+// The changes an upload carries: a level of channel 1 for every family; a telephone number and
+// the short comment for the loggers that keep them; an alarm entry's counts for memory loggers.
+void Change(CAlarmConfig& m) {
+    // New levels a few raw steps from the old ones, so that they fit whatever the scaling.
+    AlarmLevels* l = m.GetAlarmLevels(0);
+    const auto moved = [&m](float value, int steps) {
+        std::int16_t raw = 0;
+        m.EncodeValue(0, value, &raw);
+        const int next = raw + steps < 32767 ? raw + steps : raw - steps;
+        return m.RawToValue(0, static_cast<std::int16_t>(next));
+    };
+    l->upper = moved(l->upper, 7);
+    l->lower = moved(l->lower, 3);
+    l->minimumNight = moved(l->minimumNight, 5);
+    if (IsMemoryType(m.GetLoggerType())) {
+        // A logger of these types keeps levels in the records of its enabled entries.
+        m.SetAlarmEnabled(0, 1);
+        m.SetAlarmType(0, 4);
+        m.SetAlarmChannel(0, 0, CAlarmConfig::kNarrowMode);
+        m.SetAlarmPersistence(0, 3);
+        m.SetAlarmOutOf(0, 5);
+        return;
+    }
+    ASSERT_TRUE(m.SetTelephoneNumber(0, "0123456789"));
+    std::memcpy(m.GetShortComment(), "PUMP HOUSE 7   ", 16);
+}
+
+// The levels of channel 1 as the logger holds them: raw 16-bit values.
+std::vector<std::int16_t> RawLevels(CAlarmConfig& m) {
+    const std::int16_t* raw = m.EncodeAlarmLevels(0);
+    if (!raw) return {};
+    return {raw[0], raw[1], raw[2]};
+}
+
+// Whether the download reads back the comment block that the upload writes (the "20" command set
+// has no comment read; the binary loggers' download takes the comment from elsewhere).
+bool CommentComesBack(std::uint8_t type) {
+    return type != 3 && type != 50 && type != 56;
+}
+
+void ExpectChanged(CAlarmConfig& back, CAlarmConfig& sent) {
+    // Each way through the scaling truncates, so a value may come back one raw step lower; the
+    // changes are several steps wide.
+    const std::vector<std::int16_t> want = RawLevels(sent);
+    const std::vector<std::int16_t> got = RawLevels(back);
+    ASSERT_EQ(want.size(), 3u);
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1) << i;
+    if (IsMemoryType(sent.GetLoggerType())) {
+        EXPECT_EQ(back.IsAlarmEnabled(0), 1);
+        EXPECT_EQ(back.GetAlarmType(0), 4);
+        EXPECT_EQ(back.GetAlarmPersistence(0), 3);
+        EXPECT_EQ(back.GetAlarmOutOf(0), 5);
+        return;
+    }
+    EXPECT_STREQ(back.GetTelephoneNumber(0), "0123456789");
+    if (CommentComesBack(sent.GetLoggerType())) {
+        EXPECT_EQ(std::string(back.GetShortComment(), 15), std::string(sent.GetShortComment(), 15));
+    }
+}
+
+class RoundTrip : public UploadSessions, public ::testing::WithParamInterface<std::tuple<Family, Line>> {};
+
+TEST_P(RoundTrip, ChangedConfigurationComesBack) {
+    const auto [family, line] = GetParam();
+    SessionExchange ex(SimArgs(family.type, line.modem), 1, kReplyTimeout);
+    ASSERT_TRUE(ex.Ready());
+    SessionRecord session = Session(family.type, line.modem);
+
+    CAlarmConfig model;
+    model.ApplyLoggerType(family.type, 0);
+    ASSERT_EQ(Download(ex, session, model), CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
+    const std::vector<std::int16_t> before = RawLevels(model);
+    Change(model);
+    ASSERT_NE(before, RawLevels(model)) << "the change must differ from what the logger holds";
+
+    ASSERT_EQ(Upload(ex, session, model), CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
+    EXPECT_TRUE(ui.Boxes().empty());
+
+    CAlarmConfig back;
+    back.ApplyLoggerType(family.type, 0);
+    ASSERT_EQ(Download(ex, session, back), CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
+    ExpectChanged(back, model);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RoundTrip,
+                         testing::Combine(testing::Values(Family{"AsciiTen", 52}, Family{"AsciiTwenty", 3},
+                                                          Family{"Binary", 56}, Family{"Memory14", 14},
+                                                          Family{"Memory15", 15}),
+                                          testing::Values(Line{"Cable", false}, Line{"Modem", true})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// ---- Faults and refusals ----
+
+struct UploadFault {
+    const char* name;
+    std::uint8_t type;
+    bool modem;
+    std::vector<std::string> faults;
+    int result;  // LINK_OK: the upload must still succeed
+};
+
+void PrintTo(const UploadFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UploadFaults : public UploadSessions, public ::testing::WithParamInterface<UploadFault> {};
+
+TEST_P(UploadFaults, EndWithTheLinkMessageAndTheLineHungUp) {
+    const UploadFault& c = GetParam();
+    SessionExchange ex(Joined(SimArgs(c.type, c.modem), c.faults), 1, kReplyTimeout);
+    ASSERT_TRUE(ex.Ready());
+    SessionRecord session = Session(c.type, c.modem);
+    CAlarmConfig model;
+    model.ApplyLoggerType(c.type, 0);
+    const std::optional<int> ended = Upload(ex, session, model);
+    if (c.result == LINK_OK) {
+        EXPECT_EQ(ended, CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
+        EXPECT_TRUE(ui.Boxes().empty());
+        return;
+    }
+    EXPECT_EQ(ended, CCommsDlg::kIdCancel);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"word " + std::to_string(LinkResultWord(c.result))});
+    if (c.modem) {
+        // After the failed request the modem is told to hang up.
+        const std::string& line = ex.Connection().Written();
+        const auto last = [&line](const std::string& what) {
+            const std::size_t at = line.rfind(what);
+            return at == std::string::npos ? 0 : at;
+        };
+        const std::size_t hangUp = line.rfind("ATH");
+        ASSERT_NE(hangUp, std::string::npos);
+        // The logger commands of the ASCII sets and of the binary protocol ("....TOLBSC"), and
+        // the memory frames, which end in a carriage return after their escape bytes.
+        EXPECT_GT(hangUp, std::max(last("TOL"), last("\x1B")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripted, UploadFaults,
+    testing::Values(UploadFault{"SilentLogger", 52, false, Faults({"silence:1:0"}), LINK_TIMEOUT},
+                    UploadFault{"SilentLoggerBehindModem", 52, true, Faults({"silence:1:0"}), LINK_TIMEOUT},
+                    UploadFault{"WritesRefused", 56, false, Faults({"nak:1:0"}), LINK_NAK},
+                    UploadFault{"WritesRefusedBehindModem", 56, true, Faults({"nak:1:0"}), LINK_NAK},
+                    // Memory writes: a time-out is tried again twice, a third one stays.
+                    UploadFault{"MemoryTwoTimeOuts", 14, false, Faults({"silence:1:2"}), LINK_OK},
+                    UploadFault{"MemoryThreeTimeOuts", 14, false, Faults({"silence:1:3"}), LINK_TIMEOUT},
+                    UploadFault{"MemoryBadReply", 15, false, Faults({"bad-check:1:0"}), LINK_CHECKSUM_ERROR},
+                    UploadFault{"MemoryBadReplyBehindModem", 14, true, Faults({"bad-check:1:0"}),
+                                LINK_CHECKSUM_ERROR}),
+    [](const testing::TestParamInfo<UploadFault>& i) { return std::string(i.param.name); });
+
+// A level that does not fit the logger's 16 bits: nothing at all is written, the line is hung up
+// as usual, and the message names the value.
+TEST_F(UploadSessions, ValueOutOfRangeWritesNothing) {
+    SessionExchange ex(SimArgs(52, true), 1, kReplyTimeout);
+    ASSERT_TRUE(ex.Ready());
+    SessionRecord session = Session(52, true);
+    CAlarmConfig model;
+    model.ApplyLoggerType(52, 0);
+    ASSERT_EQ(Download(ex, session, model), CCommsDlg::kIdOk);
+    const std::vector<std::int16_t> before = RawLevels(model);
+    for (const auto& [n, t] : {std::pair<int, std::string>{1035, "Out of range."},
+                               {1033, "Channel %d: %g"},
+                               {1036, "Limits %g to %g"}})
+        words.SetWord(t.c_str(), static_cast<int>(t.size()), n);
+    ASSERT_TRUE(model.SetTelephoneNumber(0, "0123456789"));
+    model.GetAlarmLevels(1)->upper = 1e9f;
+    const std::size_t written = ex.Connection().Written().size();
+
+    EXPECT_EQ(Upload(ex, session, model), CCommsDlg::kIdCancel);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text.rfind("Out of range.\n\nChannel 2: 1e+09\n\nLimits ", 0), 0u)
+        << ui.Boxes()[0].text;
+    const std::string upload = ex.Connection().Written().substr(written);
+    EXPECT_EQ(upload.find(".TOL10Z"), std::string::npos) << "a settings block was sent";
+    EXPECT_NE(upload.find("ATH"), std::string::npos);
+
+    ui.Clear();
+    CAlarmConfig back;
+    back.ApplyLoggerType(52, 0);
+    ASSERT_EQ(Download(ex, session, back), CCommsDlg::kIdOk);
+    EXPECT_EQ(RawLevels(back), before);
+    EXPECT_STRNE(back.GetTelephoneNumber(0), "0123456789");
+}
+
+// A choice that holds nothing the logger keeps: the upload says so and does not end as success.
+TEST_F(UploadSessions, NothingToWriteIsNoSuccess) {
+    struct Case {
+        const char* legend;
+        std::uint8_t type;
+        UploadOptions options;
+    };
+    UploadOptions telephonesOnly;
+    telephonesOnly.levels = telephonesOnly.alarmEntries = telephonesOnly.comments = 0;
+    UploadOptions commentsOnly = telephonesOnly;
+    commentsOnly.telephones = 0;
+    commentsOnly.comments = 1;
+    UploadOptions none = telephonesOnly;
+    none.telephones = 0;
+    const Case cases[] = {
+        {"memory logger, telephones only", 14, telephonesOnly},
+        {"memory logger, comments only", 15, commentsOnly},
+        {"nothing chosen: only the information block is read", 52, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui.Clear();
+        SessionExchange ex(SimArgs(c.type, false), 1, kReplyTimeout);
+        ASSERT_TRUE(ex.Ready());
+        SessionRecord session = Session(c.type, false);
+        CAlarmConfig model;
+        model.ApplyLoggerType(c.type, 0);
+        EXPECT_EQ(Upload(ex, session, model, c.options), CCommsDlg::kIdCancel);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{kNothingWrittenText});
+    }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,107 @@
+// The exchange dialog for real under Xvfb: the template with its words, the progress bar in
+// place of its placeholder, a download from the simulated logger on a pseudo-terminal through
+// the dialog's own link window, and the end posted when the port cannot be opened.
+#include <gtest/gtest.h>
+#include <wx/animate.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+#include "comms/comms_dlg.h"
+#include "comms/comms_errors.h"
+#include "comms/download_dialog.h"
+#include "e2e/sim_process.h"
+#include "link/segment_progress_bar_ctrl.h"
+#include "logger/alarm_config.h"
+#include "platform/services.h"
+#include "suite/dialog_view_wx.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "support/dialog_smoke.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+class CommsGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words, 1200);
+        for (int n = 1; n < 1200; ++n) {
+            const std::string text = "word " + std::to_string(n);
+            words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+        }
+        g_wordTable = &words;
+        std::filesystem::create_directory(folder / "ports");
+        record.connectionType = 1;
+        record.loggerType = 1;
+        record.channelCount = 2;
+        record.baudRate = 115200;
+        record.crMode = 1;
+        options.levels = options.comments = options.alarmEntries = 0;
+    }
+    void TearDown() override { g_wordTable = nullptr; }
+
+    // Pumps events until `done` or maxMs.
+    template <typename F>
+    bool PumpUntil(F done, int maxMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vt_test::PumpEvents(1);
+        }
+        return true;
+    }
+
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
+    CWordTable words;
+    vt::FakeUiServices ui;
+    vt::ScopedServices services{nullptr, nullptr, &ui};
+    SessionRecord record;
+    DownloadOptions options;
+    CAlarmConfig model;
+};
+
+TEST_F(CommsGui, DownloadThroughTheDialogWithScreenshot) {
+    e2e::SimProcess sim({"--type", "1", "--link", std::string(folder / "ports/com1"), "--baud", "115200"});
+    ASSERT_FALSE(sim.Path().empty());
+    CDownloadDlg dlg(&options, &record, &model);
+    CCommsWindowsWx windows;
+    dlg.SetWindows(&windows);
+    vt::CDialogViewWx view(nullptr, dlg);
+    ASSERT_TRUE(view.Valid());
+    view.Initialise(g_wordTable);
+    view.Dialog()->Show();
+
+    // The bar took the placeholder's place; the link window is hidden and named.
+    EXPECT_FALSE(view.Control(CCommsDlg::kBarPlaceholder)->IsShown());
+    wxWindow* comms = view.Dialog()->FindWindowByName("Comms", view.Dialog());
+    ASSERT_NE(comms, nullptr);
+    EXPECT_FALSE(comms->IsShown());
+    CSegmentProgressBar* bar = nullptr;
+    for (wxWindow* child : view.Dialog()->GetChildren())
+        if (auto* b = dynamic_cast<CSegmentProgressBar*>(child)) bar = b;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetPosition(), view.Control(CCommsDlg::kBarPlaceholder)->GetPosition());
+
+    EXPECT_EQ(view.GetText(CCommsDlg::kAbort), "word 519");
+    EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "word 479");
+    EXPECT_EQ(view.Dialog()->GetTitle(), "word 842");
+    vt_test::SmokeTestDialog(view.Dialog(), "res/comms_dlg.xrc", "comms_dlg");
+
+    ASSERT_TRUE(PumpUntil([&] { return view.EndedWith().has_value(); }, 60000)) << "the download did not end";
+    EXPECT_EQ(view.EndedWith(), CCommsDlg::kIdOk);
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_EQ(model.GetLoggerType(), 1);
+    dlg.EndExchange();
+}
+
+TEST_F(CommsGui, PortThatCannotBeOpenedEndsTheModalRunFromItsInitialisation) {
+    std::filesystem::create_symlink(folder / "no-such-terminal", folder / "ports/com1");
+    CDownloadDlg dlg(&options, &record, &model);
+    // The end is asked for before the modal loop runs; it must still end the run.
+    EXPECT_EQ(RunCommsDialogWx(nullptr, dlg), CCommsDlg::kIdCancel);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, "word " + std::to_string(PortOpenErrorWord(-5)));  // port not found
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The upload sessions in the exchange dialog for real under Xvfb: an upload to the simulated
+// logger on a pseudo-terminal through the dialog's own link window, with a screenshot of the
+// dialog while it writes, and a memory upload whose choice has nothing to write.
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "comms/comms_dlg.h"
+#include "comms/memory_upload_dialog.h"
+#include "comms/upload_dialog.h"
+#include "comms/upload_messages.h"
+#include "e2e/sim_process.h"
+#include "logger/alarm_config.h"
+#include "platform/services.h"
+#include "suite/dialog_view_wx.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "support/dialog_smoke.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+class UploadGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words, 1200);
+        for (int n = 1; n < 1200; ++n) {
+            const std::string text = "word " + std::to_string(n);
+            words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+        }
+        g_wordTable = &words;
+        std::filesystem::create_directory(folder / "ports");
+        record.connectionType = 1;
+        record.channelCount = 2;
+        record.baudRate = 115200;
+        record.crMode = 1;
+    }
+    void TearDown() override { g_wordTable = nullptr; }
+
+    template <typename F>
+    bool PumpUntil(F done, int maxMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            vt_test::PumpEvents(1);
+        }
+        return true;
+    }
+
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
+    CWordTable words;
+    vt::FakeUiServices ui;
+    vt::ScopedServices services{nullptr, nullptr, &ui};
+    SessionRecord record;
+    UploadOptions options;
+    CAlarmConfig model;
+};
+
+TEST_F(UploadGui, UploadThroughTheDialogWithScreenshot) {
+    e2e::SimProcess sim({"--type", "52", "--link", std::string(folder / "ports/com1"), "--baud", "115200"});
+    ASSERT_FALSE(sim.Path().empty());
+    record.loggerType = 52;
+    model.ApplyLoggerType(52, 0);
+    CUploadDlg dlg(&options, &record, &model);
+    CCommsWindowsWx windows;
+    dlg.SetWindows(&windows);
+    vt::CDialogViewWx view(nullptr, dlg);
+    ASSERT_TRUE(view.Valid());
+    view.Initialise(g_wordTable);
+    view.Dialog()->Show();
+    EXPECT_EQ(view.Dialog()->GetTitle(), "word 843");
+    EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "word 479");
+    // Once the first block goes out the status names it.
+    ASSERT_TRUE(PumpUntil([&] { return view.GetText(CCommsDlg::kStatus) != "word 479"; }, 30000));
+    vt_test::SmokeTestDialog(view.Dialog(), "res/comms_dlg.xrc", "upload_dlg");
+    ASSERT_TRUE(PumpUntil([&] { return view.EndedWith().has_value(); }, 90000)) << "the upload did not end";
+    EXPECT_EQ(view.EndedWith(), CCommsDlg::kIdOk);
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_GT(dlg.WritesDone(), 0);
+    dlg.EndExchange();
+}
+
+TEST_F(UploadGui, MemoryUploadWithNothingToWriteSaysSo) {
+    e2e::SimProcess sim({"--type", "14", "--link", std::string(folder / "ports/com1"), "--baud", "115200"});
+    ASSERT_FALSE(sim.Path().empty());
+    record.loggerType = 14;
+    model.ApplyLoggerType(14, 0);
+    options.levels = options.alarmEntries = options.comments = 0;
+    CMemoryUploadDlg dlg(&options, &record, &model);
+    EXPECT_EQ(RunCommsDialogWx(nullptr, dlg), CCommsDlg::kIdCancel);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, kNothingWrittenText);
+}
+
+}  // namespace
