@@ -28,7 +28,9 @@ protected:
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     envtest::ScopedEnv zone{"TZ", "UTC0"};
     vt::FakeClock clock{1700000000LL * 1000};  // 14 November 2023 22:13:20 UTC
-    vt::FakeSleeper sleeper{&clock};
+    // Retried file opens of the set-up wait on their own clock, not on the one the pane shows.
+    vt::FakeClock waits;
+    vt::FakeSleeper sleeper{&waits};
     vt::FakeUiServices ui;
     vt::ScopedServices services{&clock, &sleeper, &ui};
     CSuiteConfig config{ComPortSources{folder.Path().string(), folder / "sys"}};
