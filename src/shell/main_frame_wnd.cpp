@@ -266,29 +266,25 @@ void CMainFrame::ResetSession() {
 }
 
 void CMainFrame::ShowHelpBar() {
-    if (helpBar_ == nullptr) return;
-    helpShown_ = true;
-    helpBar_->Show();
-    GetMenuBar()->Check(WxId(frame_cmd::kHelpTopics), true);
-    toolBar_->ToggleTool(WxId(frame_cmd::kHelpPaneTool), true);
-    Layout();
+    SetHelpShown(true);
 }
 
 void CMainFrame::HideHelpBar() {
+    SetHelpShown(false);
+}
+
+void CMainFrame::SetHelpShown(bool shown) {
     if (helpBar_ == nullptr) return;
-    helpShown_ = false;
-    helpBar_->Hide();
-    GetMenuBar()->Check(WxId(frame_cmd::kHelpTopics), false);
-    toolBar_->ToggleTool(WxId(frame_cmd::kHelpPaneTool), false);
+    helpShown_ = shown;
+    helpBar_->Show(shown);
+    GetMenuBar()->Check(WxId(frame_cmd::kHelpTopics), shown);
+    toolBar_->ToggleTool(WxId(frame_cmd::kHelpPaneTool), shown);
     Layout();
 }
 
 void CMainFrame::ToggleHelpBar() {
     if (helpBar_ == nullptr) return;
-    if (helpShown_)
-        HideHelpBar();
-    else
-        ShowHelpBar();
+    SetHelpShown(!helpShown_);
 }
 
 void CMainFrame::UpdateClock() {
@@ -321,7 +317,7 @@ void CMainFrame::OnCommand(int command) {
     }
     switch (command) {
         case kNew:
-            if (vt::Ui().MessageBox(this, Word(kNewQuestionWord), Word(kNewCaptionWord),
+            if (vt::Ui().MessageBox(Owner(), Word(kNewQuestionWord), Word(kNewCaptionWord),
                                     vt::BoxIcon::Question, vt::BoxButtons::YesNo) == vt::BoxAnswer::Yes)
                 ResetSession();
             return;
@@ -380,7 +376,7 @@ void CMainFrame::LocationSelect() {
     std::int32_t flags = 0;
     const std::string title = Word(kLocationTitleWord);
     const std::uint8_t* rights = g_userSession ? g_userSession->GetRightsTable(nullptr) : nullptr;
-    if (TarrowDLLViewLocationSelect(this, rights, title.c_str(), g_suiteConfig, images_.get(),
+    if (TarrowDLLViewLocationSelect(Owner(), rights, title.c_str(), g_suiteConfig, images_.get(),
                                     officeNames_.get(), 0, &flags, &choice) == 0)
         return;
     ResetSession();
@@ -403,12 +399,12 @@ void CMainFrame::ShowAbout() {
     about.AddVersionLine(std::string(" "), std::nullopt);
     about.AddVersionLine(std::string("Ambrel.DLL"), std::string(AmbrelDLLGetVersion()));
     about.AddVersionLine(std::string("Tarrow.DLL"), std::string(TarrowDLLGetVersion()));
-    vt::Ui().RunDialog(this, about);
+    vt::Ui().RunDialog(Owner(), about);
 }
 
 void CMainFrame::ShowTechSupport() {
     CTechSupportDlg support;
-    vt::Ui().RunDialog(this, support);
+    vt::Ui().RunDialog(Owner(), support);
 }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {

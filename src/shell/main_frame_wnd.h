@@ -41,6 +41,8 @@ public:
     ~CMainFrame() override;
 
     bool Created() const { return created_; }
+    // This window as the native owner of boxes and dialogs.
+    void* Owner() { return static_cast<wxWindow*>(this); }
 
     void ApplyUserRights();
     void ShowHelpBar();
@@ -69,6 +71,7 @@ public:
 private:
     bool CreateBars();
     void TranslateMenu();
+    void SetHelpShown(bool shown);
     void UpdateFlowCommands();
     void SetPaneWidths();
     void LocationSelect();

@@ -47,7 +47,7 @@ SplashOutcome CProgramStartupHost::RunSplash(int closeMillis) {
     splash.SetLogonPath(std::string(objects_.Config().GetRecord().Text(SuiteConfigRecord::logonPath)));
     splash.SetCloseTime(closeMillis);
     splash.SetCommandLine(arguments_);
-    const int result = splash.RunStartup(frame_);
+    const int result = splash.RunStartup(frame_ ? frame_->Owner() : nullptr);
     return {result, splash.IsLogonAsked(), splash.GetLogonPath(), splash.GetUserNumber()};
 }
 

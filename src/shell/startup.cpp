@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <csignal>
+
 #include "platform/services.h"
 #include "shell/splash_dialog.h"
 #include "suite/dialog_view.h"
@@ -40,4 +42,8 @@ StartupResult RunStartup(IStartupHost& host) {
     if (host.ChooseDatabasePath() == 0) return StartupResult::Exit;
     host.ReloadConfiguration();
     return host.CheckDatabase() ? StartupResult::Run : StartupResult::Exit;
+}
+
+void IgnoreFileSizeLimitSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -51,3 +51,7 @@ inline constexpr int kNoStartRightCaption = 746;
 // new database path the configuration is reloaded and the database checked again: the program
 // runs only on a database it can read.
 StartupResult RunStartup(IStartupHost& host);
+
+// Makes a write past the process's file-size limit fail with an error that the writer reports,
+// instead of the signal that would end the program unsaved. Called first thing at start.
+void IgnoreFileSizeLimitSignal();

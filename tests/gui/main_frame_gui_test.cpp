@@ -11,6 +11,7 @@
 
 #include "logger/alarm_config.h"
 #include "platform/services.h"
+#include "shell/clock_config_fixture.h"
 #include "shell/frame_commands.h"
 #include "shell/help_bar_wnd.h"
 #include "shell/main_frame_wnd.h"
@@ -39,17 +40,12 @@ const std::pair<int, const char*> kWords[] = {
     {990, "Neu beginnen?"}, {991, "Neu"},           {846, "Ort"},           {871, "Hilfe zeigen"},
 };
 
-class MainFrameGui : public ::testing::Test {
+class MainFrameGui : public ::testing::Test, protected vt_test::ClockConfigFixture {
 protected:
     void SetUp() override {
         vt_test::SizeEmptyTable(words, 1100);
         for (auto [n, t] : kWords) words.SetWord(t, static_cast<int>(std::string(t).size()), n);
         g_wordTable = &words;
-        std::filesystem::create_directories(folder / "sys");
-        config.Load();
-        config.GetRecord().SetU8(SuiteConfigRecord::dateFormat, 3);
-        config.GetRecord().SetU8(SuiteConfigRecord::dstRulesOn, 0);
-        config.GetRecord().SetI32(SuiteConfigRecord::fixedClockOffset, 3600);
         config.GetRecord().SetU8(SuiteConfigRecord::helpPaneShown, 1);
         std::filesystem::create_directories(std::string(config.GetDataFolder()));
         g_suiteConfig = &config;
@@ -78,16 +74,7 @@ protected:
         return item ? item->GetItemLabel() : wxString("<no item>");
     }
 
-    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
-    envtest::ScopedEnv zone{"TZ", "UTC0"};
-    vt::FakeClock clock{1700000000LL * 1000};  // 14 November 2023 22:13:20 UTC
-    // Retried file opens of the set-up wait on their own clock, not on the one the pane shows.
-    vt::FakeClock waits;
-    vt::FakeSleeper sleeper{&waits};
-    vt::FakeUiServices ui;
-    vt::ScopedServices services{&clock, &sleeper, &ui};
     CWordTable words;
-    CSuiteConfig config{ComPortSources{folder.Path().string(), folder / "sys"}};
     CUserSession session;
     CMainFrame* frame = nullptr;
 };

@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "platform/services.h"
+#include "shell/clock_config_fixture.h"
 #include "shell/frame_commands.h"
+#include "suite/records_test_support.h"
 #include "suite/scoped_env.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
@@ -16,25 +18,7 @@
 
 namespace {
 
-class FrameClockTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::filesystem::create_directories(folder / "sys");
-        config.Load();
-        config.GetRecord().SetU8(SuiteConfigRecord::dstRulesOn, 0);
-        config.GetRecord().SetI32(SuiteConfigRecord::fixedClockOffset, 3600);
-    }
-
-    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
-    envtest::ScopedEnv zone{"TZ", "UTC0"};
-    vt::FakeClock clock{1700000000LL * 1000};  // 14 November 2023 22:13:20 UTC
-    // Retried file opens of the set-up wait on their own clock, not on the one the pane shows.
-    vt::FakeClock waits;
-    vt::FakeSleeper sleeper{&waits};
-    vt::FakeUiServices ui;
-    vt::ScopedServices services{&clock, &sleeper, &ui};
-    CSuiteConfig config{ComPortSources{folder.Path().string(), folder / "sys"}};
-};
+class FrameClockTest : public ::testing::Test, protected vt_test::ClockConfigFixture {};
 
 TEST_F(FrameClockTest, ShowsTheLoggerClockInTheDateFormat) {
     struct Case {
@@ -56,7 +40,6 @@ TEST_F(FrameClockTest, ShowsTheLoggerClockInTheDateFormat) {
 }
 
 TEST_F(FrameClockTest, ChangesOnlyWhenTheSecondMoves) {
-    config.GetRecord().SetU8(SuiteConfigRecord::dateFormat, 3);
     CFrameClock frameClock(config);
     ASSERT_TRUE(frameClock.Tick().has_value());
     clock.Advance(500);
@@ -89,6 +72,37 @@ TEST(FrameCommandsTest, ToolTipWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(ToolTipWord(c.id, c.helpBar, c.widened), c.word);
+    }
+}
+
+TEST(FrameCommandsTest, RightsGreyDownloadUploadAndSave) {
+    struct Case {
+        std::vector<std::uint8_t> flags;  // module 8 rights 0 to 3
+        bool download, upload, save;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1}, false, false, false},
+        {{0, 1, 0, 1}, true, false, true},
+        {{1, 0, 1, 1}, false, true, false},
+        {{0, 0, 0, 0}, true, true, true},
+    };
+    vt_test::ScratchFolder folder(vt_test::ScratchFolder::kEnter);
+    vt::FakeClock clock;
+    vt::FakeSleeper sleeper(&clock);
+    vt::ScopedServices services(&clock, &sleeper, nullptr);
+    std::uint8_t user = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(user));
+        std::vector<std::uint8_t> record(CUserSession::kRightsRecordSize, 0);
+        std::copy(c.flags.begin(), c.flags.end(), record.begin() + CUserSession::kRightsTextSize);
+        ASSERT_TRUE(records_test::AddRecord(folder / "vantrix.prf", 82, user, record));
+        CUserSession session;
+        ASSERT_EQ(session.LoadRights(folder.Path().c_str(), user), 1);
+        const RightsGreying grey = GreyingFor(session);
+        EXPECT_EQ(grey.download, c.download);
+        EXPECT_EQ(grey.upload, c.upload);
+        EXPECT_EQ(grey.save, c.save);
+        ++user;
     }
 }
 

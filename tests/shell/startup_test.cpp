@@ -4,13 +4,19 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/services.h"
 #include "suite/dialog_view.h"
+#include "suite/suite_config.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -148,6 +154,29 @@ TEST_F(StartupTest, ShortSplashClosesSooner) {
         RunStartup(host);
         EXPECT_EQ(host.closeTime, shortSplash ? 400 : 3000);
     }
+}
+
+// The configuration's logon-path write under a file-size limit smaller than the file: with the
+// signal ignored the write fails and says so, and the program lives on; without it the process
+// dies of the signal, which shows the limit is really reached.
+TEST(FileSizeLimitDeathTest, AWritePastTheLimitFailsInsteadOfKilling) {
+    vt_test::ScratchFolder folder(vt_test::ScratchFolder::kEnter);
+    std::filesystem::create_directories(folder / "sys");
+    auto writeUnderLimit = [&](bool ignoreSignal) {
+        vt::FakeClock clock;
+        vt::FakeSleeper sleeper(&clock);
+        vt::FakeUiServices ui;
+        vt::ScopedServices services(&clock, &sleeper, &ui);
+        CSuiteConfig config(ComPortSources{folder.Path().string(), folder / "sys"});
+        config.Load();
+        const rlimit limit{64, 64};  // the logon-path record alone is larger
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (ignoreSignal) IgnoreFileSizeLimitSignal();
+        const bool saved = config.SaveLogonPath("/another/logon", nullptr);
+        std::_Exit(saved ? 1 : 0);
+    };
+    EXPECT_EXIT(writeUnderLimit(true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(writeUnderLimit(false), ::testing::KilledBySignal(SIGXFSZ), "");
 }
 
 }  // namespace
