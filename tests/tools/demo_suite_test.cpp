@@ -108,7 +108,7 @@ TEST_F(DemoSuiteTest, WordListsLoadWholeInTheChosenLanguage) {
         {2, "[word 2]"},                      // a number without text
         {787, "[word 787]"},                  // last record of the general list
         {1053, "Low Total"},                  // last record of the program's list
-        {1018, "[word 1018]"},                // a number without text in the program's list
+        {875, "[word 875]"},                  // a number without text in the program's list
         {747, "You do not have the right to run this program."},
     };
     for (const Case& c : cases) EXPECT_STREQ(table.GetWord(c.number), c.text) << "word " << c.number;
