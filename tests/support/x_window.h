@@ -66,21 +66,27 @@ inline std::string WindowTitle(Display* d, Window w) {
     return title;
 }
 
-// The first viewable top-level window of `pid` whose title begins with `titlePrefix`.
-inline std::optional<Window> FindShownWindow(Display* d, pid_t pid, const std::string& titlePrefix) {
+// Every viewable top-level window of `pid`, in stacking order.
+inline std::vector<Window> ShownWindows(Display* d, pid_t pid) {
     Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(d, root, &root, &parent, &children, &count) == 0) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned int i = 0; i < count && !found; ++i) {
+    std::vector<Window> shown;
+    if (XQueryTree(d, root, &root, &parent, &children, &count) == 0) return shown;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
-        if (WindowPid(d, children[i]) != pid) continue;
-        if (WindowTitle(d, children[i]).rfind(titlePrefix, 0) == 0) found = children[i];
+        if (WindowPid(d, children[i]) == pid) shown.push_back(children[i]);
     }
     if (children) XFree(children);
-    return found;
+    return shown;
+}
+
+// The first viewable top-level window of `pid` whose title begins with `titlePrefix`.
+inline std::optional<Window> FindShownWindow(Display* d, pid_t pid, const std::string& titlePrefix) {
+    for (Window w : ShownWindows(d, pid))
+        if (WindowTitle(d, w).rfind(titlePrefix, 0) == 0) return w;
+    return std::nullopt;
 }
 
 // Polls until the window is shown or `timeout` passes.
