@@ -263,9 +263,13 @@ TEST_F(DemoSuiteTest, LoggerDatabaseHoldsEverySiteWithItsFolderAndLoggedData) {
 
 TEST_F(DemoSuiteTest, OfficeNamesAndPhoneBookRead) {
     COfficeNames offices(Data().c_str());
-    EXPECT_EQ(offices.FirstText(0), "North");
-    EXPECT_EQ(offices.SecondText(2), "Central Control Room");
-    EXPECT_EQ(offices.FirstText(3), "");
+    // Each zone of the logger database has its office, named by the zone id.
+    std::set<std::string> zones;
+    for (const demo::DemoSite& site : demo::DemoSites()) zones.insert(site.zone);
+    for (int i = 0; i < static_cast<int>(zones.size()); ++i)
+        EXPECT_TRUE(zones.count(std::string(offices.FirstText(i)))) << i;
+    EXPECT_EQ(offices.SecondText(2), "Old Town District");
+    EXPECT_EQ(offices.FirstText(static_cast<int>(zones.size())), "");
 
     CPhoneBook book(Data().c_str());
     EXPECT_EQ(book.Name(0), "Control Room");

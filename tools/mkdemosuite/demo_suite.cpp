@@ -220,10 +220,11 @@ bool WriteSites(const DemoSuiteOptions& o, const SuiteConfigRecord& config, cons
 }
 
 bool WriteLists(const std::string& dataFolder, std::string* error) {
+    // An office per zone: its zone id and the name the location chooser shows for the zone.
     static const char* const kOffices[][2] = {
-        {"North", "North District Office"},
-        {"South", "South District Office"},
-        {"Central", "Central Control Room"},
+        {"0001", "North District"},
+        {"0002", "River District"},
+        {"0003", "Old Town District"},
     };
     std::vector<std::uint8_t> offices(COfficeNames::kTableSize, 0);
     for (std::size_t i = 0; i < std::size(kOffices); ++i) {
