@@ -148,13 +148,15 @@ TEST_F(DemoSuiteTest, ConfigurationNamesTheDataFolderShortSplashAndPorts) {
     EXPECT_EQ(record.U8(SuiteConfigRecord::helpPaneShown), 1);
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceA)[0], 0);  // cable: COM1
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceB)[0], 1);  // modem: COM2
-    EXPECT_EQ(record.Text(SuiteConfigRecord::servers.At(5, 0, 303)), kSuiteServiceUrl);
 
     // The whole configuration, as start-up loads it, passes the database check.
     InFolder enter(folder_);
     CSuiteConfig config;
     config.Load();
     EXPECT_TRUE(config.IsLoaded());
+    EXPECT_EQ(config.GetRecord().Text(SuiteConfigRecord::dataFolder), Data());
+    // A group the file leaves out keeps its default.
+    EXPECT_EQ(config.GetRecord().Text(SuiteConfigRecord::servers.At(5, 0, 303)), kSuiteServiceUrl);
     EXPECT_TRUE(config.CheckDatabaseVersion(nullptr));
     EXPECT_EQ(config.GetZoneIdLength(), 4);
     EXPECT_EQ(config.GetLocationIdLength(), 3);

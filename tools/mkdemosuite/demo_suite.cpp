@@ -25,6 +25,7 @@
 #include "suite/user_session.h"
 #include "suite/word_table.h"
 #include "suite_writers.h"
+#include "suitelibs/config_rewrite.h"
 
 namespace demo {
 
@@ -87,24 +88,37 @@ bool WriteWords(const DemoSuiteOptions& o, std::string* error) {
     return true;
 }
 
-SuiteConfigRecord MakeConfig(const DemoSuiteOptions& o, const std::string& dataFolder) {
-    SuiteConfigRecord record;
+// Every default of the configuration, as the program sets them before it reads the file.
+SuiteConfigRecord ConfigDefaults(const DemoSuiteOptions& o) {
+    SuiteConfigRecord defaults;
     ConfigDefaultsContext context;
     context.workingFolder = o.folder;
     context.loggerNow = static_cast<std::int32_t>(o.now);
-    SetConfigDefaults(record, context);
-    record.SetText(SuiteConfigRecord::dataFolder, dataFolder);
-    record.SetText(SuiteConfigRecord::logonPath, o.folder);
-    record.SetU8(SuiteConfigRecord::shortSplash, 1);
-    record.SetU8(SuiteConfigRecord::helpPaneShown, 1);
-    // Cable links on COM1, dialled links (modem) on COM2, both at 9600 baud.
-    const std::uint8_t cable[2] = {0, kBaudCode9600};
-    const std::uint8_t dialled[2] = {1, kBaudCode9600};
-    std::memcpy(record.Span(SuiteConfigRecord::portChoiceA).data(), cable, 2);
-    std::memcpy(record.Span(SuiteConfigRecord::portChoiceLegacyA).data(), cable, 2);
-    std::memcpy(record.Span(SuiteConfigRecord::portChoiceB).data(), dialled, 2);
-    std::memcpy(record.Span(SuiteConfigRecord::portChoiceLegacyB).data(), dialled, 2);
-    return record;
+    SetConfigDefaults(defaults, context);
+    return defaults;
+}
+
+// The configuration file as the suite's settings leave it: the demo's data folder, logon path,
+// short splash and help pane, cable links on COM1 and dialled ones on COM2; every other group
+// stays out of the file, so the program takes its default.
+bool WriteConfig(const DemoSuiteOptions& o, const SuiteConfigRecord& defaults, const std::string& dataFolder,
+                 std::string* error) {
+    CConfigRewrite config(defaults, o.folder + "/" + kConfigFileName);
+    if (!config.SetText(SuiteConfigRecord::dataFolder, dataFolder) ||
+        !config.SetText(SuiteConfigRecord::logonPath, o.folder))
+        return Fail(error, "the suite folder's path is too long for the configuration");
+    config.SetU8(SuiteConfigRecord::shortSplash, 1);
+    config.SetU8(SuiteConfigRecord::helpPaneShown, 1);
+    const auto port = [&config](ConfigField choice, std::uint8_t index) {
+        config.SetU8(choice, index);
+        config.SetU8(ConfigField{choice.offset + 1, 1}, kBaudCode9600);
+    };
+    port(SuiteConfigRecord::portChoiceLegacyA, 0);
+    port(SuiteConfigRecord::portChoiceA, 0);
+    port(SuiteConfigRecord::portChoiceLegacyB, 1);
+    port(SuiteConfigRecord::portChoiceB, 1);
+    if (!config.Write()) return Fail(error, "cannot write the configuration");
+    return true;
 }
 
 bool WriteUsers(const DemoSuiteOptions& o, std::string* error) {
@@ -395,14 +409,10 @@ bool WriteDemoSuite(const DemoSuiteOptions& o, std::string* error) {
     fs::create_directories(o.folder + "/ports", ec);
     if (ec) return Fail(error, "cannot make the suite folders: " + ec.message());
 
-    const SuiteConfigRecord config = MakeConfig(o, dataFolder);
-    if (config.Text(SuiteConfigRecord::dataFolder) != dataFolder)
-        return Fail(error, "the data folder's path is too long for the configuration");
-    if (!WriteWords(o, error)) return false;
-    if (!WriteConfigFile(o.folder + "/" + kConfigFileName, config))
-        return Fail(error, "cannot write the configuration");
-    return WriteUsers(o, error) && WriteSites(o, config, dataFolder, error) &&
-           WriteLists(dataFolder, error) && WritePictures(o, error) &&
+    const SuiteConfigRecord defaults = ConfigDefaults(o);
+    return WriteWords(o, error) && WriteConfig(o, defaults, dataFolder, error) && WriteUsers(o, error) &&
+           WriteSites(o, defaults, dataFolder, error) && WriteLists(dataFolder, error) &&
+           WritePictures(o, error) &&
            CopyText(o.resource + "/demo/techsprt.txt", o.folder + "/techsprt.txt", error) &&
            CopyText(o.resource + "/demo/help.txt", o.folder + "/" + kHelpFileName, error) &&
            WritePollingStandIn(o, error);

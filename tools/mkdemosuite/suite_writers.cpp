@@ -191,27 +191,6 @@ bool WriteLoggedDataSet(const std::string& headerPath, std::int64_t startOfLoggi
     return file.WriteRecordList(dataPath.c_str(), data.data(), 0) == 1;
 }
 
-bool WriteConfigFile(const std::string& path, const SuiteConfigRecord& record) {
-    SuiteConfigRecord copy = record;  // the writer takes writable buffers
-    std::vector<RecordRequest> nodes;
-    for (const ConfigGroup& g : kConfigGroups) {
-        if (g.tag == kExportRowsGroup) {
-            for (int row = 0; row < 36; ++row) {
-                nodes.push_back(Node(
-                    SuiteConfigRecord::kRecordKind, kExportRowTags[row],
-                    copy.bytes.data() + g.offset + static_cast<std::size_t>(row) * ExportDefinition::kSize,
-                    ExportDefinition::kSize));
-            }
-            continue;
-        }
-        nodes.push_back(Node(SuiteConfigRecord::kRecordKind, static_cast<std::uint8_t>(g.tag),
-                             copy.bytes.data() + g.offset, g.capacity));
-    }
-    Chain(nodes);
-    CRecordFile file;
-    return file.WriteRecordList(path.c_str(), nodes.data(), 0) == 1;
-}
-
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "suite/suite_config_record.h"
-
 namespace demo {
 
 // Word number to English text, read from the text source: one "number<TAB>text" line each;
@@ -48,10 +46,6 @@ std::vector<std::uint8_t> MakeBitmapFile(int width, int height, const std::vecto
 // be written.
 bool WriteLoggedDataSet(const std::string& headerPath, std::int64_t startOfLogging, int intervalSeconds,
                         const std::vector<std::int16_t>& series);
-
-// Writes every group of the configuration record into `path` as the file's records of kind 64,
-// the export rows under their row tags. False when the file could not be written.
-bool WriteConfigFile(const std::string& path, const SuiteConfigRecord& record);
 
 // Writes bytes or a text to a file; false when it could not be written whole.
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
