@@ -10,6 +10,8 @@ set(VT_UI_SUFFIX_REGEX "(_dlg|_page|_wnd|_ctrl|_wx)\\.cpp$")
 function(vt_subsystem name)
   cmake_parse_arguments(ARG "" "" "CORE_DEPS;UI_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # A program's main() belongs to its own executable target, not to the libraries.
+  list(FILTER all_sources EXCLUDE REGEX "/main\\.cpp$")
   set(core_sources)
   set(ui_sources)
   foreach(src IN LISTS all_sources)

@@ -1,5 +1,6 @@
 // The injected platform services that free functions reach (BusyWait, ShowErrorBox, the
-// retrying file): real ones by default; tests install fakes with ScopedServices.
+// retrying file): the real clock and sleeper by default; the program installs its UI services
+// at start-up and tests install fakes with ScopedServices.
 #pragma once
 
 #include "platform/clock.h"
@@ -14,8 +15,8 @@ struct Services {
     IUiServices* ui;
 };
 
-// The services in force. The UI services default to a fake that records boxes until the
-// program installs the wx one.
+// The services in force. Until UI services are installed, a box or dialog stops a debug build
+// with a message and goes to stderr in a release build: it never vanishes.
 Services& CurrentServices();
 inline IClock& Clock() {
     return *CurrentServices().clock;

@@ -85,4 +85,21 @@ TEST(Services, FakeSleeperAdvancesTheFakeClockAndScopesRestore) {
     EXPECT_EQ(sleeper.TotalMillis(), 1500);
 }
 
+// A box shown before any UI services are installed never vanishes: a debug build stops with
+// the box's text, a release build writes it to stderr and answers the refusing button.
+TEST(ServicesDeathTest, BoxWithoutInstalledServicesIsNeverSilent) {
+    auto show = [] {
+        return vt::Ui().MessageBox(nullptr, "Disk full", "Save", vt::BoxIcon::Error, vt::BoxButtons::YesNo);
+    };
+#ifdef NDEBUG
+    testing::internal::CaptureStderr();
+    const vt::BoxAnswer answer = show();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Save: Disk full"), std::string::npos) << err;
+    EXPECT_EQ(answer, vt::BoxAnswer::No);
+#else
+    EXPECT_DEATH(show(), "Save: Disk full");
+#endif
+}
+
 }  // namespace

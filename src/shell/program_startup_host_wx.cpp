@@ -1,0 +1,84 @@
+#include "shell/program_startup_host_wx.h"
+
+#include <wx/app.h>
+
+#include "shell/frame_commands.h"
+#include "shell/main_frame_wnd.h"
+#include "shell/program_objects.h"
+#include "shell/splash_dialog.h"
+#include "suite/shared_helpers.h"
+#include "suite/suite_config.h"
+#include "suite/user_session.h"
+#include "suite/word_table.h"
+#include "suitelibs/suite_libraries.h"
+
+namespace {
+// The right of this program's module that lets a user run it.
+constexpr int kStartRight = 3;
+}  // namespace
+
+CProgramStartupHost::CProgramStartupHost(CProgramObjects& objects, CMainFrame*& frame,
+                                         std::vector<std::string> arguments)
+    : objects_(objects), frame_(frame), arguments_(std::move(arguments)) {}
+
+std::string CProgramStartupHost::Word(int number) const {
+    return objects_.Words().GetWordString(number);
+}
+
+bool CProgramStartupHost::CreateMainWindow() {
+    frame_ = new CMainFrame;
+    if (!frame_->Created()) {
+        frame_->Destroy();
+        frame_ = nullptr;
+        return false;
+    }
+    wxTheApp->SetTopWindow(frame_);
+    frame_->Show();
+    frame_->Update();
+    return true;
+}
+
+bool CProgramStartupHost::ShortSplash() const {
+    return objects_.Config().GetRecord().U8(SuiteConfigRecord::shortSplash) != 0;
+}
+
+SplashOutcome CProgramStartupHost::RunSplash(int closeMillis) {
+    CSplashDlg splash(Word(kCompanyWord), Word(kProgramNameWord), GetVersionText(), objects_.Session());
+    splash.SetLogonPath(std::string(objects_.Config().GetRecord().Text(SuiteConfigRecord::logonPath)));
+    splash.SetCloseTime(closeMillis);
+    splash.SetCommandLine(arguments_);
+    const int result = splash.RunStartup(frame_);
+    return {result, splash.IsLogonAsked(), splash.GetLogonPath(), splash.GetUserNumber()};
+}
+
+bool CProgramStartupHost::LoadRights(const std::string& folder, int userNumber) {
+    return objects_.Session().LoadRights(folder.c_str(), userNumber) == 1;
+}
+
+bool CProgramStartupHost::HasStartRight() const {
+    return objects_.Session().HasRight(CUserSession::kThisModule, kStartRight) == 1;
+}
+
+void CProgramStartupHost::SaveLogonPath(const std::string& folder) {
+    objects_.Config().SaveLogonPath(folder.c_str(), nullptr);
+}
+
+void CProgramStartupHost::InitialiseUserDatabasePath() {
+    AmbrelDLLInitialiseUserDatabasePath(&objects_.Session(), &objects_.Config());
+}
+
+void CProgramStartupHost::ApplyUserRights() {
+    if (frame_) frame_->ApplyUserRights();
+}
+
+bool CProgramStartupHost::CheckDatabase() {
+    return objects_.Config().CheckDatabaseVersion(nullptr);
+}
+
+int CProgramStartupHost::ChooseDatabasePath() {
+    return AmbrelDLLDisplayDatabasePath(&objects_.Config(), objects_.Session().GetRightsTable(nullptr), 0);
+}
+
+void CProgramStartupHost::ReloadConfiguration() {
+    objects_.Config().Load();
+}

@@ -1,0 +1,216 @@
+// The main window under Xvfb: menus and panes read the words of the word table, the Start items
+// follow the programs present, the status-bar clock runs on the fake clock, F1 and the help
+// pane's buttons show, hide, search and widen it, New asks before it resets the session, and
+// About lists its version lines. Screenshots for a reviewer.
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <filesystem>
+
+#include "logger/alarm_config.h"
+#include "platform/services.h"
+#include "shell/frame_commands.h"
+#include "shell/help_bar_wnd.h"
+#include "shell/main_frame_wnd.h"
+#include "shell/splash_dialog.h"
+#include "suite/dialog_view_wx.h"
+#include "suite/scoped_env.h"
+#include "suite/suite_config.h"
+#include "suite/user_session.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "support/dialog_smoke.h"
+#include "support/fake_dialog_view.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+const std::pair<int, const char*> kWords[] = {
+    {5, "Datei"},           {13, "Ansicht"},        {699, "Einstellungen"}, {6, "Programme"},
+    {7, "Hilfe"},           {989, "Neu && leer"},   {874, "Ort waehlen"},   {12, "Drucker"},
+    {8, "Beenden"},         {876, "Alarme"},        {700, "Einstellung"},   {701, "Erweitert"},
+    {9, "Hilfethemen"},     {11, "Unterstuetzung"}, {881, "Ueber"},         {136, "Datenbetrachter"},
+    {137, "Waehler"},       {141, "Glimor"},        {138, "Abfrage"},       {591, "Sembrin"},
+    {146, "Wardex"},        {148, "Naplix"},        {781, "Kexnorv"},       {459, "Bereit"},
+    {788, "Vantrel"},       {723, "Index"},         {724, "Suche"},         {725, "Suchen nach:"},
+    {726, "Wort eingeben"}, {729, "Nichts"},        {731, "Breiter"},       {732, "Schmaler"},
+    {990, "Neu beginnen?"}, {991, "Neu"},           {846, "Ort"},           {871, "Hilfe zeigen"},
+};
+
+class MainFrameGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words, 1100);
+        for (auto [n, t] : kWords) words.SetWord(t, static_cast<int>(std::string(t).size()), n);
+        g_wordTable = &words;
+        std::filesystem::create_directories(folder / "sys");
+        config.Load();
+        config.GetRecord().SetU8(SuiteConfigRecord::dateFormat, 3);
+        config.GetRecord().SetU8(SuiteConfigRecord::dstRulesOn, 0);
+        config.GetRecord().SetI32(SuiteConfigRecord::fixedClockOffset, 3600);
+        config.GetRecord().SetU8(SuiteConfigRecord::helpPaneShown, 1);
+        std::filesystem::create_directories(std::string(config.GetDataFolder()));
+        g_suiteConfig = &config;
+        g_userSession = &session;
+        vt_test::WriteFile(
+            folder / "Vantrel Help.eng",
+            std::string("<TOLVEX HELP FILE>\n<T>Alarms\nAn alarm is raised when the level is high.\n"
+                        "<T>Levels\nThe alarm levels.\n"));
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        vt_test::PumpEvents(3);
+        g_wordTable = nullptr;
+        g_suiteConfig = nullptr;
+        g_userSession = nullptr;
+    }
+    CMainFrame* Open() {
+        frame = new CMainFrame;
+        EXPECT_TRUE(frame->Created());
+        frame->Show();
+        vt_test::PumpEvents();
+        return frame;
+    }
+    wxString ItemText(int command) const {
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(CMainFrame::WxId(command));
+        return item ? item->GetItemLabel() : wxString("<no item>");
+    }
+
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
+    envtest::ScopedEnv zone{"TZ", "UTC0"};
+    vt::FakeClock clock{1700000000LL * 1000};  // 14 November 2023 22:13:20 UTC
+    // Retried file opens of the set-up wait on their own clock, not on the one the pane shows.
+    vt::FakeClock waits;
+    vt::FakeSleeper sleeper{&waits};
+    vt::FakeUiServices ui;
+    vt::ScopedServices services{&clock, &sleeper, &ui};
+    CWordTable words;
+    CSuiteConfig config{ComPortSources{folder.Path().string(), folder / "sys"}};
+    CUserSession session;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrameGui, MenusTitleAndPanesReadTheWords) {
+    vt_test::WriteFile(folder / "cvdokmar.exe", std::string("#!/bin/sh\n"));  // the program of word 136
+    Open();
+    wxMenuBar* bar = frame->GetMenuBar();
+    const char* top[] = {"Datei", "Ansicht", "Einstellungen", "Programme", "Hilfe"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), top[i]);
+    EXPECT_EQ(ItemText(frame_cmd::kNew), "Neu && leer\tCtrl+N") << "a literal '&' and the accelerator stay";
+    EXPECT_EQ(ItemText(frame_cmd::kLocationSelect), "Ort waehlen\tCtrl+O");
+    EXPECT_EQ(ItemText(frame_cmd::kAlarmConfiguration), "Alarme");
+    EXPECT_EQ(ItemText(frame_cmd::kAdvancedConfiguration), "Erweitert");
+    EXPECT_EQ(ItemText(frame_cmd::kAbout), "Ueber");
+    EXPECT_EQ(ItemText(32795), "Naplix");
+    EXPECT_EQ(frame->GetTitle(), "Vantrel V4.84");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kFixedPane), "  Bereit");
+    EXPECT_EQ(frame->PaneText(CMainFrame::kClockPane), " 14/11/2023  23:13:20");
+
+    EXPECT_TRUE(bar->IsEnabled(CMainFrame::WxId(32790))) << "its program is present";
+    for (int command : {32791, 32792, 32793, 32796, 32794, 32795, 32806})
+        EXPECT_FALSE(bar->IsEnabled(CMainFrame::WxId(command)));
+    EXPECT_FALSE(bar->IsEnabled(CMainFrame::WxId(frame_cmd::kAlarmConfiguration)))
+        << "no download flow attached";
+    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(CMainFrame::WxId(frame_cmd::kAlarmConfigurationTool)));
+    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(CMainFrame::WxId(frame_cmd::kLocationSelectTool)));
+    EXPECT_EQ(frame->GetToolBar()->GetToolShortHelp(CMainFrame::WxId(frame_cmd::kLocationSelectTool)), "Ort");
+    EXPECT_TRUE(vt_test::SaveScreenshot(frame, "main_frame"));
+}
+
+TEST_F(MainFrameGui, StatusClockRunsOnTheLoggerClock) {
+    Open();
+    EXPECT_EQ(frame->PaneText(CMainFrame::kClockPane), " 14/11/2023  23:13:20");
+    clock.Advance(2000);
+    frame->UpdateClock();
+    EXPECT_EQ(frame->PaneText(CMainFrame::kClockPane), " 14/11/2023  23:13:22");
+    clock.Advance(500);
+    // The timer itself drives the pane, twice a second.
+    for (int i = 0; i < 100 && frame->PaneText(CMainFrame::kClockPane) != " 14/11/2023  23:13:22"; ++i)
+        vt_test::PumpEvents(1);
+    clock.Advance(1000);
+    bool moved = false;
+    for (int i = 0; i < 200 && !moved; ++i) {
+        vt_test::PumpEvents(1);
+        moved = frame->PaneText(CMainFrame::kClockPane) == " 14/11/2023  23:13:23";
+    }
+    EXPECT_TRUE(moved) << "the clock timer updates the pane";
+}
+
+TEST_F(MainFrameGui, HelpPaneTogglesSearchesAndWidens) {
+    config.GetRecord().SetU8(SuiteConfigRecord::helpPaneShown, 0);
+    Open();
+    CHelpBar* help = frame->HelpBar();
+    ASSERT_NE(help, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    EXPECT_FALSE(help->IsShown());
+    EXPECT_FALSE(bar->IsChecked(CMainFrame::WxId(frame_cmd::kHelpTopics)));
+    frame->OnCommand(frame_cmd::kHelp);  // F1
+    EXPECT_TRUE(help->IsShown());
+    EXPECT_TRUE(bar->IsChecked(CMainFrame::WxId(frame_cmd::kHelpTopics)));
+    EXPECT_TRUE(frame->GetToolBar()->GetToolState(CMainFrame::WxId(frame_cmd::kHelpPaneTool)));
+
+    static_cast<wxTextCtrl*>(help->FindWindow(CHelpBar::kSearchEdit))->ChangeValue("alarm");
+    frame->OnCommand(CHelpBar::kSearchButton);
+    EXPECT_TRUE(help->HoldsResults());
+    EXPECT_GT(help->ResultList()->GetItemCount(), 2);
+    EXPECT_EQ(help->TextControl()->GetRange(help->Highlight().start, help->Highlight().start + 5), "Alarm");
+
+    wxWindow* width = help->FindWindow(CHelpBar::kWidthButton);
+    EXPECT_EQ(width->GetToolTipText(), "Breiter");
+    const int narrow = help->DockedWidth();
+    frame->OnCommand(CHelpBar::kWidthButton);
+    EXPECT_GT(help->DockedWidth(), narrow);
+    EXPECT_EQ(width->GetToolTipText(), "Schmaler");
+    vt_test::PumpEvents();
+    EXPECT_TRUE(vt_test::SaveScreenshot(frame, "main_frame_help_search"));
+    frame->OnCommand(CHelpBar::kWidthButton);
+
+    frame->OnCommand(CHelpBar::kHideButton);
+    EXPECT_FALSE(help->IsShown());
+    EXPECT_FALSE(bar->IsChecked(CMainFrame::WxId(frame_cmd::kHelpTopics)));
+    frame->OnCommand(frame_cmd::kHelpTopics);
+    EXPECT_TRUE(help->IsShown());
+    frame->OnCommand(frame_cmd::kHelpPaneTool);
+    EXPECT_FALSE(help->IsShown());
+}
+
+TEST_F(MainFrameGui, NewAsksBeforeResetting) {
+    config.GetRecord().SetU8(SuiteConfigRecord::defaultLoggerType, 56);
+    Open();
+    EXPECT_EQ(frame->GetSessionRecord().loggerType, 56);
+    frame->GetSessionRecord().loggerType = 7;
+    frame->GetDownloadOptions().profiles = 1;
+    ui.QueueAnswer(vt::BoxAnswer::No);
+    frame->OnCommand(frame_cmd::kNew);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, "Neu beginnen?");
+    EXPECT_EQ(ui.Boxes()[0].caption, "Neu");
+    EXPECT_EQ(ui.Boxes()[0].buttons, vt::BoxButtons::YesNo);
+    EXPECT_EQ(frame->GetSessionRecord().loggerType, 7) << "No leaves the session as it was";
+    EXPECT_EQ(frame->GetDownloadOptions().profiles, 1);
+    ui.QueueAnswer(vt::BoxAnswer::Yes);
+    frame->OnCommand(frame_cmd::kNew);
+    EXPECT_EQ(frame->GetSessionRecord().loggerType, 56);
+    EXPECT_EQ(frame->GetDownloadOptions().profiles, 0);
+}
+
+TEST_F(MainFrameGui, AboutListsTheVersionLines) {
+    Open();
+    vt_test::FakeDialogView view = vt_test::FakeDialogView::FromTemplate("splash_dlg.xrc");
+    std::string versions;
+    ui.SetDialogHandler([&](void*, vt::CDialogLogic& d) {
+        vt::InitialiseDialog(d, view, g_wordTable);
+        versions = view.GetText(CSplashDlg::kVersionEdit);
+        return vt::kIdOk;
+    });
+    frame->OnCommand(frame_cmd::kAbout);
+    ASSERT_EQ(ui.Dialogs().size(), 1u);
+    const std::string working = config.GetWorkingFolder();
+    EXPECT_EQ(versions.substr(0, working.size() + 5), working + "\r\n \r\n");
+    EXPECT_NE(versions.find("\r\nAmbrel.DLL\t"), std::string::npos);
+    EXPECT_NE(versions.find("\r\nTarrow.DLL\t"), std::string::npos);
+}
+
+}  // namespace
