@@ -109,6 +109,7 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
         if (!logonAsked_) view.StartTimer(kCloseTimer, closeMillis_);
     }
     bool focusSet = false;
+    bool okRun = false;  // the OK action runs at most once here: a second run would end the dialog twice
     if (logonAsked_) {
         if (!about_) {
             view.Show(vt::kIdOk, true);
@@ -130,7 +131,10 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
             if (password != nullptr) password_ = password;
             if (name != nullptr) view.SetText(kNameEdit, name_);
             if (password != nullptr) view.SetText(kPasswordEdit, password_);
-            if (name != nullptr || password != nullptr) OnOK(view);
+            if (name != nullptr || password != nullptr) {
+                OnOK(view);
+                okRun = true;
+            }
         }
     } else {
         for (int label : {kNameLabel, kPasswordLabel, kPathLabel}) view.Show(label, false);
@@ -147,7 +151,7 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
     } else {
         view.Show(kVersionEdit, false);
     }
-    if (logonAsked_ && !name_.empty() && !password_.empty()) OnOK(view);
+    if (logonAsked_ && !okRun && !name_.empty() && !password_.empty()) OnOK(view);
     return !focusSet;
 }
 
