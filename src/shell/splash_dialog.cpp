@@ -109,7 +109,6 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
         if (!logonAsked_) view.StartTimer(kCloseTimer, closeMillis_);
     }
     bool focusSet = false;
-    bool okRun = false;  // the OK action runs at most once here: a second run would end the dialog twice
     if (logonAsked_) {
         if (!about_) {
             view.Show(vt::kIdOk, true);
@@ -131,10 +130,7 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
             if (password != nullptr) password_ = password;
             if (name != nullptr) view.SetText(kNameEdit, name_);
             if (password != nullptr) view.SetText(kPasswordEdit, password_);
-            if (name != nullptr || password != nullptr) {
-                OnOK(view);
-                okRun = true;
-            }
+            if (name != nullptr || password != nullptr) OnOK(view);
         }
     } else {
         for (int label : {kNameLabel, kPasswordLabel, kPathLabel}) view.Show(label, false);
@@ -151,7 +147,7 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
     } else {
         view.Show(kVersionEdit, false);
     }
-    if (logonAsked_ && !okRun && !name_.empty() && !password_.empty()) OnOK(view);
+    if (logonAsked_ && !name_.empty() && !password_.empty()) OnOK(view);
     return !focusSet;
 }
 
@@ -161,6 +157,9 @@ void CSplashDlg::ShowLogonMessage(vt::IDialogView& view, int word) {
 
 void CSplashDlg::OnOK(vt::IDialogView& view) {
     if (!logonAsked_) return view.EndDialog(vt::kIdOk);
+    // A logon that succeeded has ended the dialog; a second OK (the opening may run it twice)
+    // must not end it again.
+    if (loggedOn_) return;
     const std::string name = Cut(view.GetText(kNameEdit), kNameRead);
     const std::string password = Cut(view.GetText(kPasswordEdit), kPasswordRead);
     const std::string path = Cut(view.GetText(kPathEdit), kPathRead);
@@ -181,6 +180,7 @@ void CSplashDlg::OnOK(vt::IDialogView& view) {
         name_ = name;
         password_ = password;
         logonPath_ = path;
+        loggedOn_ = true;
         return view.EndDialog(vt::kIdOk);
     }
     for (auto [failure, word] : kFindUserWords)
