@@ -157,6 +157,9 @@ void CSplashDlg::ShowLogonMessage(vt::IDialogView& view, int word) {
 
 void CSplashDlg::OnOK(vt::IDialogView& view) {
     if (!logonAsked_) return view.EndDialog(vt::kIdOk);
+    // A logon that succeeded has ended the dialog; a second OK (the opening may run it twice)
+    // must not end it again.
+    if (loggedOn_) return;
     const std::string name = Cut(view.GetText(kNameEdit), kNameRead);
     const std::string password = Cut(view.GetText(kPasswordEdit), kPasswordRead);
     const std::string path = Cut(view.GetText(kPathEdit), kPathRead);
@@ -177,6 +180,7 @@ void CSplashDlg::OnOK(vt::IDialogView& view) {
         name_ = name;
         password_ = password;
         logonPath_ = path;
+        loggedOn_ = true;
         return view.EndDialog(vt::kIdOk);
     }
     for (auto [failure, word] : kFindUserWords)

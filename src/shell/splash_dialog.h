@@ -78,6 +78,7 @@ private:
     int closeMillis_ = kDefaultCloseMillis;
     bool startup_ = false;
     bool logonAsked_ = false;
+    bool loggedOn_ = false;
     bool about_ = false;
     bool picture_ = false;
     std::uint8_t userNumber_ = 0;

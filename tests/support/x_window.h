@@ -1,0 +1,127 @@
+// Watching another process's windows through the X server, as a user's desktop would: the
+// process's first shown top-level window (by its _NET_WM_PID), its title, and closing it with
+// the window manager's WM_DELETE_WINDOW request. Used by the test that runs the program as a
+// child process and by the start-up figures.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vt_x {
+
+// One connection to the display named by $DISPLAY; closed at the end of its life.
+class XConnection {
+public:
+    XConnection() : display_(XOpenDisplay(nullptr)) {}
+    ~XConnection() {
+        if (display_) XCloseDisplay(display_);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    Display* Get() const { return display_; }
+    explicit operator bool() const { return display_ != nullptr; }
+
+private:
+    Display* display_;
+};
+
+// The pid a window carries in _NET_WM_PID, or 0.
+inline pid_t WindowPid(Display* d, Window w) {
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+    if (pidAtom == None) return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr && format == 32 && count == 1) {
+        pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    return pid;
+}
+
+// The window's title (WM_NAME), or empty.
+inline std::string WindowTitle(Display* d, Window w) {
+    XTextProperty text{};
+    std::string title;
+    if (XGetWMName(d, w, &text) != 0 && text.value != nullptr) {
+        title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    return title;
+}
+
+// Every viewable top-level window of `pid`, in stacking order.
+inline std::vector<Window> ShownWindows(Display* d, pid_t pid) {
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> shown;
+    if (XQueryTree(d, root, &root, &parent, &children, &count) == 0) return shown;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        if (WindowPid(d, children[i]) == pid) shown.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
+// The first viewable top-level window of `pid` whose title begins with `titlePrefix`.
+inline std::optional<Window> FindShownWindow(Display* d, pid_t pid, const std::string& titlePrefix) {
+    for (Window w : ShownWindows(d, pid))
+        if (WindowTitle(d, w).rfind(titlePrefix, 0) == 0) return w;
+    return std::nullopt;
+}
+
+// Polls until the window is shown or `timeout` passes.
+inline std::optional<Window> WaitForShownWindow(
+    Display* d, pid_t pid, const std::string& titlePrefix, std::chrono::milliseconds timeout,
+    std::chrono::milliseconds poll = std::chrono::milliseconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (auto w = FindShownWindow(d, pid, titlePrefix)) return w;
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+        std::this_thread::sleep_for(poll);
+    }
+}
+
+// Asks the window to close, as a window manager's close button does.
+inline void RequestClose(Display* d, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+// The resident memory of a process in KiB (VmRSS), or -1.
+inline long ResidentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+}  // namespace vt_x

@@ -1,0 +1,352 @@
+// The demo suite written by mkdemosuite, read back with the program's own readers.
+#include "demo_suite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "shell/help_document.h"
+#include "shell/splash_dialog.h"
+#include "suite/config_file.h"
+#include "suite/dib_bitmap_decode.h"
+#include "suite/logger_setup_record.h"
+#include "suite/logger_type_table.h"
+#include "suite/office_names.h"
+#include "suite/password_file.h"
+#include "suite/phone_book.h"
+#include "suite/record_file.h"
+#include "suite/record_store.h"
+#include "suite/site_folders.h"
+#include "suite/suite_config.h"
+#include "suite/user_session.h"
+#include "suite/word_table.h"
+#include "suite_writers.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Makes a folder the working folder for a scope.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(saved_); }
+
+private:
+    fs::path saved_;
+};
+
+// One suite for the whole file: writing it hashes two passwords.
+class DemoSuiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch_ = new vt_test::ScratchFolder(false, "vt_demo");
+        folder_ = scratch_->Path().string() + "/suite";
+        demo::DemoSuiteOptions o;
+        o.folder = folder_;
+        o.resource = std::string(VT_SOURCE_DIR) + "/res";
+        o.now = 1'765'000'000;  // a fixed logger-clock time, so the logged data are the same each run
+        std::string error;
+        ASSERT_TRUE(demo::WriteDemoSuite(o, &error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete scratch_;
+        scratch_ = nullptr;
+    }
+    static std::string Data() { return folder_ + "/DATA"; }
+
+    static vt_test::ScratchFolder* scratch_;
+    static std::string folder_;
+};
+vt_test::ScratchFolder* DemoSuiteTest::scratch_ = nullptr;
+std::string DemoSuiteTest::folder_;
+
+TEST_F(DemoSuiteTest, WordListsLoadWholeInTheChosenLanguage) {
+    // As start-up loads them: from the current folder, with "default.lan" beside them.
+    InFolder enter(folder_);
+    CWordTable table;
+    table.SetProgramFolder("");
+    table.LoadWordFiles(kProgramWordLists);
+    for (const WordListEntry& l : kProgramWordLists)
+        EXPECT_EQ(table.LoadWordFile(nullptr, l.name, l.first, l.count), CWordTable::kLoaded) << l.name;
+
+    char language[100] = {};
+    char extension[5] = {};
+    ASSERT_TRUE(CWordTable::ParseLanguageChoice(
+        std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(ReadFile(folder_ + "/default.lan").data()),
+            CWordTable::kLanguageRecordSize),
+        language, extension));
+    EXPECT_STREQ(language, "English");
+    EXPECT_STREQ(extension, "eng");
+
+    for (int n = 0; n < 1054; ++n) EXPECT_STRNE(table.GetWord(n), CWordTable::kMissingWord) << "word " << n;
+    struct Case {
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "OK"},                            // general list, first record
+        {5, "File"},                          // the menu mnemonic '&' is removed
+        {874, "Location Select...\tCtrl+O"},  // program list; "<TAB>" becomes a tab
+        {788, "Vantrel"},                     // first record of the program's list
+        {2, "[word 2]"},                      // a number without text
+        {787, "[word 787]"},                  // last record of the general list
+        {1053, "Low Total"},                  // last record of the program's list
+        {875, "[word 875]"},                  // a number without text in the program's list
+        {747, "You do not have the right to run this program."},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(table.GetWord(c.number), c.text) << "word " << c.number;
+}
+
+TEST(WordSourceTest, RefusesMalformedLinesAndSkipsComments) {
+    struct Case {
+        const char* source;
+        bool ok;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"# comment\r\n\r\n3\tThree\r\n", true, ""},
+        {"12 no tab\n", false, "line 1: no word number and tab"},
+        {"x1\tText\n", false, "line 1: no word number and tab"},
+        {"1\tOne\n1054\tToo far\n", false, "line 2: word number out of range"},
+        {"-1\tNegative\n", false, "line 1: word number out of range"},
+        {"7\tSeven\n7\tAgain\n", false, "line 2: word number given twice"},
+    };
+    for (const Case& c : cases) {
+        std::map<int, std::string> words;
+        std::string error;
+        EXPECT_EQ(demo::ParseWordSource(c.source, 1054, words, &error), c.ok) << c.source;
+        EXPECT_EQ(error, c.fault) << c.source;
+    }
+    std::map<int, std::string> words;
+    ASSERT_TRUE(demo::ParseWordSource("3\tThree\n", 1054, words, nullptr));
+    EXPECT_EQ(words.at(3), "Three");
+}
+
+TEST_F(DemoSuiteTest, ConfigurationNamesTheDataFolderShortSplashAndPorts) {
+    SuiteConfigRecord record;
+    ASSERT_EQ(ReadSuiteConfigFile(record, folder_ + "/" + kConfigFileName, 3), 1);
+    EXPECT_EQ(record.Text(SuiteConfigRecord::dataFolder), Data());
+    EXPECT_EQ(record.Text(SuiteConfigRecord::logonPath), folder_);
+    EXPECT_EQ(record.U8(SuiteConfigRecord::shortSplash), 1);
+    EXPECT_EQ(record.U8(SuiteConfigRecord::helpPaneShown), 1);
+    EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceA)[0], 0);  // cable: COM1
+    EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceB)[0], 1);  // modem: COM2
+
+    // The whole configuration, as start-up loads it, passes the database check.
+    InFolder enter(folder_);
+    CSuiteConfig config;
+    config.Load();
+    EXPECT_TRUE(config.IsLoaded());
+    EXPECT_EQ(config.GetRecord().Text(SuiteConfigRecord::dataFolder), Data());
+    // A group the file leaves out keeps its default.
+    EXPECT_EQ(config.GetRecord().Text(SuiteConfigRecord::servers.At(5, 0, 303)), kSuiteServiceUrl);
+    EXPECT_TRUE(config.CheckDatabaseVersion(nullptr));
+    EXPECT_EQ(config.GetZoneIdLength(), 4);
+    EXPECT_EQ(config.GetLocationIdLength(), 3);
+}
+
+TEST_F(DemoSuiteTest, UsersLogOnWithTheirPasswordsAndGetTheirRights) {
+    struct Case {
+        const char* name;
+        const char* password;
+        int number;
+        std::uint8_t rights[4];  // download, upload, stored configurations, start
+    };
+    const Case cases[] = {
+        {"demo", "vantrel-demo", 1, {1, 1, 1, 1}},
+        {"viewer", "viewer-demo", 2, {1, 0, 1, 1}},
+    };
+    const std::string file = ReadFile(folder_ + "/" + GetPasswordFileName());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUserSession session;
+        password_file::Record user{};
+        password_file::Record group{};
+        ASSERT_EQ(session.FindUser(folder_.c_str(), c.name, user, group), CUserSession::kUserFound);
+        EXPECT_TRUE(CheckUserPassword(user, c.password));
+        EXPECT_FALSE(CheckUserPassword(user, "wrong"));
+        EXPECT_EQ(file.find(c.password), std::string::npos) << "the password is stored in the clear";
+        EXPECT_EQ(user[password_file::kUserNumber], c.number);
+
+        ASSERT_EQ(session.LoadRights(folder_.c_str(), c.number), 1);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(session.HasRight(CUserSession::kThisModule, r), c.rights[r]) << r;
+        EXPECT_EQ(session.HasRight(CUserSession::kThisModule, 4), 0);  // beyond the module's four flags
+        EXPECT_EQ(session.HasRight(4, 9), 1);                          // another program's last right
+    }
+    // The logon is required.
+    InFolder enter(folder_);
+    CUserSession session;
+    g_userSession = &session;
+    EXPECT_TRUE(IsLogonRequired());
+    g_userSession = nullptr;
+}
+
+TEST(DemoUsersTest, RefusesMalformedLines) {
+    const char* const bad[] = {
+        "demo\tpw\t1\n",          // three fields
+        "demo\tpw\tone\t1111\n",  // number not a number
+        "demo\tpw\t0\t1111\n",    // number out of range
+        "demo\tpw\t256\t1111\n",  // number out of range
+        "demo\tpw\t1\t111\n",     // three rights
+        "demo\tpw\t1\t11x1\n",    // a right that is not 0 or 1
+        "\tpw\t1\t1111\n",        // no name
+        "demo\t\t1\t1111\n",      // no password
+        "# only a comment\n",     // no users
+    };
+    for (const char* source : bad) {
+        std::vector<demo::DemoUser> users;
+        std::string error;
+        EXPECT_FALSE(demo::ParseUsers(source, users, &error)) << source;
+        EXPECT_FALSE(error.empty()) << source;
+    }
+    std::vector<demo::DemoUser> users;
+    ASSERT_TRUE(demo::ParseUsers("# users\r\nann\tp w\t7\t1010\r\n", users, nullptr));
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].name, "ann");
+    EXPECT_EQ(users[0].password, "p w");
+    EXPECT_EQ(users[0].userNumber, 7);
+    EXPECT_EQ(users[0].programRights, "1010");
+}
+
+TEST_F(DemoSuiteTest, LoggerDatabaseHoldsEverySiteWithItsFolderAndLoggedData) {
+    std::set<int> families;
+    for (const demo::DemoSite& site : demo::DemoSites()) {
+        const std::string key = std::string(site.zone) + site.location;
+        SCOPED_TRACE(key);
+        std::string zone = site.zone;
+        std::string location = site.location;
+        LoggerSetupRecord record;
+        ASSERT_EQ(FindSiteRecord(zone, location, &record, Data().c_str(), SiteIdLengths{4, 3}), 0);
+        EXPECT_EQ(record.bytes[LoggerSetupRecord::kTypeCode], site.loggerType);
+        EXPECT_EQ(record.bytes[LoggerSetupRecord::kConnectionType], site.connectionType);
+        EXPECT_EQ(record.bytes[LoggerSetupRecord::kDialMode], site.dialMode);
+        EXPECT_STREQ(reinterpret_cast<const char*>(&record.bytes[LoggerSetupRecord::kTelephone]),
+                     site.telephone);
+        families.insert(FindLoggerTypeRow(site.loggerType).family);
+
+        std::string folder;
+        BuildSiteFolderPathIn(Data(), &zone, location, site.name, folder, SiteIdLengths{4, 3});
+        int number = 0;
+        std::uint8_t parts[16] = {};
+        FindNewestDataFileSet('A', folder, number, parts);
+        EXPECT_EQ(number, 1);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(parts[i], i < site.channels ? 1 : 0) << "channel " << i + 1;
+
+        CRecordFile file;
+        std::int32_t total = 0;
+        EXPECT_EQ(file.GetSeriesSize((folder + "/A0001001.01D").c_str(), 4, &total), 1);
+        EXPECT_EQ(total, 14 * 96 * 2);  // two weeks of quarter-hour 16-bit values
+    }
+    EXPECT_GE(families.size(), 4u) << "the sites should show different logger families";
+
+    // A key that the database does not hold is not found, and no folder is made for it.
+    std::string zone = "0009";
+    std::string location = "009";
+    EXPECT_EQ(FindSiteRecord(zone, location, nullptr, Data().c_str(), SiteIdLengths{4, 3}), 255);
+}
+
+TEST_F(DemoSuiteTest, OfficeNamesAndPhoneBookRead) {
+    COfficeNames offices(Data().c_str());
+    // Each zone of the logger database has its office, named by the zone id.
+    std::set<std::string> zones;
+    for (const demo::DemoSite& site : demo::DemoSites()) zones.insert(site.zone);
+    for (int i = 0; i < static_cast<int>(zones.size()); ++i)
+        EXPECT_TRUE(zones.count(std::string(offices.FirstText(i)))) << i;
+    EXPECT_EQ(offices.SecondText(2), "Old Town District");
+    EXPECT_EQ(offices.FirstText(static_cast<int>(zones.size())), "");
+
+    CPhoneBook book(Data().c_str());
+    EXPECT_EQ(book.Name(0), "Control Room");
+    EXPECT_EQ(book.Text(1), "07700900456");
+    EXPECT_EQ(book.Entry(1).value, 2);
+    EXPECT_EQ(book.SecondText(2), "Ask for the shift lead");
+    EXPECT_EQ(book.Name(3), "");
+}
+
+TEST_F(DemoSuiteTest, PicturesDecodeWithWaterAtTheBottom) {
+    struct Case {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Case cases[] = {{"splash.bmp", 360, 140}, {"mainlogo.bmp", 180, 70}, {"helpbarlogo.bmp", 25, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = ReadFile(folder_ + "/" + c.name);
+        DibImage image;
+        ASSERT_TRUE(DecodeDibFile(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), image));
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        // Top row: pale sky (red high); bottom row: deep water (red low, blue high).
+        const std::uint8_t* top = image.rgb.data();
+        const std::uint8_t* bottom =
+            image.rgb.data() + (static_cast<std::size_t>(c.height) - 1) * c.width * 3;
+        EXPECT_GT(top[0], 150);
+        EXPECT_LT(bottom[0], 50);
+        EXPECT_GT(bottom[2], 200);
+    }
+}
+
+TEST_F(DemoSuiteTest, HelpAndSupportTextsReadAsTheShellReadsThem) {
+    CHelpDocument help;
+    ASSERT_TRUE(help.Parse(ReadFile(folder_ + "/Vantrel Help.eng")));
+    ASSERT_GE(help.Index().size(), 5u);
+    EXPECT_EQ(help.Index().front().title, "Welcome");
+    const auto rows = help.Search("simulated");
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_GE(CHelpDocument::FirstMatchRow(*rows), 0);
+
+    InFolder enter(folder_);
+    CTechSupportDlg support;
+    EXPECT_EQ(support.SupportText().rfind("Vantrel demo suite\r\n", 0), 0u);
+}
+
+TEST_F(DemoSuiteTest, PollingStandInNotesTheUserButNeverThePassword) {
+    const std::string program = folder_ + "/POLLEX.EXE";
+    struct stat st {};
+    ASSERT_EQ(stat(program.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(program.c_str(), program.c_str(), "username=demo", "password=s3cret-Value", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string log = ReadFile(folder_ + "/pollex-standin.log");
+    EXPECT_NE(log.find("started by demo"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret-Value"), std::string::npos) << log;
+}
+
+TEST_F(DemoSuiteTest, PortLinkPointsAtTheDeviceAndIsReplaced) {
+    std::string error;
+    ASSERT_TRUE(demo::LinkPort(folder_, 1, "/dev/null", &error)) << error;
+    ASSERT_TRUE(demo::LinkPort(folder_, 1, "/dev/zero", &error)) << error;
+    EXPECT_EQ(fs::read_symlink(folder_ + "/ports/com1"), "/dev/zero");
+    EXPECT_FALSE(demo::LinkPort(folder_ + "/no-such-folder", 1, "/dev/null", &error));
+    EXPECT_NE(error.find("cannot link"), std::string::npos);
+}
+
+}  // namespace
