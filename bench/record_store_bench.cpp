@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_store.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
@@ -26,37 +27,14 @@ std::string KeyOf(std::int64_t i) {
     return key;
 }
 
-// Writes a store of `count` records into a fresh folder and answers the folder.
+// A store of `count` records of 64 bytes, each filled from its number.
 std::string MakeStore(std::int64_t count) {
-    std::string folder = (std::filesystem::temp_directory_path() / "vt_store_bench_XXXXXX").string();
-    if (!::mkdtemp(folder.data())) return {};
-    std::vector<std::uint8_t> index(CRecordStore::kIndexHeaderSize, 0);
-    const float version = 3.10f;
-    std::memcpy(index.data() + CRecordStore::kVersionOffset, &version, 4);
-    std::vector<std::uint8_t> data;
-    for (std::int64_t i = 0; i < count; ++i) {
-        std::uint8_t record[kRecordSize];
-        for (std::int32_t b = 0; b < kRecordSize; ++b) record[b] = static_cast<std::uint8_t>(i + b);
-        std::uint8_t head[CRecordStore::kDataHeadSize] = {};
-        std::memcpy(head + CRecordStore::kHeadLengthOffset, &kRecordSize, 4);
-        const auto sum = static_cast<std::int16_t>(CRecordStore::Checksum16(record, kRecordSize));
-        std::memcpy(head + CRecordStore::kHeadChecksumOffset, &sum, 2);
-        std::uint8_t entry[CRecordStore::kEntrySize] = {};
-        const std::string key = KeyOf(i);
-        std::memcpy(entry, key.data(), key.size());
-        const auto offset = static_cast<std::int32_t>(data.size());
-        std::memcpy(entry + CRecordStore::kEntryRecordOffset, &offset, 4);
-        index.insert(index.end(), entry, entry + sizeof entry);
-        data.insert(data.end(), head, head + sizeof head);
-        data.insert(data.end(), record, record + kRecordSize);
-    }
-    for (const auto& [name, bytes] : {std::pair{"loggerdb.idx", &index}, std::pair{"loggerdb.000", &data}}) {
-        std::FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
-        if (!f) return {};
-        std::fwrite(bytes->data(), 1, bytes->size(), f);
-        std::fclose(f);
-    }
-    return folder;
+    return bench::MakeStore(count, KeyOf, [](std::int64_t i) {
+        std::vector<std::uint8_t> record(kRecordSize);
+        for (std::int32_t b = 0; b < kRecordSize; ++b)
+            record[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(i + b);
+        return record;
+    });
 }
 
 void BM_ReadRecord(benchmark::State& state) {

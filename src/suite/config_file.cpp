@@ -376,3 +376,9 @@ int ReadSuiteConfigFile(SuiteConfigRecord& target, const std::string& path, int 
     target.bytes = record.bytes;
     return loaded;
 }
+
+std::string ConfigFilePath(const std::string& folder) {
+    std::string wanted = vt::path::Join(folder, kConfigFileName);
+    std::string found = vt::path::FindCaseInsensitive(wanted);
+    return found.empty() ? wanted : found;
+}

@@ -8,6 +8,10 @@
 
 inline constexpr const char* kConfigFileName = "corvane.cfg";
 
+// "corvane.cfg" in `folder`: the existing file whose name matches without regard to case, else
+// the exact name.
+std::string ConfigFilePath(const std::string& folder);
+
 // The base URL of the suite's service, the default of every server row, and the host fragment
 // of the retired service whose rows are pointed back at it.
 inline constexpr const char* kSuiteServiceUrl = "https://service.corvane.example.com/suite";

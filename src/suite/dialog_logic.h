@@ -8,6 +8,7 @@
 
 #include "suite/dialog_view.h"
 
+class CTypeImageList;
 class CWordTable;
 
 namespace vt {
@@ -26,6 +27,9 @@ public:
     virtual const char* TemplateName() const = 0;
     // Labels replaced by words at initialisation, in this order.
     virtual std::span<const ControlWord> ControlWords() const { return {}; }
+
+    // The pictures behind the image codes of a list's items (owned by the caller), or null.
+    virtual const CTypeImageList* ItemImages(int /*control*/) const { return nullptr; }
 
     // After the words are in place. True unless the logic set the focus itself.
     virtual bool OnInitDialog(IDialogView& view);

@@ -16,6 +16,7 @@
 #include "platform/text_codec_wx.h"
 #include "suite/dib_bitmap.h"
 #include "suite/hyperlink_ctrl.h"
+#include "suite/type_image_list_wx.h"
 #include "suite/word_table.h"
 
 // Made by wxrc from res/*.xrc (cmake: vt_xrc_library).
@@ -219,7 +220,13 @@ void CDialogViewWx::ClearItems(int control) {
 int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::intptr_t data) {
     wxWindow* w = Control(control);
     auto found = imageLists_.find(control);
-    wxImageList* images = found == imageLists_.end() ? nullptr : found->second;
+    if (found == imageLists_.end()) {
+        // The logic's own pictures for the control, attached with its first item. wx takes the
+        // list as non-const but only draws from it.
+        SetImageList(control, const_cast<CTypeImageList*>(logic_.ItemImages(control)));
+        found = imageLists_.find(control);
+    }
+    wxImageList* images = found->second;
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
         if (list->GetColumnCount() == 0)
             list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list->GetClientSize().x);

@@ -132,10 +132,13 @@ int CRecordStore::ReadRecordRaw(const char* key, void* buffer, std::int32_t buff
         if (pos < 0 || !index.Seek(pos, SEEK_SET) || index.Read(entry.data(), entry.size()) != entry.size())
             return -1;
     }
-    const std::int16_t fileNumber = vt::le::I16(entry, kEntryFileOffset);
-    const std::int32_t offset = vt::le::I32(entry, kEntryRecordOffset);
-    if (fileNumber < 0 || offset < 0) return -1;
+    return ReadRecordAt(vt::le::I16(entry, kEntryFileOffset), vt::le::I32(entry, kEntryRecordOffset), buffer,
+                        bufferLength);
+}
 
+int CRecordStore::ReadRecordAt(std::int16_t fileNumber, std::int32_t offset, void* buffer,
+                               std::int32_t bufferLength) {
+    if (!buffer || bufferLength < 0 || fileNumber < 0 || offset < 0) return -1;
     CRetryFile data;
     DataHead head{};
     if (!OpenForRead(data, DataPath(fileNumber)) || !data.Seek(offset, SEEK_SET) ||

@@ -73,6 +73,9 @@ public:
     // anything is missing or short, the record is longer than the buffer or its length is
     // negative, or the checksum differs. A record shorter than the buffer leaves the rest zeroed.
     int ReadRecordRaw(const char* key, void* buffer, std::int32_t bufferLength);
+    // As ReadRecordRaw for the record whose head lies at `offset` of data file `fileNumber`
+    // (the place an index entry names).
+    int ReadRecordAt(std::int16_t fileNumber, std::int32_t offset, void* buffer, std::int32_t bufferLength);
     // As ReadRecordRaw, but only when the store's version is the current one; the version and
     // 310 go out (untouched when the header cannot be read).
     int ReadRecord(const char* key, void* buffer, std::int32_t bufferLength, std::int32_t* version,

@@ -67,12 +67,6 @@ std::string LettersAndDigits(std::string_view s) {
     return out;
 }
 
-std::string ConfigFilePath(const std::string& folder) {
-    std::string wanted = vt::path::Join(folder, kConfigFileName);
-    std::string found = vt::path::FindCaseInsensitive(wanted);
-    return found.empty() ? wanted : found;
-}
-
 }  // namespace
 
 CSuiteConfig::CSuiteConfig() : CSuiteConfig(ComPortSources{vt::path::CurrentFolder()}) {}
