@@ -20,7 +20,7 @@ bool Terminated(const char (&field)[N]) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static LoggerSetupRecord record;
     record.bytes.fill(0);
-    std::memcpy(record.bytes.data(), data, std::min(size, record.bytes.size()));
+    if (size > 0) std::memcpy(record.bytes.data(), data, std::min(size, record.bytes.size()));
     static CAlarmConfig model;
     SessionRecord session;
     editor::ApplySiteRecord(record, model, session);
