@@ -3,21 +3,9 @@
 #include "editor/editor_words.h"
 #include "logger/alarm_profiles.h"
 
-using editor::CLinkDialog;
 
 namespace {
 
-constexpr vt::ControlWord kWords[] = {
-    {vt::kIdCancel, 1},
-    {CLinkDialog::kSiteButton, 952},
-    {CLinkDialog::kLocationButton, 953},
-    {CLinkDialog::kLoggerGroup, 951},
-    {CLinkDialog::kTypeLabel, 954},
-    {CLinkDialog::kBaudLabel, 955},
-    {CLinkDialog::kConnectionLabel, 956},
-    {CLinkDialog::kNumberLabel, 957},
-    {CLinkDialog::kSecondLabel, 958},
-};
 // Set after the link controls are filled.
 constexpr vt::ControlWord kOptionWords[] = {
     {vt::kIdOk, 0},
@@ -57,10 +45,6 @@ CConfigurationDlg::CConfigurationDlg(editor::LinkDialogSetup setup, SessionRecor
     options_.telephones = options_.levels;
     options_.comments = options_.levels;
     options_.alarmEntries = options_.levels;
-}
-
-std::span<const vt::ControlWord> CConfigurationDlg::ControlWords() const {
-    return kWords;
 }
 
 std::int32_t CConfigurationDlg::ChannelCountOf(int loggerType) {

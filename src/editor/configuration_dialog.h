@@ -25,7 +25,6 @@ public:
                       editor::SiteTexts site, const char* caption = nullptr);
 
     const char* TemplateName() const override { return "dialog193"; }
-    std::span<const vt::ControlWord> ControlWords() const override;
 
     const DownloadOptions& Options() const { return options_; }
 

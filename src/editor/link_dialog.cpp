@@ -25,6 +25,18 @@ constexpr int kInternetTargetWord = 1040;
 constexpr int kWholeLoggerWord = 947;
 constexpr int kAllChannelsWord = 946;
 
+constexpr vt::ControlWord kLinkWords[] = {
+    {vt::kIdCancel, 1},
+    {CLinkDialog::kSiteButton, 952},
+    {CLinkDialog::kLocationButton, 953},
+    {CLinkDialog::kLoggerGroup, 951},
+    {CLinkDialog::kTypeLabel, 954},
+    {CLinkDialog::kBaudLabel, 955},
+    {CLinkDialog::kConnectionLabel, 956},
+    {CLinkDialog::kNumberLabel, 957},
+    {CLinkDialog::kSecondLabel, 958},
+};
+
 enum class Enabling { On, Off, WhenDialling };
 
 // Which number edits (and for uploads the baud combo) a connection type enables.
@@ -94,6 +106,10 @@ CLinkDialog::CLinkDialog(LinkDialogSetup setup, const SessionRecord& session, Si
       locationId_(Text(site.locationId)),
       locationText_(Text(site.locationText)),
       caption_(Text(caption)) {}
+
+std::span<const vt::ControlWord> CLinkDialog::ControlWords() const {
+    return kLinkWords;
+}
 
 const CTypeImageList* CLinkDialog::ItemImages(int /*control*/) const {
     return setup_.images;

@@ -76,6 +76,8 @@ public:
 
     CLinkDialog(LinkDialogSetup setup, const SessionRecord& session, SiteTexts site, const char* caption);
 
+    // The words of the site and link controls and of Cancel, which both templates share.
+    std::span<const vt::ControlWord> ControlWords() const override;
     const CTypeImageList* ItemImages(int control) const override;
 
     // Runs the dialog modally over `owner`; IDOK (1) or IDCANCEL (2).

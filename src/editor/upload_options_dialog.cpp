@@ -10,24 +10,13 @@ using editor::CLinkDialog;
 
 namespace {
 
-constexpr vt::ControlWord kWords[] = {
-    {vt::kIdCancel, 1},
-    {CLinkDialog::kSiteButton, 952},
-    {CLinkDialog::kLocationButton, 953},
-    {CLinkDialog::kLoggerGroup, 951},
-    {CLinkDialog::kTypeLabel, 954},
-    {CLinkDialog::kBaudLabel, 955},
-    {CLinkDialog::kConnectionLabel, 956},
-    {CLinkDialog::kNumberLabel, 957},
-    {CLinkDialog::kSecondLabel, 958},
-    {CUploadOptionsDlg::kFtpButton, 1039},
-};
 constexpr vt::ControlWord kOptionWords[] = {
     {vt::kDialogCaption, CUploadOptionsDlg::kTitleWord},
     {vt::kIdOk, 0},
     {CUploadOptionsDlg::kOptionsGroup, 893},
     {CUploadOptionsDlg::kLevelsBox, 894},
     {CUploadOptionsDlg::kProfilesBox, 895},
+    {CUploadOptionsDlg::kFtpButton, 1039},
 };
 
 // Types whose eight-point profiles are always written with the levels.
@@ -51,10 +40,6 @@ CUploadOptionsDlg::CUploadOptionsDlg(editor::LinkDialogSetup setup, SessionRecor
     options_.telephones = options_.levels;
     options_.comments = options_.levels;
     options_.alarmEntries = options_.levels;
-}
-
-std::span<const vt::ControlWord> CUploadOptionsDlg::ControlWords() const {
-    return kWords;
 }
 
 bool CUploadOptionsDlg::OnInitDialog(vt::IDialogView& view) {

@@ -27,7 +27,6 @@ public:
                       std::function<int()> selectFtpSite = {});
 
     const char* TemplateName() const override { return "dialog195"; }
-    std::span<const vt::ControlWord> ControlWords() const override;
 
     const UploadOptions& Options() const { return options_; }
 
