@@ -17,8 +17,8 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kDialogCaption = 0;
 
-// What a control reports to the logic.
-enum class ControlEvent { Clicked, TextChanged, SelectionChanged, DoubleClicked };
+// What a control reports to the logic. An edit reports FocusLost when the user leaves it.
+enum class ControlEvent { Clicked, TextChanged, SelectionChanged, DoubleClicked, FocusLost };
 
 struct Rgb {
     std::uint8_t red = 0;

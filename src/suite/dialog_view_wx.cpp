@@ -12,6 +12,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "platform/text_codec_wx.h"
 #include "suite/dib_bitmap.h"
@@ -111,6 +112,21 @@ void CDialogViewWx::BindEvents() {
                   [this](wxListEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
     dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { logic_.OnCancel(*this); });
     dialog_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
+    // Focus events do not travel up to the dialog: each edit reports its own.
+    std::vector<wxWindow*> todo{dialog_};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) {
+            edit->Bind(wxEVT_KILL_FOCUS, [this, edit](wxFocusEvent& e) {
+                e.Skip();
+                const int control = ControlNumber(edit->GetId());
+                if (control > 0 && EndedWith() == std::nullopt)
+                    logic_.OnCommand(*this, control, ControlEvent::FocusLost);
+            });
+        }
+    }
 }
 
 void CDialogViewWx::OnEvent(wxCommandEvent& event, ControlEvent kind) {

@@ -1,0 +1,250 @@
+// The configuration and upload options dialogs for real under Xvfb on a small suite folder:
+// their templates and words, a site chosen through the location chooser and a link chosen in
+// the combo, a number typed and confirmed with OK before its edit loses the focus, and the
+// upload options of every connection method; screenshots for a reviewer.
+#include <gtest/gtest.h>
+#include <wx/bmpcbox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "editor/configuration_dialog.h"
+#include "editor/upload_options_dialog.h"
+#include "logger/alarm_config.h"
+#include "logger/connection_choice.h"
+#include "platform/services.h"
+#include "suite/dialog_view_wx.h"
+#include "suite/ftp_site_list.h"
+#include "suite/record_fixtures.h"
+#include "suite/store_writer.h"
+#include "suite/suite_config.h"
+#include "suite/type_image_list_wx.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "suitelibs/location_select_dialog.h"
+#include "support/dialog_smoke.h"
+#include "support/scratch_folder.h"
+#include "support/showing_ui.h"
+
+namespace {
+
+using rectest::Bytes;
+using rectest::TaggedImage;
+using L = editor::CLinkDialog;
+
+void Press(vt::CDialogViewWx& view, int wxId) {
+    wxCommandEvent press(wxEVT_BUTTON, wxId);
+    press.SetEventObject(view.Dialog());
+    view.Dialog()->GetEventHandler()->ProcessEvent(press);
+}
+
+// What the user does: picks the item of a combo whose data is `data`.
+void ChooseByData(vt::CDialogViewWx& view, int control, std::intptr_t data) {
+    auto* combo = dynamic_cast<wxBitmapComboBox*>(view.Control(control));
+    ASSERT_NE(combo, nullptr);
+    int index = -1;
+    for (int i = 0; i < view.GetItemCount(control); ++i)
+        if (view.GetItemData(control, i) == data) index = i;
+    ASSERT_GE(index, 0) << "no item " << data << " in " << control;
+    combo->SetSelection(index);
+    wxCommandEvent changed(wxEVT_COMBOBOX, combo->GetId());
+    changed.SetInt(index);
+    changed.SetEventObject(combo);
+    combo->GetEventHandler()->ProcessEvent(changed);
+}
+
+// A suite folder with two sites of the logger database and one FTP site.
+class LinkDialogsGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words_, 1100);
+        for (auto [n, t] : std::initializer_list<std::pair<int, const char*>>{
+                 {0, "OK"},
+                 {1, "Cancel"},
+                 {477, "Pager number:"},
+                 {578, "Invalid number %s"},
+                 {846, "Choose a site"},
+                 {883, "Options"},
+                 {885, "Alarm levels, telephone numbers, comments"},
+                 {886, "Alarm profiles"},
+                 {889, "Alarm occurrences"},
+                 {890, "Profile exceedances"},
+                 {891, "Min/max data"},
+                 {892, "Upload options"},
+                 {893, "Options"},
+                 {894, "Alarm levels, telephone numbers, comments"},
+                 {895, "Alarm profiles"},
+                 {946, "All channels"},
+                 {947, "Whole logger"},
+                 {951, "Logger"},
+                 {952, "Zone..."},
+                 {953, "Location..."},
+                 {954, "Type:"},
+                 {955, "Baud:"},
+                 {956, "Connection:"},
+                 {957, "Telephone number:"},
+                 {958, "Pager number:"},
+                 {1008, "Telephone number:"},
+                 {1009, "SMS centre:"},
+                 {1010, "Logger number:"},
+                 {1017, "Enter new or load stored parameters"},
+                 {1018, "Download alarm parameters"},
+                 {1019, "Alarm report:"},
+                 {1039, "Select FTP site"},
+                 {1040, "Command target:"}})
+            words_.SetWord(t, static_cast<int>(std::strlen(t)), n);
+        g_wordTable = &words_;
+
+        data_ = folder_.Sub("data").string();
+        Bytes g0(150, 0);
+        g0[0] = 1;
+        std::memcpy(g0.data() + 1, data_.data(), data_.size());
+        vt_test::WriteFile(folder_ / "corvane.cfg", TaggedImage().Record(64, 0, g0).Finish());
+        Bytes sms(12476, 0);
+        sms[0] = 12;
+        std::memcpy(sms.data() + 5584, "Bridge street", 13);
+        Bytes dialled(12476, 0);
+        dialled[0] = 56;
+        std::memcpy(dialled.data() + 5584, "Mill lane", 9);
+        rectest::StoreWriter(3.10f, 4, 3).Record("AB12007", sms).Record("AB12001", dialled).Write(data_);
+        Bytes rows(CFtpSiteList::kRecordSize, 0);
+        std::memcpy(rows.data(), "ftp.north.example", 17);
+        vt_test::WriteFile(data_ + "/cvftplist.000", TaggedImage().Record(84, 2, rows).Finish());
+        std::filesystem::create_directories(folder_.Path() / "sys" / "class" / "tty");
+        config_ = std::make_unique<CSuiteConfig>(ComPortSources{folder_.Path().string(), folder_ / "sys"});
+        config_->Load();
+        g_suiteConfig = config_.get();
+        images_.LoadIcons();
+
+        setup_.frameModel = &frameModel_;
+        setup_.frameSession = &frameSession_;
+        setup_.images = &images_;
+        session_.loggerType = 56;
+        session_.connectionType = kConnectionTelephone;
+        session_.dialMode = kDialModem;
+    }
+    void TearDown() override {
+        g_suiteConfig = nullptr;
+        g_wordTable = nullptr;
+    }
+
+    CWordTable words_;
+    vt_test::ScratchFolder folder_{vt_test::ScratchFolder::kEnter};
+    std::string data_;
+    std::unique_ptr<CSuiteConfig> config_;
+    CTypeImageList images_;
+    CAlarmConfig frameModel_;
+    SessionRecord frameSession_;
+    editor::LinkDialogSetup setup_;
+    SessionRecord session_;
+    DownloadOptions download_;
+    UploadOptions upload_;
+    vt_test::ShowingUi ui_;
+    vt::ScopedServices services_{nullptr, nullptr, &ui_};
+};
+
+TEST_F(LinkDialogsGui, ConfigurationChoosesASiteAndALink) {
+    CConfigurationDlg dlg(setup_, &session_, &download_, editor::SiteTexts{});
+    ui_.check = [&](vt::CDialogViewWx& view) {
+        if (view.HasControl(CLocationSelectDlg::kLocationList)) {
+            // The location chooser: the site "007" (listed second, after "001").
+            auto* locations = dynamic_cast<wxListCtrl*>(view.Control(CLocationSelectDlg::kLocationList));
+            ASSERT_NE(locations, nullptr);
+            ASSERT_EQ(locations->GetItemCount(), 2);
+            locations->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            vt_test::PumpEvents();
+            Press(view, wxID_OK);
+            return;
+        }
+        EXPECT_FALSE(view.IsEnabled(CConfigurationDlg::kLoadRadio)) << "no site yet";
+        Press(view, L::kSiteButton);
+        vt_test::PumpEvents();
+        EXPECT_EQ(view.GetText(L::kZoneIdText), "AB12");
+        EXPECT_EQ(view.GetText(L::kLocationIdText), "007");
+        EXPECT_EQ(view.GetText(L::kLocationText), "Bridge street");
+        EXPECT_TRUE(view.IsEnabled(CConfigurationDlg::kLoadRadio));
+        EXPECT_EQ(view.GetItemData(L::kTypeCombo, view.GetSelection(L::kTypeCombo)), 12);
+        // The link: SMS, with the logger's number typed and Enter pressed at once.
+        ChooseByData(view, L::kConnectionCombo, 5);
+        EXPECT_EQ(view.GetText(L::kSecondLabel), "Logger number:");
+        EXPECT_FALSE(view.IsEnabled(L::kNumberEdit));
+        dynamic_cast<wxTextCtrl*>(view.Control(L::kSecondEdit))->SetValue("+44 7700 900123");
+        EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), "configuration_site_sms"));
+        Press(view, wxID_OK);
+    };
+    ASSERT_EQ(dlg.DoModal(nullptr), vt::kIdOk);
+    EXPECT_EQ(session_.loggerType, 12);
+    EXPECT_EQ(session_.connectionType, kConnectionSms);
+    EXPECT_EQ(RecordText(session_.loggerNumber), "+447700900123");
+    EXPECT_EQ(std::string(frameModel_.GetLocationId()), "007") << "the main frame's site";
+}
+
+// One screenshot per test, so that each runs in a process of its own and its screenshot shows
+// the dialog as the test left it.
+TEST_F(LinkDialogsGui, ConfigurationTemplate) {
+    CConfigurationDlg dlg(setup_, &session_, &download_,
+                          editor::SiteTexts{"AB12", "North", "001", "Mill lane"});
+    ui_.check = [&](vt::CDialogViewWx& view) {
+        vt_test::SmokeTestDialog(view.Dialog(), "res/configuration_dlg.xrc", "configuration");
+        Press(view, wxID_CANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(nullptr), vt::kIdCancel);
+}
+
+TEST_F(LinkDialogsGui, ConfigurationRefusesAMistypedNumberInOk) {
+    CConfigurationDlg dlg(setup_, &session_, &download_,
+                          editor::SiteTexts{"AB12", "North", "001", "Mill lane"});
+    ui_.check = [&](vt::CDialogViewWx& view) {
+        dynamic_cast<wxTextCtrl*>(view.Control(L::kNumberEdit))->SetValue("01x 23");
+        Press(view, wxID_OK);
+        EXPECT_EQ(view.EndedWith(), std::nullopt) << "the dialog stays open";
+        Press(view, wxID_CANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(nullptr), vt::kIdCancel);
+    EXPECT_EQ(RecordText(session_.telephone), "");
+}
+
+// The upload options of each connection method of the two logger types.
+struct UploadCase {
+    const char* screen;
+    std::uint8_t type;
+    int code;
+    bool numberEnabled, secondShown, baudEnabled, ftpShown;
+};
+
+class UploadOptionsGui : public LinkDialogsGui, public ::testing::WithParamInterface<UploadCase> {};
+
+TEST_P(UploadOptionsGui, ForEachConnection) {
+    const UploadCase& c = GetParam();
+    session_.loggerType = c.type;
+    CUploadOptionsDlg dlg(setup_, &session_, &upload_, true,
+                          editor::SiteTexts{"AB12", "North", "001", "Mill lane"});
+    ui_.check = [&](vt::CDialogViewWx& view) {
+        ChooseByData(view, L::kConnectionCombo, c.code);
+        EXPECT_EQ(view.IsEnabled(L::kNumberEdit), c.numberEnabled);
+        EXPECT_EQ(view.IsShown(L::kSecondEdit), c.secondShown);
+        EXPECT_EQ(view.IsEnabled(L::kBaudCombo), c.baudEnabled);
+        EXPECT_EQ(view.IsShown(CUploadOptionsDlg::kFtpButton), c.ftpShown);
+        vt_test::SmokeTestDialog(view.Dialog(), "res/upload_options_dlg.xrc", c.screen);
+        Press(view, wxID_OK);
+    };
+    ASSERT_EQ(dlg.DoModal(nullptr), vt::kIdOk);
+    EXPECT_EQ(EncodeConnectionChoice(session_.connectionType, session_.dialMode), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, UploadOptionsGui,
+    ::testing::Values(UploadCase{"upload_options", 56, 3, true, true, true, false},
+                      UploadCase{"upload_options_pager", 56, 4, true, true, true, false},
+                      UploadCase{"upload_options_type2", 56, 2, true, true, true, false},
+                      UploadCase{"upload_options_type4", 56, 6, false, true, true, false},
+                      UploadCase{"upload_options_cable", 56, 0, false, true, true, false},
+                      UploadCase{"upload_options_sms", 12, 5, false, true, false, false},
+                      UploadCase{"upload_options_internet", 12, 8, false, true, false, true}),
+    [](const ::testing::TestParamInfo<UploadCase>& info) { return std::string(info.param.screen); });
+
+}  // namespace
