@@ -18,6 +18,35 @@ namespace vt {
 
 enum class ChartCursor { Arrow, Cross, Move };
 
+// What a left press, a drag and a release do. An armed zoom or range waits for the press; its
+// drag mode runs from the press to a release with extent.
+enum class ChartMouseMode : uint8_t {
+    Idle = 0,
+    ZoomXYArmed = 1,
+    ZoomXYDrag = 2,
+    ValueClick = 3,  // a release reports the value under the mouse
+    NoteDrag = 4,
+    ZoomXArmed = 5,
+    ZoomXDrag = 6,
+    LabelDrag = 7,  // a level or marker label
+    ZoomYArmed = 8,
+    ZoomYDrag = 9,
+    RangeArmed = 10,
+    RangeDrag = 11,
+};
+
+// Scroll bar requests, in the order of the platform's codes.
+enum class ChartScrollCode {
+    LineUp = 0,
+    LineDown = 1,
+    PageUp = 2,
+    PageDown = 3,
+    ThumbPosition = 4,
+    ThumbTrack = 5,
+    Top = 6,
+    Bottom = 7,
+};
+
 struct ChartMenuItem {
     int command = 0;  // 0 for a submenu or separator
     std::string text;
@@ -138,15 +167,13 @@ public:
     virtual char* GetLegendPrefix();
 
     // --- mouse, zoom, scroll -------------------------------------------------------------------
-    virtual void SetMouseMode(int mode) { mouseMode_ = static_cast<uint8_t>(mode); }
+    virtual void SetMouseMode(vt::ChartMouseMode mode) { mouseMode_ = mode; }
     void OnLButtonDown(int x, int y);
     void OnLButtonUp(int x, int y);
     void OnMouseMove(int x, int y);
     void OnRButtonDown(int x, int y);
-    // Scroll codes as the platform's: 0 line up, 1 line down, 2 page up, 3 page down,
-    // 4 thumb position, 5 thumb track, 6 top, 7 bottom.
-    void OnVScroll(int code, int thumb);
-    void OnHScroll(int code, int thumb);
+    void OnVScroll(vt::ChartScrollCode code, int thumb);
+    void OnHScroll(vt::ChartScrollCode code, int thumb);
     virtual void ZoomTo(int32_t x1, int32_t x2, float value1, float value2, int unused);
     virtual void ZoomOut();
     virtual void ZoomFull();
@@ -209,8 +236,8 @@ public:
     int OrderLength() const { return orderLength_; }
     int ShownCount() const { return shownCount_; }
     int FrontSlot() const;
-    int MouseMode() const { return mouseMode_; }
-    int RequestedMode() const { return requestedMode_; }
+    vt::ChartMouseMode MouseMode() const { return mouseMode_; }
+    vt::ChartMouseMode RequestedMode() const { return requestedMode_; }
     int GraphType() const { return graphType_; }
     bool ThreeD() const { return threeD_ != 0; }
     int XMode() const { return xMode_; }
@@ -312,7 +339,7 @@ protected:
     void ScrollVertical(int pos);
     void ScrollHorizontal(int pos);
     void SetGraphType(int type, int threeD);
-    void ToggleZoom(int armed, int running);
+    void ToggleZoom(vt::ChartMouseMode armed, vt::ChartMouseMode running);
 
     vt::IChartHost* host_ = nullptr;
     vt::IChartCanvas* external_ = nullptr;
@@ -359,7 +386,7 @@ protected:
     int32_t grabX_ = 0, grabY_ = 0;
     int32_t hitIndex_ = 0;
     ChartNote* hitNote_ = nullptr;
-    uint8_t mouseMode_ = 0, requestedMode_ = 0;
+    vt::ChartMouseMode mouseMode_ = vt::ChartMouseMode::Idle, requestedMode_ = vt::ChartMouseMode::Idle;
     int32_t rightClickX_ = 0;
 
     // scroll bars

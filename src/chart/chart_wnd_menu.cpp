@@ -6,6 +6,8 @@
 #include "suite/date_formatter.h"
 
 namespace {
+using Mode = vt::ChartMouseMode;
+
 enum Command : int {
     kZoomX = 15000,
     kZoomY = 15001,
@@ -100,9 +102,12 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
     }
     if (xMode_ != 3) {
         vt::ChartMenuItem zoom = Submenu(menuTexts_[0]);
-        zoom.items.push_back(Item(kZoomX, menuTexts_[1], mouseMode_ == 5 || mouseMode_ == 6));
-        zoom.items.push_back(Item(kZoomY, menuTexts_[2], mouseMode_ == 8 || mouseMode_ == 9));
-        zoom.items.push_back(Item(kZoomXY, menuTexts_[3], mouseMode_ == 1 || mouseMode_ == 2));
+        zoom.items.push_back(
+            Item(kZoomX, menuTexts_[1], mouseMode_ == Mode::ZoomXArmed || mouseMode_ == Mode::ZoomXDrag));
+        zoom.items.push_back(
+            Item(kZoomY, menuTexts_[2], mouseMode_ == Mode::ZoomYArmed || mouseMode_ == Mode::ZoomYDrag));
+        zoom.items.push_back(
+            Item(kZoomXY, menuTexts_[3], mouseMode_ == Mode::ZoomXYArmed || mouseMode_ == Mode::ZoomXYDrag));
         zoom.items.push_back(Item(kZoomOut, menuTexts_[4]));
         zoom.items.push_back(Item(kZoomFull, menuTexts_[5]));
         menu.push_back(std::move(zoom));
@@ -175,9 +180,9 @@ void CChartWnd::OnCommand(int command) {
     for (const GraphTypeItem& g : kGraphTypeItems)
         if (g.command == command) return SetGraphType(g.type, g.threeD);
     switch (command) {
-        case kZoomX: return ToggleZoom(5, 6);
-        case kZoomY: return ToggleZoom(8, 9);
-        case kZoomXY: return ToggleZoom(1, 2);
+        case kZoomX: return ToggleZoom(Mode::ZoomXArmed, Mode::ZoomXDrag);
+        case kZoomY: return ToggleZoom(Mode::ZoomYArmed, Mode::ZoomYDrag);
+        case kZoomXY: return ToggleZoom(Mode::ZoomXYArmed, Mode::ZoomXYDrag);
         case kZoomOut: return ZoomOut();
         case kZoomFull: return ZoomFull();
         case kEditText: return OnEditNote();

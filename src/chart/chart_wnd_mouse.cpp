@@ -9,8 +9,16 @@
 #include "suite/date_formatter.h"
 
 namespace {
-bool IsBandMode(int mode) {
-    return mode == 2 || mode == 4 || mode == 6 || mode == 7 || mode == 9 || mode == 11;
+using Mode = vt::ChartMouseMode;
+
+// Modes that show the rubber band or a dragged label.
+bool IsBandMode(Mode mode) {
+    return mode == Mode::ZoomXYDrag || mode == Mode::NoteDrag || mode == Mode::ZoomXDrag ||
+           mode == Mode::LabelDrag || mode == Mode::ZoomYDrag || mode == Mode::RangeDrag;
+}
+// Modes armed by a command, waiting for a left press.
+bool IsArmedZoom(Mode mode) {
+    return mode == Mode::ZoomXYArmed || mode == Mode::ZoomXArmed || mode == Mode::ZoomYArmed;
 }
 // The smallest value span a zoom may show, relative to the values' magnitude.
 constexpr double kLeastRelativeSpan = 1e-6;
@@ -54,7 +62,7 @@ bool CChartWnd::Inside(int& px, int& py) {
     px += GetMouseOffsetX();
     py += GetMouseOffsetY();
     if (!IsMouseEnabled()) {
-        mouseMode_ = 0;
+        mouseMode_ = Mode::Idle;
         return false;
     }
     bool in = px >= plot_.left && px <= plot_.right && py >= plot_.top && py <= plot_.bottom;
@@ -65,15 +73,15 @@ bool CChartWnd::Inside(int& px, int& py) {
 void CChartWnd::SetModeCursor() {
     if (!host_) return;
     switch (mouseMode_) {
-        case 1:
-        case 2:
-        case 5:
-        case 6:
-        case 8:
-        case 9:
-        case 10:
-        case 11: host_->SetCursorShape(vt::ChartCursor::Cross); break;
-        case 3: host_->SetCursorShape(vt::ChartCursor::Move); break;
+        case Mode::ZoomXYArmed:
+        case Mode::ZoomXYDrag:
+        case Mode::ZoomXArmed:
+        case Mode::ZoomXDrag:
+        case Mode::ZoomYArmed:
+        case Mode::ZoomYDrag:
+        case Mode::RangeArmed:
+        case Mode::RangeDrag: host_->SetCursorShape(vt::ChartCursor::Cross); break;
+        case Mode::ValueClick: host_->SetCursorShape(vt::ChartCursor::Move); break;
         default: break;
     }
 }
@@ -82,13 +90,12 @@ void CChartWnd::RestoreCursor() {
     if (mouseEnabled_ != 1) return;
     if (requestedMode_ != mouseMode_) {
         if (FrontSlot() < 0)
-            requestedMode_ = mouseMode_ = 0;
-        else if (requestedMode_ == 1 || requestedMode_ == 5 || requestedMode_ == 8)
+            requestedMode_ = mouseMode_ = Mode::Idle;
+        else if (IsArmedZoom(requestedMode_))
             mouseMode_ = requestedMode_;
     }
     if (host_)
-        host_->SetCursorShape(mouseMode_ == 1 || mouseMode_ == 5 || mouseMode_ == 8 ? vt::ChartCursor::Cross
-                                                                                    : vt::ChartCursor::Arrow);
+        host_->SetCursorShape(IsArmedZoom(mouseMode_) ? vt::ChartCursor::Cross : vt::ChartCursor::Arrow);
 }
 
 void CChartWnd::EraseBand() {
@@ -118,43 +125,43 @@ void CChartWnd::HideCursorMark() {
 
 void CChartWnd::OnLButtonDown(int px, int py) {
     if (!Inside(px, py)) return;
-    if (mouseMode_ == 1 || mouseMode_ == 5 || mouseMode_ == 8 || mouseMode_ == 10) {
+    if (IsArmedZoom(mouseMode_) || mouseMode_ == Mode::RangeArmed) {
         requestedMode_ = mouseMode_;
     } else {
         if (notes_ == 1 && HitNote(px, py) > 0) {
             HideCursorMark();
-            mouseMode_ = 4;
+            mouseMode_ = Mode::NoteDrag;
             DrawBand();
-        } else if (mouseMode_ == 0 && HitLabel(px, py) >= 0) {
+        } else if (mouseMode_ == Mode::Idle && HitLabel(px, py) >= 0) {
             HideCursorMark();
-            mouseMode_ = 7;
+            mouseMode_ = Mode::LabelDrag;
             DrawBand();
         }
-        if (mouseEnabled_ == 1 && mouseMode_ == 0) mouseMode_ = requestedMode_;
+        if (mouseEnabled_ == 1 && mouseMode_ == Mode::Idle) mouseMode_ = requestedMode_;
     }
     switch (mouseMode_) {
-        case 1:
+        case Mode::ZoomXYArmed:
             HideCursorMark();
             bandX0_ = bandX1_ = px;
             bandY0_ = bandY1_ = py;
-            mouseMode_ = 2;
+            mouseMode_ = Mode::ZoomXYDrag;
             DrawBand();
             break;
-        case 5:
-        case 10:
+        case Mode::ZoomXArmed:
+        case Mode::RangeArmed:
             HideCursorMark();
             bandX0_ = bandX1_ = px;
             bandY0_ = plot_.top - 1;
             bandY1_ = plot_.bottom + 1;
-            mouseMode_ = mouseMode_ == 5 ? 6 : 11;
+            mouseMode_ = mouseMode_ == Mode::ZoomXArmed ? Mode::ZoomXDrag : Mode::RangeDrag;
             DrawBand();
             break;
-        case 8:
+        case Mode::ZoomYArmed:
             HideCursorMark();
             bandX0_ = plot_.left - 1;
             bandX1_ = plot_.right + 1;
             bandY0_ = bandY1_ = py;
-            mouseMode_ = 9;
+            mouseMode_ = Mode::ZoomYDrag;
             DrawBand();
             break;
         default: break;
@@ -196,17 +203,17 @@ void CChartWnd::OnMouseMove(int px, int py) {
         OnSeriesValue(s, found ? 1 : 0, d->valueFormat, value, d, point);
     }
     switch (mouseMode_) {
-        case 2:
-        case 6:
-        case 9:
-        case 11:
+        case Mode::ZoomXYDrag:
+        case Mode::ZoomXDrag:
+        case Mode::ZoomYDrag:
+        case Mode::RangeDrag:
             EraseBand();
-            if (mouseMode_ != 9) bandX1_ = px;
-            if (mouseMode_ == 2 || mouseMode_ == 9) bandY1_ = py;
+            if (mouseMode_ != Mode::ZoomYDrag) bandX1_ = px;
+            if (mouseMode_ == Mode::ZoomXYDrag || mouseMode_ == Mode::ZoomYDrag) bandY1_ = py;
             DrawBand();
             break;
-        case 4:
-        case 7:
+        case Mode::NoteDrag:
+        case Mode::LabelDrag:
             EraseBand();
             DragStep(px, py);
             DrawBand();
@@ -221,17 +228,17 @@ void CChartWnd::OnLButtonUp(int px, int py) {
     if (!Inside(px, py)) return;
     int front = FrontSlot();
     switch (mouseMode_) {
-        case 2:
-        case 6:
-        case 9: {
+        case Mode::ZoomXYDrag:
+        case Mode::ZoomXDrag:
+        case Mode::ZoomYDrag: {
             if (bandX0_ == bandX1_ || bandY0_ == bandY1_) return;
             EraseBand();
-            if (mouseMode_ == 6) bandY0_ = plot_.top, bandY1_ = plot_.bottom;
-            if (mouseMode_ == 9) bandX0_ = plot_.left, bandX1_ = plot_.right;
+            if (mouseMode_ == Mode::ZoomXDrag) bandY0_ = plot_.top, bandY1_ = plot_.bottom;
+            if (mouseMode_ == Mode::ZoomYDrag) bandX0_ = plot_.left, bandX1_ = plot_.right;
             int32_t a = XAt(bandX0_, true), b = XAt(bandX1_, true);
             float v1 = 0, v2 = 0;
             if (ChartSeriesView* F = View(front)) {
-                if (mouseMode_ == 6) {
+                if (mouseMode_ == Mode::ZoomXDrag) {
                     v1 = F->visibleMin;
                     v2 = F->visibleMax;
                 } else {
@@ -239,32 +246,32 @@ void CChartWnd::OnLButtonUp(int px, int py) {
                     v2 = static_cast<float>(F->visibleMin + OffsetAt(bandY0_, *F));
                 }
             }
-            mouseMode_ = 0;
+            mouseMode_ = Mode::Idle;
             ZoomTo(a, b, v1, v2, 0);
             RestoreCursor();
             break;
         }
-        case 3:
+        case Mode::ValueClick:
             HideCursorMark();
-            mouseMode_ = 0;
+            mouseMode_ = Mode::Idle;
             RestoreCursor();
             if (ChartSeriesView* F = View(front))
                 OnValueClicked(XAt(px, true), static_cast<float>(F->visibleMin + OffsetAt(py, *F)));
             break;
-        case 4:
-            mouseMode_ = 0;
+        case Mode::NoteDrag:
+            mouseMode_ = Mode::Idle;
             EraseBand();
             DropNote();
             break;
-        case 7:
-            mouseMode_ = 0;
+        case Mode::LabelDrag:
+            mouseMode_ = Mode::Idle;
             EraseBand();
             DropLabel();
             break;
-        case 11:
+        case Mode::RangeDrag:
             if (bandX0_ == bandX1_ || bandY0_ == bandY1_) return;
             EraseBand();
-            mouseMode_ = 0;
+            mouseMode_ = Mode::Idle;
             RestoreCursor();
             bandY0_ = plot_.top;
             bandY1_ = plot_.bottom;
@@ -277,24 +284,24 @@ void CChartWnd::OnLButtonUp(int px, int py) {
 void CChartWnd::OnRButtonDown(int px, int py) {
     int qx = px, qy = py;
     if (!Inside(qx, qy)) return;
-    int m = mouseMode_;
-    if (m == 0 || m == 1 || m == 3 || m == 5 || m == 8 || m == 10) {
+    Mode m = mouseMode_;
+    if (m == Mode::Idle || m == Mode::ValueClick || m == Mode::RangeArmed || IsArmedZoom(m)) {
         OnMouseMove(px, py);
         ShowContextMenu(XAt(qx, snap_ != 0), qx, qy);
     } else {
         EraseBand();
     }
-    mouseMode_ = 0;
+    mouseMode_ = Mode::Idle;
     RestoreCursor();
 }
 
-void CChartWnd::ToggleZoom(int armed, int running) {
+void CChartWnd::ToggleZoom(Mode armed, Mode running) {
     if (mouseMode_ == armed || mouseMode_ == running) {
         if (IsBandMode(mouseMode_)) EraseBand();
-        requestedMode_ = mouseMode_ = 0;
+        requestedMode_ = mouseMode_ = Mode::Idle;
     } else {
-        mouseMode_ = static_cast<uint8_t>(armed);
-        requestedMode_ = static_cast<uint8_t>(armed);
+        mouseMode_ = armed;
+        requestedMode_ = armed;
     }
     RestoreCursor();
 }
@@ -455,30 +462,33 @@ void CChartWnd::UpdateHScroll() {
 
 namespace {
 // New position of a bar for a scroll code, or the position itself when nothing moves.
-int32_t ScrollTarget(const vt::ChartScrollState& bar, int barMax, int code, int thumb) {
+int32_t ScrollTarget(const vt::ChartScrollState& bar, int barMax, vt::ChartScrollCode code, int thumb) {
+    using Code = vt::ChartScrollCode;
     int64_t p = bar.pos;
     switch (code) {
-        case 0: return p <= bar.min ? bar.pos : vt::ClampToInt32(p - 1);
-        case 1: return p >= barMax ? bar.pos : vt::ClampToInt32(p + 1);
-        case 2: return p <= bar.min ? bar.pos : vt::ClampToInt32(std::max<int64_t>(p - bar.page, bar.min));
-        case 3: return p >= barMax ? bar.pos : vt::ClampToInt32(std::min<int64_t>(p + bar.page, barMax));
-        case 4:
-        case 5: return thumb;
-        case 6: return bar.min;
-        case 7: return barMax;
-        default: return bar.pos;
+        case Code::LineUp: return p <= bar.min ? bar.pos : vt::ClampToInt32(p - 1);
+        case Code::LineDown: return p >= barMax ? bar.pos : vt::ClampToInt32(p + 1);
+        case Code::PageUp:
+            return p <= bar.min ? bar.pos : vt::ClampToInt32(std::max<int64_t>(p - bar.page, bar.min));
+        case Code::PageDown:
+            return p >= barMax ? bar.pos : vt::ClampToInt32(std::min<int64_t>(p + bar.page, barMax));
+        case Code::ThumbPosition:
+        case Code::ThumbTrack: return thumb;
+        case Code::Top: return bar.min;
+        case Code::Bottom: return barMax;
     }
+    return bar.pos;
 }
 }  // namespace
 
-void CChartWnd::OnVScroll(int code, int thumb) {
+void CChartWnd::OnVScroll(vt::ChartScrollCode code, int thumb) {
     int32_t p =
         ScrollTarget(vBar_, vt::ClampToInt32(static_cast<int64_t>(vBar_.max) - vBar_.page), code, thumb);
     vBar_.pos = p;
     ScrollVertical(p);
 }
 
-void CChartWnd::OnHScroll(int code, int thumb) {
+void CChartWnd::OnHScroll(vt::ChartScrollCode code, int thumb) {
     int32_t p = ScrollTarget(hBar_, hBar_.max, code, thumb);
     hBar_.pos = p;
     ScrollHorizontal(p);

@@ -267,7 +267,7 @@ int CChartWnd::HitLabel(int px, int py) {
 
 void CChartWnd::DragStep(int px, int py) {
     int w = bandX1_ - bandX0_, h = bandY1_ - bandY0_;
-    if (mouseMode_ == 4) {
+    if (mouseMode_ == vt::ChartMouseMode::NoteDrag) {
         if (!hitNote_) return;
         if (!hitNote_->lockHorizontal) bandX0_ = px - grabX_, bandX1_ = bandX0_ + w;
         if (!hitNote_->lockVertical) bandY0_ = py - grabY_, bandY1_ = bandY0_ + h;

@@ -13,12 +13,17 @@ namespace {
 // Scroll codes of the chart for the wx scroll events.
 struct ScrollCode {
     wxEventType type;
-    int code;
+    ChartScrollCode code;
 };
 const ScrollCode kScrollCodes[] = {
-    {wxEVT_SCROLL_LINEUP, 0},   {wxEVT_SCROLL_LINEDOWN, 1},     {wxEVT_SCROLL_PAGEUP, 2},
-    {wxEVT_SCROLL_PAGEDOWN, 3}, {wxEVT_SCROLL_THUMBRELEASE, 4}, {wxEVT_SCROLL_THUMBTRACK, 5},
-    {wxEVT_SCROLL_TOP, 6},      {wxEVT_SCROLL_BOTTOM, 7},
+    {wxEVT_SCROLL_LINEUP, ChartScrollCode::LineUp},
+    {wxEVT_SCROLL_LINEDOWN, ChartScrollCode::LineDown},
+    {wxEVT_SCROLL_PAGEUP, ChartScrollCode::PageUp},
+    {wxEVT_SCROLL_PAGEDOWN, ChartScrollCode::PageDown},
+    {wxEVT_SCROLL_THUMBRELEASE, ChartScrollCode::ThumbPosition},
+    {wxEVT_SCROLL_THUMBTRACK, ChartScrollCode::ThumbTrack},
+    {wxEVT_SCROLL_TOP, ChartScrollCode::Top},
+    {wxEVT_SCROLL_BOTTOM, ChartScrollCode::Bottom},
 };
 
 wxString MenuText(const std::string& text) {
@@ -177,15 +182,15 @@ void ChartWindow::OnMouse(wxMouseEvent& event) {
 void ChartWindow::OnScroll(wxScrollEvent& event) {
     bool vertical = event.GetEventObject() == vbar_;
     const ChartScrollState& bar = vertical ? chart_->VScroll() : chart_->HScroll();
-    int code = -1;
+    const ScrollCode* code = nullptr;
     for (const ScrollCode& c : kScrollCodes)
-        if (c.type == event.GetEventType()) code = c.code;
-    if (code < 0) return;
+        if (c.type == event.GetEventType()) code = &c;
+    if (!code) return;
     int thumb = event.GetPosition() + bar.min;
     if (vertical)
-        chart_->OnVScroll(code, thumb);
+        chart_->OnVScroll(code->code, thumb);
     else
-        chart_->OnHScroll(code, thumb);
+        chart_->OnHScroll(code->code, thumb);
     PlaceBars();
 }
 

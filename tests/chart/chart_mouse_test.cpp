@@ -46,15 +46,15 @@ protected:
 
 TEST_F(ChartMouse, ZoomXClickWithoutMovingWaitsForAReleaseWithExtent) {
     chart->OnCommand(kZoomX);
-    EXPECT_EQ(chart->MouseMode(), 5);
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXArmed);
     EXPECT_EQ(host.cursors.back(), vt::ChartCursor::Cross);
     // One pixel right of a point's column snaps back to that point.
     int a = Col(X(10)) + 1, b = Col(X(30)) + 1;
     chart->OnLButtonDown(a, Mid());
-    EXPECT_EQ(chart->MouseMode(), 6);
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXDrag);
     EXPECT_TRUE(chart->BandShown());
     chart->OnLButtonUp(a, Mid());
-    EXPECT_EQ(chart->MouseMode(), 6) << "a band without extent stays";
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXDrag) << "a band without extent stays";
     EXPECT_TRUE(chart->BandShown());
     chart->OnMouseMove(b, Mid() + 40);
     EXPECT_EQ(chart->BandRect().right, b);
@@ -66,14 +66,14 @@ TEST_F(ChartMouse, ZoomXClickWithoutMovingWaitsForAReleaseWithExtent) {
     EXPECT_EQ(chart->VisXMax(), X(30));
     EXPECT_EQ(chart->View(0)->visibleMin, lo) << "zoom X keeps the value range";
     EXPECT_EQ(chart->View(0)->visibleMax, hi);
-    EXPECT_EQ(chart->MouseMode(), 5) << "the zoom is armed again";
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXArmed) << "the zoom is armed again";
 }
 
 TEST_F(ChartMouse, ZoomYKeepsTheXRange) {
     int32_t x0 = chart->VisXMin();
     chart->OnCommand(kZoomY);
     chart->OnLButtonDown(Col(X(5)), chart->Plot().top + 10);
-    EXPECT_EQ(chart->MouseMode(), 9);
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomYDrag);
     chart->OnMouseMove(Col(X(50)), Mid());
     chart->OnLButtonUp(Col(X(50)), Mid());
     EXPECT_EQ(chart->VisXMin(), x0);
@@ -136,7 +136,7 @@ TEST_F(ChartMouse, OutsideThePlotNothingHappens) {
     chart->OnMouseMove(chart->Plot().right + 5, Mid());
     EXPECT_EQ(chart->BandRect().right, before.right) << "moving outside leaves the band";
     chart->OnLButtonUp(chart->Plot().right + 5, Mid());
-    EXPECT_EQ(chart->MouseMode(), 2);
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXYDrag);
     EXPECT_EQ(chart->View(0)->zoomHistory, nullptr);
 }
 
@@ -148,9 +148,9 @@ TEST_F(ChartMouse, RightClickCancelsADrag) {
     EXPECT_FALSE(chart->BandShown());
     EXPECT_EQ(chart->View(0)->zoomHistory, nullptr);
     EXPECT_TRUE(host.menus.empty()) << "no menu while dragging";
-    EXPECT_EQ(chart->MouseMode(), 1) << "the armed zoom comes back";
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXYArmed) << "the armed zoom comes back";
     chart->OnCommand(kZoomXY);
-    EXPECT_EQ(chart->MouseMode(), 0) << "the same command disarms it";
+    EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::Idle) << "the same command disarms it";
 }
 
 TEST_F(ChartMouse, CursorMarkFollowsWithoutRedrawingTheSeries) {
@@ -238,10 +238,10 @@ TEST_F(ChartMouse, VerticalBarShowsAndScrollsTheValueWindow) {
     const vt::ChartScrollState& bar = chart->VScroll();
     EXPECT_TRUE(bar.shown);
     EXPECT_EQ(bar.pos, bar.min) << "the upper half shows the top";
-    chart->OnVScroll(7, 0);  // bottom
+    chart->OnVScroll(vt::ChartScrollCode::Bottom, 0);
     EXPECT_EQ(bar.pos, bar.max - bar.page);
     EXPECT_FLOAT_EQ(v.visibleMin, v.fullMin) << "the lower end";
-    chart->OnVScroll(6, 0);  // top
+    chart->OnVScroll(vt::ChartScrollCode::Top, 0);
     EXPECT_EQ(bar.pos, bar.min);
     // Positions count whole tick steps, so the top lies within one step of the highest value.
     EXPECT_NEAR(v.visibleMax, v.fullMax, v.tickStep) << "back at the highest part";
@@ -255,13 +255,13 @@ TEST_F(ChartMouse, HorizontalBarMovesTheWindowKeepingItsSpan) {
     ASSERT_TRUE(chart->HScroll().shown);
     int32_t span = chart->VisXMax() - chart->VisXMin();
     int32_t before = chart->VisXMin();
-    chart->OnHScroll(1, 0);  // line down
+    chart->OnHScroll(vt::ChartScrollCode::LineDown, 0);
     EXPECT_EQ(chart->VisXMin(), before + chart->XStepUnits());
     EXPECT_EQ(chart->VisXMax() - chart->VisXMin(), span);
-    for (int i = 0; i < 100; ++i) chart->OnHScroll(3, 0);  // page down to the end
+    for (int i = 0; i < 100; ++i) chart->OnHScroll(vt::ChartScrollCode::PageDown, 0);  // to the end
     EXPECT_EQ(chart->VisXMax(), chart->XMax());
     EXPECT_EQ(chart->VisXMax() - chart->VisXMin(), span);
-    chart->OnHScroll(6, 0);  // top
+    chart->OnHScroll(vt::ChartScrollCode::Top, 0);
     EXPECT_EQ(chart->VisXMin(), chart->XMin());
 }
 
@@ -271,12 +271,12 @@ TEST(ChartScrollPaint, ScrolledPlotEqualsAFreshChartOfTheSameWindow) {
     struct Case {
         const char* legend;
         int graphType;
-        int code;  // scroll code: 1 one line, 3 one page to the right
+        vt::ChartScrollCode code;
     };
     const Case cases[] = {
-        {"line, one line right", 0, 1},
-        {"line, one page right", 0, 3},
-        {"3D ribbon, one line right", 2, 1},
+        {"line, one line right", 0, vt::ChartScrollCode::LineDown},
+        {"line, one page right", 0, vt::ChartScrollCode::PageDown},
+        {"3D ribbon, one line right", 2, vt::ChartScrollCode::LineDown},
     };
     auto build = [](int graphType) {
         ChartOptions o;

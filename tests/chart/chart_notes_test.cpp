@@ -266,10 +266,10 @@ TEST(ChartNotes, DraggingANoteMovesItsLabel) {
     f.chart->Redraw();
     int x = (n->left + n->right) / 2, y = (n->top + n->bottom) / 2;
     f.chart->OnLButtonDown(x, y);
-    ASSERT_EQ(f.chart->MouseMode(), 4);
+    ASSERT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::NoteDrag);
     f.chart->OnMouseMove(x + 100, y - 30);
     f.chart->OnLButtonUp(x + 100, y - 30);
-    EXPECT_EQ(f.chart->MouseMode(), 0);
+    EXPECT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::Idle);
     EXPECT_GT(n->labelX, f.X(10));
     EXPECT_GT(n->labelValue, 5.0f);
     EXPECT_EQ(n->anchorX, f.X(10));
@@ -289,14 +289,14 @@ TEST(ChartLevels, LabelStaysInsideAndFlipsWhileDragged) {
     // Grab the label below the line and drag it past the right edge and above the line.
     int gx = l.labelLeft + 2, gy = l.belowTop + 3;
     f.chart->OnLButtonDown(gx, gy);
-    ASSERT_EQ(f.chart->MouseMode(), 7);
+    ASSERT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::LabelDrag);
     f.chart->OnMouseMove(gx + 5, y - 40);
     EXPECT_EQ(l.labelAbove, 1) << "flipped at once";
     f.chart->OnRButtonDown(gx + 5, y - 40);
-    EXPECT_EQ(f.chart->MouseMode(), 0);
+    EXPECT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::Idle);
     EXPECT_EQ(l.labelAbove, 1) << "the flip stays although the drag was cancelled";
     f.chart->OnLButtonDown(l.labelLeft + 2, l.aboveTop + 3);
-    ASSERT_EQ(f.chart->MouseMode(), 7);
+    ASSERT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::LabelDrag);
     f.chart->OnMouseMove(P.right + 0, l.aboveTop + 3);
     f.chart->OnLButtonUp(P.right + 0, l.aboveTop + 3);
     EXPECT_EQ(l.labelRight, P.right + 1) << "the label's right end stays at the plot's right edge";

@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int my = P.top + U8(b, 29) % (P.Height() + 1 > 0 ? P.Height() + 1 : 1);
     chart.OnMouseMove(mx, my);
     chart.ZoomTo(I32(b, 12), I32(b, 16), F32(b, 20), F32(b, 24), 0);
-    chart.OnHScroll(1, 0);
-    chart.OnVScroll(3, 0);
+    chart.OnHScroll(vt::ChartScrollCode::LineDown, 0);
+    chart.OnVScroll(vt::ChartScrollCode::PageDown, 0);
     chart.OnCommand(15002);
     chart.OnLButtonDown(mx, my);
     chart.OnMouseMove(P.right, P.bottom);
