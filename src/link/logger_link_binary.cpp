@@ -227,7 +227,9 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
     const bool acks = ackModeB_ == 1;
     std::uint32_t address = vt::le::U32(rec, 1);
 
-    if (!singleReply && IsDataKind(kind)) {
+    // The end block names the address after the last data byte: one past a gap means blocks
+    // were lost on the way, and it is held to the same rules as a data block.
+    if (!singleReply && (IsDataKind(kind) || kind == kKindEnd)) {
         const std::uint32_t expected = address;
         if (((expected ^ received) & 0xFFFFFF) == 0 || recordsAccepted_ < 2 || expected == 12) {
             address = received;

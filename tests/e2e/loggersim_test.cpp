@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/sim_process.h"
+#include "loggersim/ascii_responder.h"
 #include "loggersim/fault_plan.h"
 #include "loggersim/logger_image.h"
 #include "loggersim/memory_responder.h"
@@ -266,6 +267,59 @@ std::vector<std::string> Records(const std::string& text) {
     for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1))
         out.push_back(text.substr(at, text.find('\r', at) - at));
     return out;
+}
+
+// A reader that acknowledges every record at once and keeps what the responder sent.
+class AckingPort final : public sim::SimPort {
+public:
+    bool Read(std::uint8_t& b, int) override {
+        if (pendingAcks_ == 0 || ++reads_ > 10000) return false;
+        --pendingAcks_;
+        b = 0x06;
+        return true;
+    }
+    void Write(std::span<const std::uint8_t> bytes) override {
+        sent.append(bytes.begin(), bytes.end());
+        if (!bytes.empty() && bytes.back() == '\n') ++pendingAcks_;
+    }
+    bool Online() const override { return true; }
+    std::string sent;
+
+private:
+    int pendingAcks_ = 0;
+    int reads_ = 0;
+};
+
+TEST(LoggerSimLine, RepeatedRecordGoesOutTwiceAndNoMore) {
+    struct Case {
+        const char* fault;
+        std::vector<int> twice;  // records (counted from 1) that go out a second time
+    };
+    const std::vector<Case> cases = {
+        {"repeat-record:3:1", {3}},
+        {"repeat-record:15:0", {15, 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        sim::FaultPlan plan;
+        ASSERT_TRUE(plan.Add(c.fault));
+        sim::LoggerImage img = sim::LoggerImage::Defaults(1);
+        AckingPort port;
+        sim::AsciiResponder(port, plan, 100).Read(img, 'T', 0, true);
+        const std::vector<std::string> seen = Records(port.sent);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), sim::kHexEndRecord);
+        std::vector<int> twice;
+        int record = 0;
+        for (std::size_t k = 0; k + 1 < seen.size(); ++k) {
+            if (k > 0 && seen[k] == seen[k - 1])
+                twice.push_back(record);
+            else
+                ++record;
+        }
+        EXPECT_EQ(twice, c.twice);
+        EXPECT_EQ(record, 16);
+    }
 }
 
 TEST(LoggerSimLine, AsciiReadResendsOnNakAndEndsAfterTheEndRecord) {

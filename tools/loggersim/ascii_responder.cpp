@@ -32,6 +32,9 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
     std::size_t i = 0;
     int tries = 0;
     bool repeatPending = false;
+    // The record whose faults have been drawn: its copies and resends draw none, so a repeat
+    // fault sends a record twice and not again and again.
+    std::size_t drawnFor = records + 1;
     while (i <= records && port_.Online()) {
         const bool isData = i < records;
         std::string text;
@@ -39,7 +42,8 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
             const std::size_t at = i * kRecordBytes;
             const std::size_t n = std::min<std::size_t>(kRecordBytes, data.size() - at);
             text = HexRecord(static_cast<std::uint16_t>(at), std::span(data).subspan(at, n));
-            if (tries == 0 && !repeatPending) {
+            if (tries == 0 && !repeatPending && drawnFor != i) {
+                drawnFor = i;
                 if (faults_.Fire(Fault::MissingBlock)) {
                     ++i;  // lost: the next record goes out as if this one had
                     continue;

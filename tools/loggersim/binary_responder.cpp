@@ -66,11 +66,15 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
     std::size_t i = 0;
     int tries = 0;
     bool repeatPending = false;
+    // The block whose faults have been drawn: its copies and resends draw none, so a repeat
+    // fault sends a block twice and not again and again.
+    std::size_t drawnFor = blocks.size();
     while (i < blocks.size() && port_.Online()) {
         const Block& blk = blocks[i];
         const bool isEnd = i + 1 == blocks.size();
         const std::uint8_t kind = isEnd ? kKindEnd : blk.data.size() > 255 ? 64 : 0;
-        if (!isEnd && tries == 0 && !repeatPending) {
+        if (!isEnd && tries == 0 && !repeatPending && drawnFor != i) {
+            drawnFor = i;
             if (faults_.Fire(Fault::MissingBlock)) {
                 ++i;  // lost on the line: the next block follows as if this one had arrived
                 continue;
