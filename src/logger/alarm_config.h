@@ -208,14 +208,23 @@ public:
 
     // Scalar conversions of a channel's raw logger values.
     float RawToValue(int channel, std::int16_t raw) const;
-    // 1 when the value fits 16 bits; else 0 and the range-check byte is cleared.
+    // 1 when the value fits 16 bits; else 0, the range-check byte is cleared and, for the
+    // first such value since ResetRangeCheck, the range record keeps its channel and value.
     int EncodeValue(int channel, float value, std::int16_t* out);
     // Always scaled, a kind-0 factor multiplied; leaves the range-check byte alone.
     int EncodeValueScaled(int channel, float value, int multiplier, std::int16_t* out) const;
 
     // Encoders.
-    void ResetRangeCheck() { m_rangeOk = 1; }
+    void ResetRangeCheck() {
+        m_rangeOk = 1;
+        m_rangeChannel = -1;
+        m_rangeValue = 0.0f;
+    }
     int RangeCheckPassed() const { return m_rangeOk; }
+    // The range record: the channel (from 0) and engineering value of the first value that did
+    // not fit since ResetRangeCheck; channel -1 while every value fitted.
+    int RangeFailedChannel() const { return m_rangeChannel; }
+    float RangeFailedValue() const { return m_rangeValue; }
     // Upper, lower, minimum night and rate of change as 16-bit values; null when one does not fit.
     const std::int16_t* EncodeAlarmLevels(int channel);
     const std::int16_t* EncodeAlarmLevelsFor(int channel, int multiplier);
@@ -294,6 +303,8 @@ private:
     std::array<EightPointProfiles, kChannels> m_eightPoint{};
     EightPointProfiles m_eightPointDisplay{};
     std::uint8_t m_rangeOk = 1;
+    int m_rangeChannel = -1;
+    float m_rangeValue = 0.0f;
     std::array<char, kCommentSize> m_comments{};
     std::array<TelephoneSlot, kSlots> m_telephones{};
     std::array<char, TelephoneSlot::kNumberLength + 1> m_telephoneText{};

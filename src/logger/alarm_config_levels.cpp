@@ -8,7 +8,13 @@ float CAlarmConfig::RawToValue(int channel, std::int16_t raw) const {
 
 int CAlarmConfig::EncodeValue(int channel, float value, std::int16_t* out) {
     const int fits = ::EncodeValue(RecordOf(channel), value, m_image->IsValid(), m_unitsSetting, out);
-    if (fits != kValueFits) m_rangeOk = 0;
+    if (fits != kValueFits) {
+        if (m_rangeChannel < 0) {
+            m_rangeChannel = channel;
+            m_rangeValue = value;
+        }
+        m_rangeOk = 0;
+    }
     return fits == kValueFits ? 1 : 0;
 }
 

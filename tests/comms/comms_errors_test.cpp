@@ -13,6 +13,7 @@
 #include "suite/suite_config.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ SessionRecord FilledSession(std::uint8_t portIndex) {
 }
 
 TEST_F(CommsErrorsTest, InterfaceDevicePortTurnsTheSessionIntoTheDevicesLogger) {
+    vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);  // the configuration logs its misses here
     porttest::FakeSystem sys;
     sys.UsbTty("ttyUSB0", "1-1", "USB KEVTAR Interface", "ff", "00", "00");
     sys.UsbTty("ttyUSB1", "1-2", "Kevtarish Bridge", "ff", "00", "00");

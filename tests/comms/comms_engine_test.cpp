@@ -1,0 +1,538 @@
+// The step engine headless: the list each connection builds, how an error rewrites it and how
+// the exchange ends, steps that start nothing, cancelling, the port-open failure, the modem
+// reset before the port closes, the waits and the texts of the dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "comms/comms_errors.h"
+#include "comms_fakes.h"
+#include "platform/services.h"
+#include "suite/logger_type_table.h"
+#include "suite/suite_config.h"
+#include "suite/suite_config_record.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "support/fake_dialog_view.h"
+#include "support/scratch_folder.h"
+
+using namespace commstest;
+
+namespace {
+
+using Codes = std::vector<std::int32_t>;
+
+// The list up to its first STEP_END.
+Codes Head(const StepList& steps) {
+    Codes out;
+    for (std::int32_t code : steps) {
+        if (code == STEP_END) break;
+        out.push_back(code);
+    }
+    return out;
+}
+
+CommsSetup Conn(std::uint8_t type, std::uint8_t dialMode = 0, std::string pager = "") {
+    CommsSetup s;
+    s.connectionType = type;
+    s.dialMode = dialMode;
+    s.telephone = "555";
+    s.pager = std::move(pager);
+    s.modemInit = "AT&F";
+    s.portIndex = 2;
+    s.baudRate = 9600;
+    s.loggerType = 1;
+    return s;
+}
+
+// A request (by its recorded name and occurrence) that ends with a result other than success.
+struct Failure {
+    std::string request;
+    int occurrence;
+    int result;
+};
+
+class CommsEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words, 1100);
+        const std::pair<int, const char*> texts[] = {
+            {193, "sec"}, {194, "min"}, {861, "Cancelling"}, {862, "Nothing to cancel"}, {468, "Dialling"},
+        };
+        for (auto [n, t] : texts) words.SetWord(t, static_cast<int>(std::string(t).size()), n);
+        // Port words read "port <word> <port name>", link words "link <word>".
+        for (int w = 552; w <= 563; ++w) SetText(w, "port " + std::to_string(w) + " %s");
+        for (int w :
+             {564, 565, 566, 567, 568, 569, 570, 571, 572, 573, 574, 575, 576, 577, 760, 761, 767, 768})
+            SetText(w, "link " + std::to_string(w));
+        g_wordTable = &words;
+    }
+    void SetText(int number, const std::string& text) {
+        words.SetWord(text.c_str(), static_cast<int>(text.size()), number);
+    }
+    // The texts of the message boxes shown.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const auto& b : ui.Boxes()) texts.push_back(b.text);
+        return texts;
+    }
+    // The boxes that show these link results.
+    static std::vector<std::string> LinkTexts(const std::vector<int>& results) {
+        std::vector<std::string> texts;
+        for (int r : results) texts.push_back("link " + std::to_string(LinkResultWord(r)));
+        return texts;
+    }
+    void TearDown() override { g_wordTable = nullptr; }
+
+    // A session over the fake link, started.
+    ScriptedSession& Start(const CommsSetup& setup, Codes codes,
+                           const std::function<void(ScriptedSession&)>& prepare = {}) {
+        dlg = std::make_unique<ScriptedSession>(setup, std::move(codes));
+        auto owned = std::make_unique<FakeLink>();
+        link = owned.get();
+        dlg->fake = link;
+        dlg->AttachLink(std::move(owned), view);
+        if (prepare) prepare(*dlg);
+        dlg->OnInitDialog(view);
+        return *dlg;
+    }
+
+    // Ends every request as it starts, with the result of its rule (name and occurrence) or
+    // success, until the dialog ends. The calls made after the first failure are kept.
+    void RunToEnd(const std::vector<Failure>& failures = {}) {
+        std::map<std::string, int> seen;
+        for (int guard = 0; guard < 200 && !view.Ended(); ++guard) {
+            ASSERT_TRUE(link->busy) << "the exchange stopped with no request running";
+            const std::string last = link->calls.back();
+            const int n = ++seen[last];
+            int result = 0;
+            for (const Failure& f : failures)
+                if (f.request == last && f.occurrence == n) result = f.result;
+            if (result != 0 && failedAt < 0) failedAt = static_cast<int>(link->calls.size());
+            link->busy = false;
+            link->result = result;
+            dlg->OnSessionDone();
+        }
+        ASSERT_TRUE(view.Ended().has_value());
+    }
+    std::vector<std::string> CallsAfterFailure() const {
+        if (failedAt < 0) return {};
+        return {link->calls.begin() + failedAt, link->calls.end()};
+    }
+
+    CWordTable words;
+    vt::FakeUiServices ui;
+    vt::FakeClock clock;
+    vt::ScopedServices services{&clock, nullptr, &ui};
+    vt_test::FakeDialogView view = vt_test::FakeDialogView::FromTemplate("comms_dlg.xrc");
+    std::unique_ptr<ScriptedSession> dlg;
+    FakeLink* link = nullptr;
+    int failedAt = -1;
+};
+
+// ---- The list by connection ----
+
+struct ListCase {
+    const char* name;
+    CommsSetup setup;
+    Codes expected;
+    const char* firstRequest;
+};
+
+TEST_F(CommsEngine, ListOfEachConnection) {
+    const Codes session{40, 41};
+    const Codes tail{-6, -1, -2, -3, -4, 0};
+    const auto join = [](std::initializer_list<Codes> parts) {
+        Codes out;
+        for (const Codes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Codes closing{-6, -7, -2};
+    const ListCase cases[] = {
+        {"cable", Conn(1), session, "S40"},
+        {"type 4 has no generic steps", Conn(4), session, "S40"},
+        {"telephone, direct", Conn(0), join({tail, session, closing}), "escape"},
+        {"wake-up call", Conn(0, 1, "777"),
+         join({{-6, -1, -2, -9, -4, -8, -6, -7, -2, -10}, tail, session, closing}), "escape"},
+        {"page with a dialogue", Conn(0, 2, "12345"),
+         join({{-6, -1, -2, -9, -12, -11, 32, -6, -7, -2, -13}, tail, session, closing}), "escape"},
+        {"page without a dialogue", Conn(0, 2, "12A45"),
+         join({{-6, -1, -2, -9, -12, -11, -6, -7, -2, -13}, tail, session, closing}), "escape"},
+        {"modem link", Conn(5), join({tail, session, closing}), "escape"},
+        {"packet network", Conn(2), join({{20, 21, 22}, session, {20, 23, 24, 22}}), "padcall 555 0"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.setup, session);
+        EXPECT_EQ(Head(dlg->Steps()), c.expected);
+        EXPECT_EQ(dlg->Steps().back(), STEP_END);
+        EXPECT_EQ(link->calls.at(0), "open 2 9600 cr");
+        // Line settings are not requests: the first request follows them at once.
+        const auto first = std::find_if(link->calls.begin() + 1, link->calls.end(),
+                                        [](const std::string& s) { return s.rfind("line", 0) != 0; });
+        ASSERT_NE(first, link->calls.end());
+        EXPECT_EQ(*first, c.firstRequest);
+    }
+}
+
+TEST_F(CommsEngine, LongestListStillEndsInEndSteps) {
+    // A session that asks for more entries than the list has.
+    Start(Conn(0, 2, "12345"), Codes(200, 40));
+    EXPECT_EQ(dlg->Steps().back(), STEP_END);
+    EXPECT_EQ(std::count(dlg->Steps().begin(), dlg->Steps().end(), 40), kStepListSize - 1 - 17);
+}
+
+// ---- Errors: the rewritten list and the outcome ----
+
+struct ErrorCase {
+    const char* name;
+    CommsSetup setup;
+    std::vector<Failure> failures;
+    std::vector<std::string> after;  // calls from the failing request on
+    int ending;
+    std::vector<int> messages;
+    Codes replies;  // session steps whose reply was taken
+};
+
+TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
+    const std::vector<std::string> modemEnd{"escape", "hangup", "reset", "write ATZ", "close"};
+    const auto withFailing = [](std::string first, std::vector<std::string> rest) {
+        rest.insert(rest.begin(), std::move(first));
+        return rest;
+    };
+    const ErrorCase cases[] = {
+        {"wake-up call fails: not an error",
+         Conn(0, 1, "777"),
+         {{"dial 777 prefix  wait 0", 1, LINK_NO_CARRIER}},
+         {},
+         CCommsDlg::kIdOk,
+         {},
+         {40, 41}},
+        {"hang-up after the wake-up call fails: the session still runs",
+         Conn(0, 1, "777"),
+         {{"hangup", 1, LINK_MODEM_ERROR}},
+         {},
+         CCommsDlg::kIdOk,
+         {},
+         {40, 41}},
+        {"session step fails: hang-up steps, its message",
+         Conn(0, 1, "777"),
+         {{"S40", 1, LINK_TIMEOUT}},
+         withFailing("S40", modemEnd),
+         CCommsDlg::kIdCancel,
+         {LINK_TIMEOUT},
+         {40}},
+        {"closing hang-up fails: cleared, the line is hung up",
+         Conn(0, 1, "777"),
+         {{"hangup", 2, LINK_NO_CARRIER}},
+         {},
+         CCommsDlg::kIdOk,
+         {},
+         {40, 41}},
+        {"dial fails",
+         Conn(5),
+         {{"dial 555 prefix  wait 0", 1, LINK_NO_CARRIER}},
+         withFailing("dial 555 prefix  wait 0", modemEnd),
+         CCommsDlg::kIdCancel,
+         {LINK_NO_CARRIER},
+         {}},
+        {"a failure while hanging up keeps the first result",
+         Conn(5),
+         {{"S41", 1, LINK_CHECKSUM_ERROR}, {"hangup", 1, LINK_NO_CARRIER}},
+         withFailing("S41", modemEnd),
+         CCommsDlg::kIdCancel,
+         {LINK_CHECKSUM_ERROR},
+         {40, 41}},
+        {"packet network",
+         Conn(2),
+         {{"S40", 1, LINK_TIMEOUT}},
+         {"S40", "line 9600 cr code 1", "padrecall", "padclear", "close"},
+         CCommsDlg::kIdCancel,
+         {LINK_TIMEOUT},
+         {40}},
+        {"cable: straight to the end",
+         Conn(1),
+         {{"S40", 1, LINK_NAK}},
+         {"S40", "close"},
+         CCommsDlg::kIdCancel,
+         {LINK_NAK},
+         {40}},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.endings.clear();
+        ui.Clear();
+        failedAt = -1;
+        Start(c.setup, {40, 41});
+        RunToEnd(c.failures);
+        if (!c.after.empty()) {
+            ASSERT_GE(failedAt, 1);
+            failedAt -= 1;  // from the failing request itself
+            EXPECT_EQ(CallsAfterFailure(), c.after);
+        }
+        EXPECT_EQ(view.Ended(), c.ending);
+        EXPECT_EQ(Shown(), LinkTexts(c.messages));
+        // Every session step whose reply was taken, in order, ended before the failure.
+        Codes sessionReplies;
+        for (std::int32_t code : dlg->replies)
+            if (code >= STEP_SESSION_FIRST) sessionReplies.push_back(code);
+        EXPECT_EQ(sessionReplies, c.replies);
+        EXPECT_EQ(dlg->finished, c.ending == CCommsDlg::kIdOk ? 1 : 0);
+    }
+}
+
+TEST_F(CommsEngine, ErrorListsOfTheConnections) {
+    struct Case {
+        const char* name;
+        CommsSetup setup;
+        Codes listAfter;
+    };
+    const Case cases[] = {
+        {"modem", Conn(0), {-6, -7, -1}},
+        {"packet network", Conn(2), {20, 23, 24}},
+        {"cable", Conn(1), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.setup, {40, 41});
+        // Runs to the session's first step, then fails it.
+        while (link->calls.back() != "S40") {
+            link->busy = false;
+            dlg->OnSessionDone();
+        }
+        link->busy = false;
+        link->result = LINK_TIMEOUT;
+        dlg->OnSessionDone();
+        EXPECT_EQ(Head(dlg->Steps()), c.listAfter);
+        EXPECT_EQ(dlg->Result(), LINK_TIMEOUT);
+    }
+}
+
+// ---- Steps that start nothing ----
+
+TEST_F(CommsEngine, StepsThatStartNothingNeverStallTheExchange) {
+    // 41 is passed over by the session, 42 is a code the session does not handle, 31 a code
+    // marked as passed over, 1 a code without generic handling.
+    Start(Conn(5), {40, 41, 42, STEP_PASSED_OVER, 1, 43}, [](ScriptedSession& s) {
+        s.passOver = {41};
+        s.ignore = {42};
+    });
+    RunToEnd();
+    EXPECT_EQ(view.Ended(), CCommsDlg::kIdOk);
+    std::vector<std::string> session;
+    for (const std::string& c : link->calls)
+        if (c[0] == 'S') session.push_back(c);
+    EXPECT_EQ(session, (std::vector<std::string>{"S40", "S43"}));
+}
+
+TEST_F(CommsEngine, AnExchangeThatReadOrWroteNothingIsNoSuccess) {
+    Start(Conn(5), {40, 41}, [](ScriptedSession& s) { s.ignore = {40, 41}; });
+    RunToEnd();
+    EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
+    EXPECT_EQ(dlg->finished, 0);
+}
+
+// ---- Cancel ----
+
+TEST_F(CommsEngine, CancelEndsTheRunningRequestThroughTheErrorPath) {
+    ScriptedSession& s = Start(Conn(1), {40, 41});
+    s.OnCancel(view);
+    EXPECT_TRUE(link->cancelled);
+    EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "Cancelling");
+    EXPECT_FALSE(view.Ended()) << "cancel does not end the dialog itself";
+    link->busy = false;
+    link->result = LINK_CANCELLED;
+    s.OnSessionDone();
+    EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
+    EXPECT_EQ(Shown(), LinkTexts({LINK_CANCELLED}));
+}
+
+TEST_F(CommsEngine, CancelWithNoRequestRunningOnlySaysSo) {
+    ScriptedSession& s = Start(Conn(1), {40});
+    RunToEnd();
+    ASSERT_EQ(view.Ended(), CCommsDlg::kIdOk);
+    s.OnCancel(view);
+    EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "Nothing to cancel");
+    EXPECT_EQ(view.endings, std::vector<int>{CCommsDlg::kIdOk});
+    EXPECT_FALSE(link->cancelled);
+}
+
+TEST_F(CommsEngine, CancelBeforeTheSessionStartedDoesNothing) {
+    ScriptedSession s(Conn(1), {40});
+    auto owned = std::make_unique<FakeLink>();
+    FakeLink* l = owned.get();
+    s.AttachLink(std::move(owned), view);
+    s.OnCancel(view);
+    EXPECT_TRUE(l->calls.empty());
+    EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "");
+}
+
+// ---- Port ----
+
+TEST_F(CommsEngine, PortOpenFailureEndsBeforeAnyStep) {
+    dlg = std::make_unique<ScriptedSession>(Conn(0, 1, "777"), Codes{40});
+    auto owned = std::make_unique<FakeLink>();
+    link = owned.get();
+    link->openAnswer = -5;
+    dlg->AttachLink(std::move(owned), view);
+    EXPECT_EQ(dlg->StartSession(), -1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"port 552 COM3"}) << "port index 2 is COM3";
+    EXPECT_EQ(view.endings, std::vector<int>{CCommsDlg::kIdCancel});
+    EXPECT_EQ(link->calls, std::vector<std::string>{"open 2 9600 cr"});
+}
+
+TEST_F(CommsEngine, ModemResetGoesOutBeforeThePortCloses) {
+    struct Case {
+        const char* name;
+        CommsSetup setup;
+        std::vector<std::string> last;
+    };
+    const Case cases[] = {
+        {"modem", Conn(5), {"write ATZ", "close"}},
+        {"telephone", Conn(0), {"write ATZ", "close"}},
+        {"cable: no modem to reset", Conn(1), {"S40", "close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.endings.clear();
+        Start(c.setup, {40});
+        RunToEnd({{"S40", 1, LINK_TIMEOUT}});
+        const std::vector<std::string> last(link->calls.end() - 2, link->calls.end());
+        EXPECT_EQ(last, c.last);
+    }
+}
+
+// ---- Waits and dialling ----
+
+class CommsEngineConfigured : public CommsEngine {
+protected:
+    void SetUp() override {
+        CommsEngine::SetUp();
+        config = std::make_unique<CSuiteConfig>(ComPortSources{folder.Path().string(), "/nonexistent"});
+        g_suiteConfig = config.get();
+    }
+    void TearDown() override {
+        g_suiteConfig = nullptr;
+        CommsEngine::TearDown();
+    }
+    SuiteConfigRecord& Record() { return config->GetRecord(); }
+
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
+    std::unique_ptr<CSuiteConfig> config;
+};
+
+TEST_F(CommsEngineConfigured, WaitAfterTheWakeUpCallCountsFromTheDial) {
+    struct Case {
+        int waitStep, carrierWait, elapsed, expectedMs;
+    };
+    const Case cases[] = {
+        {60, 40, 10, 50000},   // the rest of the wait
+        {60, 40, 50, 0},       // past the carrier wait: taken off twice
+        {30, 20, 45, -40000},  // nothing left (the link waits 1 ms)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        Record().SetI32(SuiteConfigRecord::waitStepSeconds, c.waitStep);
+        Record().SetI32(SuiteConfigRecord::carrierWaitSeconds, c.carrierWait);
+        Start(Conn(0, 1, "777"), {40});
+        std::string wait;
+        for (int guard = 0; guard < 50 && wait.empty(); ++guard) {
+            const bool wake = link->calls.back().rfind("dial 777", 0) == 0;
+            if (wake) clock.Advance(c.elapsed * 1000);
+            link->busy = false;
+            dlg->OnSessionDone();
+            if (link->calls.back().rfind("wait ", 0) == 0) wait = link->calls.back();
+        }
+        EXPECT_EQ(wait, "wait " + std::to_string(c.expectedMs));
+    }
+}
+
+TEST_F(CommsEngineConfigured, DialTakesPrefixCarrierWaitAndSettleFromTheSetup) {
+    Record().SetText(SuiteConfigRecord::dialingPrefix, "9,");
+    Record().SetI32(SuiteConfigRecord::carrierWaitSeconds, 40);
+    Record().SetI32(SuiteConfigRecord::carrierWaitSecondsKind17, 55);
+    Record().SetU8(SuiteConfigRecord::modems.At(2, ModemDefinition::addLinePrefix, 1), 1);
+    struct Case {
+        const char* name;
+        CommsSetup setup;
+        std::uint8_t loggerType;
+        std::string dial;
+    };
+    const Case cases[] = {
+        {"telephone", Conn(0), 1, "dial 555 prefix 9, line wait 40"},
+        {"modem link: its own carrier wait", Conn(5), 1, "dial 555 prefix 9, line wait 55"},
+        {"a logger type that settles", Conn(0), 51, "dial 555 prefix 9, line wait 40 settle"},
+        {"wake-up call mode settles", Conn(0, 1, "777"), 1, "dial 555 prefix 9, line wait 40 settle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommsSetup setup = c.setup;
+        setup.loggerType = c.loggerType;
+        Start(setup, {40});
+        for (int guard = 0; guard < 50 && link->calls.back().rfind("dial 555", 0) != 0; ++guard) {
+            link->busy = false;
+            dlg->OnSessionDone();
+        }
+        EXPECT_EQ(link->calls.back(), c.dial);
+        EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "Dialling : 555");
+    }
+}
+
+// ---- Texts ----
+
+TEST_F(CommsEngine, TimeRemainingText) {
+    ScriptedSession& s = Start(Conn(1), {40});
+    const std::pair<int, const char*> cases[] = {
+        {0, ""},
+        {-5, ""},
+        {30, "30 sec"},
+        {60, "60 sec"},
+        {61, "1 min 1 sec"},
+        {900, "15 min 0 sec"},
+        {901, "15 min"},
+        {3599, "59 min"},
+    };
+    for (auto [seconds, text] : cases) {
+        s.SetTimeRemainingText(seconds);
+        EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), text) << seconds;
+    }
+}
+
+TEST_F(CommsEngine, TimeRemainingShownOnlyWhenItMovesEnough) {
+    ScriptedSession& s = Start(Conn(1), {40});
+    const std::pair<int, const char*> steps[] = {
+        {100, "1 min 40 sec"},
+        {102, "1 min 40 sec"},
+        {103, "1 min 43 sec"},
+        {50, "50 sec"},
+    };
+    for (auto [seconds, text] : steps) {
+        s.OnTimeRemaining(seconds);
+        EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), text) << seconds;
+    }
+    // The end of a request clears it.
+    link->busy = false;
+    s.OnSessionDone();
+    EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), "");
+}
+
+TEST_F(CommsEngine, PortLineNamesPortBaudAndLoggerType) {
+    words.SetWord("Type one", 8, FindLoggerTypeRow(1).nameWord);
+    ScriptedSession& s = Start(Conn(1), {40});
+    EXPECT_EQ(view.GetText(CCommsDlg::kPortLine), "Comm 3 - 9600 (Type one)");
+    s.OnBaudRateChanged(115200);
+    EXPECT_EQ(view.GetText(CCommsDlg::kPortLine), "Comm 3 - 115200 (Type one)");
+}
+
+TEST(CommsTables, LoggerTypeChannelCountAndLinkKind) {
+    const std::pair<int, int> counts[] = {{3, 7},  {50, 7}, {4, 1},  {71, 1}, {10, 16}, {62, 16},
+                                          {12, 4}, {15, 4}, {84, 4}, {1, 2},  {255, 2}, {11, 2}};
+    for (auto [type, count] : counts)
+        EXPECT_EQ(LoggerTypeChannelCount(static_cast<std::uint8_t>(type)), count) << type;
+    const std::pair<int, int> kinds[] = {{0, 0}, {1, 1}, {2, 8}, {3, 1}, {5, 17}, {7, 1}};
+    for (auto [type, kind] : kinds)
+        EXPECT_EQ(LinkKindOfConnection(static_cast<std::uint8_t>(type)), kind) << type;
+}
+
+}  // namespace
