@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ struct FontSpec {
     const char* face;
     int height;
     bool bold;
+};
+
+// A column of a report list: its header text and width in pixels.
+struct ListColumn {
+    std::string header;
+    int width = 0;
 };
 
 struct ControlRect {
@@ -71,6 +78,15 @@ public:
     // -1 selects nothing; an index outside the items is ignored.
     virtual void SetSelection(int control, int index) = 0;
     virtual int GetSelection(int control) const = 0;
+
+    // Report lists: the columns replace the list's earlier ones; column 0 holds the item's
+    // text, the others are set per row. Views without report lists ignore them.
+    virtual void SetColumns(int /*control*/, std::span<const ListColumn> /*columns*/) {}
+    virtual void SetItemColumnText(int /*control*/, int /*index*/, int /*column*/,
+                                   std::string_view /*text*/) {}
+    virtual std::string GetItemColumnText(int control, int index, int column) const {
+        return column == 0 ? GetItemText(control, index) : std::string();
+    }
 
     virtual void SetFocus(int control) = 0;
     virtual void SetDefaultButton(int control) = 0;

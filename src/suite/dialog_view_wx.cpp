@@ -313,6 +313,30 @@ int CDialogViewWx::GetSelection(int control) const {
     return -1;
 }
 
+void CDialogViewWx::SetColumns(int control, std::span<const ListColumn> columns) {
+    auto* list = dynamic_cast<wxListCtrl*>(Control(control));
+    if (list == nullptr) return;
+    list->DeleteAllColumns();
+    for (const ListColumn& column : columns)
+        list->AppendColumn(ToWx(column.header), wxLIST_FORMAT_LEFT, column.width);
+}
+
+void CDialogViewWx::SetItemColumnText(int control, int index, int column, std::string_view text) {
+    auto* list = dynamic_cast<wxListCtrl*>(Control(control));
+    if (list == nullptr || index < 0 || index >= list->GetItemCount() || column < 0 ||
+        column >= list->GetColumnCount())
+        return;
+    list->SetItem(index, column, ToWx(text));
+}
+
+std::string CDialogViewWx::GetItemColumnText(int control, int index, int column) const {
+    auto* list = dynamic_cast<wxListCtrl*>(Control(control));
+    if (list == nullptr || index < 0 || index >= list->GetItemCount() || column < 0 ||
+        column >= list->GetColumnCount())
+        return {};
+    return FromWx(list->GetItemText(index, column));
+}
+
 void CDialogViewWx::SetFocus(int control) {
     if (wxWindow* w = Control(control)) w->SetFocus();
 }

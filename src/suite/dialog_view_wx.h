@@ -66,6 +66,9 @@ public:
     void SetItemColour(int control, int index, Rgb colour) override;
     void SetSelection(int control, int index) override;
     int GetSelection(int control) const override;
+    void SetColumns(int control, std::span<const ListColumn> columns) override;
+    void SetItemColumnText(int control, int index, int column, std::string_view text) override;
+    std::string GetItemColumnText(int control, int index, int column) const override;
     void SetFocus(int control) override;
     void SetDefaultButton(int control) override;
     void SetLinkTarget(int control, std::string_view url) override;

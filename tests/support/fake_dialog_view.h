@@ -29,6 +29,7 @@ public:
         int image = -1;
         std::intptr_t data = 0;
         vt::Rgb colour{};
+        std::map<int, std::string> cells;  // columns 1 and on
     };
     struct Control {
         std::string xrcClass;
@@ -40,6 +41,7 @@ public:
         std::vector<Item> items;
         int selection = -1;
         std::string link;
+        std::vector<vt::ListColumn> columns;
     };
 
     // The controls of res/<xrcFile>.
@@ -115,7 +117,7 @@ public:
     }
     int AddItem(int control, std::string_view text, int image, std::intptr_t data) override {
         auto& items = At(control).items;
-        items.push_back({std::string(text), image, data, {}});
+        items.push_back({std::string(text), image, data, {}, {}});
         return static_cast<int>(items.size()) - 1;
     }
     int GetItemCount(int control) const override { return static_cast<int>(At(control).items.size()); }
@@ -134,6 +136,24 @@ public:
         if (index == -1 || ItemAt(control, index) != nullptr) At(control).selection = index;
     }
     int GetSelection(int control) const override { return At(control).selection; }
+    void SetColumns(int control, std::span<const vt::ListColumn> columns) override {
+        At(control).columns.assign(columns.begin(), columns.end());
+    }
+    void SetItemColumnText(int control, int index, int column, std::string_view text) override {
+        auto* item = const_cast<Item*>(ItemAt(control, index));
+        if (item == nullptr) return;
+        if (column == 0)
+            item->text = text;
+        else
+            item->cells[column] = text;
+    }
+    std::string GetItemColumnText(int control, int index, int column) const override {
+        const auto* item = ItemAt(control, index);
+        if (item == nullptr) return {};
+        if (column == 0) return item->text;
+        auto found = item->cells.find(column);
+        return found == item->cells.end() ? std::string() : found->second;
+    }
     void SetFocus(int control) override {
         At(control);
         focus = control;

@@ -1,0 +1,63 @@
+// The levels page of the alarm editor (a row per channel that can alarm: upper, lower and
+// minimum-night level and rate of change, in display units) and the dialog that edits one
+// channel's levels.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "suite/dialog_logic.h"
+
+class CAlarmConfig;
+
+// Template 139: list 1023; a double-click edits the channel of the chosen row.
+class CAlarmLevelsPage final : public vt::CDialogLogic {
+public:
+    enum : int { kList = 1023 };
+    static constexpr int kRowImage = 62;
+
+    // `editChannel` runs the level dialog for a channel and answers its result.
+    CAlarmLevelsPage(CAlarmConfig& model, std::function<int(int)> editChannel = {});
+
+    const char* TemplateName() const override { return "dialog139"; }
+    bool OnInitDialog(vt::IDialogView& view) override;
+    void OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) override;
+    void OnOK(vt::IDialogView&) override {}
+    void OnCancel(vt::IDialogView&) override {}
+
+    void FillList(vt::IDialogView& view);
+
+private:
+    CAlarmConfig& model_;
+    std::function<int(int)> editChannel_;
+};
+
+// Template 190: one channel's levels and rate of change.
+class CAlarmLevelDlg final : public vt::CDialogLogic {
+public:
+    enum : int { kGroup = 1027, kUpperEdit = 1028, kLowerEdit = 1025, kNightEdit = 1026, kRateEdit = 1029 };
+    static constexpr int kTitleWord = 897;
+    static constexpr int kGroupWord = 321;
+    static constexpr int kMessageWord = 548;
+    static constexpr float kLimit = 1e8f;
+
+    // `onAccepted` refreshes the levels page after OK stored the values.
+    CAlarmLevelDlg(CAlarmConfig& model, int channel, std::function<void()> onAccepted = {});
+
+    const char* TemplateName() const override { return "dialog190"; }
+    std::span<const vt::ControlWord> ControlWords() const override;
+    int DoModal(void* owner);
+
+    bool OnInitDialog(vt::IDialogView& view) override;
+    void OnOK(vt::IDialogView& view) override;
+
+private:
+    // Checks one edit into its working value; a refused text puts the old value back and
+    // shows the message. False when refused.
+    bool Check(vt::IDialogView& view, int field);
+
+    CAlarmConfig& model_;
+    int channel_;
+    std::function<void()> onAccepted_;
+    std::array<float, 4> values_{};  // upper, lower, minimum night, rate of change
+};

@@ -1,0 +1,38 @@
+// Dialog 233: the suite's phone book, all 200 rows, from which the telephone number dialog
+// takes a number. OK takes the first text of the chosen row; without a chosen row OK does
+// nothing, so a number already typed is not replaced by an empty one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "suite/dialog_logic.h"
+
+class CPhoneBook;
+
+class CPhoneBookDlg final : public vt::CDialogLogic {
+public:
+    enum : int { kList = 1153 };
+    static constexpr int kTitleWord = 602;
+    static constexpr int kFirstColumnWord = 505;
+    static constexpr int kSecondColumnWord = 117;
+    static constexpr int kRowImage = 74;
+
+    // Reads the phone book of `dataFolder` (null: the configuration's data folder) at once.
+    explicit CPhoneBookDlg(const char* dataFolder = nullptr);
+    ~CPhoneBookDlg() override;
+
+    const char* TemplateName() const override { return "dialog233"; }
+    std::span<const vt::ControlWord> ControlWords() const override;
+
+    int DoModal(void* owner);
+    // After IDOK: the chosen row's first text.
+    const std::string& GetResult() const { return result_; }
+
+    bool OnInitDialog(vt::IDialogView& view) override;
+    void OnOK(vt::IDialogView& view) override;
+
+private:
+    std::unique_ptr<CPhoneBook> book_;
+    std::string result_;
+};
