@@ -3,7 +3,6 @@
 #include "editor/editor_words.h"
 #include "logger/alarm_profiles.h"
 
-
 namespace {
 
 // Set after the link controls are filled.
