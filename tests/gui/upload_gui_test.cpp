@@ -39,16 +39,6 @@ protected:
     }
     void TearDown() override { g_wordTable = nullptr; }
 
-    template <typename F>
-    bool PumpUntil(F done, int maxMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vt_test::PumpEvents(1);
-        }
-        return true;
-    }
-
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     CWordTable words;
     vt::FakeUiServices ui;
@@ -73,9 +63,10 @@ TEST_F(UploadGui, UploadThroughTheDialogWithScreenshot) {
     EXPECT_EQ(view.Dialog()->GetTitle(), "word 843");
     EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "word 479");
     // Once the first block goes out the status names it.
-    ASSERT_TRUE(PumpUntil([&] { return view.GetText(CCommsDlg::kStatus) != "word 479"; }, 30000));
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return view.GetText(CCommsDlg::kStatus) != "word 479"; }, 30000));
     vt_test::SmokeTestDialog(view.Dialog(), "res/comms_dlg.xrc", "upload_dlg");
-    ASSERT_TRUE(PumpUntil([&] { return view.EndedWith().has_value(); }, 90000)) << "the upload did not end";
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return view.EndedWith().has_value(); }, 90000))
+        << "the upload did not end";
     EXPECT_EQ(view.EndedWith(), CCommsDlg::kIdOk);
     EXPECT_TRUE(ui.Boxes().empty());
     EXPECT_GT(dlg.WritesDone(), 0);
