@@ -25,11 +25,7 @@ namespace {
 class CommsGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words, 1200);
-        for (int n = 1; n < 1200; ++n) {
-            const std::string text = "word " + std::to_string(n);
-            words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
-        }
+        vt_test::NumberedWordTable(words, 1200);
         g_wordTable = &words;
         std::filesystem::create_directory(folder / "ports");
         record.connectionType = 1;
