@@ -25,11 +25,7 @@ namespace {
 class CommsGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words, 1200);
-        for (int n = 1; n < 1200; ++n) {
-            const std::string text = "word " + std::to_string(n);
-            words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
-        }
+        vt_test::NumberedWordTable(words, 1200);
         g_wordTable = &words;
         std::filesystem::create_directory(folder / "ports");
         record.connectionType = 1;
@@ -40,17 +36,6 @@ protected:
         options.levels = options.comments = options.alarmEntries = 0;
     }
     void TearDown() override { g_wordTable = nullptr; }
-
-    // Pumps events until `done` or maxMs.
-    template <typename F>
-    bool PumpUntil(F done, int maxMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vt_test::PumpEvents(1);
-        }
-        return true;
-    }
 
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     CWordTable words;
@@ -88,7 +73,8 @@ TEST_F(CommsGui, DownloadThroughTheDialogWithScreenshot) {
     EXPECT_EQ(view.Dialog()->GetTitle(), "word 842");
     vt_test::SmokeTestDialog(view.Dialog(), "res/comms_dlg.xrc", "comms_dlg");
 
-    ASSERT_TRUE(PumpUntil([&] { return view.EndedWith().has_value(); }, 60000)) << "the download did not end";
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return view.EndedWith().has_value(); }, 60000))
+        << "the download did not end";
     EXPECT_EQ(view.EndedWith(), CCommsDlg::kIdOk);
     EXPECT_TRUE(ui.Boxes().empty());
     EXPECT_EQ(model.GetLoggerType(), 1);

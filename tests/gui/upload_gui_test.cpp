@@ -25,11 +25,7 @@ namespace {
 class UploadGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words, 1200);
-        for (int n = 1; n < 1200; ++n) {
-            const std::string text = "word " + std::to_string(n);
-            words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
-        }
+        vt_test::NumberedWordTable(words, 1200);
         g_wordTable = &words;
         std::filesystem::create_directory(folder / "ports");
         record.connectionType = 1;
@@ -38,16 +34,6 @@ protected:
         record.crMode = 1;
     }
     void TearDown() override { g_wordTable = nullptr; }
-
-    template <typename F>
-    bool PumpUntil(F done, int maxMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            vt_test::PumpEvents(1);
-        }
-        return true;
-    }
 
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     CWordTable words;
@@ -73,9 +59,10 @@ TEST_F(UploadGui, UploadThroughTheDialogWithScreenshot) {
     EXPECT_EQ(view.Dialog()->GetTitle(), "word 843");
     EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "word 479");
     // Once the first block goes out the status names it.
-    ASSERT_TRUE(PumpUntil([&] { return view.GetText(CCommsDlg::kStatus) != "word 479"; }, 30000));
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return view.GetText(CCommsDlg::kStatus) != "word 479"; }, 30000));
     vt_test::SmokeTestDialog(view.Dialog(), "res/comms_dlg.xrc", "upload_dlg");
-    ASSERT_TRUE(PumpUntil([&] { return view.EndedWith().has_value(); }, 90000)) << "the upload did not end";
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return view.EndedWith().has_value(); }, 90000))
+        << "the upload did not end";
     EXPECT_EQ(view.EndedWith(), CCommsDlg::kIdOk);
     EXPECT_TRUE(ui.Boxes().empty());
     EXPECT_GT(dlg.WritesDone(), 0);

@@ -86,4 +86,14 @@ inline void SizeEmptyTable(CWordTable& table, int count) {
     table.LoadWordFiles(lists);
 }
 
+// Sizes `table` to `count` words where word n reads "word n", so a test sees which word a
+// control or message was given.
+inline void NumberedWordTable(CWordTable& table, int count) {
+    SizeEmptyTable(table, count);
+    for (int n = 1; n < count; ++n) {
+        const std::string text = "word " + std::to_string(n);
+        table.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+    }
+}
+
 }  // namespace vt_test

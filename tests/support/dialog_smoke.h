@@ -17,6 +17,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ inline void PumpEvents(int rounds = 10) {
         wxYield();
         wxMilliSleep(10);
     }
+}
+
+// Pumps events until `done` answers true or `maxMs` milliseconds have passed; answers `done`'s
+// last answer.
+template <typename F>
+bool PumpUntil(F done, int maxMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        PumpEvents(1);
+    }
+    return true;
 }
 
 // Saves what the screen shows of `window` as build/screens/<name>.png.
