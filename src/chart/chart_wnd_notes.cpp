@@ -1,6 +1,8 @@
 // Levels, markers, notes and bands of the front series: drawing, hit tests, dragging.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
@@ -11,6 +13,42 @@ int16_t Short(int32_t v) {
 }
 bool Holds(int l, int t, int r, int b, int x, int y) {
     return x >= l && x <= r && y >= t && y <= b;
+}
+
+// A level or marker label stands on one side of its line: above or below a level, left or
+// right of a marker. Across the line it covers one span on either side; along the line the
+// same span on both.
+struct LabelSides {
+    uint8_t& onFirstSide;  // above a level, left of a marker
+    int16_t firstStart, firstEnd, secondStart, secondEnd;
+
+    // The span across the line on the side the label stands on.
+    std::pair<int32_t, int32_t> Span() const {
+        return onFirstSide == 1 ? std::pair<int32_t, int32_t>{firstStart, firstEnd}
+                                : std::pair<int32_t, int32_t>{secondStart, secondEnd};
+    }
+};
+
+LabelSides SidesOf(ChartLevel& l) {
+    return {l.labelAbove, l.aboveTop, l.aboveBottom, l.belowTop, l.belowBottom};
+}
+
+LabelSides SidesOf(ChartMarker& m) {
+    return {m.labelLeftSide, m.leftLeft, m.leftRight, m.rightLeft, m.rightRight};
+}
+
+// One drag step of a label's band. Along the line the band follows the mouse, held where it
+// was grabbed; across the line it flips to the other side once the mouse passes its edge on
+// that side, and the label with it.
+void DragLabel(LabelSides sides, int along, int grab, int32_t& alongStart, int32_t& alongEnd, int across,
+               int32_t& acrossStart, int32_t& acrossEnd) {
+    int32_t length = alongEnd - alongStart;
+    alongStart = along - grab;
+    alongEnd = alongStart + length;
+    bool flip = sides.onFirstSide == 1 ? across > acrossEnd : across < acrossStart;
+    if (!flip) return;
+    sides.onFirstSide = sides.onFirstSide == 1 ? 0 : 1;
+    std::tie(acrossStart, acrossEnd) = sides.Span();
 }
 }  // namespace
 
@@ -247,28 +285,24 @@ int CChartWnd::HitLabel(int px, int py) {
         found = index;
     };
     for (int i = 0; i < 7; ++i) {
-        const ChartLevel& l = d.levels[i];
+        ChartLevel& l = d.levels[i];
         if (!l.on || !l.text) continue;
-        if (l.labelAbove == 1)
-            take(i, l.labelLeft, l.aboveTop, l.labelRight, l.aboveBottom);
-        else
-            take(i, l.labelLeft, l.belowTop, l.labelRight, l.belowBottom);
+        auto [top, bottom] = SidesOf(l).Span();
+        take(i, l.labelLeft, top, l.labelRight, bottom);
     }
     for (int i = 0; i < 4; ++i) {
-        const ChartMarker& m = d.markers[i];
+        ChartMarker& m = d.markers[i];
         if (!m.on || !m.text) continue;
-        if (m.labelLeftSide == 1)
-            take(7 + i, m.leftLeft, m.labelTop, m.leftRight, m.labelBottom);
-        else
-            take(7 + i, m.rightLeft, m.labelTop, m.rightRight, m.labelBottom);
+        auto [left, right] = SidesOf(m).Span();
+        take(7 + i, left, m.labelTop, right, m.labelBottom);
     }
     return found;
 }
 
 void CChartWnd::DragStep(int px, int py) {
-    int w = bandX1_ - bandX0_, h = bandY1_ - bandY0_;
     if (mouseMode_ == vt::ChartMouseMode::NoteDrag) {
         if (!hitNote_) return;
+        int w = bandX1_ - bandX0_, h = bandY1_ - bandY0_;
         if (!hitNote_->lockHorizontal) bandX0_ = px - grabX_, bandX1_ = bandX0_ + w;
         if (!hitNote_->lockVertical) bandY0_ = py - grabY_, bandY1_ = bandY0_ + h;
         return;
@@ -276,33 +310,11 @@ void CChartWnd::DragStep(int px, int py) {
     int front = FrontSlot();
     if (front < 0) return;
     ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
-    if (hitIndex_ >= 0 && hitIndex_ < 7) {
-        ChartLevel& l = d.levels[hitIndex_];
-        bandX0_ = px - grabX_;
-        bandX1_ = bandX0_ + w;
-        if (py < bandY0_ && l.labelAbove != 1) {
-            l.labelAbove = 1;
-            bandY0_ = l.aboveTop;
-            bandY1_ = l.aboveBottom;
-        } else if (py > bandY1_ && l.labelAbove == 1) {
-            l.labelAbove = 0;
-            bandY0_ = l.belowTop;
-            bandY1_ = l.belowBottom;
-        }
-    } else if (hitIndex_ >= 7 && hitIndex_ < 11) {
-        ChartMarker& m = d.markers[hitIndex_ - 7];
-        bandY0_ = py - grabY_;
-        bandY1_ = bandY0_ + h;
-        if (px < bandX0_ && m.labelLeftSide != 1) {
-            m.labelLeftSide = 1;
-            bandX0_ = m.leftLeft;
-            bandX1_ = m.leftRight;
-        } else if (px > bandX1_ && m.labelLeftSide == 1) {
-            m.labelLeftSide = 0;
-            bandX0_ = m.rightLeft;
-            bandX1_ = m.rightRight;
-        }
-    }
+    // A level's line runs across the plot, a marker's up it.
+    if (hitIndex_ >= 0 && hitIndex_ < 7)
+        DragLabel(SidesOf(d.levels[hitIndex_]), px, grabX_, bandX0_, bandX1_, py, bandY0_, bandY1_);
+    else if (hitIndex_ >= 7 && hitIndex_ < 11)
+        DragLabel(SidesOf(d.markers[hitIndex_ - 7]), py, grabY_, bandY0_, bandY1_, px, bandX0_, bandX1_);
 }
 
 void CChartWnd::DropNote() {

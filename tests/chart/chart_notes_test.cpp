@@ -341,6 +341,79 @@ TEST(ChartMarkers, LineAtTheXAndVerticalLabel) {
     EXPECT_EQ(m.labelTop, m.labelBottom - w - 2);
 }
 
+TEST(ChartLabels, DraggedLabelFollowsAlongItsLineAndFlipsAcrossIt) {
+    // A level's label follows the mouse across the plot and flips above and below its line; a
+    // marker's follows it up and down and flips left and right.
+    for (bool level : {true, false}) {
+        SCOPED_TRACE(level ? "level" : "marker");
+        Fixture f(0, 1);
+        ChartSeriesData& d = *f.Front()->data;
+        ChartLevel& l = d.levels[1];
+        ChartMarker& m = d.markers[0];
+        if (level) {
+            l.on = 1;
+            l.value = 4.0f;
+            l.text = DuplicateString("upper");
+            l.labelAbove = 0;
+        } else {
+            m.on = 1;
+            m.x = f.X(12);
+            m.labelOffset = 100;
+            m.text = DuplicateString("valve");
+            m.labelLeftSide = 0;
+        }
+        f.chart->RefreshSeries(0, 1, 1);
+        // The label's spans: along its line, and across it on the first side (above, left) and
+        // on the second (below, right).
+        struct Spans {
+            int alongStart, alongEnd, firstStart, firstEnd, secondStart, secondEnd;
+        };
+        const Spans s =
+            level ? Spans{l.labelLeft, l.labelRight, l.aboveTop, l.aboveBottom, l.belowTop, l.belowBottom}
+                  : Spans{m.labelTop, m.labelBottom, m.leftLeft, m.leftRight, m.rightLeft, m.rightRight};
+        auto onFirstSide = [&] { return (level ? l.labelAbove : m.labelLeftSide) == 1; };
+        auto move = [&](int along, int across) {
+            if (level)
+                f.chart->OnMouseMove(along, across);
+            else
+                f.chart->OnMouseMove(across, along);
+        };
+        auto band = [&] {
+            ChartRect b = f.chart->BandRect();
+            return level ? Spans{b.left, b.right, b.top, b.bottom, 0, 0}
+                         : Spans{b.top, b.bottom, b.left, b.right, 0, 0};
+        };
+        int grab = s.alongStart + 3;
+        if (level)
+            f.chart->OnLButtonDown(grab, s.secondStart + 3);
+        else
+            f.chart->OnLButtonDown(s.secondStart + 3, grab);
+        ASSERT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::LabelDrag);
+
+        move(grab + 6, s.secondEnd - 1);
+        EXPECT_FALSE(onFirstSide()) << "a move inside the band does not flip";
+        EXPECT_EQ(band().alongStart, s.alongStart + 6);
+        EXPECT_EQ(band().alongEnd, s.alongEnd + 6);
+        EXPECT_EQ(band().firstStart, s.secondStart);
+        EXPECT_EQ(band().firstEnd, s.secondEnd);
+
+        move(grab + 6, s.secondStart - 1);
+        EXPECT_TRUE(onFirstSide()) << "past the band's edge on the first side";
+        EXPECT_EQ(band().firstStart, s.firstStart);
+        EXPECT_EQ(band().firstEnd, s.firstEnd);
+        EXPECT_EQ(band().alongStart, s.alongStart + 6);
+
+        move(grab, s.firstStart - 5);
+        EXPECT_TRUE(onFirstSide()) << "moving on towards the first side keeps it there";
+
+        move(grab, s.firstEnd + 1);
+        EXPECT_FALSE(onFirstSide()) << "past the band's edge on the second side";
+        EXPECT_EQ(band().firstStart, s.secondStart);
+        EXPECT_EQ(band().firstEnd, s.secondEnd);
+        EXPECT_EQ(band().alongStart, s.alongStart);
+    }
+}
+
 TEST(ChartBands, FillOverlappingIntervalsOfTheFrontSeries) {
     struct Bands : CChartWnd {
         using CChartWnd::CChartWnd;
