@@ -166,50 +166,50 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     sy *= depth;
     bool isFront = slot == FrontSlot();
     double fullRange = static_cast<double>(V->fullMax) - V->fullMin;
-    for (ChartNote* n = d.notes; n; n = n->next) {
-        if (!n->text) continue;
-        bool visible = (n->anchorX >= visXMin_ && n->anchorX <= visXMax_) ||
-                       (n->labelX >= visXMin_ && n->labelX <= visXMax_);
+    for (ChartNote& n : d.notes) {
+        if (!n.text) continue;
+        bool visible = (n.anchorX >= visXMin_ && n.anchorX <= visXMax_) ||
+                       (n.labelX >= visXMin_ && n.labelX <= visXMax_);
         // The anchor must be one of the series' points; one outside them is not drawn.
-        int64_t point = d.xStep != 0 ? (static_cast<int64_t>(n->anchorX) - d.xStart) / d.xStep : -1;
+        int64_t point = d.xStep != 0 ? (static_cast<int64_t>(n.anchorX) - d.xStart) / d.xStep : -1;
         if (!visible || point < 0 || point >= d.count) {
-            n->left = n->right = n->top = n->bottom = -1;
+            n.left = n.right = n.top = n.bottom = -1;
             continue;
         }
-        c->SelectFont(n->vertical ? annFontV_ : annFontH_);
-        int colour = n->colour == -1 ? ColourOf(slot) : n->colour;
-        int32_t a = vt::ToPixel(plot_.left + (static_cast<double>(n->anchorX) - visXMin_) * ppu + sx);
+        c->SelectFont(n.vertical ? annFontV_ : annFontH_);
+        int colour = n.colour == -1 ? ColourOf(slot) : n.colour;
+        int32_t a = vt::ToPixel(plot_.left + (static_cast<double>(n.anchorX) - visXMin_) * ppu + sx);
         int32_t ar = RowOf(*V, d.values[point], sy);
-        if (n->labelValue > V->fullMax) n->labelValue = static_cast<float>(V->fullMax - fullRange * 0.1);
-        if (n->labelValue < V->fullMin) n->labelValue = static_cast<float>(V->fullMin + fullRange * 0.1);
-        int32_t b = vt::ToPixel(plot_.left + (static_cast<double>(n->labelX) - visXMin_) * ppu + sx);
-        int32_t r = RowOf(*V, n->labelValue, sy);
-        ChartRect sz = c->GetTextSize(n->text);
+        if (n.labelValue > V->fullMax) n.labelValue = static_cast<float>(V->fullMax - fullRange * 0.1);
+        if (n.labelValue < V->fullMin) n.labelValue = static_cast<float>(V->fullMin + fullRange * 0.1);
+        int32_t b = vt::ToPixel(plot_.left + (static_cast<double>(n.labelX) - visXMin_) * ppu + sx);
+        int32_t r = RowOf(*V, n.labelValue, sy);
+        ChartRect sz = c->GetTextSize(n.text);
         int w = sz.right, h = sz.bottom;
-        if (n->showLeader == 1) {
+        if (n.showLeader == 1) {
             ChartPoint p[10] = {
                 {a, ar - 3}, {a + 3, ar}, {a - 3, ar}, {a, ar - 3}, {a, ar + 3},
                 {a + 3, ar}, {a - 3, ar}, {a, ar + 3}, {a, ar},     {b, r < ar ? r + h + 1 : r - 1}};
             DrawPolyVga(c, 10, p, kPenSolid, colour, colour, 0, 1, 0);
         }
-        if (n->vertical) {
-            n->left = Short(b - h / 2 - 1);
-            n->right = Short(b + h / 2 + 1);
-            n->top = Short(r - w - 1);
-            n->bottom = Short(r + 1);
+        if (n.vertical) {
+            n.left = Short(b - h / 2 - 1);
+            n.right = Short(b + h / 2 + 1);
+            n.top = Short(r - w - 1);
+            n.bottom = Short(r + 1);
         } else {
-            n->left = Short(b - w / 2 - 1);
-            n->right = Short(b + w / 2 + 1);
-            n->top = Short(r - 1);
-            n->bottom = Short(r + h + 1);
+            n.left = Short(b - w / 2 - 1);
+            n.right = Short(b + w / 2 + 1);
+            n.top = Short(r - 1);
+            n.bottom = Short(r + h + 1);
         }
-        if (n->showLeader == 1 || isFront) {
-            int tx = n->vertical ? b - h / 2 : b - w / 2;
+        if (n.showLeader == 1 || isFront) {
+            int tx = n.vertical ? b - h / 2 : b - w / 2;
             c->SetPen(CChartCanvas::VgaColour(15), 1);
             static constexpr int kHalo[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-            for (const auto& o : kHalo) c->DrawLabel(tx + o[0], r + o[1], n->text, false);
+            for (const auto& o : kHalo) c->DrawLabel(tx + o[0], r + o[1], n.text, false);
             c->SetPen(CChartCanvas::VgaColour(colour), 1);
-            c->DrawLabel(tx, r, n->text, false);
+            c->DrawLabel(tx, r, n.text, false);
         }
     }
     if (threeD_) c->SetClip(saved);
@@ -234,14 +234,14 @@ void CChartWnd::DrawBands(const ChartRect& update) {
     double ppu = span != 0 ? (plot_.right - plot_.left) / span : 0.0;
     int32_t tdx = vt::TruncToInt32(threeDx_);
     for (int cls = 0; cls < 16; ++cls)
-        for (const ChartBand* b = d.bands[cls]; b; b = b->next) {
-            if (b->lastX < visXMin_ || b->firstX > visXMax_) continue;
-            int32_t L = vt::ToPixel(
-                plot_.left + tdx +
-                std::trunc(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_))));
+        for (const ChartBand& b : d.bands[static_cast<size_t>(cls)]) {
+            if (b.lastX < visXMin_ || b.firstX > visXMax_) continue;
+            int32_t L =
+                vt::ToPixel(plot_.left + tdx +
+                            std::trunc(ppu * (std::max(b.firstX, visXMin_) - static_cast<double>(visXMin_))));
             int32_t R =
                 vt::ToPixel(plot_.left + tdx +
-                            std::trunc(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_))));
+                            std::trunc(ppu * (std::min(b.lastX, visXMax_) - static_cast<double>(visXMin_))));
             L = std::max(L, update.left);
             R = std::min(R, update.right);
             if (L < R) FillBand(cls, L, update.top, R, update.bottom);
@@ -251,18 +251,19 @@ void CChartWnd::DrawBands(const ChartRect& update) {
 int CChartWnd::HitNote(int px, int py) {
     ChartSeriesView* V = FrontView();
     if (notes_ != 1 || !V || V->hidden) return 0;
-    int pos = 1;
-    for (ChartNote* n = slots_[static_cast<size_t>(FrontSlot())]->data->notes; n; n = n->next, ++pos) {
-        if (n->left == -1 && n->right == -1) continue;
-        if (!Holds(n->left, n->top, n->right, n->bottom, px, py)) continue;
-        bandX0_ = n->left;
-        bandY0_ = n->top;
-        bandX1_ = n->right;
-        bandY1_ = n->bottom;
-        grabX_ = px - n->left;
-        grabY_ = py - n->top;
+    int pos = 0;
+    for (ChartNote& n : slots_[static_cast<size_t>(FrontSlot())]->data->notes) {
+        ++pos;
+        bool drawn = n.left != -1 || n.right != -1;
+        if (!drawn || !Holds(n.left, n.top, n.right, n.bottom, px, py)) continue;
+        bandX0_ = n.left;
+        bandY0_ = n.top;
+        bandX1_ = n.right;
+        bandY1_ = n.bottom;
+        grabX_ = px - n.left;
+        grabY_ = py - n.top;
         hitIndex_ = pos;
-        hitNote_ = n;
+        hitNote_ = &n;
         return pos;
     }
     return 0;
@@ -348,13 +349,11 @@ void CChartWnd::DeleteNote() {
     int front = FrontSlot();
     if (front < 0 || !hitNote_) return;
     ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
-    for (ChartNote** p = &d.notes; *p; p = &(*p)->next) {
-        if (*p != hitNote_) continue;
-        ChartNote* n = *p;
-        *p = n->next;
-        delete[] n->text;
-        delete n;
-        break;
+    auto hit =
+        std::find_if(d.notes.begin(), d.notes.end(), [&](const ChartNote& n) { return &n == hitNote_; });
+    if (hit != d.notes.end()) {
+        delete[] hit->text;
+        d.notes.erase(hit);
     }
     hitNote_ = nullptr;
     HideCursorMark();

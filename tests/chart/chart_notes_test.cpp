@@ -23,14 +23,12 @@ std::vector<int> Commands(const vt::ChartMenuItem& sub) {
 }
 
 ChartNote* AddNote(ChartSeries* s, int32_t anchorX, int32_t labelX, float labelValue, const char* text) {
-    auto* n = new ChartNote;
-    n->anchorX = anchorX;
-    n->labelX = labelX;
-    n->labelValue = labelValue;
-    n->text = DuplicateString(text);
-    n->next = s->data->notes;
-    s->data->notes = n;
-    return n;
+    ChartNote& n = s->data->notes.emplace_front();
+    n.anchorX = anchorX;
+    n.labelX = labelX;
+    n.labelValue = labelValue;
+    n.text = DuplicateString(text);
+    return &n;
 }
 
 struct Fixture {
@@ -168,7 +166,7 @@ TEST(ChartMenu, TextSubmenuOnlyWithNotesAndDeleteOnlyOnANote) {
     ChartSeries* s = f.Front();
     AddNote(s, f.X(10), f.X(10), 5.0f, "burst");
     f.chart->Redraw();
-    ChartNote* n = s->data->notes;
+    ChartNote* n = &s->data->notes.front();
     int nx = (n->left + n->right) / 2, ny = (n->top + n->bottom) / 2;
     auto onNoteMenu = f.chart->BuildContextMenu(0, nx, ny);
     auto onNote = FindSubmenu(onNoteMenu, "<Text>");
@@ -188,13 +186,12 @@ TEST(ChartNotes, DeleteRemovesTheHitNoteAndRedraws) {
     AddNote(s, f.X(20), f.X(22), 3.0f, "second");
     AddNote(s, f.X(10), f.X(10), 5.0f, "first");
     f.chart->Redraw();
-    ChartNote* first = s->data->notes;
+    ChartNote* first = &s->data->notes.front();
     ASSERT_GT(f.chart->HitNote((first->left + first->right) / 2, first->top + 1), 0);
     f.canvas.Clear();
     f.chart->OnCommand(15020);
-    ASSERT_NE(s->data->notes, nullptr);
-    EXPECT_STREQ(s->data->notes->text, "second");
-    EXPECT_EQ(s->data->notes->next, nullptr);
+    ASSERT_EQ(s->data->notes.size(), 1u);
+    EXPECT_STREQ(s->data->notes.front().text, "second");
     bool drawnFirst = false, drawnSecond = false;
     for (const auto* l : f.canvas.Labels()) {
         drawnFirst |= l->text == "first";
@@ -429,9 +426,8 @@ TEST(ChartBands, FillOverlappingIntervalsOfTheFrontSeries) {
     chart.OnCreate(800, 400);
     ChartSeries* s = MakeSeries(0, 40, [](int i) { return static_cast<float>(i); });
     int32_t x0 = s->data->xStart;
-    s->data->bands[3] = new ChartBand{x0 + 5 * 900, x0 + 9 * 900, nullptr};
-    s->data->bands[7] =
-        new ChartBand{x0 - 1000000, x0 - 900000, new ChartBand{x0 + 30 * 900, x0 + 1000000, nullptr}};
+    s->data->bands[3] = {{x0 + 5 * 900, x0 + 9 * 900}};
+    s->data->bands[7] = {{x0 - 1000000, x0 - 900000}, {x0 + 30 * 900, x0 + 1000000}};
     AddAll(chart, {s});
     ASSERT_EQ(chart.fills.size(), 2u);
     EXPECT_EQ(chart.fills[0][0], 3);
