@@ -12,22 +12,14 @@ bool IntersectChartRect(const ChartRect& a, const ChartRect& b, ChartRect* out) 
     return r.right >= r.left && r.bottom >= r.top;
 }
 
-void ChartBufferList::Clear() {
-    while (head) {
-        Node* n = head;
-        head = n->next;
-        delete[] static_cast<uint8_t*>(n->buffer);
-        delete n;
-    }
-}
-
 namespace {
 constexpr int32_t kTimeOrigin = 800000000;
 // Levels drawn with their label above the line by default.
 constexpr bool kLevelLabelAbove[7] = {true, false, false, false, true, false, true};
 }  // namespace
 
-ChartSeries::ChartSeries(int mode, const char* text) : data(new ChartSeriesData), xMode(mode) {
+ChartSeries::ChartSeries(int mode, const char* text)
+    : data(std::make_unique<ChartSeriesData>()), xMode(mode) {
     ChartSeriesData& d = *data;
     d.maxValue = 400.0f;
     d.minValue = 189.0f;
@@ -55,30 +47,5 @@ ChartSeries::ChartSeries(int mode, const char* text) : data(new ChartSeriesData)
         }
     }
     d.xEnd = d.xStep * d.count + d.xStart;
-    d.caption = DuplicateString(text);
-}
-
-ChartSeries::~ChartSeries() {
-    ChartSeriesData& d = *data;
-    delete[] d.values;
-    delete[] d.xValues;
-    delete[] d.extra;
-    delete[] d.legendName;
-    for (auto& l : d.levels) delete[] l.text;
-    for (auto& m : d.markers) delete[] m.text;
-    for (ChartNote& n : d.notes) delete[] n.text;
-    if (d.pointLabels) {
-        for (int32_t i = 0; i < d.count; ++i) {
-            delete[] d.pointLabels[i].line1;
-            delete[] d.pointLabels[i].line2;
-        }
-        delete[] d.pointLabels;
-    }
-    delete[] d.caption;
-    delete[] d.unitText;
-    delete data;
-    if (buffers) {
-        buffers->Clear();
-        delete buffers;
-    }
+    if (text) d.caption = text;
 }

@@ -124,8 +124,9 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
     c->SelectFont(axisFontH_);
     c->SetPen(axis, 1);
     const ChartSeriesData& fd = *slots_[static_cast<size_t>(front)]->data;
-    if (fd.caption)
-        c->DrawLabel(captionX_, y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0) + digitHeight_, fd.caption, false);
+    if (!fd.caption.empty())
+        c->DrawLabel(captionX_, y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0) + digitHeight_, fd.caption.c_str(),
+                     false);
     int lineTop = y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0);
     if (timeForm) {
         // Every label is centred with the widths of the first label's texts.
@@ -222,12 +223,12 @@ void CChartWnd::DrawIndexAxis(const ChartRect& update) {
         int32_t col = vt::TruncToInt32(ticks[i].first);
         char text[64] = "";
         const char* line2 = nullptr;
-        if (fd.pointLabels) {
+        if (!fd.pointLabels.empty()) {
             double j = std::round(t);
-            if (j >= 0 && j < fd.count && std::fabs(t - j) < step) {
-                const ChartPointLabel& l = fd.pointLabels[static_cast<int64_t>(j)];
-                std::snprintf(text, sizeof text, "%s", l.line1 ? l.line1 : "");
-                line2 = l.line2;
+            const ChartPointLabel* l = std::fabs(t - j) < step ? fd.PointLabel(j) : nullptr;
+            if (l) {
+                std::snprintf(text, sizeof text, "%s", l->line1.c_str());
+                line2 = l->line2.c_str();
             }
         } else {
             FormatNumber(text, t);

@@ -134,7 +134,7 @@ void CChartWnd::Layout() {
 
         seriesWithValues_ = 0;
         for (int s : ShownSlots())
-            if (slots_[static_cast<size_t>(s)]->data->values) ++seriesWithValues_;
+            if (!slots_[static_cast<size_t>(s)]->data->values.empty()) ++seriesWithValues_;
 
         threeDx_ = threeDy_ = 0.0f;
         if (threeD_) {

@@ -94,7 +94,7 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
             if (unit) {
                 sub.items.push_back(Item(kValueItem, (std::string(v) + "  " + unit).c_str()));
             } else {
-                sub.items.push_back(Item(kUnitItem, F.unitText ? F.unitText : ""));
+                sub.items.push_back(Item(kUnitItem, F.unitText.c_str()));
                 sub.items.push_back(Item(kValueItem, v));
             }
         }
@@ -138,8 +138,8 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
                 separated = true;
             }
             char text[256];
-            const char* name = slots_[static_cast<size_t>(s)]->data->legendName;
-            std::snprintf(text, sizeof text, "%d - %s", s + 1, name ? name : "");
+            std::snprintf(text, sizeof text, "%d - %s", s + 1,
+                          slots_[static_cast<size_t>(s)]->data->legendName.c_str());
             series.items.push_back(Item(kFirstSeries + s, text, i == 0));
         }
         menu.push_back(std::move(series));

@@ -181,8 +181,8 @@ bool CChartWnd::ValueUnderCursor(int slot, int px, int py, float* value, int* po
         if (off % d.xStep > d.xStep / 2) ++p;
         *point = static_cast<int>(std::min<int64_t>(p, INT32_MAX));
         // A step of either sign may come with the data; only points of the series are read.
-        if (p < 0 || p >= d.count || !d.values) return false;
-        *value = d.values[p];
+        if (p < 0 || p >= d.count || d.values.empty()) return false;
+        *value = d.values[static_cast<size_t>(p)];
         return true;
     }
     ChartSeriesView* v = View(slot);
@@ -199,7 +199,7 @@ void CChartWnd::OnMouseMove(int px, int py) {
         float value = 0.0f;
         int point = -1;
         bool found = ValueUnderCursor(s, px, py, &value, &point);
-        ChartSeriesData* d = slots_[static_cast<size_t>(s)]->data;
+        ChartSeriesData* d = slots_[static_cast<size_t>(s)]->data.get();
         OnSeriesValue(s, found ? 1 : 0, d->valueFormat, value, d, point);
     }
     switch (mouseMode_) {
@@ -555,12 +555,10 @@ int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
             double v = d.count != 0
                            ? d.indexMin + (static_cast<double>(d.indexMax) - d.indexMin) / d.count * x
                            : d.indexMin;
-            if (d.pointLabels) {
-                double j = std::round(v);
-                if (j >= 0 && j < d.count) {
-                    const ChartPointLabel& l = d.pointLabels[static_cast<int64_t>(j)];
-                    std::snprintf(xText, 64, "%s", l.line1 ? l.line1 : "");
-                    std::snprintf(dateText, 64, "%s", l.line2 ? l.line2 : "");
+            if (!d.pointLabels.empty()) {
+                if (const ChartPointLabel* l = d.PointLabel(std::round(v))) {
+                    std::snprintf(xText, 64, "%s", l->line1.c_str());
+                    std::snprintf(dateText, 64, "%s", l->line2.c_str());
                 }
             } else {
                 std::snprintf(xText, 64, "%f", v);

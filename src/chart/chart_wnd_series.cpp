@@ -284,9 +284,9 @@ char* CChartWnd::GetLegendText(int slot) {
     delete[] prefix;
     ChartSeriesView* v = View(slot);
     ChartSeries* s = SlotSeries(slot);
-    if (s && s->data->legendName && !(v && v->hidden)) {
+    if (s && !s->data->legendName.empty() && !(v && v->hidden)) {
         size_t used = std::strlen(text);
-        std::snprintf(text + used, 201 - used, "%s", s->data->legendName);
+        std::snprintf(text + used, 201 - used, "%s", s->data->legendName.c_str());
     }
     return text;
 }

@@ -283,14 +283,19 @@ TEST(ChartCursorText, IndexModesUsePointLabels) {
     char x[64], date[64];
     chart->FormatCursorValue(2, x, date);
     EXPECT_STREQ(x, "2.000000");
-    s->data->pointLabels = new ChartPointLabel[4];
-    s->data->pointLabels[3].line1 = DuplicateString("Mon");
-    s->data->pointLabels[3].line2 = DuplicateString("night");
+    s->data->pointLabels.resize(4);
+    s->data->pointLabels[3].line1 = "Mon";
+    s->data->pointLabels[3].line2 = "night";
     chart->FormatCursorValue(3, x, date);
     EXPECT_STREQ(x, "Mon");
     EXPECT_STREQ(date, "night");
     chart->FormatCursorValue(9, x, date);
     EXPECT_STREQ(x, "");
+    // Labels for the first points only: a later point has none.
+    s->data->pointLabels.resize(2);
+    chart->FormatCursorValue(3, x, date);
+    EXPECT_STREQ(x, "");
+    EXPECT_STREQ(date, "");
 }
 
 // The value axis labels the front series above each tick and the second series below it, in

@@ -32,8 +32,8 @@ TEST(ChartSeriesDefaults, DependOnTheXMode) {
         EXPECT_EQ(d.maxValue, 400.0f);
         EXPECT_STREQ(d.valueFormat, "%.1f");
         EXPECT_STREQ(d.axisFormat, "%.1f");
-        EXPECT_STREQ(d.caption, "UTC+1");
-        EXPECT_EQ(d.values, nullptr);
+        EXPECT_EQ(d.caption, "UTC+1");
+        EXPECT_TRUE(d.values.empty());
         EXPECT_EQ(s.refCount, 0);
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(d.levels[i].labelOffset, 10);
