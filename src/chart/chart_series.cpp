@@ -1,6 +1,5 @@
 #include "chart/chart_series.h"
 
-#include <cstring>
 
 bool IntersectChartRect(const ChartRect& a, const ChartRect& b, ChartRect* out) {
     ChartRect r;
@@ -24,8 +23,6 @@ ChartSeries::ChartSeries(int mode, const char* text)
     d.maxValue = 400.0f;
     d.minValue = 189.0f;
     for (int i = 0; i < 7; ++i) d.levels[i].labelAbove = kLevelLabelAbove[i] ? 1 : 0;
-    std::strcpy(d.valueFormat, "%.1f");
-    std::strcpy(d.axisFormat, "%.1f");
     d.reserved1 = 3;
     d.reserved2 = 1;
     if (mode == 2 || mode == 3) {

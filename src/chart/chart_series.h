@@ -31,9 +31,9 @@ struct ChartSeriesData {
     float minValue = 0.0f;
     std::string legendName;
     int32_t axisGroup = 0;
-    char valueFormat[10] = {};
+    std::string valueFormat = "%.1f";  // printf format of one value, set by the owner
     uint8_t reserved1 = 0;
-    char axisFormat[13] = {};
+    std::string axisFormat = "%.1f";  // of the value axis' labels, made by the chart
     // Held by address while one is dragged, so a list: adding or deleting others moves none.
     std::list<ChartNote> notes;
     uint8_t stepLines = 0;

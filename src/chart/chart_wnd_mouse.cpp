@@ -200,7 +200,7 @@ void CChartWnd::OnMouseMove(int px, int py) {
         int point = -1;
         bool found = ValueUnderCursor(s, px, py, &value, &point);
         ChartSeriesData* d = slots_[static_cast<size_t>(s)]->data.get();
-        OnSeriesValue(s, found ? 1 : 0, d->valueFormat, value, d, point);
+        OnSeriesValue(s, found ? 1 : 0, d->valueFormat.c_str(), value, d, point);
     }
     switch (mouseMode_) {
         case Mode::ZoomXYDrag:
@@ -526,28 +526,30 @@ void CChartWnd::ScrollHorizontal(int pos) {
     Redraw();
 }
 
-int CChartWnd::FormatDate(int64_t seconds, char* text) {
-    std::string date;
-    int weekday = CDateFormatter::FormatDate(seconds, date, CDateFormatter::kDayMonthYear2);
-    std::snprintf(text, 64, "%s", date.c_str());
-    return weekday;
+int CChartWnd::FormatDate(int64_t seconds, std::string& text) {
+    return CDateFormatter::FormatDate(seconds, text, CDateFormatter::kDayMonthYear2);
 }
 
 const char* CChartWnd::GetDayName(int weekday) {
     return CDateFormatter::GetDayName(weekday);
 }
 
-int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
-    xText[0] = dateText[0] = 0;
+int CChartWnd::FormatCursorValue(int32_t x, std::string& xText, std::string& dateText) {
+    xText.clear();
+    dateText.clear();
     int front = FrontSlot();
     if (front < 0 || x < 0) return -1;
     const ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
     switch (xMode_) {
         case 1: {
             int64_t e = x / 100 + static_cast<int64_t>(modeOneBase_);
-            std::string time;
-            if (CDateFormatter::FormatTime(e, time) == 0)
-                std::snprintf(xText, 64, "%s.%02ld", time.c_str(), static_cast<long>(x % 100));
+            if (CDateFormatter::FormatTime(e, xText) == 0) {
+                char hundredths[8];
+                std::snprintf(hundredths, sizeof hundredths, ".%02d", static_cast<int>(x % 100));
+                xText += hundredths;
+            } else {
+                xText.clear();
+            }
             return FormatDate(e, dateText);
         }
         case 2:
@@ -557,17 +559,18 @@ int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
                            : d.indexMin;
             if (!d.pointLabels.empty()) {
                 if (const ChartPointLabel* l = d.PointLabel(std::round(v))) {
-                    std::snprintf(xText, 64, "%s", l->line1.c_str());
-                    std::snprintf(dateText, 64, "%s", l->line2.c_str());
+                    xText = l->line1;
+                    dateText = l->line2;
                 }
             } else {
-                std::snprintf(xText, 64, "%f", v);
+                char number[64];
+                std::snprintf(number, sizeof number, "%f", v);
+                xText = number;
             }
             return -1;
         }
         default:
-            std::string time;
-            if (CDateFormatter::FormatTime(x, time) == 0) std::snprintf(xText, 64, "%s", time.c_str());
+            if (CDateFormatter::FormatTime(x, xText) != 0) xText.clear();
             return FormatDate(x, dateText);
     }
 }
