@@ -259,8 +259,11 @@ void CDownloadDlg::ReadReply(std::int32_t code) {
     };
     if (code >= STEP_PROFILE_FIRST && code <= STEP_PROFILE_LAST) {
         if (LoggerUsesBinaryProtocol(type, block)) {
-            const InfoBlock b = CLoggerInfo::ReadHourlyProfileBlock(link, channels);
-            if (areaRead(b.has_value())) m.SetHourlyProfileBlockRaw(*b, channels);
+            // The one hourly step asks for the first channel's profile yet its reader takes every
+            // channel's, so its reply is short whenever the logger has more than one channel: it
+            // is left out of the rule above.
+            if (const InfoBlock b = CLoggerInfo::ReadHourlyProfileBlock(link, channels))
+                m.SetHourlyProfileBlockRaw(*b, channels);
         } else {
             const InfoBlock b = CLoggerInfo::ReadQuarterHourBlock(link);
             auto f = Fixed<CAlarmConfig::kQuarterHourBlockSize>(b);

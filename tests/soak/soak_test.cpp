@@ -159,7 +159,7 @@ struct Outcome {
     bool Same(const Outcome& o) const { return data == o.data && image == o.image; }
 };
 
-constexpr std::int64_t kExchangeLimitMs = 20 * 60 * 1000;  // an exchange's own time-out, virtual
+constexpr std::int64_t kExchangeLimitMs = 4 * 60 * 60 * 1000;  // an exchange's own time-out, virtual
 constexpr const char* kNumber = "555";
 constexpr int kDialMs = 2000;
 constexpr int kCarrierWaitSeconds = 60;
@@ -199,7 +199,10 @@ Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmCon
     });
 
     const auto type = static_cast<std::uint8_t>(e.type);
+    // A download reads the whole configuration and the report.
     DownloadOptions downloadOptions;
+    downloadOptions.profiles = downloadOptions.exceedances = downloadOptions.occurrences =
+        downloadOptions.minMax = 1;
     UploadOptions uploadOptions;
     SessionRecord record;
     record.connectionType = e.modem ? kConnectionTelephone : kConnectionCable;
