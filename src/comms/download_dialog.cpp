@@ -251,56 +251,66 @@ void CDownloadDlg::ReadReply(std::int32_t code) {
     const std::uint8_t type = Type();
     const auto block = std::span<const std::uint8_t>(m.Image().Block());
     const int channels = std::clamp(session_.channelCount, 0, CAlarmConfig::kChannels);
+    // A reply that cannot be read ends the session with an error: going on would end as success
+    // with the model still holding what it held before for that block.
+    const auto areaRead = [this](int ok) {
+        if (!ok) SetResult(kErrorAreaRead);
+        return ok != 0;
+    };
     if (code >= STEP_PROFILE_FIRST && code <= STEP_PROFILE_LAST) {
         if (LoggerUsesBinaryProtocol(type, block)) {
+            // The one hourly step asks for the first channel's profile yet its reader takes every
+            // channel's, so its reply is short whenever the logger has more than one channel: it
+            // is left out of the rule above.
             if (const InfoBlock b = CLoggerInfo::ReadHourlyProfileBlock(link, channels))
                 m.SetHourlyProfileBlockRaw(*b, channels);
         } else {
             const InfoBlock b = CLoggerInfo::ReadQuarterHourBlock(link);
-            if (auto f = Fixed<CAlarmConfig::kQuarterHourBlockSize>(b))
-                m.SetQuarterHourProfilesRaw(code - STEP_PROFILE_FIRST, *f);
+            auto f = Fixed<CAlarmConfig::kQuarterHourBlockSize>(b);
+            if (areaRead(f.has_value())) m.SetQuarterHourProfilesRaw(code - STEP_PROFILE_FIRST, *f);
         }
         return;
     }
     if (code >= STEP_MIN_MAX_FIRST && code <= STEP_MIN_MAX_LAST) {
         const InfoBlock b = ReadMinMaxBlock(link, type, block);
-        if (auto f = Fixed<CAlarmConfig::kMinMaxTableSize>(b)) m.SetMinMaxRaw(code - STEP_MIN_MAX_FIRST, *f);
+        auto f = Fixed<CAlarmConfig::kMinMaxTableSize>(b);
+        if (areaRead(f.has_value())) m.SetMinMaxRaw(code - STEP_MIN_MAX_FIRST, *f);
         return;
     }
     if (code >= STEP_OCCURRENCES_FIRST && code <= STEP_OCCURRENCES_LAST) {
         const InfoBlock b = ReadOccurrenceBlock(link, type, block);
-        if (auto f = Fixed<CAlarmConfig::kOccurrenceBlockSize>(b))
-            m.SetOccurrencesRaw(code - STEP_OCCURRENCES_FIRST, *f);
+        auto f = Fixed<CAlarmConfig::kOccurrenceBlockSize>(b);
+        if (areaRead(f.has_value())) m.SetOccurrencesRaw(code - STEP_OCCURRENCES_FIRST, *f);
         return;
     }
-    const auto areaRead = [this](int ok) {
-        if (!ok) SetResult(kErrorAreaRead);
-        return ok != 0;
-    };
     switch (code) {
         case STEP_TELEPHONES:
-            if (const InfoBlock b = ReadTelephoneBlock(link, type, block)) m.SetTelephoneBlockRaw(*b);
+            if (const InfoBlock b = ReadTelephoneBlock(link, type, block); areaRead(b.has_value()))
+                m.SetTelephoneBlockRaw(*b);
             break;
         case STEP_LEVELS:
-            if (const InfoBlock b = ReadLevelBlock(link, type, channels, block))
+            if (const InfoBlock b = ReadLevelBlock(link, type, channels, block); areaRead(b.has_value()))
                 m.SetLevelBlockRaw(*b, channels, LoggerUsesBinaryProtocol(type, block) ? 1 : 0);
             break;
         case STEP_COMMENTS:
-            if (const InfoBlock b = ReadCommentBlock(link, type, block)) m.SetCommentBlockRaw(*b);
+            if (const InfoBlock b = ReadCommentBlock(link, type, block); areaRead(b.has_value()))
+                m.SetCommentBlockRaw(*b);
             break;
         case STEP_ALARM_TABLE: {
             const InfoBlock b = ReadAlarmTableBlock(link, type, block);
-            if (auto f = Fixed<CAlarmConfig::kAlarmTableSize>(b)) m.SetAlarmTableRaw(*f);
+            auto f = Fixed<CAlarmConfig::kAlarmTableSize>(b);
+            if (areaRead(f.has_value())) m.SetAlarmTableRaw(*f);
             break;
         }
         case STEP_EXCEEDANCES: {
             const InfoBlock b = ReadExceedanceBlock(link, type, block);
-            if (auto f = Fixed<CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>(b))
-                m.SetExceedancesRaw(*f);
+            auto f = Fixed<CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>(b);
+            if (areaRead(f.has_value())) m.SetExceedancesRaw(*f);
             break;
         }
         case STEP_DIFFERENTIALS:
-            if (const InfoBlock b = ReadDifferentialBlock(link)) m.SetDifferentialBlockRaw(*b);
+            if (const InfoBlock b = ReadDifferentialBlock(link); areaRead(b.has_value()))
+                m.SetDifferentialBlockRaw(*b);
             break;
         case STEP_STATUS_AREA: areaRead(m.ReadStatusArea(link, type)); break;
         case STEP_SETUP_AREA: areaRead(m.ReadSetupArea(link, type)); break;
@@ -334,6 +344,8 @@ void CDownloadDlg::ReadIdentification() {
         if (named != Type()) Retype(named);
     }
     const int read = m.IdentifyLogger(c, Type(), 1, nullptr);
+    // Without the information block nothing read after it can be placed.
+    if (!read) SetResult(kErrorAreaRead);
     if (read && IsMemoryType(Type())) {
         if (!m.IsFirmwareSupported())
             SetResult(kErrorFirmware);

@@ -16,6 +16,7 @@ namespace {
 
 // Status words of the steps.
 constexpr int kWordReadInfo = 479;
+constexpr int kWordReplyUnreadable = 1050;
 constexpr int kWordReadComment = 823;
 constexpr int kWordTelephones = 829;
 constexpr int kWordLevels = 830;
@@ -277,6 +278,13 @@ void CUploadDlg::ReadCommentReply() {
     if (link->ReadCaptureRecords(shortComment.data(), static_cast<std::int32_t>(shortComment.size()),
                                  false) != 0)
         return;
+    // A logger with only a short comment sends just those bytes; more of them, yet not the
+    // whole comment, is a whole comment that lost records on the way.
+    std::array<std::uint8_t, CAlarmConfig::kShortCommentSize + 1> more{};
+    if (link->ReadCaptureRecords(more.data(), static_cast<std::int32_t>(more.size()), false) == 0) {
+        SetResult(kErrorReplyUnreadable);
+        return;
+    }
     if (options_->comments != 0) {
         model_->PrefixSerialNumber();
         return;
@@ -295,7 +303,11 @@ int CUploadDlg::OnReply() {
     if (Result() != 0) return 0;
     if (code == STEP_UPLOAD_INFO) {
         CLoggerConnection* link = Connection();
-        if (link && model_->IdentifyLogger(*link, session_.loggerType, 1) != 0) {
+        // Without the information block the blocks would be built from whatever the failed read
+        // left in the model: nothing is written then.
+        if (!link || model_->IdentifyLogger(*link, session_.loggerType, 1) == 0) {
+            SetResult(kErrorReplyUnreadable);
+        } else {
             model_->ApplyLoggerType(session_.loggerType, 1);
             for (int c = 0; c < session_.channelCount && c < kQuarterHourChannels; ++c) {
                 if (model_->IsChannelEnabled(c)) continue;
@@ -328,6 +340,10 @@ bool CUploadDlg::ShowOutcome() {
 }
 
 int CUploadDlg::ReportError() {
+    if (Result() == kErrorReplyUnreadable) {
+        ShowErrorBox(View() ? View()->Owner() : nullptr, "%s", UploadWord(kWordReplyUnreadable).c_str());
+        return -1;
+    }
     // A link error gets the link's message.
     if (Result() != 0) return 0;
     return ShowOutcome() ? 1 : 0;

@@ -18,6 +18,10 @@ class CAlarmConfig;
 
 class CUploadDlg : public CCommsDlg {
 public:
+    // The session's own error: a reply it needs (the information block, the comment) could not
+    // be read, so nothing is written.
+    static constexpr int kErrorReplyUnreadable = 50;
+
     // The options and the model are the caller's and outlive the dialog; the record is copied.
     CUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model);
 

@@ -305,9 +305,9 @@ TEST_P(DownloadExchange, ConfigurationAndReportAsTheLoggerHoldsThem) {
     const bool binary = img.SpeaksBinary();
     CAlarmConfig want;
     FillFromImage(want, got, img, family.channels, binary);
-    // The report tables of the binary family are asked for without the information block, in
-    // the ASCII form, and do not come back in the form their readers take: compared for the
-    // ASCII family only.
+    // The binary family's command set has no read for the minimum and maximum or occurrence
+    // tables (nothing is sent for them), and its profiles are hourly: compared for the ASCII
+    // family only.
     ExpectSameConfiguration(got, want, family.channels, family.type == 1, !binary, !binary);
 }
 
@@ -358,6 +358,34 @@ INSTANTIATE_TEST_SUITE_P(
                     DownloadFault{"ModemError", true, Faults({"error:1:0"}), LINK_MODEM_ERROR},
                     DownloadFault{"SilenceBehindTheModem", true, Faults({"silence:2"}), LINK_TIMEOUT}),
     [](const testing::TestParamInfo<DownloadFault>& i) { return std::string(i.param.name); });
+
+// A reply that arrives without the data the session asked for (the logger sent only part of
+// it, or none) leaves nothing to put into the model: the download ends with the message that
+// the reply could not be read, not as success with that block as it was before.
+TEST(DownloadReplies, UnreadableReplyEndsWithItsMessage) {
+    struct Case {
+        const char* legend;
+        int type;
+        int channels;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        // From the fifth record on the logger sends only the end record of each reply.
+        {"block replies without their records", 1, 2, Faults({"missing-block:5:0"})},
+        // The first two blocks of the information block are lost: its head is missing.
+        {"information block without its head", 56, 4, Faults({"missing-block:1:2"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        DownloadRun run(c.type, c.channels, false, c.faults);
+        ASSERT_TRUE(run.Ready());
+        ASSERT_TRUE(run.Run(60000)) << "the exchange did not end";
+        EXPECT_EQ(run.Ended(), CCommsDlg::kIdCancel);
+        ASSERT_EQ(run.Boxes().size(), 1u);
+        EXPECT_NE(run.Boxes()[0].text.find("word 1050"), std::string::npos) << run.Boxes()[0].text;
+        EXPECT_FALSE(run.Host().Port().IsOpen());
+    }
+}
 
 TEST(DownloadCancel, InTheMiddleEndsCancelledAndHangsUp) {
     DownloadRun run(1, 2, false);

@@ -19,6 +19,7 @@
 #include "comms/upload_messages.h"
 #include "e2e/fault_case.h"
 #include "e2e/session_exchange.h"
+#include "e2e/upload_change.h"
 #include "link/link_request.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
@@ -42,10 +43,6 @@ struct Family {
     const char* name;
     std::uint8_t type;
 };
-
-bool IsMemoryType(std::uint8_t type) {
-    return type == 14 || type == 15;
-}
 
 SessionRecord Session(std::uint8_t type, bool modem) {
     SessionRecord s;
@@ -90,7 +87,7 @@ protected:
     // Runs the upload session of the logger's type.
     std::optional<int> Upload(SessionExchange& ex, SessionRecord& session, CAlarmConfig& model,
                               UploadOptions options = {}) {
-        if (IsMemoryType(session.loggerType)) {
+        if (IsMemoryLoggerType(session.loggerType)) {
             CMemoryUploadDlg dlg(&options, &session, &model);
             return ex.Run(dlg, kSessionMs);
         }
@@ -108,40 +105,6 @@ protected:
     vt::ScopedServices services{nullptr, nullptr, &ui};
 };
 
-// The changes an upload carries: a level of channel 1 for every family; a telephone number and
-// the short comment for the loggers that keep them; an alarm entry's counts for memory loggers.
-void Change(CAlarmConfig& m) {
-    // New levels a few raw steps from the old ones, so that they fit whatever the scaling.
-    AlarmLevels* l = m.GetAlarmLevels(0);
-    const auto moved = [&m](float value, int steps) {
-        std::int16_t raw = 0;
-        m.EncodeValue(0, value, &raw);
-        const int next = raw + steps < 32767 ? raw + steps : raw - steps;
-        return m.RawToValue(0, static_cast<std::int16_t>(next));
-    };
-    l->upper = moved(l->upper, 7);
-    l->lower = moved(l->lower, 3);
-    l->minimumNight = moved(l->minimumNight, 5);
-    if (IsMemoryType(m.GetLoggerType())) {
-        // A logger of these types keeps levels in the records of its enabled entries.
-        m.SetAlarmEnabled(0, 1);
-        m.SetAlarmType(0, 4);
-        m.SetAlarmChannel(0, 0, CAlarmConfig::kNarrowMode);
-        m.SetAlarmPersistence(0, 3);
-        m.SetAlarmOutOf(0, 5);
-        return;
-    }
-    ASSERT_TRUE(m.SetTelephoneNumber(0, "0123456789"));
-    std::memcpy(m.GetShortComment(), "PUMP HOUSE 7   ", 16);
-}
-
-// The levels of channel 1 as the logger holds them: raw 16-bit values.
-std::vector<std::int16_t> RawLevels(CAlarmConfig& m) {
-    const std::int16_t* raw = m.EncodeAlarmLevels(0);
-    if (!raw) return {};
-    return {raw[0], raw[1], raw[2]};
-}
-
 // Whether the download reads back the comment block that the upload writes (the "20" command set
 // has no comment read; the binary loggers' download takes the comment from elsewhere).
 bool CommentComesBack(std::uint8_t type) {
@@ -156,7 +119,7 @@ void ExpectChanged(CAlarmConfig& back, CAlarmConfig& sent) {
     ASSERT_EQ(want.size(), 3u);
     ASSERT_EQ(got.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1) << i;
-    if (IsMemoryType(sent.GetLoggerType())) {
+    if (IsMemoryLoggerType(sent.GetLoggerType())) {
         EXPECT_EQ(back.IsAlarmEnabled(0), 1);
         EXPECT_EQ(back.GetAlarmType(0), 4);
         EXPECT_EQ(back.GetAlarmPersistence(0), 3);
@@ -294,6 +257,45 @@ TEST_F(UploadSessions, ValueOutOfRangeWritesNothing) {
     ASSERT_EQ(Download(ex, session, back), CCommsDlg::kIdOk);
     EXPECT_EQ(RawLevels(back), before);
     EXPECT_STRNE(back.GetTelephoneNumber(0), "0123456789");
+}
+
+// A reply the upload needs does not come whole: the settings would be built from what the
+// failed read left in the model, or a whole comment would be taken for a logger's short one.
+// Nothing is written and the upload ends with the message that the reply could not be read.
+TEST_F(UploadSessions, UnreadableRepliesWriteNothing) {
+    const std::string unreadable = "word 1050";
+    words.SetWord(unreadable.c_str(), static_cast<int>(unreadable.size()), 1050);
+    struct Case {
+        const char* legend;
+        std::uint8_t type;
+        const char* fault;
+        const char* write;  // what a settings write puts on the line
+    };
+    const Case cases[] = {
+        // Every data record or block of the logger's replies is lost.
+        {"information block, ASCII command set", 52, "missing-block:1:0", ".TOL10Z"},
+        {"information block, binary protocol", 56, "missing-block:1:0", "\x02W"},
+        // The sixth data record the logger sends is one of its comment's: the comment comes
+        // with 128 of its 144 bytes.
+        {"comment short of a record", 1, "missing-block:6:1", ".TOL10Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui.Clear();
+        std::vector<std::string> args = SimArgs(c.type, false);
+        args.insert(args.end(), {"--fault", c.fault});
+        SessionExchange ex(args, 1, kReplyTimeout);
+        ASSERT_TRUE(ex.Ready());
+        SessionRecord session = Session(c.type, false);
+        CAlarmConfig model;
+        model.ApplyLoggerType(c.type, 0);
+        Change(model);
+        EXPECT_EQ(Upload(ex, session, model), CCommsDlg::kIdCancel);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{unreadable});
+        const std::string& line = ex.Connection().Written();
+        EXPECT_NE(line.find("TOL"), std::string::npos) << "the logger was asked";
+        EXPECT_EQ(line.find(c.write), std::string::npos) << "a settings block was sent";
+    }
 }
 
 // A choice that holds nothing the logger keeps: the upload says so and does not end as success.

@@ -1,22 +1,31 @@
-// The soak run: many downloads, each with faults of the simulated logger chosen at random from
+// The soak run: many exchanges (downloads, uploads and memory uploads of every family, over the
+// cable and through the modem), each with faults of the simulated logger chosen at random from
 // a seed that the run prints, the simulator's responders in process on a virtual clock. None
-// may hang, crash or end as success with data other than a clean download of the same logger
-// gives; each must end within its time-out with its port closed. The count and the seed come
-// from VT_SOAK_COUNT and VT_SOAK_SEED (defaults 1000 and the current time).
+// may hang, crash or end as success with data other than a clean exchange of the same kind
+// gives (the model a download fills, the logger an upload leaves); each must end within its
+// time-out with its port closed. The count and the seed come from VT_SOAK_COUNT and
+// VT_SOAK_SEED (defaults 1000 and the current time); VT_SOAK_CASE="KIND LINE TYPE BAUD FAULT..."
+// (download|upload, cable|modem) runs one exchange and prints how it ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "comms/download_dialog.h"
 #include "comms/exchange_link.h"
+#include "comms/memory_upload_dialog.h"
+#include "comms/upload_dialog.h"
+#include "e2e/upload_change.h"
 #include "link/link_host.h"
 #include "link/logger_connection.h"
 #include "logger/alarm_config.h"
@@ -24,10 +33,13 @@
 #include "loggersim/fault_plan.h"
 #include "loggersim/logger_image.h"
 #include "loggersim/logger_sim.h"
+#include "loggersim/modem_front.h"
 #include "loggersim/sim_clock.h"
 #include "platform/services.h"
 #include "soak/virtual_line.h"
 #include "suite/logger_type_table.h"
+#include "suite/suite_config.h"
+#include "suite/suite_config_record.h"
 #include "support/fake_dialog_view.h"
 #include "support/scratch_folder.h"
 
@@ -41,7 +53,7 @@ VirtualLine*& CurrentLine() {
 // The simulator's clock, replaced by the virtual one of the running exchange.
 namespace sim {
 std::int64_t NowMicros() {
-    return soak::CurrentLine()->NowMicros();
+    return soak::CurrentLine()->SimNowMicros();
 }
 void SleepUntilMicros(std::int64_t deadline) {
     soak::CurrentLine()->SimSleepUntil(deadline);
@@ -113,77 +125,22 @@ std::vector<std::uint8_t> Snapshot(CAlarmConfig& c) {
     return out;
 }
 
-struct Outcome {
-    bool ended = false;
-    int dialogResult = -1;
-    int linkResult = 0;
-    bool portClosed = false;
-    std::int64_t endMs = 0;
-    std::vector<std::uint8_t> data;
+enum class Kind { kDownload, kUpload };
+
+// One exchange of the run: what it does, with which logger, at which speed, over which line.
+struct Exchange {
+    Kind kind = Kind::kDownload;
+    int type = 1;
+    int baud = 115200;
+    bool modem = false;
+    auto operator<=>(const Exchange&) const = default;
 };
 
-constexpr std::int64_t kExchangeLimitMs = 20 * 60 * 1000;  // a download's own time-out, virtual
-
-Outcome RunDownload(int type, int baud, const std::vector<std::string>& faults) {
-    Outcome o;
-    VirtualLine line;
-    soak::CurrentLine() = &line;
-    soak::VirtualClock clock(line);
-    soak::VirtualSleeper sleeper(line);
-    vt::FakeUiServices ui;
-    vt::ScopedServices services(&clock, &sleeper, &ui);
-
-    sim::FaultPlan plan;
-    for (const std::string& f : faults) plan.Add(f);
-    sim::SimSettings settings;
-    sim::LoggerImage image = sim::LoggerImage::Defaults(type);
-    sim::LoggerSim logger(plan, settings);
-    soak::SimSide simSide(line);
-    line.StartSim([&] {
-        while (!line.Stopping()) logger.Serve(simSide, image, 1000);
-    });
-
-    CAlarmConfig model;
-    model.ApplyLoggerType(type, 0);
-    DownloadOptions options;
-    SessionRecord record;
-    record.connectionType = kConnectionCable;
-    record.loggerType = static_cast<std::uint8_t>(type);
-    record.channelCount = FindLoggerTypeRow(static_cast<std::uint8_t>(type)).channels;
-    record.baudCode = static_cast<std::uint8_t>(BaudRateToCode(baud));
-    record.baudRate = static_cast<std::uint32_t>(baud);
-    record.crMode = 1;
-    record.portIndex = 0;
-    {
-        SoakWindows windows(line, clock, sleeper);
-        CDownloadDlg dialog(&options, &record, &model);
-        dialog.SetWindows(&windows);
-        vt_test::FakeDialogView view = vt_test::FakeDialogView::FromTemplate("comms_dlg.xrc");
-        dialog.OnInitDialog(view);
-        std::int64_t nextTickUs = line.NowMicros();
-        while (!dialog.EndedWith() && line.NowMicros() / 1000 < kExchangeLimitMs) {
-            SoakConnection* c = windows.connection.get();
-            const int interval = c ? c->intervalMs : CLoggerLink::kTickMs;
-            nextTickUs = std::max(nextTickUs + interval * 1000, line.NowMicros());
-            line.AdvanceTo(nextTickUs);
-            if (c && c->ticking) c->OnTick();
-        }
-        o.ended = dialog.EndedWith().has_value();
-        o.dialogResult = dialog.EndedWith().value_or(-1);
-        o.linkResult = dialog.Result();
-        o.endMs = line.NowMicros() / 1000;
-        o.portClosed = !windows.connection || !windows.connection->ProgramSide().IsOpen();
-        if (windows.connection) windows.connection->dialog = nullptr;
-    }
-    line.StopSim();
-    soak::CurrentLine() = nullptr;
-    o.data = Snapshot(model);
-    return o;
+std::string Describe(const Exchange& e) {
+    return std::string(e.kind == Kind::kDownload ? "download" : "upload") + " " +
+           (e.modem ? "modem" : "cable") + " type " + std::to_string(e.type) + " at " +
+           std::to_string(e.baud);
 }
-
-// The faults a run picks from, with the occurrence they start at and how often they fire.
-constexpr const char* kFaultNames[] = {"bad-check",    "repeat-record", "missing-block", "noise", "nul",
-                                       "split-escape", "slow-bytes",    "silence",       "nak",   "stubborn"};
 
 std::string Describe(const std::vector<std::string>& faults) {
     std::string s;
@@ -191,56 +148,226 @@ std::string Describe(const std::vector<std::string>& faults) {
     return s;
 }
 
-TEST(Soak, DownloadsWithRandomFaultsEndInTimeWithTheRightData) {
+struct Outcome {
+    bool ended = false;
+    int dialogResult = -1;
+    int linkResult = 0;
+    bool portClosed = false;
+    std::int64_t endMs = 0;
+    std::vector<std::uint8_t> data;  // a download: what the model holds
+    sim::LoggerImage image;          // an upload: what the logger holds
+    bool Same(const Outcome& o) const { return data == o.data && image == o.image; }
+};
+
+constexpr std::int64_t kExchangeLimitMs = 4 * 60 * 60 * 1000;  // an exchange's own time-out, virtual
+constexpr const char* kNumber = "555";
+constexpr int kDialMs = 2000;
+constexpr int kCarrierWaitSeconds = 60;
+
+// Runs one exchange against a logger of the type's built-in contents: a download fills
+// `model`; an upload sends it.
+Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model) {
+    Outcome o;
+    VirtualLine line;
+    soak::CurrentLine() = &line;
+    soak::VirtualClock clock(line);
+    soak::VirtualSleeper sleeper(line);
+    vt::FakeUiServices ui;
+    vt::ScopedServices services(&clock, &sleeper, &ui);
+    CSuiteConfig config(ComPortSources{".", "/nonexistent"});
+    config.GetRecord().SetI32(SuiteConfigRecord::carrierWaitSeconds, kCarrierWaitSeconds);
+    config.GetRecord().SetI32(SuiteConfigRecord::carrierWaitSecondsKind17, kCarrierWaitSeconds);
+    g_suiteConfig = &config;
+
+    sim::FaultPlan plan;
+    for (const std::string& f : faults) plan.Add(f);
+    sim::SimSettings settings;
+    plan.verbose = settings.verbose = std::getenv("VT_SOAK_VERBOSE") != nullptr;
+    o.image = sim::LoggerImage::Defaults(e.type);
+    sim::LoggerSim logger(plan, settings);
+    soak::SimSide simSide(line);
+    sim::ModemFront modem(
+        simSide, plan, [](const std::string& dialled) { return dialled == kNumber; }, kDialMs);
+    line.StartSim([&] {
+        while (!line.Stopping()) {
+            if (e.modem && !modem.InDataMode()) {
+                modem.ServeCommandMode(1000);
+                continue;
+            }
+            logger.Serve(e.modem ? static_cast<sim::SimPort&>(modem) : simSide, o.image, 1000);
+        }
+    });
+
+    const auto type = static_cast<std::uint8_t>(e.type);
+    // A download reads the whole configuration and the report.
+    DownloadOptions downloadOptions;
+    downloadOptions.profiles = downloadOptions.exceedances = downloadOptions.occurrences =
+        downloadOptions.minMax = 1;
+    UploadOptions uploadOptions;
+    SessionRecord record;
+    record.connectionType = e.modem ? kConnectionTelephone : kConnectionCable;
+    record.loggerType = type;
+    record.channelCount = FindLoggerTypeRow(type).channels;
+    record.baudCode = static_cast<std::uint8_t>(BaudRateToCode(e.baud));
+    record.baudRate = static_cast<std::uint32_t>(e.baud);
+    record.crMode = 1;
+    record.portIndex = 0;
+    SetRecordText(record.telephone, kNumber);
+    SetRecordText(record.modemInit, "ATX4");
+    {
+        SoakWindows windows(line, clock, sleeper);
+        std::unique_ptr<CCommsDlg> dialog;
+        if (e.kind == Kind::kDownload)
+            dialog = std::make_unique<CDownloadDlg>(&downloadOptions, &record, &model);
+        else if (e2e::IsMemoryLoggerType(type))
+            dialog = std::make_unique<CMemoryUploadDlg>(&uploadOptions, &record, &model);
+        else
+            dialog = std::make_unique<CUploadDlg>(&uploadOptions, &record, &model);
+        dialog->SetWindows(&windows);
+        vt_test::FakeDialogView view = vt_test::FakeDialogView::FromTemplate("comms_dlg.xrc");
+        dialog->OnInitDialog(view);
+        std::int64_t nextTickUs = line.NowMicros();
+        while (!dialog->EndedWith() && line.NowMicros() / 1000 < kExchangeLimitMs) {
+            SoakConnection* c = windows.connection.get();
+            const int interval = c ? c->intervalMs : CLoggerLink::kTickMs;
+            nextTickUs = std::max(nextTickUs + interval * 1000, line.NowMicros());
+            line.AdvanceTo(nextTickUs);
+            if (c && c->ticking) c->OnTick();
+        }
+        o.ended = dialog->EndedWith().has_value();
+        o.dialogResult = dialog->EndedWith().value_or(-1);
+        o.linkResult = dialog->Result();
+        o.endMs = line.NowMicros() / 1000;
+        o.portClosed = !windows.connection || !windows.connection->ProgramSide().IsOpen();
+        if (windows.connection) windows.connection->dialog = nullptr;
+    }
+    line.StopSim();
+    soak::CurrentLine() = nullptr;
+    g_suiteConfig = nullptr;
+    if (e.kind == Kind::kDownload) {
+        o.data = Snapshot(model);
+        o.image = sim::LoggerImage();  // a download's logger is compared by what came down
+    }
+    return o;
+}
+
+// The configuration an upload to a logger of the type sends: a clean download of it, changed.
+// Null when the type does not download cleanly.
+std::unique_ptr<CAlarmConfig> ChangedConfiguration(int type) {
+    auto model = std::make_unique<CAlarmConfig>();
+    model->ApplyLoggerType(static_cast<std::uint8_t>(type), 0);
+    const Outcome o = Run({Kind::kDownload, type, 115200, false}, {}, *model);
+    if (o.dialogResult != CCommsDlg::kIdOk) return nullptr;
+    e2e::Change(*model);
+    return model;
+}
+
+// Runs an exchange from its start: a download into a new model, an upload of the changed
+// configuration. Null when an upload has nothing to send.
+std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string>& faults) {
+    std::unique_ptr<CAlarmConfig> model;
+    if (e.kind == Kind::kUpload) {
+        model = ChangedConfiguration(e.type);
+        if (!model) return std::nullopt;
+    } else {
+        model = std::make_unique<CAlarmConfig>();
+        model->ApplyLoggerType(static_cast<std::uint8_t>(e.type), 0);
+    }
+    return Run(e, faults, *model);
+}
+
+// The faults a run picks from, with the occurrence they start at and how often they fire; the
+// modem's own faults only for exchanges through the modem.
+constexpr const char* kFaultNames[] = {"bad-check",    "repeat-record", "missing-block", "noise", "nul",
+                                       "split-escape", "slow-bytes",    "silence",       "nak",   "stubborn"};
+constexpr const char* kModemFaultNames[] = {"ring", "error", "no-carrier", "modem-silence"};
+
+std::vector<std::string> DrawFaults(std::mt19937_64& rng, bool modem) {
+    std::vector<std::string> faults;
+    const int nFaults = 1 + static_cast<int>(rng() % 3);
+    const std::size_t kinds = std::size(kFaultNames) + (modem ? std::size(kModemFaultNames) : 0);
+    for (int i = 0; i < nFaults; ++i) {
+        const std::size_t pick = rng() % kinds;
+        const char* name = pick < std::size(kFaultNames) ? kFaultNames[pick]
+                                                         : kModemFaultNames[pick - std::size(kFaultNames)];
+        const int first = 1 + static_cast<int>(rng() % 6);
+        const int times = static_cast<int>(rng() % 4);  // 0: every one from first on
+        faults.push_back(std::string(name) + ":" + std::to_string(first) + ":" + std::to_string(times));
+    }
+    return faults;
+}
+
+TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     const char* countText = std::getenv("VT_SOAK_COUNT");
     const char* seedText = std::getenv("VT_SOAK_SEED");
     const int count = countText ? std::atoi(countText) : 1000;
     const std::uint64_t seed =
         seedText ? std::strtoull(seedText, nullptr, 10)
                  : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    std::printf("soak: %d exchanges, seed %llu (VT_SOAK_SEED=%llu repeats the run)\n", count,
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
     vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);  // capture files land here
 
-    // A clean download of each logger type and speed is the reference for the faulty ones;
-    // a type the simulator does not answer without faults is left out.
+    if (const char* one = std::getenv("VT_SOAK_CASE")) {
+        std::istringstream in(one);
+        std::string kind, line;
+        Exchange e;
+        in >> kind >> line >> e.type >> e.baud;
+        e.kind = kind == "upload" ? Kind::kUpload : Kind::kDownload;
+        e.modem = line == "modem";
+        std::vector<std::string> faults;
+        for (std::string f; in >> f;) faults.push_back(f);
+        const std::optional<Outcome> clean = RunFresh(e, {});
+        const std::optional<Outcome> o = RunFresh(e, faults);
+        ASSERT_TRUE(clean && o) << "no configuration to upload";
+        std::printf("soak: %s with %s: ended %d, dialog %d, clean %d, link %d, %lld ms, port %s, %s\n",
+                    Describe(e).c_str(), Describe(faults).c_str(), o->ended, o->dialogResult,
+                    clean->dialogResult, o->linkResult, static_cast<long long>(o->endMs),
+                    o->portClosed ? "closed" : "open", o->Same(*clean) ? "as clean" : "differs from clean");
+        return;
+    }
+    std::printf("soak: %d exchanges, seed %llu (VT_SOAK_SEED=%llu repeats the run)\n", count,
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+
+    // A clean exchange of each kind is the reference for the faulty ones; a kind the simulator
+    // does not serve without faults is left out.
     const int kTypes[] = {1, 2, 3, 11, 49, 50, 51, 52, 53, 56, 60, 61, 62, 63, 65, 66, 67, 68, 14, 15};
     const int kBauds[] = {115200, 9600};
-    std::map<std::pair<int, int>, std::vector<std::uint8_t>> reference;
-    for (int type : kTypes)
-        for (int baud : kBauds) {
-            Outcome clean = RunDownload(type, baud, {});
-            if (clean.ended && clean.dialogResult == CCommsDlg::kIdOk)
-                reference[{type, baud}] = clean.data;
-            else
-                std::printf("soak: type %d at %d: no clean download (result %d, link %d), left out\n", type,
-                            baud, clean.dialogResult, clean.linkResult);
-        }
+    std::map<Exchange, Outcome> reference;
+    for (Kind kind : {Kind::kDownload, Kind::kUpload})
+        for (int type : kTypes)
+            for (int baud : kBauds)
+                for (bool modem : {false, true}) {
+                    const Exchange e{kind, type, baud, modem};
+                    std::optional<Outcome> clean = RunFresh(e, {});
+                    if (clean && clean->ended && clean->dialogResult == CCommsDlg::kIdOk)
+                        reference[e] = std::move(*clean);
+                    else
+                        std::printf("soak: %s: no clean exchange (result %d, link %d), left out\n",
+                                    Describe(e).c_str(), clean ? clean->dialogResult : -1,
+                                    clean ? clean->linkResult : 0);
+                }
     ASSERT_FALSE(reference.empty());
-    std::vector<std::pair<int, int>> kinds;
+    std::vector<Exchange> kinds;
     for (const auto& [k, v] : reference) kinds.push_back(k);
 
     std::mt19937_64 rng(seed);
     int ok = 0, failed = 0, hung = 0, wrong = 0, open = 0;
-    std::map<int, int> byResult;
+    std::map<std::string, int> byResult;
+    std::map<std::string, std::array<int, 3>> byKind;  // right, error, wrong or hung
     std::int64_t slowestMs = 0;
     std::string slowest;
     const auto t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < count; ++n) {
-        const auto [type, baud] = kinds[rng() % kinds.size()];
-        std::vector<std::string> faults;
-        const int nFaults = 1 + static_cast<int>(rng() % 3);
-        for (int i = 0; i < nFaults; ++i) {
-            const char* name = kFaultNames[rng() % std::size(kFaultNames)];
-            const int first = 1 + static_cast<int>(rng() % 6);
-            const int times = static_cast<int>(rng() % 4);  // 0: every one from first on
-            faults.push_back(std::string(name) + ":" + std::to_string(first) + ":" + std::to_string(times));
-        }
-        const Outcome o = RunDownload(type, baud, faults);
-        const std::string what = "#" + std::to_string(n) + " type " + std::to_string(type) + " at " +
-                                 std::to_string(baud) + " with " + Describe(faults);
+        const Exchange e = kinds[rng() % kinds.size()];
+        const std::vector<std::string> faults = DrawFaults(rng, e.modem);
+        const std::string what = "#" + std::to_string(n) + " " + Describe(e) + " with " + Describe(faults);
+        const std::string kindName =
+            std::string(e.kind == Kind::kDownload ? "download" : "upload") + (e.modem ? " modem" : " cable");
+        const std::optional<Outcome> run = RunFresh(e, faults);
+        ASSERT_TRUE(run) << what << ": the configuration to upload did not come down";
+        const Outcome& o = *run;
         if (!o.ended) {
             ++hung;
+            ++byKind[kindName][2];
             ADD_FAILURE() << what << ": no end within " << kExchangeLimitMs << " ms";
             continue;
         }
@@ -250,18 +377,17 @@ TEST(Soak, DownloadsWithRandomFaultsEndInTimeWithTheRightData) {
         }
         if (o.dialogResult == CCommsDlg::kIdOk) {
             ++ok;
-            if (o.data != reference[{type, baud}]) {
+            if (!o.Same(reference[e])) {
                 ++wrong;
-                const auto& ref = reference[{type, baud}];
-                std::size_t at = 0;
-                while (at < ref.size() && at < o.data.size() && ref[at] == o.data[at]) ++at;
-                ADD_FAILURE() << what
-                              << ": ended as success with data that differ from a clean download at byte "
-                              << at;
+                ++byKind[kindName][2];
+                ADD_FAILURE() << what << ": ended as success with data that differ from a clean exchange";
+            } else {
+                ++byKind[kindName][0];
             }
         } else {
             ++failed;
-            ++byResult[o.linkResult];
+            ++byKind[kindName][1];
+            ++byResult[kindName + " result " + std::to_string(o.linkResult)];
         }
         if (o.endMs > slowestMs) {
             slowestMs = o.endMs;
@@ -273,7 +399,9 @@ TEST(Soak, DownloadsWithRandomFaultsEndInTimeWithTheRightData) {
         "soak: %d run in %.1f s: %d ended OK with the right data, %d ended with an error, %d hung, "
         "%d wrong data, %d with the port open\n",
         count, wallS, ok - wrong, failed, hung, wrong, open);
-    for (const auto& [result, times] : byResult) std::printf("soak:   error result %d: %d\n", result, times);
+    for (const auto& [k, c] : byKind)
+        std::printf("soak:   %-15s %4d right, %4d error, %4d hung or wrong\n", k.c_str(), c[0], c[1], c[2]);
+    for (const auto& [result, times] : byResult) std::printf("soak:   %s: %d\n", result.c_str(), times);
     std::printf("soak: slowest ending %lld ms on the line: %s\n", static_cast<long long>(slowestMs),
                 slowest.c_str());
 }

@@ -2,7 +2,10 @@
 // the simulator run on two threads that take turns: the simulator runs only while the program
 // waits, until it must wait itself (for a byte, or for its clock). Time moves only when the
 // program's tick loop or sleeper moves it, so an exchange that takes minutes on the line takes
-// milliseconds here and ends the same way on every run of the same seed.
+// milliseconds here and ends the same way on every run of the same seed. The simulator keeps
+// its own time within the program's: it wakes at the moment its wait ended (the byte's arrival,
+// its deadline), not at the program's next tick, so what it writes goes out when a logger would
+// write it.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +32,8 @@ public:
     static constexpr std::size_t kInputBufferBytes = 64 * 1024;
 
     std::int64_t NowMicros() const { return nowUs_; }
+    // The simulator's own time: never ahead of the program's.
+    std::int64_t SimNowMicros() const { return simNowUs_; }
 
     // ---- the program's side ----
 
@@ -96,15 +101,21 @@ public:
 
     bool Stopping() const { return stopping_; }
     bool SimRead(std::uint8_t& b, int timeoutMs) {
-        const std::int64_t deadline = nowUs_ + static_cast<std::int64_t>(timeoutMs) * 1000;
+        const std::int64_t deadline = simNowUs_ + static_cast<std::int64_t>(timeoutMs) * 1000;
         for (;;) {
             if (stopping_) return false;
-            if (!toSim_.empty() && toSim_.front().first <= nowUs_) {
+            const std::int64_t until = std::min(nowUs_, deadline);
+            if (!toSim_.empty() && toSim_.front().first <= until) {
+                simNowUs_ = std::max(simNowUs_, toSim_.front().first);
+                lastInputUs_ = simNowUs_;
                 b = toSim_.front().second;
                 toSim_.pop_front();
                 return true;
             }
-            if (nowUs_ >= deadline) return false;
+            if (nowUs_ >= deadline) {
+                simNowUs_ = std::max(simNowUs_, deadline);
+                return false;
+            }
             SimWait(true, deadline);
         }
     }
@@ -112,7 +123,7 @@ public:
         for (std::uint8_t b : bytes) {
             // A program that stops reading loses what its input buffer cannot hold.
             if (toProgram_.size() >= kInputBufferBytes) return;
-            toProgramDue_ = std::max(toProgramDue_, nowUs_) + byteUs_;
+            toProgramDue_ = std::max(toProgramDue_, simNowUs_) + byteUs_;
             toProgram_.emplace_back(toProgramDue_, b);
         }
         // The logger's output goes out at the line's speed: it is busy until the last byte left.
@@ -120,8 +131,10 @@ public:
     }
     void SimSleepUntil(std::int64_t us) {
         while (!stopping_ && nowUs_ < us) SimWait(false, us);
+        if (!stopping_) simNowUs_ = std::max(simNowUs_, us);
     }
 
+    std::int64_t LastInputMicros() const { return lastInputUs_; }
     std::int64_t BytesWritten() const { return written_; }
     std::int64_t BytesRead() const { return read_; }
 
@@ -150,6 +163,8 @@ private:
     std::thread sim_;
 
     std::int64_t nowUs_ = 0;
+    std::int64_t simNowUs_ = 0;
+    std::int64_t lastInputUs_ = 0;
     std::int64_t byteUs_ = 87;
     std::deque<std::pair<std::int64_t, std::uint8_t>> toSim_, toProgram_;
     std::int64_t toSimDue_ = 0, toProgramDue_ = 0;
@@ -157,12 +172,13 @@ private:
 };
 
 // The line as the simulated logger sees it.
-class SimSide final : public sim::SimPort {
+class SimSide final : public sim::SimLine {
 public:
     explicit SimSide(VirtualLine& line) : line_(line) {}
     bool Read(std::uint8_t& b, int timeoutMs) override { return line_.SimRead(b, timeoutMs); }
     void Write(std::span<const std::uint8_t> bytes) override { line_.SimWrite(bytes); }
     bool Online() const override { return !line_.Stopping(); }
+    std::int64_t LastInputMicros() const override { return line_.LastInputMicros(); }
 
 private:
     VirtualLine& line_;

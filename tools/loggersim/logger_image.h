@@ -55,6 +55,9 @@ public:
     Bytes& Info() { return info_; }
     Bytes& Block(const std::string& key);
 
+    // Same type, number, information block, reply blocks and memory.
+    bool operator==(const LoggerImage&) const = default;
+
 private:
     int type_ = 56;
     int channels_ = 0;  // 0: by type

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 5> kWords = {"OK", "CONNECT", "RING", "NO
 
 }  // namespace
 
-ModemFront::ModemFront(PtyLine& line, FaultPlan& faults, DialHandler dial, int dialMs)
+ModemFront::ModemFront(SimLine& line, FaultPlan& faults, DialHandler dial, int dialMs)
     : line_(line), faults_(faults), dial_(std::move(dial)), dialMs_(dialMs) {
     Reset();
 }

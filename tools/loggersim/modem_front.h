@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fault_plan.h"
-#include "pty_line.h"
+#include "sim_port.h"
 
 namespace sim {
 
@@ -20,7 +20,7 @@ public:
     // Chooses the logger for a dialled number; answers false when none answers that number.
     using DialHandler = std::function<bool(const std::string& number)>;
 
-    ModemFront(PtyLine& line, FaultPlan& faults, DialHandler dial, int dialMs);
+    ModemFront(SimLine& line, FaultPlan& faults, DialHandler dial, int dialMs);
 
     // Reads and answers command lines until the modem goes on-line or the time-out passes.
     void ServeCommandMode(int timeoutMs);
@@ -38,7 +38,7 @@ private:
     void SendText(const std::string& text);
     std::int64_t GuardMicros() const { return static_cast<std::int64_t>(sreg_[12]) * 20'000; }
 
-    PtyLine& line_;
+    SimLine& line_;
     FaultPlan& faults_;
     DialHandler dial_;
     int dialMs_;

@@ -11,7 +11,7 @@
 
 namespace sim {
 
-class PtyLine final : public SimPort {
+class PtyLine final : public SimLine {
 public:
     PtyLine() = default;
     PtyLine(const PtyLine&) = delete;
@@ -33,8 +33,7 @@ public:
     void Write(std::span<const std::uint8_t> bytes) override;
     bool Online() const override { return true; }
 
-    // Time the last input byte was taken, in microseconds of the simulator's clock.
-    std::int64_t LastInputMicros() const { return lastInput_; }
+    std::int64_t LastInputMicros() const override { return lastInput_; }
     std::uint64_t BytesOut() const { return bytesOut_; }
     std::uint64_t BytesIn() const { return bytesIn_; }
 

@@ -18,4 +18,12 @@ public:
     virtual bool Online() const = 0;
 };
 
+// A whole line (the pseudo-terminal, or a line of the soak run): also tells when its last
+// input byte came, which the modem needs to see the guard time around an escape.
+class SimLine : public SimPort {
+public:
+    // Time the last input byte was taken, in microseconds of the simulator's clock.
+    virtual std::int64_t LastInputMicros() const = 0;
+};
+
 }  // namespace sim
