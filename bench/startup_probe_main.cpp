@@ -4,6 +4,7 @@
 // the window as a user would and reports:
 //   window_ms=<ms from start to the window shown> rss_kib=<VmRSS then> exit=<exit status>
 // Run under Xvfb; compare the program with bench's bare_frame started the same way.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,12 +56,22 @@ int main(int argc, char** argv) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        vt_x::RequestClose(x.Get(), *window);
+        // A close asked for while the start-up still runs a dialog is dropped: it is asked again.
+        if (!vt_x::CloseWindow(x.Get(), child, *window, std::chrono::seconds(60))) kill(child, SIGKILL);
     } else {
         kill(child, SIGTERM);
     }
+    // The program must end soon after its window closed; one that does not is killed.
     int status = 0;
-    waitpid(child, &status, 0);
+    const auto exitEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= exitEnd) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf("window_ms=%.1f rss_kib=%ld exit=%d%s\n", ms, rss, code, window ? "" : " (no window)");
     return window && code == 0 ? 0 : 1;

@@ -25,18 +25,46 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts `arguments[0]` with `arguments` in `folder`; the child's pid.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+// Starts `arguments[0]` with `arguments` in `folder`, with `environment` ("NAME=value"
+// entries); the child's pid.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder,
+            const std::vector<std::string>& environment) {
+    auto pointers = [](const std::vector<std::string>& texts) {
+        std::vector<char*> p;
+        for (const std::string& t : texts) p.push_back(const_cast<char*>(t.c_str()));
+        p.push_back(nullptr);
+        return p;
+    };
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(environment);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;
+}
+
+// This process's environment.
+std::vector<std::string> Environment() {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
+    return entries;
+}
+
+// This process's environment for the demo-suite writer. The GUI tests ask the leak checker for
+// its slow unwinder, which sees through GTK's frames; it makes each of the million allocations
+// of the writer's password hashing walk the whole stack (a minute instead of seconds). The
+// writer shows no window, so it runs with the default unwinder.
+std::vector<std::string> WriterEnvironment() {
+    std::vector<std::string> entries = Environment();
+    for (std::string& e : entries) {
+        if (e.rfind("LSAN_OPTIONS=", 0) != 0) continue;
+        for (std::size_t at; (at = e.find("fast_unwind_on_malloc=0")) != std::string::npos;)
+            e.erase(at, sizeof "fast_unwind_on_malloc=0" - 1);
+    }
+    return entries;
 }
 
 // Waits for the child to end; its exit status, or 128 + the signal, or -1 when it still runs
@@ -83,7 +111,8 @@ class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         suite_ = scratch_.Path().string() + "/suite";
-        ChildGuard writer{Spawn({VT_MKDEMOSUITE, "--res", std::string(VT_SOURCE_DIR) + "/res", suite_}, ".")};
+        ChildGuard writer{Spawn({VT_MKDEMOSUITE, "--res", std::string(VT_SOURCE_DIR) + "/res", suite_}, ".",
+                                WriterEnvironment())};
         const int status = WaitForExit(writer.pid, 120s);
         writer.reaped = status >= 0;
         ASSERT_EQ(status, 0) << "mkdemosuite failed";
@@ -116,6 +145,16 @@ protected:
         return false;
     }
 
+    // Polls until the child shows at least `count` windows.
+    bool ShowsWindows(pid_t pid, std::size_t count, std::chrono::seconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (vt_x::ShownWindows(x_.Get(), pid).size() >= count) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
     vt_test::ScratchFolder scratch_{false, "vt_program"};
     std::string suite_;
     vt_x::XConnection x_;
@@ -128,14 +167,16 @@ TEST_F(ProgramRunTest, DemoUserReachesTheMainWindowAndClosingItEndsTheProgramCle
     ASSERT_EQ(arguments.size(), 4u);
     EXPECT_EQ(arguments[2], "username=" + name);
 
-    ChildGuard program{Spawn(arguments, suite_)};
+    ChildGuard program{Spawn(arguments, suite_, Environment())};
     ASSERT_GT(program.pid, 0);
     const auto main = vt_x::WaitForShownWindow(x_.Get(), program.pid, "Vantrel", 120s);
     ASSERT_TRUE(main.has_value()) << "the main window was not shown";
     // The logon runs over the shown main window; once it is done the main window stands alone.
     ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s)) << "the logon did not finish";
 
-    vt_x::RequestClose(x_.Get(), *main);
+    // The start-up may still be checking the password when the main window first stands alone
+    // (seconds in the sanitizer build); a close asked for meanwhile is dropped and asked again.
+    ASSERT_TRUE(vt_x::CloseWindow(x_.Get(), program.pid, *main, 300s)) << "the main window did not close";
     const int status = WaitForExit(program.pid, 120s);
     program.reaped = status >= 0;
     EXPECT_EQ(status, 0);
@@ -143,10 +184,12 @@ TEST_F(ProgramRunTest, DemoUserReachesTheMainWindowAndClosingItEndsTheProgramCle
 
 TEST_F(ProgramRunTest, WrongPasswordKeepsTheLogonOpenWithItsMessage) {
     const auto [name, password] = DemoUser();
-    ChildGuard program{Spawn(LaunchArguments(name, password + "-wrong"), suite_)};
+    ChildGuard program{Spawn(LaunchArguments(name, password + "-wrong"), suite_, Environment())};
     const auto main = vt_x::WaitForShownWindow(x_.Get(), program.pid, "Vantrel", 120s);
     ASSERT_TRUE(main.has_value());
-    // The logon dialog and its wrong-password message stay over the main window.
+    // The wrong-password message comes over the main window once the password is checked
+    // (seconds in the sanitizer build), and it stays with the logon: the program waits for the user.
+    ASSERT_TRUE(ShowsWindows(program.pid, 2, 300s)) << "no message over the main window";
     EXPECT_FALSE(OnlyMainWindowShown(program.pid, *main, 5s));
     EXPECT_GE(vt_x::ShownWindows(x_.Get(), program.pid).size(), 2u);
     EXPECT_EQ(WaitForExit(program.pid, 0ms), -1) << "the program ended instead of waiting for the user";

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -66,8 +67,23 @@ inline std::string WindowTitle(Display* d, Window w) {
     return title;
 }
 
+// While alive, X errors are ignored: a window listed a moment ago may be gone when it is read
+// (a closing program destroys its windows meanwhile), and Xlib's default handler would end this
+// process for it.
+class IgnoreXErrors {
+public:
+    IgnoreXErrors() : previous_(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~IgnoreXErrors() { XSetErrorHandler(previous_); }
+    IgnoreXErrors(const IgnoreXErrors&) = delete;
+    IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+
+private:
+    XErrorHandler previous_;
+};
+
 // Every viewable top-level window of `pid`, in stacking order.
 inline std::vector<Window> ShownWindows(Display* d, pid_t pid) {
+    const IgnoreXErrors ignore;
     Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
     unsigned int count = 0;
     std::vector<Window> shown;
@@ -103,6 +119,7 @@ inline std::optional<Window> WaitForShownWindow(
 
 // Asks the window to close, as a window manager's close button does.
 inline void RequestClose(Display* d, Window w) {
+    const IgnoreXErrors ignore;  // the window may be gone already
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -111,7 +128,31 @@ inline void RequestClose(Display* d, Window w) {
     e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
+    XSync(d, False);
+}
+
+// Asks the window to close until it is no longer shown, as a user clicks the close box again
+// when a click went unheeded; false when it is still shown after `timeout`. A program drops a
+// close asked for a window while one of its modal dialogs runs, even a dialog that has not
+// reached the screen yet (a logon still checking its password), so one request sent while the
+// program starts up may be lost.
+inline bool CloseWindow(Display* d, pid_t pid, Window w, std::chrono::milliseconds timeout,
+                        std::chrono::milliseconds again = std::chrono::seconds(2)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    auto shown = [&] {
+        for (Window s : ShownWindows(d, pid))
+            if (s == w) return true;
+        return false;
+    };
+    while (shown()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        RequestClose(d, w);
+        const auto next = std::min(now + again, end);
+        while (std::chrono::steady_clock::now() < next && shown())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // The resident memory of a process in KiB (VmRSS), or -1.
