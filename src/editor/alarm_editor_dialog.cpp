@@ -200,6 +200,7 @@ bool CAlarmEditorDlg::OnInitDialog(vt::IDialogView& view) {
         rights == nullptr || editor::HasEditorRight(*rights, editor::EditorRight::SaveStoredConfig);
     view.Enable(vt::kIdOk, mayUpload);
     view.Enable(kSaveButton, maySave);
+    host_.SetIcon(view, GetLoggerTypeImage(model_->GetLoggerType(), true));
 
     InsertAlarmColumns(view, view.GetControlRect(kAlarmList).width / 12);
     FillAlarmList(view, -1);

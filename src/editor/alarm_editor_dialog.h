@@ -64,6 +64,8 @@ public:
     virtual vt::IDialogView* CreatePage(vt::IDialogView& editor, vt::CDialogLogic& page,
                                         const vt::ControlRect& where) = 0;
     virtual void ShowPage(vt::IDialogView& page, bool show) = 0;
+    // The editor's window icon: the picture of an image code of the logger-type images.
+    virtual void SetIcon(vt::IDialogView& /*editor*/, int /*imageCode*/) {}
     // After every page was made: the editor's controls and pages follow its size from now on.
     virtual void AnchorControls(vt::IDialogView& /*editor*/, std::span<vt::IDialogView* const> /*pages*/) {}
 };

@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/imaglist.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <memory>
@@ -28,14 +29,18 @@ void LoadDialogTemplates();
 class CDialogViewWx final : public IDialogView {
 public:
     // Loads the logic's template as a child of `parent` (may be null) and binds its events;
-    // the dialog is not shown. Valid() is false when the template is missing.
-    CDialogViewWx(wxWindow* parent, CDialogLogic& logic);
+    // the dialog is not shown. Valid() is false when the template is missing. A page is the
+    // same template made a panel inside `parent` (a page of a bigger dialog); it dies with its
+    // parent at the latest.
+    CDialogViewWx(wxWindow* parent, CDialogLogic& logic, bool asPage = false);
     ~CDialogViewWx() override;
     CDialogViewWx(const CDialogViewWx&) = delete;
     CDialogViewWx& operator=(const CDialogViewWx&) = delete;
 
-    bool Valid() const { return dialog_ != nullptr; }
+    bool Valid() const { return window_ != nullptr; }
+    // The dialog (null for a page) and the window of the dialog or page.
     wxDialog* Dialog() const { return dialog_; }
+    wxWindow* Window() const { return window_; }
     // The window of a control number, or null.
     wxWindow* Control(int control) const;
     // The pictures behind AddItem's image codes for one control (not owned).
@@ -69,6 +74,8 @@ public:
     void SetColumns(int control, std::span<const ListColumn> columns) override;
     void SetItemColumnText(int control, int index, int column, std::string_view text) override;
     std::string GetItemColumnText(int control, int index, int column) const override;
+    void SetItemBold(int control, int index, bool bold) override;
+    int PopupMenu(int control, std::span<const MenuItem> items) override;
     void SetFocus(int control) override;
     void SetDefaultButton(int control) override;
     void SetLinkTarget(int control, std::string_view url) override;
@@ -77,7 +84,7 @@ public:
     void StartTimer(int timer, int millis) override;
     void StopTimer(int timer) override;
     void EndDialog(int result) override;
-    void* Owner() const override { return dialog_; }
+    void* Owner() const override;
 
     const CDibBitmap* Picture(const std::string& file) const;
 
@@ -89,6 +96,7 @@ private:
 
     CDialogLogic& logic_;
     wxDialog* dialog_ = nullptr;
+    wxWeakRef<wxWindow> window_;
     std::map<int, wxImageList*> imageLists_;
     std::map<std::string, std::unique_ptr<CDibBitmap>> pictures_;
     std::map<int, std::unique_ptr<wxTimer>> timers_;
