@@ -6,8 +6,11 @@
 #include <wx/ctrlsub.h>
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include <array>
@@ -78,25 +81,35 @@ void LoadDialogTemplates() {
 
 CDialogViewWx::CDialogViewWx(wxWindow* parent, CDialogLogic& logic) : logic_(logic) {
     LoadDialogTemplates();
-    auto* dialog = new wxDialog;
-    if (!wxXmlResource::Get()->LoadDialog(dialog, parent, logic.TemplateName())) {
-        delete dialog;
-        return;
+    const wxXmlNode* node = wxXmlResource::Get()->GetResourceNode(logic.TemplateName());
+    if (node != nullptr && node->GetAttribute("class") == "wxPanel") {
+        auto* panel = new wxPanel;
+        if (!wxXmlResource::Get()->LoadPanel(panel, parent, logic.TemplateName())) {
+            delete panel;
+            return;
+        }
+        window_ = panel;
+    } else {
+        auto* dialog = new wxDialog;
+        if (!wxXmlResource::Get()->LoadDialog(dialog, parent, logic.TemplateName())) {
+            delete dialog;
+            return;
+        }
+        window_ = dialog_ = dialog;
     }
-    dialog_ = dialog;
     BindEvents();
 }
 
 CDialogViewWx::~CDialogViewWx() {
     for (auto& [id, timer] : timers_) timer->Stop();
     timers_.clear();
-    if (dialog_ != nullptr) dialog_->Hide();
-    delete dialog_;
+    if (window_ != nullptr) window_->Hide();
+    delete window_;
 }
 
 void CDialogViewWx::BindEvents() {
     auto route = [this](const auto& type, ControlEvent kind) {
-        dialog_->Bind(type, [this, kind](wxCommandEvent& e) { OnEvent(e, kind); });
+        window_->Bind(type, [this, kind](wxCommandEvent& e) { OnEvent(e, kind); });
     };
     route(wxEVT_BUTTON, ControlEvent::Clicked);
     route(wxEVT_CHECKBOX, ControlEvent::Clicked);
@@ -106,14 +119,21 @@ void CDialogViewWx::BindEvents() {
     route(wxEVT_CHOICE, ControlEvent::SelectionChanged);
     route(wxEVT_COMBOBOX, ControlEvent::SelectionChanged);
     route(wxEVT_LISTBOX_DCLICK, ControlEvent::DoubleClicked);
-    dialog_->Bind(wxEVT_LIST_ITEM_SELECTED,
+    window_->Bind(wxEVT_LIST_ITEM_SELECTED,
                   [this](wxListEvent& e) { OnEvent(e, ControlEvent::SelectionChanged); });
-    dialog_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+    window_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                   [this](wxListEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
-    dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { logic_.OnCancel(*this); });
-    dialog_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
+    // Only the user's change of tab: ChangeSelection sends none.
+    window_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+        e.Skip();
+        if (e.GetEventObject() != nullptr && e.GetEventObject() == Control(ControlNumber(e.GetId())))
+            OnEvent(e, ControlEvent::SelectionChanged);
+    });
+    if (dialog_ != nullptr)
+        dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { logic_.OnCancel(*this); });
+    window_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
     // Focus events do not travel up to the dialog: each edit reports its own.
-    std::vector<wxWindow*> todo{dialog_};
+    std::vector<wxWindow*> todo{window_};
     while (!todo.empty()) {
         wxWindow* w = todo.back();
         todo.pop_back();
@@ -137,14 +157,14 @@ void CDialogViewWx::OnEvent(wxCommandEvent& event, ControlEvent kind) {
 }
 
 void CDialogViewWx::OnPaint() {
-    wxPaintDC dc(dialog_);
+    wxPaintDC dc(window_);
     WxPainter painter(dc, *this);
     logic_.OnPaint(*this, painter);
 }
 
 wxWindow* CDialogViewWx::Control(int control) const {
-    if (dialog_ == nullptr || control == kDialogCaption) return dialog_;
-    return dialog_->FindWindow(WxId(control));
+    if (window_ == nullptr || control == kDialogCaption) return window_;
+    return window_->FindWindow(WxId(control));
 }
 
 void CDialogViewWx::SetImageList(int control, wxImageList* images) {
@@ -155,11 +175,12 @@ void CDialogViewWx::SetImageList(int control, wxImageList* images) {
 
 bool CDialogViewWx::Initialise(const CWordTable* words) {
     bool answer = InitialiseDialog(logic_, *this, words);
-    dialog_->Centre();
+    if (dialog_ != nullptr) dialog_->Centre();
     return answer;
 }
 
 int CDialogViewWx::RunModal() {
+    if (dialog_ == nullptr) return -1;  // a child page is never run on its own
     runningModal_ = true;
     const int result = dialog_->ShowModal();
     runningModal_ = false;
@@ -173,7 +194,7 @@ bool CDialogViewWx::HasControl(int control) const {
 void CDialogViewWx::SetText(int control, std::string_view text) {
     wxWindow* w = Control(control);
     if (w == nullptr) return;
-    if (w == dialog_) return dialog_->SetTitle(ToWx(text));
+    if (w == window_) return window_->SetLabel(ToWx(text));
     if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return edit->ChangeValue(ToWx(text));
     if (auto* combo = dynamic_cast<wxComboBox*>(w)) return combo->ChangeValue(ToWx(text));
     if (auto* link = dynamic_cast<CHyperLink*>(w)) return link->SetLabel(ToWx(text));
@@ -184,7 +205,7 @@ void CDialogViewWx::SetText(int control, std::string_view text) {
 std::string CDialogViewWx::GetText(int control) const {
     wxWindow* w = Control(control);
     if (w == nullptr) return {};
-    if (w == dialog_) return FromWx(dialog_->GetTitle());
+    if (w == window_) return FromWx(window_->GetLabel());
     if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return FromWx(edit->GetValue());
     if (auto* combo = dynamic_cast<wxComboBox*>(w)) return FromWx(combo->GetValue());
     if (auto* link = dynamic_cast<CHyperLink*>(w)) return FromWx(link->GetLabel());
@@ -206,7 +227,7 @@ bool CDialogViewWx::IsEnabled(int control) const {
 }
 
 void CDialogViewWx::Show(int control, bool show) {
-    if (wxWindow* w = Control(control); w != nullptr && w != dialog_) w->Show(show);
+    if (wxWindow* w = Control(control); w != nullptr && w != window_) w->Show(show);
 }
 
 bool CDialogViewWx::IsShown(int control) const {
@@ -229,6 +250,7 @@ bool CDialogViewWx::GetCheck(int control) const {
 
 void CDialogViewWx::ClearItems(int control) {
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) book->DeleteAllPages();
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) list->DeleteAllItems();
     if (auto* items = dynamic_cast<wxItemContainer*>(w)) items->Clear();
 }
@@ -243,6 +265,14 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
         found = imageLists_.find(control);
     }
     wxImageList* images = found->second;
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) {
+        // A tab is an empty page of the tab control; what it shows is placed into it by the
+        // tab control's owner. The item's data rides on that page.
+        auto* page = new wxPanel(book);
+        page->SetClientData(reinterpret_cast<void*>(data));
+        book->AddPage(page, ToWx(text), false);
+        return static_cast<int>(book->GetPageCount()) - 1;
+    }
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
         if (list->GetColumnCount() == 0)
             list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list->GetClientSize().x);
@@ -261,6 +291,7 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
 
 int CDialogViewWx::GetItemCount(int control) const {
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) return static_cast<int>(book->GetPageCount());
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) return list->GetItemCount();
     if (auto* items = dynamic_cast<wxItemContainer*>(w)) return static_cast<int>(items->GetCount());
     return 0;
@@ -269,6 +300,7 @@ int CDialogViewWx::GetItemCount(int control) const {
 std::string CDialogViewWx::GetItemText(int control, int index) const {
     if (!InRange(index, GetItemCount(control))) return {};
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) return FromWx(book->GetPageText(index));
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) return FromWx(list->GetItemText(index));
     return FromWx(dynamic_cast<wxItemContainer*>(w)->GetString(index));
 }
@@ -276,6 +308,8 @@ std::string CDialogViewWx::GetItemText(int control, int index) const {
 std::intptr_t CDialogViewWx::GetItemData(int control, int index) const {
     if (!InRange(index, GetItemCount(control))) return 0;
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w))
+        return reinterpret_cast<std::intptr_t>(book->GetPage(index)->GetClientData());
     if (auto* list = dynamic_cast<wxListCtrl*>(w))
         return static_cast<std::intptr_t>(list->GetItemData(index));
     return reinterpret_cast<std::intptr_t>(dynamic_cast<wxItemContainer*>(w)->GetClientData(index));
@@ -291,6 +325,10 @@ void CDialogViewWx::SetSelection(int control, int index) {
     const int count = GetItemCount(control);
     if (index != -1 && !InRange(index, count)) return;
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) {
+        if (index >= 0) book->ChangeSelection(index);
+        return;
+    }
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
         for (long row = -1; (row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
             list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
@@ -307,6 +345,7 @@ void CDialogViewWx::SetSelection(int control, int index) {
 
 int CDialogViewWx::GetSelection(int control) const {
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) return book->GetSelection();
     if (auto* list = dynamic_cast<wxListCtrl*>(w))
         return static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     if (auto* items = dynamic_cast<wxControlWithItems*>(w)) return items->GetSelection();
@@ -361,9 +400,9 @@ void CDialogViewWx::SetLinkTarget(int control, std::string_view url) {
 
 ControlRect CDialogViewWx::GetControlRect(int control) const {
     wxWindow* w = Control(control);
-    if (w == nullptr || w == dialog_) return {};
+    if (w == nullptr || w == window_) return {};
     wxPoint at = w->GetPosition();
-    for (wxWindow* p = w->GetParent(); p != nullptr && p != dialog_; p = p->GetParent())
+    for (wxWindow* p = w->GetParent(); p != nullptr && p != window_; p = p->GetParent())
         at += p->GetPosition() + p->GetClientAreaOrigin();
     wxSize size = w->GetSize();
     return {at.x, at.y, size.x, size.y};
@@ -403,6 +442,7 @@ void CDialogViewWx::EndDialog(int result) {
 // The end is carried out from the event loop. An end asked for before the modal loop has
 // started (from initialisation) waits for it, so the run ends however early it was asked.
 void CDialogViewWx::PostEnd() {
+    if (dialog_ == nullptr) return;  // a child page ends with its parent
     dialog_->CallAfter([this] {
         if (dialog_->IsModal()) {
             dialog_->EndModal(*endedWith_);

@@ -1,7 +1,8 @@
 // The generic wx view of every dialog: a wxDialog loaded from the compiled XRC templates by
 // the logic's template name, whose controls are found by number (each control's XRC name is
 // its number, so XRCID("1034") == 1034). It routes the dialog's events to the logic and
-// converts texts between the program's Windows-1252 and wx.
+// converts texts between the program's Windows-1252 and wx. A template whose root is a
+// wxPanel is loaded as a child page of its parent instead, to be placed inside another window.
 #pragma once
 
 #include <wx/dialog.h>
@@ -28,14 +29,18 @@ void LoadDialogTemplates();
 class CDialogViewWx final : public IDialogView {
 public:
     // Loads the logic's template as a child of `parent` (may be null) and binds its events;
-    // the dialog is not shown. Valid() is false when the template is missing.
+    // a dialog is not shown. Valid() is false when the template is missing. A child page must
+    // be destroyed before its parent window.
     CDialogViewWx(wxWindow* parent, CDialogLogic& logic);
     ~CDialogViewWx() override;
     CDialogViewWx(const CDialogViewWx&) = delete;
     CDialogViewWx& operator=(const CDialogViewWx&) = delete;
 
-    bool Valid() const { return dialog_ != nullptr; }
+    bool Valid() const { return window_ != nullptr; }
+    // The dialog; null for a child page.
     wxDialog* Dialog() const { return dialog_; }
+    // The dialog or the child page.
+    wxWindow* Window() const { return window_; }
     // The window of a control number, or null.
     wxWindow* Control(int control) const;
     // The pictures behind AddItem's image codes for one control (not owned).
@@ -77,7 +82,7 @@ public:
     void StartTimer(int timer, int millis) override;
     void StopTimer(int timer) override;
     void EndDialog(int result) override;
-    void* Owner() const override { return dialog_; }
+    void* Owner() const override { return window_; }
 
     const CDibBitmap* Picture(const std::string& file) const;
 
@@ -89,6 +94,7 @@ private:
 
     CDialogLogic& logic_;
     wxDialog* dialog_ = nullptr;
+    wxWindow* window_ = nullptr;  // dialog_, or the panel of a child page
     std::map<int, wxImageList*> imageLists_;
     std::map<std::string, std::unique_ptr<CDibBitmap>> pictures_;
     std::map<int, std::unique_ptr<wxTimer>> timers_;
