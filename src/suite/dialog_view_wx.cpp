@@ -50,6 +50,24 @@ bool InRange(int index, int count) {
     return index >= 0 && index < count;
 }
 
+// The program's texts break lines with CR LF, as the logger's comments do; a multi-line edit
+// on screen breaks them with LF alone.
+std::string ToScreenLines(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+std::string FromScreenLines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 class WxPainter final : public IDialogPainter {
 public:
     WxPainter(wxDC& dc, const CDialogViewWx& view) : dc_(dc), view_(view) {}
@@ -195,7 +213,18 @@ void CDialogViewWx::SetText(int control, std::string_view text) {
     wxWindow* w = Control(control);
     if (w == nullptr) return;
     if (w == window_) return window_->SetLabel(ToWx(text));
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return edit->ChangeValue(ToWx(text));
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) {
+        if (edit->IsMultiLine()) return edit->ChangeValue(ToWx(ToScreenLines(text)));
+        // The limit holds what the user types. A longer text put in by the dialog is shown
+        // whole, as the dialog's own check must see it: the edit would otherwise refuse all
+        // of it and stay empty.
+        if (auto limit = limits_.find(control);
+            limit != limits_.end() && text.size() > static_cast<std::size_t>(limit->second)) {
+            edit->SetMaxLength(0);
+            limits_.erase(limit);
+        }
+        return edit->ChangeValue(ToWx(text));
+    }
     if (auto* combo = dynamic_cast<wxComboBox*>(w)) return combo->ChangeValue(ToWx(text));
     if (auto* link = dynamic_cast<CHyperLink*>(w)) return link->SetLabel(ToWx(text));
     if (auto* c = dynamic_cast<wxControl*>(w)) return c->SetLabelText(ToWx(text));
@@ -206,7 +235,8 @@ std::string CDialogViewWx::GetText(int control) const {
     wxWindow* w = Control(control);
     if (w == nullptr) return {};
     if (w == window_) return FromWx(window_->GetLabel());
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return FromWx(edit->GetValue());
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
+        return edit->IsMultiLine() ? FromScreenLines(FromWx(edit->GetValue())) : FromWx(edit->GetValue());
     if (auto* combo = dynamic_cast<wxComboBox*>(w)) return FromWx(combo->GetValue());
     if (auto* link = dynamic_cast<CHyperLink*>(w)) return FromWx(link->GetLabel());
     if (auto* c = dynamic_cast<wxControl*>(w)) return FromWx(c->GetLabelText());
@@ -214,7 +244,10 @@ std::string CDialogViewWx::GetText(int control) const {
 }
 
 void CDialogViewWx::SetTextLimit(int control, int maxChars) {
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(control))) edit->SetMaxLength(maxChars);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(control))) {
+        edit->SetMaxLength(maxChars);
+        limits_[control] = maxChars;
+    }
 }
 
 void CDialogViewWx::Enable(int control, bool enable) {
@@ -276,7 +309,8 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
         if (list->GetColumnCount() == 0)
             list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list->GetClientSize().x);
-        long row = list->InsertItem(list->GetItemCount(), ToWx(text), image);
+        // A list without pictures takes no image index (wx asserts on one).
+        long row = list->InsertItem(list->GetItemCount(), ToWx(text), images != nullptr ? image : -1);
         list->SetItemPtrData(row, static_cast<wxUIntPtr>(data));
         return static_cast<int>(row);
     }

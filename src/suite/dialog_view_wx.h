@@ -96,6 +96,7 @@ private:
     wxDialog* dialog_ = nullptr;
     wxWindow* window_ = nullptr;  // dialog_, or the panel of a child page
     std::map<int, wxImageList*> imageLists_;
+    std::map<int, int> limits_;  // the typing limits of the edits
     std::map<std::string, std::unique_ptr<CDibBitmap>> pictures_;
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     std::optional<int> endedWith_;
