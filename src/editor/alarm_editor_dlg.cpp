@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "editor/alarm_report_page_wx.h"
 #include "platform/services.h"
 #include "suite/type_image_list_wx.h"
 #include "suite/word_table.h"
@@ -64,10 +65,17 @@ vt::IDialogView* CAlarmEditorPagesWx::CreatePage(vt::IDialogView& editor, vt::CD
     return pages_.back().get();
 }
 
+vt::IDialogView* CAlarmEditorPagesWx::AdoptPage(vt::IDialogView& page, const vt::ControlRect& where) {
+    wxWindow* window = PageWindow(&page);
+    if (window == nullptr) return nullptr;
+    window->Hide();
+    window->SetSize(where.x, where.y, where.width, where.height);
+    return &page;
+}
+
 wxWindow* CAlarmEditorPagesWx::PageWindow(const vt::IDialogView* page) const {
-    for (const auto& view : pages_)
-        if (view.get() == page) return view->Window();
-    return nullptr;
+    auto* view = dynamic_cast<const vt::CDialogViewWx*>(page);
+    return view != nullptr ? view->Window() : nullptr;
 }
 
 void CAlarmEditorPagesWx::ShowPage(vt::IDialogView& page, bool show) {
@@ -109,9 +117,25 @@ void CAlarmEditorPagesWx::Reposition() {
     editor_->Refresh();
 }
 
+EditorPage MakeReportPageWx(CAlarmConfig& model, const CTypeImageList* images) {
+    // The page lives as long as the editor keeps the callable.
+    auto page = std::make_shared<std::unique_ptr<CAlarmReportPageWx>>();
+    EditorPage made;
+    made.makeWindow = [page, &model, images](vt::IDialogView& editor) -> vt::IDialogView* {
+        *page = std::make_unique<CAlarmReportPageWx>(EditorWindow(editor), model, images);
+        return (*page)->Valid() ? &(*page)->View() : nullptr;
+    };
+    return made;
+}
+
 int RunAlarmEditor(AlarmEditorContext& context) {
     CAlarmEditorPagesWx pages(context.services.images);
-    CAlarmEditorDlg editor(context, pages);
+    EditorPageFactories factories = RegisteredPageFactories();
+    if (!factories.report) {
+        const CTypeImageList* images = context.services.images;
+        factories.report = [images](CAlarmConfig& model) { return MakeReportPageWx(model, images); };
+    }
+    CAlarmEditorDlg editor(context, pages, factories);
     return vt::Ui().RunDialog(context.services.owner, editor);
 }
 

@@ -19,11 +19,12 @@ public:
 
     vt::IDialogView* CreatePage(vt::IDialogView& editor, vt::CDialogLogic& page,
                                 const vt::ControlRect& where) override;
+    vt::IDialogView* AdoptPage(vt::IDialogView& page, const vt::ControlRect& where) override;
     void ShowPage(vt::IDialogView& page, bool show) override;
     void SetIcon(vt::IDialogView& editor, int imageCode) override;
     void AnchorControls(vt::IDialogView& editor, std::span<vt::IDialogView* const> pages) override;
 
-    // The page's window, or null when the view is not one of this host's pages.
+    // The page's window, or null when the view is not a page on the screen.
     wxWindow* PageWindow(const vt::IDialogView* page) const;
 
 private:
@@ -39,8 +40,13 @@ private:
     std::vector<Anchored> anchors_;
 };
 
+// The alarm report page on the screen, for the editor's report factory.
+EditorPage MakeReportPageWx(CAlarmConfig& model, const CTypeImageList* images);
+
 // Runs the editor modally over the context with the program's dialog services (the run a
 // download flow takes as its RunAlarmEditorFn); IDOK or IDCANCEL, -1 when it cannot be shown.
+// The registered page factories serve; without a registered report factory the report page
+// on the screen is the one made.
 int RunAlarmEditor(AlarmEditorContext& context);
 
 }  // namespace editor

@@ -1,7 +1,8 @@
 // The generic wx view of every dialog: a wxDialog loaded from the compiled XRC templates by
 // the logic's template name, whose controls are found by number (each control's XRC name is
 // its number, so XRCID("1034") == 1034). It routes the dialog's events to the logic and
-// converts texts between the program's Windows-1252 and wx.
+// converts texts between the program's Windows-1252 and wx. A template whose root is a
+// wxPanel is loaded as a child page of its parent instead, to be placed inside another window.
 #pragma once
 
 #include <wx/dialog.h>
@@ -29,17 +30,18 @@ void LoadDialogTemplates();
 class CDialogViewWx final : public IDialogView {
 public:
     // Loads the logic's template as a child of `parent` (may be null) and binds its events;
-    // the dialog is not shown. Valid() is false when the template is missing. A page is the
-    // same template made a panel inside `parent` (a page of a bigger dialog); it dies with its
-    // parent at the latest.
+    // a dialog is not shown. Valid() is false when the template is missing. A template of a
+    // panel makes a child page; `asPage` makes a dialog's template a child page too. A child
+    // page dies with its parent window at the latest.
     CDialogViewWx(wxWindow* parent, CDialogLogic& logic, bool asPage = false);
     ~CDialogViewWx() override;
     CDialogViewWx(const CDialogViewWx&) = delete;
     CDialogViewWx& operator=(const CDialogViewWx&) = delete;
 
     bool Valid() const { return window_ != nullptr; }
-    // The dialog (null for a page) and the window of the dialog or page.
+    // The dialog; null for a child page.
     wxDialog* Dialog() const { return dialog_; }
+    // The dialog or the child page.
     wxWindow* Window() const { return window_; }
     // The window of a control number, or null.
     wxWindow* Control(int control) const;
@@ -96,8 +98,9 @@ private:
 
     CDialogLogic& logic_;
     wxDialog* dialog_ = nullptr;
-    wxWeakRef<wxWindow> window_;
+    wxWeakRef<wxWindow> window_;  // dialog_, or the panel of a child page
     std::map<int, wxImageList*> imageLists_;
+    std::map<int, int> limits_;  // the typing limits of the edits
     std::map<std::string, std::unique_ptr<CDibBitmap>> pictures_;
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     std::optional<int> endedWith_;

@@ -183,6 +183,7 @@ protected:
 };
 
 TEST_F(AlarmEditorGui, TemplateWordsAndEveryPage) {
+    context_.reportWanted = true;
     const int result = Run([&](vt::CDialogViewWx& view, vt::CDialogLogic& logic) {
         auto& dlg = dynamic_cast<Dlg&>(logic);
         EXPECT_EQ(view.GetText(vt::kDialogCaption), "Alarm configuration ZN01042 : Levels");
@@ -198,6 +199,7 @@ TEST_F(AlarmEditorGui, TemplateWordsAndEveryPage) {
             const char* screen;
         } pages[] = {{2, EditorPageKind::Telephones, "alarm_editor_telephones"},
                      {3, EditorPageKind::Comments, "alarm_editor_comments"},
+                     {4, EditorPageKind::Report, "alarm_editor_report"},
                      {1, EditorPageKind::Levels, "alarm_editor_levels"}};
         const wxRect place = view.Control(Dlg::kPagePlace)->GetRect();
         for (const auto& p : pages) {
