@@ -127,10 +127,14 @@ CAlarmEditorDlg::CAlarmEditorDlg(editor::AlarmEditorContext& context, editor::IE
 
     pages_.push_back(
         {EditorPageKind::Levels, levels_.get(), [this](vt::IDialogView& v) { levels_->FillList(v); }, {}});
-    pages_.push_back({EditorPageKind::Telephones, telephones_.get(),
-                      [this](vt::IDialogView& v) { telephones_->FillList(v); }, {}});
-    pages_.push_back({EditorPageKind::Comments, comments_.get(),
-                      [this](vt::IDialogView& v) { comments_->ShowComments(v); }, {}});
+    pages_.push_back({EditorPageKind::Telephones,
+                      telephones_.get(),
+                      [this](vt::IDialogView& v) { telephones_->FillList(v); },
+                      {}});
+    pages_.push_back({EditorPageKind::Comments,
+                      comments_.get(),
+                      [this](vt::IDialogView& v) { comments_->ShowComments(v); },
+                      {}});
 
     auto hold = [this](EditorPageKind kind, editor::EditorPage page) {
         if (!page.logic && !page.makeWindow) return false;

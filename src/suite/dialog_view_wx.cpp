@@ -70,7 +70,8 @@ wxTreeItemId TreeItemAt(const wxTreeCtrl& tree, int index) {
     if (index == 0) return root;
     wxTreeItemIdValue cookie;
     int i = 1;
-    for (wxTreeItemId c = tree.GetFirstChild(root, cookie); c.IsOk(); c = tree.GetNextChild(root, cookie), ++i)
+    for (wxTreeItemId c = tree.GetFirstChild(root, cookie); c.IsOk();
+         c = tree.GetNextChild(root, cookie), ++i)
         if (i == index) return c;
     return {};
 }
@@ -220,8 +221,10 @@ void CDialogViewWx::BindEvents() {
                   [this](wxListEvent& e) { OnEvent(e, ControlEvent::SelectionChanged); });
     window_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                   [this](wxListEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
-    window_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) { OnEvent(e, ControlEvent::SelectionChanged); });
-    window_->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
+    window_->Bind(wxEVT_TREE_SEL_CHANGED,
+                  [this](wxTreeEvent& e) { OnEvent(e, ControlEvent::SelectionChanged); });
+    window_->Bind(wxEVT_TREE_ITEM_ACTIVATED,
+                  [this](wxTreeEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
     // The item under the pointer is selected before the logic hears of the click.
     window_->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [this](wxTreeEvent& e) {
         if (auto* tree = dynamic_cast<wxTreeCtrl*>(e.GetEventObject()); tree != nullptr && e.GetItem().IsOk())
@@ -526,7 +529,8 @@ std::string CDialogViewWx::GetItemColumnText(int control, int index, int column)
 
 void CDialogViewWx::SetItemBold(int control, int index, bool bold) {
     auto* tree = dynamic_cast<wxTreeCtrl*>(Control(control));
-    if (tree != nullptr && InRange(index, TreeItemCount(*tree))) tree->SetItemBold(TreeItemAt(*tree, index), bold);
+    if (tree != nullptr && InRange(index, TreeItemCount(*tree)))
+        tree->SetItemBold(TreeItemAt(*tree, index), bold);
 }
 
 int CDialogViewWx::PopupMenu(int control, std::span<const MenuItem> items) {

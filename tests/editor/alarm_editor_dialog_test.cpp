@@ -121,7 +121,7 @@ protected:
         };
         factories_.profile = [this](CAlarmConfig&, int family) {
             families_.push_back(family);
-            return editor::EditorPage{std::make_unique<StandInPage>("profile"), {}};
+            return editor::EditorPage{std::make_unique<StandInPage>("profile"), {}, {}};
         };
         // The report page makes its own window.
         factories_.report = [this](CAlarmConfig&) {
@@ -251,7 +251,9 @@ TEST_F(AlarmEditorTest, PagesAndCategoriesFollowTheLoggerAndTheSite) {
         EXPECT_EQ(families_, k.familiesAsked);
         EXPECT_EQ(host_.places.size(), k.pages.size());
         EXPECT_EQ(reportView_ != nullptr, k.pages.back() == R);
-        if (reportView_) EXPECT_EQ(dlg->PageView(R), reportView_.get());
+        if (reportView_) {
+            EXPECT_EQ(dlg->PageView(R), reportView_.get());
+        }
         reportView_.reset();
         EXPECT_EQ(host_.anchored, static_cast<int>(k.pages.size()));
         EXPECT_EQ(view_.GetItemCount(Dlg::kPageStrip), static_cast<int>(k.pages.size()));

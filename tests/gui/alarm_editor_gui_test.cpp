@@ -142,7 +142,8 @@ protected:
                                                      {1016, "Stored"},
                                                      {1028, "on"},
                                                      {1029, "off"},
-                                                     {1037, "Rate"}};
+                                                     {1037, "Rate"},
+                                                     {841, "Report"}};
         for (auto [n, text] : words) words_.SetWord(text, static_cast<int>(std::string(text).size()), n);
         g_wordTable = &words_;
         images_.LoadIcons();
