@@ -447,7 +447,9 @@ TEST_F(AlarmEditorTest, EntryAndTelephoneEditsRefreshTheAlarmList) {
     dlg->OnCommand(view_, list, vt::ControlEvent::DoubleClicked);
     EXPECT_TRUE(ui_.Dialogs().empty()) << "no row chosen: nothing opens";
 
-    ui_.SetDialogHandler([](void*, vt::CDialogLogic& logic) {
+    int entryDialogs = 0;
+    ui_.SetDialogHandler([&entryDialogs](void*, vt::CDialogLogic& logic) {
+        if (dynamic_cast<CAlarmEntryDlg*>(&logic) != nullptr) ++entryDialogs;
         FakeDialogView entry = FakeDialogView::FromTemplate("alarm_entry_dlg.xrc");
         vt::InitialiseDialog(logic, entry, g_wordTable);
         entry.SetCheck(CAlarmEntryDlg::kEnabledCheck, true);
@@ -457,8 +459,7 @@ TEST_F(AlarmEditorTest, EntryAndTelephoneEditsRefreshTheAlarmList) {
     });
     view_.SetSelection(list, 4);
     dlg->OnCommand(view_, list, vt::ControlEvent::DoubleClicked);
-    ASSERT_EQ(ui_.Dialogs().size(), 1u);
-    EXPECT_NE(dynamic_cast<CAlarmEntryDlg*>(ui_.Dialogs()[0]), nullptr);
+    EXPECT_EQ(entryDialogs, 1);
     EXPECT_EQ(view_.At(list).items[4].image, 59) << "the list shows the entry enabled";
     EXPECT_EQ(view_.GetSelection(list), 4);
     EXPECT_TRUE(dlg->Model().IsAlarmEnabled(4));
