@@ -113,8 +113,6 @@ public:
     void ReloadChannel();
     // The series from the model, then the chart (the grid is not rebuilt).
     void RefreshFromModel();
-    // Size changes: the page's window re-places its controls, then calls this.
-    void OnSize(vt::IDialogView& view);
 
     int Channel() const { return channel_; }
     int DayType() const { return dayType_; }
