@@ -66,19 +66,7 @@ ChartSeries::~ChartSeries() {
     delete[] d.legendName;
     for (auto& l : d.levels) delete[] l.text;
     for (auto& m : d.markers) delete[] m.text;
-    while (d.notes) {
-        ChartNote* n = d.notes;
-        d.notes = n->next;
-        delete[] n->text;
-        delete n;
-    }
-    for (auto& head : d.bands) {
-        while (head) {
-            ChartBand* b = head;
-            head = b->next;
-            delete b;
-        }
-    }
+    for (ChartNote& n : d.notes) delete[] n.text;
     if (d.pointLabels) {
         for (int32_t i = 0; i < d.count; ++i) {
             delete[] d.pointLabels[i].line1;

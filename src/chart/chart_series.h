@@ -2,7 +2,10 @@
 // slots hold.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <list>
+#include <vector>
 
 #include "chart/chart_types.h"
 #include "suite/shared_helpers.h"
@@ -30,17 +33,18 @@ struct ChartSeriesData {
     char valueFormat[10] = {};
     uint8_t reserved1 = 0;
     char axisFormat[13] = {};
-    ChartNote* notes = nullptr;
+    // Held by address while one is dragged, so a list: adding or deleting others moves none.
+    std::list<ChartNote> notes;
     uint8_t stepLines = 0;
     float indexMin = 0.0f;
     float indexMax = 0.0f;
     char* caption = nullptr;
     char* unitText = nullptr;
     ChartPointLabel* pointLabels = nullptr;  // new[] of count entries
-    ChartLevel levels[7];
-    ChartMarker markers[4];
+    std::array<ChartLevel, 7> levels;
+    std::array<ChartMarker, 4> markers;
     int32_t reserved2 = 0;
-    ChartBand* bands[16] = {};
+    std::array<std::vector<ChartBand>, 16> bands;  // by band class
 };
 
 class ChartSeries {

@@ -56,13 +56,11 @@ struct ChartNote {
     uint8_t lockVertical = 0;
     uint8_t lockHorizontal = 0;
     uint8_t showLeader = 0;
-    ChartNote* next = nullptr;
 };
 
 struct ChartBand {
     int32_t firstX = 0;
     int32_t lastX = 0;
-    ChartBand* next = nullptr;
 };
 
 struct ChartZoomEntry {
@@ -70,7 +68,6 @@ struct ChartZoomEntry {
     int32_t xMax = 0;
     float valueMin = 0.0f;
     float valueMax = 0.0f;
-    ChartZoomEntry* next = nullptr;
 };
 
 // Font settings of the axis or annotation texts; null stands for height 14, the rest 0.

@@ -86,7 +86,7 @@ struct ChartSeriesView {
     uint8_t fitToData = 1;
     float fullMax = 0.0f;
     float fullMin = 0.0f;
-    ChartZoomEntry* zoomHistory = nullptr;
+    std::vector<ChartZoomEntry> zoomHistory;  // the latest zoom last
     float visibleMin = 0.0f;
     float visibleMax = 0.0f;
     float scale = 0.0f;
@@ -283,7 +283,7 @@ protected:
     bool IsShown(int slot) const;
     std::vector<int> ShownSlots() const;
     ChartSeriesView* FrontView() const;
-    ChartSeriesView* MakeView(ChartSeries* s);
+    static std::unique_ptr<ChartSeriesView> MakeView(ChartSeries* s);
     void FreeView(int slot);
     int PenStyleOf(int slot) const;
     int PenWidthOf(int slot) const;
@@ -352,7 +352,7 @@ protected:
     // series table
     int32_t capacity_ = 8;
     std::vector<ChartSeries*> slots_;
-    std::vector<ChartSeriesView*> views_;
+    std::vector<std::unique_ptr<ChartSeriesView>> views_;
     std::vector<int32_t> order_;
     int32_t orderLength_ = 8;
     int32_t shownCount_ = 2;

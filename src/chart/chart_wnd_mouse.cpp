@@ -324,7 +324,7 @@ void CChartWnd::ZoomTo(int32_t x1, int32_t x2, float value1, float value2, int) 
     double f2 = full != 0 ? (value2 - F.fullMin) / full : 1.0;
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
-        v.zoomHistory = new ChartZoomEntry{visXMin_, visXMax_, v.visibleMin, v.visibleMax, v.zoomHistory};
+        v.zoomHistory.push_back({visXMin_, visXMax_, v.visibleMin, v.visibleMax});
         if (value1 != v.visibleMin && value2 != v.visibleMax) {
             double vf = static_cast<double>(v.fullMax) - v.fullMin;
             v.visibleMin = static_cast<float>(v.fullMin + vf * f1);
@@ -353,14 +353,13 @@ void CChartWnd::ZoomOut() {
     bool any = false;
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
-        if (!v.zoomHistory) continue;
-        ChartZoomEntry* e = v.zoomHistory;
-        v.zoomHistory = e->next;
-        visXMin_ = e->xMin;
-        visXMax_ = e->xMax;
-        v.visibleMin = e->valueMin;
-        v.visibleMax = e->valueMax;
-        delete e;
+        if (v.zoomHistory.empty()) continue;
+        const ChartZoomEntry e = v.zoomHistory.back();
+        v.zoomHistory.pop_back();
+        visXMin_ = e.xMin;
+        visXMax_ = e.xMax;
+        v.visibleMin = e.valueMin;
+        v.visibleMax = e.valueMax;
         any = true;
     }
     if (!any)
@@ -373,11 +372,7 @@ void CChartWnd::ZoomFull() {
     bool changed = visXMin_ != xMin_ || visXMax_ != xMax_;
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
-        while (v.zoomHistory) {
-            ChartZoomEntry* e = v.zoomHistory;
-            v.zoomHistory = e->next;
-            delete e;
-        }
+        v.zoomHistory.clear();
         if (v.fullMin > v.fullMax) std::swap(v.fullMin, v.fullMax);
         if (v.visibleMin != v.fullMin || v.visibleMax != v.fullMax) {
             v.visibleMin = v.fullMin;

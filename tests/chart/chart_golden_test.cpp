@@ -98,13 +98,12 @@ TEST(ChartGolden, ThreeDRibbonWithLevelAndNote) {
         l.on = 1;
         l.value = 330;
         l.text = DuplicateString("High alarm");
-        auto* note = new ChartNote;
-        note->anchorX = kMonday + 20 * 1800;
-        note->labelX = kMonday + 26 * 1800;
-        note->labelValue = 140;
-        note->showLeader = 1;
-        note->text = DuplicateString("Peak");
-        series[2]->data->notes = note;
+        ChartNote& note = series[2]->data->notes.emplace_back();
+        note.anchorX = kMonday + 20 * 1800;
+        note.labelX = kMonday + 26 * 1800;
+        note.labelValue = 140;
+        note.showLeader = 1;
+        note.text = DuplicateString("Peak");
         AddAll(*chart, series);
         CheckGolden(*chart, "ribbon_3d");
     }

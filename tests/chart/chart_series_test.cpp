@@ -133,10 +133,10 @@ TEST_F(ChartSlots, RefreshForgetsTheZoom) {
     ChartSeriesView* v = chart->View(0);
     float fullMin = v->fullMin, fullMax = v->fullMax;
     chart->ZoomTo(s->data->xStart, s->data->xStart + 5 * 900, fullMin + 1, fullMin + 5, 0);
-    ASSERT_NE(chart->View(0)->zoomHistory, nullptr);
+    ASSERT_FALSE(chart->View(0)->zoomHistory.empty());
     chart->RefreshSeries(0, 1, 1);
     v = chart->View(0);
-    EXPECT_EQ(v->zoomHistory, nullptr);
+    EXPECT_TRUE(v->zoomHistory.empty());
     EXPECT_EQ(v->visibleMin, fullMin);
     EXPECT_EQ(v->visibleMax, fullMax);
     EXPECT_EQ(chart->VisXMin(), chart->XMin());

@@ -64,15 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             d.markers[0].on = 1;
             d.markers[0].x = d.xStart;
             d.markers[0].text = DuplicateString("mark");
-            auto* note = new ChartNote;
-            note->anchorX = Clamp32(static_cast<int64_t>(d.xStart) + d.xStep);
-            note->labelX = note->anchorX;
-            note->labelValue = lo;
-            note->text = DuplicateString("note");
-            note->showLeader = 1;
-            d.notes = note;
-            d.bands[0] =
-                new ChartBand{d.xStart, Clamp32(d.xStart + 3 * static_cast<int64_t>(d.xStep)), nullptr};
+            ChartNote& note = d.notes.emplace_back();
+            note.anchorX = Clamp32(static_cast<int64_t>(d.xStart) + d.xStep);
+            note.labelX = note.anchorX;
+            note.labelValue = lo;
+            note.text = DuplicateString("note");
+            note.showLeader = 1;
+            d.bands[0].push_back({d.xStart, Clamp32(d.xStart + 3 * static_cast<int64_t>(d.xStep))});
         }
         chart.AddSeries(series, &slot);
     }
