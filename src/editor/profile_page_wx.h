@@ -8,10 +8,15 @@
 #include <memory>
 
 #include "editor/profile_pages.h"
+#include "suite/dialog_view.h"
 
 class CWordTable;
 
 namespace editor {
+
+// Lets a profile page loaded by the generic dialog view (the alarm editor's page host) make
+// its grid, chart window and splitter bar. Called at start-up and by ProfilePageWindow.
+void RegisterProfilePageWindows();
 
 class ProfilePageWindow {
 public:
@@ -24,6 +29,7 @@ public:
     // The page's window (null when the template is missing).
     wxWindow* Window() const;
     CProfilePage& Page() const { return *page_; }
+    vt::IDialogView& View() const;
 
     struct Impl;
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "chart/chart_series.h"
+#include "editor/alarm_editor_dialog.h"
 #include "editor/combo_fillers.h"
 #include "editor/profile_chart.h"
 #include "editor/profile_families.h"
@@ -37,7 +38,16 @@ std::string TimeZoneName() {
                : std::string();
 }
 
+ProfilePartsMaker& PartsMaker() {
+    static ProfilePartsMaker maker;
+    return maker;
+}
+
 }  // namespace
+
+void RegisterProfilePartsMaker(ProfilePartsMaker maker) {
+    PartsMaker() = std::move(maker);
+}
 
 CProfilePage::CProfilePage(CAlarmConfig& model, const CTypeImageList* images, int seriesCount)
     : model_(model), images_(images), seriesCount_(std::clamp(seriesCount, 1, kMaxSeries)) {}
@@ -103,6 +113,10 @@ std::optional<float> CProfilePage::ParseCellNumber(std::string_view text) {
 
 bool CProfilePage::OnInitDialog(vt::IDialogView& view) {
     view_ = &view;
+    if (parts_ == nullptr && PartsMaker()) {
+        ownParts_ = PartsMaker()(view, *this);
+        parts_ = ownParts_.get();
+    }
     FillChannelList(view);
     FillWeekdayCombo(view, kDayTypeList, dayType_, true);
     if (parts_ != nullptr) {
@@ -241,7 +255,27 @@ void CProfilePage::OnCopy() {
 }
 
 std::unique_ptr<CProfilePage> CreateProfilePage(CAlarmConfig& model, const CTypeImageList* images) {
-    switch (model.GetProfileFamily()) {
+    return CreateProfilePage(model, images, model.GetProfileFamily());
+}
+
+void RegisterProfilePages(const CTypeImageList* images,
+                          std::function<ProfilePageActions(CAlarmConfig&)> actions) {
+    RegisterProfilePageFactory([images, actions](CAlarmConfig& model, int family) {
+        EditorPage made;
+        std::unique_ptr<CProfilePage> page = CreateProfilePage(model, images, family);
+        if (page == nullptr) return made;
+        if (actions) page->SetActions(actions(model));
+        CProfilePage* raw = page.get();
+        // After a stored configuration replaced the model.
+        made.reload = [raw](vt::IDialogView&) { raw->ReloadChannel(); };
+        made.logic = std::move(page);
+        return made;
+    });
+}
+
+std::unique_ptr<CProfilePage> CreateProfilePage(CAlarmConfig& model, const CTypeImageList* images,
+                                                int family) {
+    switch (family) {
         case kProfileQuarterHour: return std::make_unique<CQuarterHourProfilePage>(model, images);
         case kProfileHourly: return std::make_unique<CHourlyProfilePage>(model, images);
         case kProfileEightPoint: return std::make_unique<CEightPointProfilePage>(model, images);

@@ -51,6 +51,14 @@ struct ProfilePageActions {
     std::function<std::optional<std::vector<int>>(int sourceDayType)> chooseCopyTargets;
 };
 
+class CProfilePage;
+
+// Makes the window parts of a page whose view was loaded by someone else (the alarm editor's
+// page host); the wx side registers it at start-up. Without one a page has no grid and chart
+// unless AttachParts gave them.
+using ProfilePartsMaker = std::function<std::unique_ptr<IProfilePageParts>(vt::IDialogView&, CProfilePage&)>;
+void RegisterProfilePartsMaker(ProfilePartsMaker maker);
+
 class CProfilePage : public vt::CDialogLogic {
 public:
     enum : int {
@@ -146,6 +154,7 @@ private:
     const CTypeImageList* images_;
     int seriesCount_;
     IProfilePageParts* parts_ = nullptr;
+    std::unique_ptr<IProfilePageParts> ownParts_;
     vt::IDialogView* view_ = nullptr;
     ProfilePageActions actions_;
     std::array<ChartSeries*, kMaxSeries> series_{};
@@ -154,8 +163,16 @@ private:
     int channel_ = 0;
 };
 
-// The family page that matches the model's profile family (1 quarter-hour, 2 hourly,
-// 3 eight-point); null for a logger without profiles.
+// The family page of a profile family (1 quarter-hour, 2 hourly, 3 eight-point); null for
+// any other family. Without a family, the model's own.
+std::unique_ptr<CProfilePage> CreateProfilePage(CAlarmConfig& model, const CTypeImageList* images,
+                                                int family);
 std::unique_ptr<CProfilePage> CreateProfilePage(CAlarmConfig& model, const CTypeImageList* images);
+
+// Makes the alarm editor show the profile page of the logger's family, its lists with the
+// main frame's images and its buttons running the dialogs `actions` gives for the editor's
+// model (none: the buttons do nothing).
+void RegisterProfilePages(const CTypeImageList* images,
+                          std::function<ProfilePageActions(CAlarmConfig&)> actions = {});
 
 }  // namespace editor
