@@ -163,8 +163,9 @@ public:
     int SetSecondAxis(int on);
     void EnableTextNotes(int on) { textNotesEnabled_ = on ? 1 : 0; }
     void SetMenuTexts(const char* const texts[21]);
-    virtual char* GetLegendText(int slot);
-    virtual char* GetLegendPrefix();
+    // The legend line of a slot: the prefix, four blanks and the series' name unless it is hidden.
+    virtual std::string GetLegendText(int slot);
+    virtual std::string GetLegendPrefix();
 
     // --- mouse, zoom, scroll -------------------------------------------------------------------
     virtual void SetMouseMode(vt::ChartMouseMode mode) { mouseMode_ = mode; }
@@ -180,8 +181,11 @@ public:
     virtual void HideCursorMark();
     void UpdateVScroll();
     void UpdateHScroll();
-    virtual int FormatCursorValue(int32_t x, char* xText, char* dateText);
-    virtual int FormatDate(int64_t seconds, char* text);
+    // The texts of position x (its time or index, and its date or second label line); answers the
+    // weekday of a time or -1.
+    virtual int FormatCursorValue(int32_t x, std::string& xText, std::string& dateText);
+    // The date of a time; answers its weekday.
+    virtual int FormatDate(int64_t seconds, std::string& text);
     virtual const char* GetDayName(int weekday);
 
     // --- popup menu and commands -----------------------------------------------------------------
@@ -199,12 +203,19 @@ public:
     void UpdateXRange();
     void RoundTimeRange(int32_t* first, int32_t* last, int roundLast);
     int16_t ComputeValueTicks();
-    int MakeLabelFormat(int slot, float step, char* format, float first, float last, int leastWidth,
-                        int greatestWidth);
+    // The printf format of a slot's value labels for ticks `step` apart from `first` to `last`,
+    // and the labels' width in digits, between the least and the greatest width.
+    struct LabelFormat {
+        std::string format;
+        int width = 0;
+    };
+    LabelFormat MakeLabelFormat(int slot, float step, float first, float last, int leastWidth,
+                                int greatestWidth);
     void ComputeTimeStep();
     int ComputeIndexTicks(double* firstTick, double* low, double* unitsPerPixel, double* step,
                           const ChartRect& plot, int digitWidth);
-    virtual void FormatNumber(char* text, double value);
+    // The text of an index-axis label.
+    virtual std::string FormatNumber(double value);
     virtual float ToDisplayValue(float value, int slot);
     virtual float GetDisplayValue(float value, int slot);
     virtual float FromDisplayValue(float value, int slot);

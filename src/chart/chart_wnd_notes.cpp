@@ -93,8 +93,8 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
             ChartPoint side[2] = {{plot_.right, y}, {plot_.right + tdx, y - tdy}};
             DrawPolyVga(c, 2, side, style_.levelPenStyle, lc, lc, 0, style_.levelPenWidth, 0);
         }
-        if (l.text && *l.text) {
-            ChartRect sz = c->GetTextSize(l.text);
+        if (!l.text.empty()) {
+            ChartRect sz = c->GetTextSize(l.text.c_str());
             int w = sz.right, h = sz.bottom;
             if (plot_.left + l.labelOffset + w > plot_.right) l.labelOffset = plot_.right - plot_.left - w;
             if (l.labelOffset < 0) l.labelOffset = 0;
@@ -105,7 +105,7 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
             l.belowTop = Short(y - 1);
             l.belowBottom = Short(y + h + 1);
             c->SetPen(CChartCanvas::VgaColour(lc), 1);
-            c->DrawLabel(plot_.left + l.labelOffset, l.labelAbove == 1 ? y - h : y, l.text, false);
+            c->DrawLabel(plot_.left + l.labelOffset, l.labelAbove == 1 ? y - h : y, l.text.c_str(), false);
         }
     }
     c->SelectFont(annFontV_);
@@ -125,8 +125,8 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
             ChartPoint side[2] = {{col, plot_.top}, {col + tdx, plot_.top - tdy}};
             DrawPolyVga(c, 2, side, style_.levelPenStyle, lc, lc, 0, style_.levelPenWidth, 0);
         }
-        if (mk.text && *mk.text) {
-            ChartRect sz = c->GetTextSize(mk.text);
+        if (!mk.text.empty()) {
+            ChartRect sz = c->GetTextSize(mk.text.c_str());
             int w = sz.right, h = sz.bottom;
             mk.leftLeft = Short(col - h - 1);
             mk.leftRight = Short(col - 1);
@@ -141,7 +141,8 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
                 mk.labelBottom = Short(plot_.top + w + 2);
             }
             c->SetPen(CChartCanvas::VgaColour(lc), 1);
-            c->DrawLabel(mk.labelLeftSide == 1 ? mk.leftLeft : mk.rightLeft, mk.labelBottom, mk.text, false);
+            c->DrawLabel(mk.labelLeftSide == 1 ? mk.leftLeft : mk.rightLeft, mk.labelBottom, mk.text.c_str(),
+                         false);
         }
     }
 }
@@ -149,7 +150,7 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
 void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     ChartSeriesView* V = View(slot);
     ChartSeries* s = SlotSeries(slot);
-    if (!V || !s || !s->data->values) return;
+    if (!V || !s || s->data->values.empty()) return;
     ChartSeriesData& d = *s->data;
     vt::IChartCanvas* c = canvas_;
     double span = static_cast<double>(visXMax_) - visXMin_;
@@ -167,7 +168,7 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     bool isFront = slot == FrontSlot();
     double fullRange = static_cast<double>(V->fullMax) - V->fullMin;
     for (ChartNote& n : d.notes) {
-        if (!n.text) continue;
+        if (n.text.empty()) continue;
         bool visible = (n.anchorX >= visXMin_ && n.anchorX <= visXMax_) ||
                        (n.labelX >= visXMin_ && n.labelX <= visXMax_);
         // The anchor must be one of the series' points; one outside them is not drawn.
@@ -179,12 +180,12 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
         c->SelectFont(n.vertical ? annFontV_ : annFontH_);
         int colour = n.colour == -1 ? ColourOf(slot) : n.colour;
         int32_t a = vt::ToPixel(plot_.left + (static_cast<double>(n.anchorX) - visXMin_) * ppu + sx);
-        int32_t ar = RowOf(*V, d.values[point], sy);
+        int32_t ar = RowOf(*V, d.values[static_cast<size_t>(point)], sy);
         if (n.labelValue > V->fullMax) n.labelValue = static_cast<float>(V->fullMax - fullRange * 0.1);
         if (n.labelValue < V->fullMin) n.labelValue = static_cast<float>(V->fullMin + fullRange * 0.1);
         int32_t b = vt::ToPixel(plot_.left + (static_cast<double>(n.labelX) - visXMin_) * ppu + sx);
         int32_t r = RowOf(*V, n.labelValue, sy);
-        ChartRect sz = c->GetTextSize(n.text);
+        ChartRect sz = c->GetTextSize(n.text.c_str());
         int w = sz.right, h = sz.bottom;
         if (n.showLeader == 1) {
             ChartPoint p[10] = {
@@ -207,9 +208,9 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
             int tx = n.vertical ? b - h / 2 : b - w / 2;
             c->SetPen(CChartCanvas::VgaColour(15), 1);
             static constexpr int kHalo[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-            for (const auto& o : kHalo) c->DrawLabel(tx + o[0], r + o[1], n.text, false);
+            for (const auto& o : kHalo) c->DrawLabel(tx + o[0], r + o[1], n.text.c_str(), false);
             c->SetPen(CChartCanvas::VgaColour(colour), 1);
-            c->DrawLabel(tx, r, n.text, false);
+            c->DrawLabel(tx, r, n.text.c_str(), false);
         }
     }
     if (threeD_) c->SetClip(saved);
@@ -287,13 +288,13 @@ int CChartWnd::HitLabel(int px, int py) {
     };
     for (int i = 0; i < 7; ++i) {
         ChartLevel& l = d.levels[i];
-        if (!l.on || !l.text) continue;
+        if (!l.on || l.text.empty()) continue;
         auto [top, bottom] = SidesOf(l).Span();
         take(i, l.labelLeft, top, l.labelRight, bottom);
     }
     for (int i = 0; i < 4; ++i) {
         ChartMarker& m = d.markers[i];
-        if (!m.on || !m.text) continue;
+        if (!m.on || m.text.empty()) continue;
         auto [left, right] = SidesOf(m).Span();
         take(7 + i, left, m.labelTop, right, m.labelBottom);
     }
@@ -351,10 +352,7 @@ void CChartWnd::DeleteNote() {
     ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
     auto hit =
         std::find_if(d.notes.begin(), d.notes.end(), [&](const ChartNote& n) { return &n == hitNote_; });
-    if (hit != d.notes.end()) {
-        delete[] hit->text;
-        d.notes.erase(hit);
-    }
+    if (hit != d.notes.end()) d.notes.erase(hit);
     hitNote_ = nullptr;
     HideCursorMark();
     redrawLevel_ = 0;

@@ -1,7 +1,5 @@
 // Construction, the slot table of series and their views.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "chart/chart_wnd.h"
 
@@ -271,22 +269,14 @@ int CChartWnd::SetSecondAxis(int on) {
     return previous;
 }
 
-char* CChartWnd::GetLegendPrefix() {
-    char* text = new char[201];
-    text[0] = 0;
-    return text;
+std::string CChartWnd::GetLegendPrefix() {
+    return {};
 }
 
-char* CChartWnd::GetLegendText(int slot) {
-    char* prefix = GetLegendPrefix();
-    char* text = new char[201];
-    std::snprintf(text, 201, "%s    ", prefix ? prefix : "");
-    delete[] prefix;
+std::string CChartWnd::GetLegendText(int slot) {
+    std::string text = GetLegendPrefix() + "    ";
     ChartSeriesView* v = View(slot);
     ChartSeries* s = SlotSeries(slot);
-    if (s && s->data->legendName && !(v && v->hidden)) {
-        size_t used = std::strlen(text);
-        std::snprintf(text + used, 201 - used, "%s", s->data->legendName);
-    }
+    if (s && !(v && v->hidden)) text += s->data->legendName;
     return text;
 }

@@ -27,7 +27,7 @@ ChartNote* AddNote(ChartSeries* s, int32_t anchorX, int32_t labelX, float labelV
     n.anchorX = anchorX;
     n.labelX = labelX;
     n.labelValue = labelValue;
-    n.text = DuplicateString(text);
+    n.text = text;
     return &n;
 }
 
@@ -148,7 +148,7 @@ TEST(ChartMenu, CursorPositionShowsDateTimeAndValue) {
     Fixture f(0, 1);
     ChartSeries* s = f.Front();
     s->data->xStart = 1710460800;  // 15/03/24 00:00
-    s->data->unitText = DuplicateString("l/s");
+    s->data->unitText = "l/s";
     f.chart->RefreshSeries(0, 1, 1);
     int px = f.chart->ColumnOf(f.X(4)) + 1;
     auto menu = f.chart->BuildContextMenu(f.chart->XAt(px, true), px, f.chart->Plot().top + 10);
@@ -191,7 +191,7 @@ TEST(ChartNotes, DeleteRemovesTheHitNoteAndRedraws) {
     f.canvas.Clear();
     f.chart->OnCommand(15020);
     ASSERT_EQ(s->data->notes.size(), 1u);
-    EXPECT_STREQ(s->data->notes.front().text, "second");
+    EXPECT_EQ(s->data->notes.front().text, "second");
     bool drawnFirst = false, drawnSecond = false;
     for (const auto* l : f.canvas.Labels()) {
         drawnFirst |= l->text == "first";
@@ -278,7 +278,7 @@ TEST(ChartLevels, LabelStaysInsideAndFlipsWhileDragged) {
     ChartLevel& l = s->data->levels[1];
     l.on = 1;
     l.value = 4.0f;
-    l.text = DuplicateString("upper");
+    l.text = "upper";
     l.labelAbove = 0;
     f.chart->RefreshSeries(0, 1, 1);
     const ChartRect& P = f.chart->Plot();
@@ -311,7 +311,7 @@ TEST(ChartMarkers, LineAtTheXAndVerticalLabel) {
     ChartMarker& m = s->data->markers[0];
     m.on = 1;
     m.x = f.X(12);
-    m.text = DuplicateString("valve");
+    m.text = "valve";
     f.canvas.Clear();
     f.chart->Redraw();
     int col = f.chart->ColumnOf(f.X(12));
@@ -350,13 +350,13 @@ TEST(ChartLabels, DraggedLabelFollowsAlongItsLineAndFlipsAcrossIt) {
         if (level) {
             l.on = 1;
             l.value = 4.0f;
-            l.text = DuplicateString("upper");
+            l.text = "upper";
             l.labelAbove = 0;
         } else {
             m.on = 1;
             m.x = f.X(12);
             m.labelOffset = 100;
-            m.text = DuplicateString("valve");
+            m.text = "valve";
             m.labelLeftSide = 0;
         }
         f.chart->RefreshSeries(0, 1, 1);

@@ -30,10 +30,10 @@ TEST(ChartSeriesDefaults, DependOnTheXMode) {
         EXPECT_EQ(d.indexMax, c.indexMax);
         EXPECT_EQ(d.minValue, 189.0f);
         EXPECT_EQ(d.maxValue, 400.0f);
-        EXPECT_STREQ(d.valueFormat, "%.1f");
-        EXPECT_STREQ(d.axisFormat, "%.1f");
-        EXPECT_STREQ(d.caption, "UTC+1");
-        EXPECT_EQ(d.values, nullptr);
+        EXPECT_EQ(d.valueFormat, "%.1f");
+        EXPECT_EQ(d.axisFormat, "%.1f");
+        EXPECT_EQ(d.caption, "UTC+1");
+        EXPECT_TRUE(d.values.empty());
         EXPECT_EQ(s.refCount, 0);
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(d.levels[i].labelOffset, 10);
@@ -188,11 +188,7 @@ TEST(ChartLegendText, PrefixAndNameUnlessHidden) {
     auto chart = MakeChart({}, 300, 200, &canvas);
     AddAll(*chart, {MakeSeries(
                        0, 5, [](int) { return 1.0f; }, -1, -1, "Inlet")});
-    char* t = chart->GetLegendText(0);
-    EXPECT_STREQ(t, "    Inlet");
-    delete[] t;
+    EXPECT_EQ(chart->GetLegendText(0), "    Inlet");
     chart->View(0)->hidden = 1;
-    t = chart->GetLegendText(0);
-    EXPECT_STREQ(t, "    ");
-    delete[] t;
+    EXPECT_EQ(chart->GetLegendText(0), "    ");
 }
