@@ -58,7 +58,7 @@ void CSplitterBar::DrawDragRect(int x, int y) {
 }
 
 void CSplitterBar::OnLButtonDown(int x, int y) {
-    if (!windows_.BarRect().Contains(x, y)) return;
+    if (!Contains(windows_.BarRect(), x, y)) return;
     dragging_ = true;
     barRect_ = windows_.BarRect();
     DrawDragRect(x, y);
@@ -83,7 +83,7 @@ void CSplitterBar::OnLButtonUp(int x, int y) {
 }
 
 int CSplitterBar::CursorAt(int x, int y) const {
-    if (!windows_.BarRect().Contains(x, y)) return 0;
+    if (!Contains(windows_.BarRect(), x, y)) return 0;
     return horizontal_ ? kHorizontalCursor : kVerticalCursor;
 }
 

@@ -4,18 +4,16 @@
 // windows through ISplitterWindows and feeds the mouse in.
 #pragma once
 
+#include "suite/control_anchor.h"
+
 namespace editor {
 
-struct SplitRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    bool operator==(const SplitRect&) const = default;
-};
+// A rectangle in the parent's client coordinates; right and bottom lie outside it.
+using SplitRect = AnchorRect;
+
+inline bool Contains(const SplitRect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 // The windows the bar moves, all in the parent's client coordinates.
 class ISplitterWindows {
