@@ -1,6 +1,5 @@
 #include "chart/chart_series.h"
 
-
 bool IntersectChartRect(const ChartRect& a, const ChartRect& b, ChartRect* out) {
     ChartRect r;
     r.left = a.left > b.left ? a.left : b.left;
