@@ -126,16 +126,20 @@ CAlarmEditorDlg::CAlarmEditorDlg(editor::AlarmEditorContext& context, editor::IE
     comments_ = std::make_unique<CCommentsPage>(*model_);
 
     pages_.push_back(
-        {EditorPageKind::Levels, levels_.get(), [this](vt::IDialogView& v) { levels_->FillList(v); }});
-    pages_.push_back({EditorPageKind::Telephones, telephones_.get(),
-                      [this](vt::IDialogView& v) { telephones_->FillList(v); }});
-    pages_.push_back({EditorPageKind::Comments, comments_.get(),
-                      [this](vt::IDialogView& v) { comments_->ShowComments(v); }});
+        {EditorPageKind::Levels, levels_.get(), [this](vt::IDialogView& v) { levels_->FillList(v); }, {}});
+    pages_.push_back({EditorPageKind::Telephones,
+                      telephones_.get(),
+                      [this](vt::IDialogView& v) { telephones_->FillList(v); },
+                      {}});
+    pages_.push_back({EditorPageKind::Comments,
+                      comments_.get(),
+                      [this](vt::IDialogView& v) { comments_->ShowComments(v); },
+                      {}});
 
     auto hold = [this](EditorPageKind kind, editor::EditorPage page) {
-        if (!page.logic) return false;
-        pages_.push_back({kind, page.logic.get(), std::move(page.reload)});
-        extra_.push_back(std::move(page.logic));
+        if (!page.logic && !page.makeWindow) return false;
+        pages_.push_back({kind, page.logic.get(), std::move(page.reload), std::move(page.makeWindow)});
+        if (page.logic) extra_.push_back(std::move(page.logic));
         return true;
     };
     const int family = context_.config.GetProfileFamily();
@@ -200,6 +204,7 @@ bool CAlarmEditorDlg::OnInitDialog(vt::IDialogView& view) {
         rights == nullptr || editor::HasEditorRight(*rights, editor::EditorRight::SaveStoredConfig);
     view.Enable(vt::kIdOk, mayUpload);
     view.Enable(kSaveButton, maySave);
+    host_.SetIcon(view, GetLoggerTypeImage(model_->GetLoggerType(), true));
 
     InsertAlarmColumns(view, view.GetControlRect(kAlarmList).width / 12);
     FillAlarmList(view, -1);
@@ -207,7 +212,12 @@ bool CAlarmEditorDlg::OnInitDialog(vt::IDialogView& view) {
     const vt::ControlRect place = view.GetControlRect(kPagePlace);
     view.Show(kPagePlace, false);
     for (HeldPage& page : pages_) {
-        page.view = host_.CreatePage(view, *page.logic, place);
+        if (page.makeWindow) {
+            vt::IDialogView* made = page.makeWindow(view);
+            page.view = made != nullptr ? host_.AdoptPage(*made, place) : nullptr;
+        } else {
+            page.view = host_.CreatePage(view, *page.logic, place);
+        }
         if (page.view == nullptr) continue;
         const PageKindRow& row = RowOf(page.kind);
         view.AddItem(kPageStrip, editor::Word(row.word), -1, static_cast<int>(page.kind));

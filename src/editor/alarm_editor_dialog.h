@@ -32,10 +32,14 @@ namespace editor {
 enum class EditorPageKind : int { Levels = 0, Telephones = 1, Comments = 2, Profiles = 3, Report = 4 };
 
 // A page beside the editor's own three: its logic and what refreshes it after the editor's
-// model was replaced by a stored configuration (none: the page needs no refresh).
+// model was replaced by a stored configuration (none: the page needs no refresh). A page that
+// makes its own window (and holds its own logic) gives `makeWindow` instead of a logic: called
+// once with the editor's view, it makes the page as a child of the editor's window and answers
+// the page's view, which stays valid while the EditorPage's callables live.
 struct EditorPage {
     std::unique_ptr<vt::CDialogLogic> logic;
     std::function<void(vt::IDialogView&)> reload;
+    std::function<vt::IDialogView*(vt::IDialogView& editor)> makeWindow;
 };
 
 // Makes the profile page of a family (1 quarter-hour, 2 hourly, 3 eight-point) on the editor's
@@ -63,7 +67,11 @@ public:
     // Answers the page's view, owned by the host, or null when it cannot be made.
     virtual vt::IDialogView* CreatePage(vt::IDialogView& editor, vt::CDialogLogic& page,
                                         const vt::ControlRect& where) = 0;
+    // Places a page that made its own window on `where`, hidden; answers the page.
+    virtual vt::IDialogView* AdoptPage(vt::IDialogView& page, const vt::ControlRect& where) = 0;
     virtual void ShowPage(vt::IDialogView& page, bool show) = 0;
+    // The editor's window icon: the picture of an image code of the logger-type images.
+    virtual void SetIcon(vt::IDialogView& /*editor*/, int /*imageCode*/) {}
     // After every page was made: the editor's controls and pages follow its size from now on.
     virtual void AnchorControls(vt::IDialogView& /*editor*/, std::span<vt::IDialogView* const> /*pages*/) {}
 };
@@ -108,7 +116,8 @@ public:
     editor::EditorPageKind CurrentCategory() const { return current_; }
     // The kinds of the pages made, in the order made.
     std::vector<editor::EditorPageKind> PageKinds() const;
-    // The page of a kind and its view (null: no such page, or not made yet).
+    // The page of a kind and its view (null: no such page, not made yet, or a page that holds
+    // its own logic).
     vt::CDialogLogic* Page(editor::EditorPageKind kind) const;
     vt::IDialogView* PageView(editor::EditorPageKind kind) const;
     // The upload is told that profiles are there: a quarter-hour or hourly page exists.
@@ -117,8 +126,9 @@ public:
 private:
     struct HeldPage {
         editor::EditorPageKind kind;
-        vt::CDialogLogic* logic;  // owned below or in `extra`
+        vt::CDialogLogic* logic;  // owned below or in `extra`; null for a page with its own window
         std::function<void(vt::IDialogView&)> reload;
+        std::function<vt::IDialogView*(vt::IDialogView&)> makeWindow;
         vt::IDialogView* view = nullptr;
     };
 

@@ -71,6 +71,11 @@ public:
         shown[views.back().get()] = false;
         return views.back().get();
     }
+    vt::IDialogView* AdoptPage(vt::IDialogView& page, const vt::ControlRect& where) override {
+        places.push_back(where);
+        shown[&page] = false;
+        return &page;
+    }
     void ShowPage(vt::IDialogView& page, bool show) override { shown[&page] = show; }
     void AnchorControls(vt::IDialogView&, std::span<vt::IDialogView* const> pages) override {
         anchored = static_cast<int>(pages.size());
@@ -116,10 +121,16 @@ protected:
         };
         factories_.profile = [this](CAlarmConfig&, int family) {
             families_.push_back(family);
-            return editor::EditorPage{std::make_unique<StandInPage>("profile"), {}};
+            return editor::EditorPage{std::make_unique<StandInPage>("profile"), {}, {}};
         };
-        factories_.report = [](CAlarmConfig&) {
-            return editor::EditorPage{std::make_unique<StandInPage>("report"), {}};
+        // The report page makes its own window.
+        factories_.report = [this](CAlarmConfig&) {
+            editor::EditorPage page;
+            page.makeWindow = [this](vt::IDialogView&) -> vt::IDialogView* {
+                reportView_ = std::make_unique<FakeDialogView>();
+                return reportView_.get();
+            };
+            return page;
         };
     }
     void TearDown() override { g_wordTable = nullptr; }
@@ -162,6 +173,7 @@ protected:
     bool uploadAnswer_ = true;
     int saves_ = 0;
     std::vector<int> families_;
+    std::unique_ptr<FakeDialogView> reportView_;
 };
 
 TEST_F(AlarmEditorTest, PagesAndCategoriesFollowTheLoggerAndTheSite) {
@@ -237,7 +249,12 @@ TEST_F(AlarmEditorTest, PagesAndCategoriesFollowTheLoggerAndTheSite) {
         auto dlg = Open();
         EXPECT_EQ(dlg->PageKinds(), k.pages);
         EXPECT_EQ(families_, k.familiesAsked);
-        EXPECT_EQ(host_.views.size(), k.pages.size());
+        EXPECT_EQ(host_.places.size(), k.pages.size());
+        EXPECT_EQ(reportView_ != nullptr, k.pages.back() == R);
+        if (reportView_) {
+            EXPECT_EQ(dlg->PageView(R), reportView_.get());
+        }
+        reportView_.reset();
         EXPECT_EQ(host_.anchored, static_cast<int>(k.pages.size()));
         EXPECT_EQ(view_.GetItemCount(Dlg::kPageStrip), static_cast<int>(k.pages.size()));
         const auto tree = Texts(view_, Dlg::kCategoryTree);
