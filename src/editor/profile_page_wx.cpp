@@ -39,7 +39,7 @@ constexpr std::array<AnchoredControl, 8> kAnchors = {{
 class ProfilePageParts final : public IProfilePageParts {
 public:
     ProfilePageParts(vt::CDialogViewWx& view, CProfilePage& page) : view_(view) {
-        wxDialog* dialog = view.Dialog();
+        wxWindow* dialog = view.Window();
         grid_ = new CProfileGrid(dialog, wxID_ANY);
         grid_->SetPage(&page);
         wxXmlResource::Get()->AttachUnknownControl("1059", grid_, dialog);
@@ -54,7 +54,7 @@ public:
     // go with it.
     ~ProfilePageParts() override {
         if (!alive_) return;
-        wxDialog* dialog = view_.Dialog();
+        wxWindow* dialog = view_.Window();
         dialog->Unbind(wxEVT_SIZE, &ProfilePageParts::OnSize, this);
         dialog->Unbind(wxEVT_DESTROY, &ProfilePageParts::OnDestroy, this);
         if (chartWindow_ != nullptr) chartWindow_->Destroy();
@@ -67,13 +67,13 @@ public:
 
     CProfileChartWnd& AdoptChart(std::unique_ptr<CProfileChartWnd> chart, vt::ControlRect rect) override {
         CProfileChartWnd& adopted = *chart;
-        chartWindow_ = new vt::ChartWindow(view_.Dialog(), wxID_ANY, wxPoint(rect.x, rect.y),
+        chartWindow_ = new vt::ChartWindow(view_.Window(), wxID_ANY, wxPoint(rect.x, rect.y),
                                            wxSize(rect.width, rect.height), std::move(chart));
         return adopted;
     }
 
     void CreateSplitter() override {
-        wxDialog* dialog = view_.Dialog();
+        wxWindow* dialog = view_.Window();
         for (const AnchoredControl& a : kAnchors)
             if (wxWindow* w = a.control == CProfilePage::kGridControl ? gridPane_ : view_.Control(a.control))
                 anchors_.push_back(
@@ -93,14 +93,14 @@ public:
 
 private:
     void OnDestroy(wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == view_.Dialog()) alive_ = false;
+        if (event.GetEventObject() == view_.Window()) alive_ = false;
         event.Skip();
     }
 
     void OnSize(wxSizeEvent& event) {
         event.Skip();
         if (!alive_ || splitter_ == nullptr || chartAnchor_ == nullptr) return;
-        wxDialog* dialog = view_.Dialog();
+        wxWindow* dialog = view_.Window();
         chartAnchor_->Reposition(chartWindow_, dialog);
         for (auto& [window, anchor] : anchors_) anchor->Reposition(window, dialog);
         splitter_->SetPanes(chartWindow_, gridPane_);
@@ -139,7 +139,7 @@ ProfilePageWindow::ProfilePageWindow(wxWindow* parent, std::unique_ptr<CProfileP
     impl_->view = std::make_unique<vt::CDialogViewWx>(parent, *page_);
     if (!impl_->view->Valid()) return;
     impl_->view->Initialise(words);
-    impl_->view->Dialog()->Show();
+    impl_->view->Window()->Show();
 }
 
 // The window goes first: its chart and grid call into the page until they are destroyed.
@@ -148,7 +148,7 @@ ProfilePageWindow::~ProfilePageWindow() {
 }
 
 wxWindow* ProfilePageWindow::Window() const {
-    return impl_->view->Valid() ? impl_->view->Dialog() : nullptr;
+    return impl_->view->Valid() ? impl_->view->Window() : nullptr;
 }
 
 vt::IDialogView& ProfilePageWindow::View() const {

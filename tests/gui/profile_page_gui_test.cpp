@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -22,6 +23,7 @@
 #include "editor/profile_pages.h"
 #include "editor/splitter_bar_wx.h"
 #include "logger/alarm_config.h"
+#include "suite/dialog_view_wx.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
@@ -246,6 +248,44 @@ TEST_F(ProfilePageGui, ResizingStretchesTheChartAndKeepsTheGridAndExceedancesBel
     EXPECT_EQ(chart_->GetRect().GetBottom() + 1,
               bar_->GetRect().GetTop() + editor::CSplitterBar::kBorderThickness);
     EXPECT_TRUE(vt_test::SaveScreenshot(page, "profile_page_resized"));
+}
+
+}  // namespace
+
+namespace {
+
+// The alarm editor loads its pages as panels through the generic view; the registered parts
+// maker gives a profile page its grid, chart and bar there too.
+TEST(ProfilePageInEditor, APageLoadedAsAPanelGetsItsGridChartAndBar) {
+    CWordTable words;
+    vt_test::SizeEmptyTable(words, 1100);
+    g_wordTable = &words;
+    editor::RegisterProfilePageWindows();
+    CAlarmConfig model;
+    model.ApplyLoggerType(12, 0);  // the hourly family
+    model.SetHourlyProfileValue(0, 0, 1, 0, 9.5f);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Editor", wxDefaultPosition, wxSize(920, 660));
+    std::unique_ptr<CProfilePage> page = editor::CreateProfilePage(model, nullptr);
+    ASSERT_NE(page, nullptr);
+    {
+        vt::CDialogViewWx view(frame, *page, true);
+        ASSERT_TRUE(view.Valid());
+        view.Window()->SetSize(0, 0, 900, 640);
+        view.Initialise(&words);
+        frame->Show();
+        vt_test::PumpEvents(3);
+        auto* grid = Find<editor::CProfileGrid>(view.Window());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_NE(Find<vt::ChartWindow>(view.Window()), nullptr);
+        EXPECT_NE(Find<editor::SplitterBarWindow>(view.Window()), nullptr);
+        EXPECT_EQ(grid->GetNumberCols(), 2);
+        EXPECT_EQ(grid->GetCellValue(0, 1), wxString::Format("%f", 9.5f));
+        EXPECT_TRUE(vt_test::SaveScreenshot(frame, "profile_page_hourly_panel"));
+    }
+    page.reset();
+    frame->Destroy();
+    vt_test::PumpEvents(2);
+    g_wordTable = nullptr;
 }
 
 }  // namespace
