@@ -68,49 +68,60 @@ protected:
     std::unique_ptr<CAlarmReportPageWx> page_;
 };
 
-TEST_F(AlarmReportGui, TabsChannelsAndSize) {
+// What the user sees of each tab: only its own list, inside the tab, and the channel combo
+// for the two lists kept per channel. One tab per run: a run's later screenshots could show
+// an earlier picture of the screen.
+struct TabCase {
+    ReportKind kind;
+    const char* xrc;
+    const char* screen;
+    bool combo;
+    int columns;
+};
+
+class AlarmReportTabGui : public AlarmReportGui, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(AlarmReportTabGui, ShowsOnlyItsOwnList) {
+    const TabCase& c = GetParam();
     wxNotebook* tabs = Tabs();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->GetPageCount(), 3u);
     EXPECT_EQ(tabs->GetPageText(0), "word 813");
     EXPECT_EQ(tabs->GetPageText(2), "word 811");
-
-    // What the user sees of each tab: only its own list, inside the tab, and the channel combo
-    // for the two lists kept per channel.
-    const struct {
-        ReportKind kind;
-        const char* xrc;
-        const char* screen;
-        bool combo;
-        int columns;
-    } kinds[] = {
-        {ReportKind::Exceedances, "res/report_exceedances_page.xrc", "alarm_report_exceedances", false, 4},
-        {ReportKind::MinMax, "res/report_min_max_page.xrc", "alarm_report_min_max", true, 6},
-        {ReportKind::Occurrences, "res/report_occurrences_page.xrc", "alarm_report_occurrences", true, 3},
-    };
-    for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        SCOPED_TRACE(kinds[i].screen);
-        tabs->SetSelection(i);  // as a click on the tab: the change is reported
-        vt_test::PumpEvents();
-        EXPECT_EQ(page_->Logic().CurrentKind(), kinds[i].kind);
-        EXPECT_EQ(page_->View().IsShown(CAlarmReportPage::kChannelCombo), kinds[i].combo);
-        for (const auto& other : kinds) {
-            wxListCtrl* list = List(other.kind);
-            ASSERT_NE(list, nullptr);
-            EXPECT_EQ(list->IsShownOnScreen(), other.kind == kinds[i].kind);
-        }
-        wxListCtrl* list = List(kinds[i].kind);
-        EXPECT_EQ(list->GetItemCount(), 32);
-        EXPECT_EQ(list->GetColumnCount(), kinds[i].columns);
-        // The list lies inside the tab control.
-        const wxRect inside = tabs->GetScreenRect();
-        EXPECT_TRUE(inside.Contains(list->GetScreenRect())) << "list outside its tab";
-        vt::CDialogViewWx* sub = page_->SubPageView(kinds[i].kind);
-        for (const auto& [name, cls] : vt_test::TemplateControls(kinds[i].xrc))
-            EXPECT_NE(sub->Window()->FindWindow(wxXmlResource::GetXRCID(name)), nullptr) << name;
-        vt_test::SmokeTestDialog(frame_, kReportTemplate, kinds[i].screen);
+    tabs->SetSelection(static_cast<std::size_t>(c.kind));  // as a click on the tab: the change is reported
+    vt_test::PumpEvents();
+    EXPECT_EQ(page_->Logic().CurrentKind(), c.kind);
+    EXPECT_EQ(page_->View().IsShown(CAlarmReportPage::kChannelCombo), c.combo);
+    EXPECT_EQ(page_->View().IsShown(CAlarmReportPage::kChannelLabel), c.combo);
+    for (ReportKind other : {ReportKind::Exceedances, ReportKind::MinMax, ReportKind::Occurrences}) {
+        wxListCtrl* list = List(other);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->IsShownOnScreen(), other == c.kind);
     }
+    wxListCtrl* list = List(c.kind);
+    EXPECT_EQ(list->GetItemCount(), 32);
+    EXPECT_EQ(list->GetColumnCount(), c.columns);
+    EXPECT_TRUE(tabs->GetScreenRect().Contains(list->GetScreenRect())) << "list outside its tab";
+    vt::CDialogViewWx* sub = page_->SubPageView(c.kind);
+    for (const auto& [name, cls] : vt_test::TemplateControls(c.xrc))
+        EXPECT_NE(sub->Window()->FindWindow(wxXmlResource::GetXRCID(name)), nullptr) << name;
+    vt_test::SmokeTestDialog(frame_, kReportTemplate, c.screen);
+}
 
+INSTANTIATE_TEST_SUITE_P(Tabs, AlarmReportTabGui,
+                         ::testing::Values(TabCase{ReportKind::Exceedances, "res/report_exceedances_page.xrc",
+                                                   "alarm_report_exceedances", false, 4},
+                                           TabCase{ReportKind::MinMax, "res/report_min_max_page.xrc",
+                                                   "alarm_report_min_max", true, 6},
+                                           TabCase{ReportKind::Occurrences, "res/report_occurrences_page.xrc",
+                                                   "alarm_report_occurrences", true, 3}),
+                         [](const auto& info) { return std::string(info.param.screen); });
+
+TEST_F(AlarmReportGui, ChannelChoiceAndSize) {
+    wxNotebook* tabs = Tabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->SetSelection(2);
+    vt_test::PumpEvents();
     // The third channel, chosen while the occurrences show, refills the min/max list too.
     auto* combo = dynamic_cast<wxBitmapComboBox*>(page_->View().Control(CAlarmReportPage::kChannelCombo));
     ASSERT_NE(combo, nullptr);

@@ -86,11 +86,12 @@ protected:
     vt::ScopedServices services_{nullptr, nullptr, &ui_};
 };
 
-TEST_F(EditorPagesGui, TelephoneRowOpensItsSlotAndOnlyADialNumberIsStored) {
+// Each test takes one screenshot: a run's later screenshots could show an earlier picture of
+// the screen.
+TEST_F(EditorPagesGui, TelephoneRowOpensItsSlot) {
     ASSERT_TRUE(model_.SetTelephoneNumber(3, "0800 111"));
-    std::optional<std::string> fromBook;
     CTelephonePage page(model_, [&](int slot) {
-        CTelephoneNumberDlg dlg(model_, slot, [&] { return fromBook; });
+        CTelephoneNumberDlg dlg(model_, slot);
         return dlg.DoModal(nullptr);
     });
     ShownPage shown(page);
@@ -103,6 +104,22 @@ TEST_F(EditorPagesGui, TelephoneRowOpensItsSlotAndOnlyADialNumberIsStored) {
     int opened = 0;
     ui_.check = [&](vt::CDialogViewWx& view) {
         ++opened;
+        EXPECT_EQ(view.GetText(CTelephoneNumberDlg::kNumberEdit), "0800 111");
+        Type(view, CTelephoneNumberDlg::kNumberEdit, "9,01632#");
+        Press(view, vt::kIdOk);
+        EXPECT_EQ(view.EndedWith(), vt::kIdOk);
+    };
+    OpenRow(shown.view, CTelephonePage::kList, 3);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(std::string(model_.GetTelephoneNumber(3)), "9,01632#");
+    EXPECT_EQ(list->GetItemText(3, 1), "9,01632#") << "the page shows the new number";
+}
+
+TEST_F(EditorPagesGui, TelephoneNumberOnlyADialNumberIsStored) {
+    ASSERT_TRUE(model_.SetTelephoneNumber(3, "0800 111"));
+    std::optional<std::string> fromBook;
+    CTelephoneNumberDlg dlg(model_, 3, [&] { return fromBook; });
+    ui_.check = [&](vt::CDialogViewWx& view) {
         EXPECT_EQ(view.GetText(CTelephoneNumberDlg::kNumberEdit), "0800 111");
         vt_test::SmokeTestDialog(view.Dialog(), "res/telephone_number_dlg.xrc", "telephone_number");
         // A letter is no dial character: refused with the message, the slot and the typed text kept.
@@ -122,14 +139,13 @@ TEST_F(EditorPagesGui, TelephoneRowOpensItsSlotAndOnlyADialNumberIsStored) {
         Press(view, vt::kIdOk);
         EXPECT_EQ(ui_.boxes.size(), 2u);
         EXPECT_EQ(view.EndedWith(), std::nullopt);
+        EXPECT_EQ(std::string(model_.GetTelephoneNumber(3)), "0800 111");
         Type(view, CTelephoneNumberDlg::kNumberEdit, "9,01632#");
         Press(view, vt::kIdOk);
         EXPECT_EQ(view.EndedWith(), vt::kIdOk);
     };
-    OpenRow(shown.view, CTelephonePage::kList, 3);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dlg.DoModal(nullptr), vt::kIdOk);
     EXPECT_EQ(std::string(model_.GetTelephoneNumber(3)), "9,01632#");
-    EXPECT_EQ(list->GetItemText(3, 1), "9,01632#") << "the page shows the new number";
 }
 
 TEST_F(EditorPagesGui, CommentsTypedIntoThePageReachTheModel) {
@@ -159,7 +175,7 @@ TEST_F(EditorPagesGui, CommentsTypedIntoThePageReachTheModel) {
     EXPECT_EQ(shown.view.GetText(CCommentsPage::kLongEdit), "valve A\r\nvalve B");
 }
 
-TEST_F(EditorPagesGui, LevelsRowOpensItsChannelAndAnOutOfRangeValueIsRefused) {
+TEST_F(EditorPagesGui, LevelsRowOpensItsChannel) {
     model_.SetAlarmLevelsDisplay(3, 40.5f, -2.0f, 1.25f);
     CAlarmLevelsPage page(model_, [&](int channel) {
         CAlarmLevelDlg dlg(model_, channel);
@@ -175,15 +191,8 @@ TEST_F(EditorPagesGui, LevelsRowOpensItsChannelAndAnOutOfRangeValueIsRefused) {
 
     ui_.check = [&](vt::CDialogViewWx& view) {
         EXPECT_EQ(view.GetText(CAlarmLevelDlg::kUpperEdit), "40.500000");
-        vt_test::SmokeTestDialog(view.Dialog(), "res/level_dlg.xrc", "level_dlg");
-        Type(view, CAlarmLevelDlg::kLowerEdit, "-3");
-        Type(view, CAlarmLevelDlg::kUpperEdit, "2e9");
-        Press(view, vt::kIdOk);
-        EXPECT_EQ(ui_.boxes.size(), 1u);
-        EXPECT_EQ(view.EndedWith(), std::nullopt);
-        EXPECT_EQ(view.GetText(CAlarmLevelDlg::kUpperEdit), "40.500000") << "the old value is put back";
-        EXPECT_FLOAT_EQ(model_.GetAlarmLevelsDisplay(3)->lower, -2.0f) << "nothing stored yet";
         Type(view, CAlarmLevelDlg::kUpperEdit, "42.25");
+        Type(view, CAlarmLevelDlg::kLowerEdit, "-3");
         Press(view, vt::kIdOk);
         EXPECT_EQ(view.EndedWith(), vt::kIdOk);
     };
@@ -193,6 +202,25 @@ TEST_F(EditorPagesGui, LevelsRowOpensItsChannelAndAnOutOfRangeValueIsRefused) {
     EXPECT_FLOAT_EQ(shownLevels.lower, -3.0f);
     EXPECT_EQ(list->GetItemText(2, 1), "42.250000") << "the page shows the stored level";
     EXPECT_EQ(list->GetItemText(2, 2), "-3.000000");
+}
+
+TEST_F(EditorPagesGui, LevelDialogRefusesAValueOutOfRange) {
+    model_.SetAlarmLevelsDisplay(3, 40.5f, -2.0f, 1.25f);
+    CAlarmLevelDlg dlg(model_, 3);
+    ui_.check = [&](vt::CDialogViewWx& view) {
+        vt_test::SmokeTestDialog(view.Dialog(), "res/level_dlg.xrc", "level_dlg");
+        Type(view, CAlarmLevelDlg::kLowerEdit, "-3");
+        Type(view, CAlarmLevelDlg::kUpperEdit, "2e9");
+        Press(view, vt::kIdOk);
+        EXPECT_EQ(ui_.boxes.size(), 1u);
+        EXPECT_EQ(view.EndedWith(), std::nullopt);
+        EXPECT_EQ(view.GetText(CAlarmLevelDlg::kUpperEdit), "40.500000") << "the old value is put back";
+        EXPECT_FLOAT_EQ(model_.GetAlarmLevelsDisplay(3)->lower, -2.0f) << "nothing stored yet";
+        Press(view, vt::kIdCancel);
+    };
+    EXPECT_EQ(dlg.DoModal(nullptr), vt::kIdCancel);
+    EXPECT_FLOAT_EQ(model_.GetAlarmLevelsDisplay(3)->upper, 40.5f);
+    EXPECT_FLOAT_EQ(model_.GetAlarmLevelsDisplay(3)->lower, -2.0f);
 }
 
 }  // namespace
