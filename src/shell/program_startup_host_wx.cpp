@@ -3,6 +3,7 @@
 #include <wx/app.h>
 
 #include "shell/frame_commands.h"
+#include "shell/frame_flows_wx.h"
 #include "shell/main_frame_wnd.h"
 #include "shell/program_objects.h"
 #include "shell/splash_dialog.h"
@@ -32,6 +33,7 @@ bool CProgramStartupHost::CreateMainWindow() {
         frame_ = nullptr;
         return false;
     }
+    frame_->AdoptFlows(std::make_unique<CFrameFlows>(*frame_));
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();
