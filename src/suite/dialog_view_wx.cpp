@@ -246,7 +246,8 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
         if (list->GetColumnCount() == 0)
             list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list->GetClientSize().x);
-        long row = list->InsertItem(list->GetItemCount(), ToWx(text), image);
+        // A picture index without a picture list is an error to wx: such a list shows text only.
+        long row = list->InsertItem(list->GetItemCount(), ToWx(text), images != nullptr ? image : -1);
         list->SetItemPtrData(row, static_cast<wxUIntPtr>(data));
         return static_cast<int>(row);
     }
