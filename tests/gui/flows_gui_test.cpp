@@ -20,14 +20,10 @@
 #include "comms/comms_steps.h"
 #include "e2e/loopback_server.h"
 #include "e2e/sim_process.h"
-#include "editor/configuration_dialog.h"
 #include "editor/stored_config_dialog.h"
-#include "editor/upload_options_dialog.h"
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
 #include "platform/services.h"
-#include "remote/remote_program_dialog.h"
-#include "remote/sms_sample_rate_dialog.h"
 #include "shell/frame_commands.h"
 #include "shell/frame_flows_wx.h"
 #include "shell/main_frame_wnd.h"
@@ -38,39 +34,29 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
+#include "support/showing_ui.h"
 
 namespace {
 
 constexpr const char* kLoggerNumber = "5551234";
 
-std::string KindOf(vt::CDialogLogic& d) {
-    if (dynamic_cast<CConfigurationDlg*>(&d)) return "configuration";
-    if (dynamic_cast<CUploadOptionsDlg*>(&d)) return "upload_options";
-    if (dynamic_cast<CStoredConfigDlg*>(&d)) return "stored_config";
-    if (dynamic_cast<CSmsSampleRateDlg*>(&d)) return "sample_rate";
-    if (dynamic_cast<CRemoteProgramDlg*>(&d)) return "remote_program";
-    return "other";
+// The dialogs by the template the view loaded.
+std::string KindOf(const vt::CDialogViewWx& view) {
+    static const std::map<wxString, std::string> kinds = {
+        {"dialog193", "configuration"}, {"dialog195", "upload_options"}, {"dialog228", "stored_config"},
+        {"dialog249", "sample_rate"},   {"dialog232", "remote_program"},
+    };
+    const auto found = kinds.find(view.Dialog()->GetName());
+    return found != kinds.end() ? found->second : std::string("other");
 }
 
-// Shows each dialog modeless, takes its screenshot the first time its kind appears, lets the
-// test act on it, then presses OK or Cancel as scripted (OK when nothing is scripted).
-class ScriptedUi final : public vt::IUiServices {
-public:
-    vt::BoxAnswer MessageBox(void*, const std::string& text, const std::string&, vt::BoxIcon,
-                             vt::BoxButtons) override {
-        boxes.push_back(text);
-        return vt::BoxAnswer::Ok;
-    }
-    int RunDialog(void*, vt::CDialogLogic& logic) override {
-        vt::CDialogViewWx view(nullptr, logic);
-        EXPECT_TRUE(view.Valid());
-        if (!view.Valid()) return -1;
-        view.Initialise(g_wordTable);
-        view.Dialog()->Show();
-        vt_test::PumpEvents();
-        const std::string kind = KindOf(logic);
+// Each dialog on screen: a screenshot the first time its kind appears, the test's own action,
+// then OK or Cancel as scripted (OK when nothing is scripted).
+struct Script {
+    void Act(vt::CDialogViewWx& view) {
+        const std::string kind = KindOf(view);
         shown.push_back(kind);
-        if (view.EndedWith()) return *view.EndedWith();  // ended itself while initialising
+        if (view.EndedWith()) return;  // ended itself while initialising
         if (screens.insert(kind).second) vt_test::SaveScreenshot(view.Dialog(), "flows_" + kind);
         if (auto act = actions.find(kind); act != actions.end()) act->second(view);
         int press = vt::kIdOk;
@@ -84,10 +70,8 @@ public:
         }
         vt_test::PumpUntil([&] { return view.EndedWith().has_value(); }, 20000);
         view.Dialog()->Hide();
-        return view.EndedWith().value_or(-1);
     }
 
-    std::vector<std::string> boxes;
     std::vector<std::string> shown;
     std::set<std::string> screens;
     std::map<std::string, std::deque<int>> answers;
@@ -144,6 +128,7 @@ protected:
         r.SetU8(SuiteConfigRecord::portChoiceB, 1);  // the telephone modem on COM2
         g_suiteConfig = &config;
         g_userSession = &user;
+        screen.check = [this](vt::CDialogViewWx& view) { ui.Act(view); };
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Created());
         frame->Show();
@@ -174,8 +159,9 @@ protected:
     CWordTable words;
     CSuiteConfig config{ComPortSources{folder.Path().string(), "/nonexistent"}};
     CUserSession user;
-    ScriptedUi ui;
-    vt::ScopedServices services{nullptr, nullptr, &ui};
+    vt_test::ShowingUi screen;
+    Script ui;
+    vt::ScopedServices services{nullptr, nullptr, &screen};
     CMainFrame* frame = nullptr;
 };
 
@@ -211,6 +197,7 @@ TEST_F(FlowsGui, DownloadEditUploadAndDownloadAgainFromTheMainWindow) {
         SetRecordText(s.telephone, kLoggerNumber);
         SetRecordText(s.modemInit, "ATE0");
         ui = {};
+        screen.boxes.clear();
         ui.answers["configuration"] = {vt::kIdOk, vt::kIdOk, vt::kIdCancel};
 
         std::vector<Seen> seen;
@@ -228,7 +215,7 @@ TEST_F(FlowsGui, DownloadEditUploadAndDownloadAgainFromTheMainWindow) {
 
         EXPECT_EQ(ui.shown, (std::vector<std::string>{"configuration", "upload_options", "configuration",
                                                       "configuration"}));
-        EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.boxes);
+        EXPECT_TRUE(screen.boxes.empty()) << testing::PrintToString(screen.boxes);
         EXPECT_EQ(uploads, std::vector<bool>{true});
         ASSERT_EQ(seen.size(), 2u) << "the editor opened after each download";
         EXPECT_NE(seen[0], changed) << "the change differs from what the logger held";
@@ -274,9 +261,10 @@ TEST_F(FlowsGui, UploadBySmsQueuesRequestsAndOverTheInternetPostsTheCommandFile)
         SetRecordText(s.loggerNumber, "+447700900123");
         SetRecordText(s.uploadUrl, ("http://127.0.0.1:" + std::to_string(http.Port()) + "/IN/").c_str());
         ui = {};
+        screen.boxes.clear();
         EXPECT_TRUE(flows->Flows().RunUploadFlow(true));
         EXPECT_EQ(ui.shown, c.shown);
-        EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.boxes);
+        EXPECT_TRUE(screen.boxes.empty()) << testing::PrintToString(screen.boxes);
     }
     EXPECT_TRUE(std::filesystem::exists(data / "allusers/remoterequest.001")) << "SMS requests queued";
     std::ifstream in(log);
@@ -302,7 +290,7 @@ TEST_F(FlowsGui, SaveListLoadAndDeleteStoredConfigurations) {
         };
         frame->OnCommand(frame_cmd::kSave);
     }
-    EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.boxes);
+    EXPECT_TRUE(screen.boxes.empty()) << testing::PrintToString(screen.boxes);
     const std::string folderText = data.string();
     StoredConfigList list = ListStoredConfigs(model, folderText.c_str());
     for (int n = 1; n <= 10; ++n) EXPECT_EQ(list[n - 1].has_value(), n == 2 || n == 5) << n;
