@@ -6,8 +6,13 @@
 #include <wx/ctrlsub.h>
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
+#include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include <array>
@@ -47,6 +52,91 @@ bool InRange(int index, int count) {
     return index >= 0 && index < count;
 }
 
+// A tree item's value for the logic.
+struct TreeData final : wxTreeItemData {
+    explicit TreeData(std::intptr_t v) : value(v) {}
+    std::intptr_t value;
+};
+
+int TreeItemCount(const wxTreeCtrl& tree) {
+    const wxTreeItemId root = tree.GetRootItem();
+    return root.IsOk() ? 1 + static_cast<int>(tree.GetChildrenCount(root, false)) : 0;
+}
+
+// A tree's items by index: 0 the root, then the root's children in order.
+wxTreeItemId TreeItemAt(const wxTreeCtrl& tree, int index) {
+    const wxTreeItemId root = tree.GetRootItem();
+    if (!root.IsOk() || index < 0) return {};
+    if (index == 0) return root;
+    wxTreeItemIdValue cookie;
+    int i = 1;
+    for (wxTreeItemId c = tree.GetFirstChild(root, cookie); c.IsOk();
+         c = tree.GetNextChild(root, cookie), ++i)
+        if (i == index) return c;
+    return {};
+}
+
+int TreeIndexOf(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    for (int i = 0, count = TreeItemCount(tree); i < count; ++i)
+        if (TreeItemAt(tree, i) == item) return i;
+    return -1;
+}
+
+// A dialog's template made a panel: the template's node copied under another name with the
+// panel's class, loaded once. A page has no title of its own.
+wxPanel* LoadPageTemplate(wxWindow* parent, const char* name) {
+    wxXmlResource* resources = wxXmlResource::Get();
+    const wxString pageName = wxString("page_") + name;
+    if (resources->GetResourceNode(pageName) == nullptr) {
+        const wxXmlNode* node = resources->GetResourceNode(name);
+        if (node == nullptr) return nullptr;
+        auto* copy = new wxXmlNode(*node);
+        copy->DeleteAttribute("class");
+        copy->AddAttribute("class", "wxPanel");
+        copy->DeleteAttribute("name");
+        copy->AddAttribute("name", pageName);
+        for (wxXmlNode* child = copy->GetChildren(); child != nullptr;) {
+            wxXmlNode* next = child->GetNext();
+            if (child->GetName() == "title" || child->GetName() == "centered") {
+                copy->RemoveChild(child);
+                delete child;
+            }
+            child = next;
+        }
+        auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "resource");
+        root->AddAttribute("xmlns", "http://www.wxwidgets.org/wxxrc");
+        root->AddAttribute("version", "2.5.3.0");
+        root->AddChild(copy);
+        auto* doc = new wxXmlDocument;
+        doc->SetRoot(root);
+        if (!resources->LoadDocument(doc, pageName)) return nullptr;
+    }
+    auto* panel = new wxPanel;
+    if (!resources->LoadPanel(panel, parent, pageName)) {
+        delete panel;
+        return nullptr;
+    }
+    return panel;
+}
+
+// The program's texts break lines with CR LF, as the logger's comments do; a multi-line edit
+// on screen breaks them with LF alone.
+std::string ToScreenLines(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+std::string FromScreenLines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 class WxPainter final : public IDialogPainter {
 public:
     WxPainter(wxDC& dc, const CDialogViewWx& view) : dc_(dc), view_(view) {}
@@ -76,27 +166,48 @@ void LoadDialogTemplates() {
     VtInitXrcResources();
 }
 
-CDialogViewWx::CDialogViewWx(wxWindow* parent, CDialogLogic& logic) : logic_(logic) {
+CDialogViewWx::CDialogViewWx(wxWindow* parent, CDialogLogic& logic, bool asPage) : logic_(logic) {
     LoadDialogTemplates();
-    auto* dialog = new wxDialog;
-    if (!wxXmlResource::Get()->LoadDialog(dialog, parent, logic.TemplateName())) {
-        delete dialog;
-        return;
+    const wxXmlNode* node = wxXmlResource::Get()->GetResourceNode(logic.TemplateName());
+    if (asPage && node != nullptr && node->GetAttribute("class") != "wxPanel") {
+        wxPanel* page = LoadPageTemplate(parent, logic.TemplateName());
+        if (page == nullptr) return;
+        window_ = page;
+    } else if (node != nullptr && node->GetAttribute("class") == "wxPanel") {
+        auto* panel = new wxPanel;
+        if (!wxXmlResource::Get()->LoadPanel(panel, parent, logic.TemplateName())) {
+            delete panel;
+            return;
+        }
+        window_ = panel;
+    } else {
+        auto* dialog = new wxDialog;
+        if (!wxXmlResource::Get()->LoadDialog(dialog, parent, logic.TemplateName())) {
+            delete dialog;
+            return;
+        }
+        window_ = dialog_ = dialog;
     }
-    dialog_ = dialog;
     BindEvents();
 }
 
 CDialogViewWx::~CDialogViewWx() {
     for (auto& [id, timer] : timers_) timer->Stop();
     timers_.clear();
-    if (dialog_ != nullptr) dialog_->Hide();
-    delete dialog_;
+    // A child page may be gone with its parent already.
+    if (wxWindow* w = window_) {
+        w->Hide();
+        delete w;
+    }
+}
+
+void* CDialogViewWx::Owner() const {
+    return window_ != nullptr ? wxGetTopLevelParent(window_) : nullptr;
 }
 
 void CDialogViewWx::BindEvents() {
     auto route = [this](const auto& type, ControlEvent kind) {
-        dialog_->Bind(type, [this, kind](wxCommandEvent& e) { OnEvent(e, kind); });
+        window_->Bind(type, [this, kind](wxCommandEvent& e) { OnEvent(e, kind); });
     };
     route(wxEVT_BUTTON, ControlEvent::Clicked);
     route(wxEVT_CHECKBOX, ControlEvent::Clicked);
@@ -106,14 +217,31 @@ void CDialogViewWx::BindEvents() {
     route(wxEVT_CHOICE, ControlEvent::SelectionChanged);
     route(wxEVT_COMBOBOX, ControlEvent::SelectionChanged);
     route(wxEVT_LISTBOX_DCLICK, ControlEvent::DoubleClicked);
-    dialog_->Bind(wxEVT_LIST_ITEM_SELECTED,
+    window_->Bind(wxEVT_LIST_ITEM_SELECTED,
                   [this](wxListEvent& e) { OnEvent(e, ControlEvent::SelectionChanged); });
-    dialog_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+    window_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                   [this](wxListEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
-    dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { logic_.OnCancel(*this); });
-    dialog_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
+    window_->Bind(wxEVT_TREE_SEL_CHANGED,
+                  [this](wxTreeEvent& e) { OnEvent(e, ControlEvent::SelectionChanged); });
+    window_->Bind(wxEVT_TREE_ITEM_ACTIVATED,
+                  [this](wxTreeEvent& e) { OnEvent(e, ControlEvent::DoubleClicked); });
+    // The item under the pointer is selected before the logic hears of the click.
+    window_->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [this](wxTreeEvent& e) {
+        if (auto* tree = dynamic_cast<wxTreeCtrl*>(e.GetEventObject()); tree != nullptr && e.GetItem().IsOk())
+            tree->SelectItem(e.GetItem());
+        OnEvent(e, ControlEvent::RightClicked);
+    });
+    // Only the user's change of tab: ChangeSelection sends none.
+    window_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+        e.Skip();
+        if (e.GetEventObject() != nullptr && e.GetEventObject() == Control(ControlNumber(e.GetId())))
+            OnEvent(e, ControlEvent::SelectionChanged);
+    });
+    if (dialog_ != nullptr)
+        dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { logic_.OnCancel(*this); });
+    window_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
     // Focus events do not travel up to the dialog: each edit reports its own.
-    std::vector<wxWindow*> todo{dialog_};
+    std::vector<wxWindow*> todo{window_};
     while (!todo.empty()) {
         wxWindow* w = todo.back();
         todo.pop_back();
@@ -137,29 +265,31 @@ void CDialogViewWx::OnEvent(wxCommandEvent& event, ControlEvent kind) {
 }
 
 void CDialogViewWx::OnPaint() {
-    wxPaintDC dc(dialog_);
+    wxPaintDC dc(window_);
     WxPainter painter(dc, *this);
     logic_.OnPaint(*this, painter);
 }
 
 wxWindow* CDialogViewWx::Control(int control) const {
-    if (dialog_ == nullptr || control == kDialogCaption) return dialog_;
-    return dialog_->FindWindow(WxId(control));
+    if (window_ == nullptr || control == kDialogCaption) return window_;
+    return window_->FindWindow(WxId(control));
 }
 
 void CDialogViewWx::SetImageList(int control, wxImageList* images) {
     imageLists_[control] = images;
     if (auto* list = dynamic_cast<wxListCtrl*>(Control(control)))
         list->SetImageList(images, wxIMAGE_LIST_SMALL);
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(Control(control))) tree->SetImageList(images);
 }
 
 bool CDialogViewWx::Initialise(const CWordTable* words) {
     bool answer = InitialiseDialog(logic_, *this, words);
-    dialog_->Centre();
+    if (dialog_ != nullptr) dialog_->Centre();
     return answer;
 }
 
 int CDialogViewWx::RunModal() {
+    if (dialog_ == nullptr) return -1;  // a child page is never run on its own
     runningModal_ = true;
     const int result = dialog_->ShowModal();
     runningModal_ = false;
@@ -173,8 +303,19 @@ bool CDialogViewWx::HasControl(int control) const {
 void CDialogViewWx::SetText(int control, std::string_view text) {
     wxWindow* w = Control(control);
     if (w == nullptr) return;
-    if (w == dialog_) return dialog_->SetTitle(ToWx(text));
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return edit->ChangeValue(ToWx(text));
+    if (w == window_) return window_->SetLabel(ToWx(text));
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) {
+        if (edit->IsMultiLine()) return edit->ChangeValue(ToWx(ToScreenLines(text)));
+        // The limit holds what the user types. A longer text put in by the dialog is shown
+        // whole, as the dialog's own check must see it: the edit would otherwise refuse all
+        // of it and stay empty.
+        if (auto limit = limits_.find(control);
+            limit != limits_.end() && text.size() > static_cast<std::size_t>(limit->second)) {
+            edit->SetMaxLength(0);
+            limits_.erase(limit);
+        }
+        return edit->ChangeValue(ToWx(text));
+    }
     if (auto* combo = dynamic_cast<wxComboBox*>(w)) return combo->ChangeValue(ToWx(text));
     if (auto* link = dynamic_cast<CHyperLink*>(w)) return link->SetLabel(ToWx(text));
     if (auto* c = dynamic_cast<wxControl*>(w)) return c->SetLabelText(ToWx(text));
@@ -184,8 +325,9 @@ void CDialogViewWx::SetText(int control, std::string_view text) {
 std::string CDialogViewWx::GetText(int control) const {
     wxWindow* w = Control(control);
     if (w == nullptr) return {};
-    if (w == dialog_) return FromWx(dialog_->GetTitle());
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) return FromWx(edit->GetValue());
+    if (w == window_) return FromWx(window_->GetLabel());
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
+        return edit->IsMultiLine() ? FromScreenLines(FromWx(edit->GetValue())) : FromWx(edit->GetValue());
     if (auto* combo = dynamic_cast<wxComboBox*>(w)) return FromWx(combo->GetValue());
     if (auto* link = dynamic_cast<CHyperLink*>(w)) return FromWx(link->GetLabel());
     if (auto* c = dynamic_cast<wxControl*>(w)) return FromWx(c->GetLabelText());
@@ -193,7 +335,10 @@ std::string CDialogViewWx::GetText(int control) const {
 }
 
 void CDialogViewWx::SetTextLimit(int control, int maxChars) {
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(control))) edit->SetMaxLength(maxChars);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(control))) {
+        edit->SetMaxLength(maxChars);
+        limits_[control] = maxChars;
+    }
 }
 
 void CDialogViewWx::Enable(int control, bool enable) {
@@ -206,7 +351,7 @@ bool CDialogViewWx::IsEnabled(int control) const {
 }
 
 void CDialogViewWx::Show(int control, bool show) {
-    if (wxWindow* w = Control(control); w != nullptr && w != dialog_) w->Show(show);
+    if (wxWindow* w = Control(control); w != nullptr && w != window_) w->Show(show);
 }
 
 bool CDialogViewWx::IsShown(int control) const {
@@ -229,6 +374,8 @@ bool CDialogViewWx::GetCheck(int control) const {
 
 void CDialogViewWx::ClearItems(int control) {
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) book->DeleteAllPages();
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) tree->DeleteAllItems();
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) list->DeleteAllItems();
     if (auto* items = dynamic_cast<wxItemContainer*>(w)) items->Clear();
 }
@@ -243,6 +390,25 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
         found = imageLists_.find(control);
     }
     wxImageList* images = found->second;
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) {
+        const int picture = images != nullptr ? image : -1;
+        const wxTreeItemId root = tree->GetRootItem();
+        if (!root.IsOk()) {
+            tree->AddRoot(ToWx(text), picture, picture, new TreeData(data));
+            return 0;
+        }
+        tree->AppendItem(root, ToWx(text), picture, picture, new TreeData(data));
+        tree->Expand(root);
+        return TreeItemCount(*tree) - 1;
+    }
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) {
+        // A tab is an empty page of the tab control; what it shows is placed into it by the
+        // tab control's owner. The item's data rides on that page.
+        auto* page = new wxPanel(book);
+        page->SetClientData(reinterpret_cast<void*>(data));
+        book->AddPage(page, ToWx(text), false);
+        return static_cast<int>(book->GetPageCount()) - 1;
+    }
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
         if (list->GetColumnCount() == 0)
             list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list->GetClientSize().x);
@@ -262,6 +428,8 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
 
 int CDialogViewWx::GetItemCount(int control) const {
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) return static_cast<int>(book->GetPageCount());
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) return TreeItemCount(*tree);
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) return list->GetItemCount();
     if (auto* items = dynamic_cast<wxItemContainer*>(w)) return static_cast<int>(items->GetCount());
     return 0;
@@ -270,6 +438,8 @@ int CDialogViewWx::GetItemCount(int control) const {
 std::string CDialogViewWx::GetItemText(int control, int index) const {
     if (!InRange(index, GetItemCount(control))) return {};
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) return FromWx(book->GetPageText(index));
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) return FromWx(tree->GetItemText(TreeItemAt(*tree, index)));
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) return FromWx(list->GetItemText(index));
     return FromWx(dynamic_cast<wxItemContainer*>(w)->GetString(index));
 }
@@ -277,6 +447,12 @@ std::string CDialogViewWx::GetItemText(int control, int index) const {
 std::intptr_t CDialogViewWx::GetItemData(int control, int index) const {
     if (!InRange(index, GetItemCount(control))) return 0;
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w))
+        return reinterpret_cast<std::intptr_t>(book->GetPage(index)->GetClientData());
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) {
+        auto* data = dynamic_cast<TreeData*>(tree->GetItemData(TreeItemAt(*tree, index)));
+        return data != nullptr ? data->value : 0;
+    }
     if (auto* list = dynamic_cast<wxListCtrl*>(w))
         return static_cast<std::intptr_t>(list->GetItemData(index));
     return reinterpret_cast<std::intptr_t>(dynamic_cast<wxItemContainer*>(w)->GetClientData(index));
@@ -292,6 +468,17 @@ void CDialogViewWx::SetSelection(int control, int index) {
     const int count = GetItemCount(control);
     if (index != -1 && !InRange(index, count)) return;
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) {
+        if (index >= 0) book->ChangeSelection(index);
+        return;
+    }
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) {
+        if (index < 0)
+            tree->UnselectAll();
+        else
+            tree->SelectItem(TreeItemAt(*tree, index));
+        return;
+    }
     if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
         for (long row = -1; (row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
             list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
@@ -308,6 +495,8 @@ void CDialogViewWx::SetSelection(int control, int index) {
 
 int CDialogViewWx::GetSelection(int control) const {
     wxWindow* w = Control(control);
+    if (auto* book = dynamic_cast<wxNotebook*>(w)) return book->GetSelection();
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) return TreeIndexOf(*tree, tree->GetSelection());
     if (auto* list = dynamic_cast<wxListCtrl*>(w))
         return static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     if (auto* items = dynamic_cast<wxControlWithItems*>(w)) return items->GetSelection();
@@ -338,6 +527,21 @@ std::string CDialogViewWx::GetItemColumnText(int control, int index, int column)
     return FromWx(list->GetItemText(index, column));
 }
 
+void CDialogViewWx::SetItemBold(int control, int index, bool bold) {
+    auto* tree = dynamic_cast<wxTreeCtrl*>(Control(control));
+    if (tree != nullptr && InRange(index, TreeItemCount(*tree)))
+        tree->SetItemBold(TreeItemAt(*tree, index), bold);
+}
+
+int CDialogViewWx::PopupMenu(int control, std::span<const MenuItem> items) {
+    wxWindow* w = Control(control);
+    if (w == nullptr || items.empty()) return 0;
+    wxMenu menu;
+    for (const MenuItem& item : items) menu.Append(item.command, ToWx(item.text));
+    const int chosen = w->GetPopupMenuSelectionFromUser(menu);
+    return chosen == wxID_NONE ? 0 : chosen;
+}
+
 void CDialogViewWx::SetFocus(int control) {
     if (wxWindow* w = Control(control)) w->SetFocus();
 }
@@ -362,9 +566,9 @@ void CDialogViewWx::SetLinkTarget(int control, std::string_view url) {
 
 ControlRect CDialogViewWx::GetControlRect(int control) const {
     wxWindow* w = Control(control);
-    if (w == nullptr || w == dialog_) return {};
+    if (w == nullptr || w == window_) return {};
     wxPoint at = w->GetPosition();
-    for (wxWindow* p = w->GetParent(); p != nullptr && p != dialog_; p = p->GetParent())
+    for (wxWindow* p = w->GetParent(); p != nullptr && p != window_; p = p->GetParent())
         at += p->GetPosition() + p->GetClientAreaOrigin();
     wxSize size = w->GetSize();
     return {at.x, at.y, size.x, size.y};
@@ -404,6 +608,7 @@ void CDialogViewWx::EndDialog(int result) {
 // The end is carried out from the event loop. An end asked for before the modal loop has
 // started (from initialisation) waits for it, so the run ends however early it was asked.
 void CDialogViewWx::PostEnd() {
+    if (dialog_ == nullptr) return;  // a child page ends with its parent
     dialog_->CallAfter([this] {
         if (dialog_->IsModal()) {
             dialog_->EndModal(*endedWith_);

@@ -1,12 +1,14 @@
 // The generic wx view of every dialog: a wxDialog loaded from the compiled XRC templates by
 // the logic's template name, whose controls are found by number (each control's XRC name is
 // its number, so XRCID("1034") == 1034). It routes the dialog's events to the logic and
-// converts texts between the program's Windows-1252 and wx.
+// converts texts between the program's Windows-1252 and wx. A template whose root is a
+// wxPanel is loaded as a child page of its parent instead, to be placed inside another window.
 #pragma once
 
 #include <wx/dialog.h>
 #include <wx/imaglist.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <memory>
@@ -28,14 +30,19 @@ void LoadDialogTemplates();
 class CDialogViewWx final : public IDialogView {
 public:
     // Loads the logic's template as a child of `parent` (may be null) and binds its events;
-    // the dialog is not shown. Valid() is false when the template is missing.
-    CDialogViewWx(wxWindow* parent, CDialogLogic& logic);
+    // a dialog is not shown. Valid() is false when the template is missing. A template of a
+    // panel makes a child page; `asPage` makes a dialog's template a child page too. A child
+    // page dies with its parent window at the latest.
+    CDialogViewWx(wxWindow* parent, CDialogLogic& logic, bool asPage = false);
     ~CDialogViewWx() override;
     CDialogViewWx(const CDialogViewWx&) = delete;
     CDialogViewWx& operator=(const CDialogViewWx&) = delete;
 
-    bool Valid() const { return dialog_ != nullptr; }
+    bool Valid() const { return window_ != nullptr; }
+    // The dialog; null for a child page.
     wxDialog* Dialog() const { return dialog_; }
+    // The dialog or the child page.
+    wxWindow* Window() const { return window_; }
     // The window of a control number, or null.
     wxWindow* Control(int control) const;
     // The pictures behind AddItem's image codes for one control (not owned).
@@ -69,6 +76,8 @@ public:
     void SetColumns(int control, std::span<const ListColumn> columns) override;
     void SetItemColumnText(int control, int index, int column, std::string_view text) override;
     std::string GetItemColumnText(int control, int index, int column) const override;
+    void SetItemBold(int control, int index, bool bold) override;
+    int PopupMenu(int control, std::span<const MenuItem> items) override;
     void SetFocus(int control) override;
     void SetDefaultButton(int control) override;
     void SetLinkTarget(int control, std::string_view url) override;
@@ -77,7 +86,7 @@ public:
     void StartTimer(int timer, int millis) override;
     void StopTimer(int timer) override;
     void EndDialog(int result) override;
-    void* Owner() const override { return dialog_; }
+    void* Owner() const override;
 
     const CDibBitmap* Picture(const std::string& file) const;
 
@@ -89,7 +98,9 @@ private:
 
     CDialogLogic& logic_;
     wxDialog* dialog_ = nullptr;
+    wxWeakRef<wxWindow> window_;  // dialog_, or the panel of a child page
     std::map<int, wxImageList*> imageLists_;
+    std::map<int, int> limits_;  // the typing limits of the edits
     std::map<std::string, std::unique_ptr<CDibBitmap>> pictures_;
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     std::optional<int> endedWith_;

@@ -4,6 +4,7 @@
 // screenshot lands in build/screens/<name>.png for a reviewer.
 #pragma once
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -57,6 +58,10 @@ inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
     {
         wxMemoryDC mem(shot);
         wxScreenDC sdc;
+        // The screen's drawing surface is kept from one screen DC to the next, and its pixels
+        // with it: mark them stale, or every later shot repeats the first.
+        if (auto* cr = static_cast<cairo_t*>(sdc.GetImpl()->GetCairoContext()))
+            cairo_surface_mark_dirty(cairo_get_target(cr));
         mem.Blit(0, 0, screen.GetWidth(), screen.GetHeight(), &sdc, screen.GetX(), screen.GetY());
     }
     const wxString dir = wxString(VT_BINARY_DIR) + "/../screens";

@@ -30,6 +30,7 @@ public:
         std::intptr_t data = 0;
         vt::Rgb colour{};
         std::map<int, std::string> cells;  // columns 1 and on
+        bool bold = false;
     };
     struct Control {
         std::string xrcClass;
@@ -117,7 +118,7 @@ public:
     }
     int AddItem(int control, std::string_view text, int image, std::intptr_t data) override {
         auto& items = At(control).items;
-        items.push_back({std::string(text), image, data, {}, {}});
+        items.push_back({std::string(text), image, data, {}, {}, false});
         return static_cast<int>(items.size()) - 1;
     }
     int GetItemCount(int control) const override { return static_cast<int>(At(control).items.size()); }
@@ -154,6 +155,15 @@ public:
         auto found = item->cells.find(column);
         return found == item->cells.end() ? std::string() : found->second;
     }
+    void SetItemBold(int control, int index, bool bold) override {
+        if (auto* item = const_cast<Item*>(ItemAt(control, index))) item->bold = bold;
+    }
+    // Records the menu and answers `menuAnswer` (the command the user picks; 0: none).
+    int PopupMenu(int control, std::span<const vt::MenuItem> items) override {
+        At(control);
+        menus.emplace_back(items.begin(), items.end());
+        return menuAnswer;
+    }
     void SetFocus(int control) override {
         At(control);
         focus = control;
@@ -184,6 +194,8 @@ public:
     }
 
     std::string caption;
+    std::vector<std::vector<vt::MenuItem>> menus;
+    int menuAnswer = 0;
     int focus = -1;
     int defaultButton = -1;
     std::map<int, int> timers;
