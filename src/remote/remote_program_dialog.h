@@ -42,6 +42,8 @@ public:
     void OnOK(vt::IDialogView& view) override;
 
     bool IsInternetMode() const { return session_.connectionType == kConnectionInternet; }
+    // The sample rate in seconds that alarm levels are encoded with.
+    int SampleRate() const { return sampleRate_; }
     RemoteProgramOutcome Outcome() const { return outcome_; }
     int SmsRequestsWritten() const { return requestsWritten_; }
 

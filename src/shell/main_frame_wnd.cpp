@@ -232,6 +232,11 @@ void CMainFrame::SetFlows(IFrameFlows* flows) {
     UpdateFlowCommands();
 }
 
+void CMainFrame::AdoptFlows(std::unique_ptr<IFrameFlows> flows) {
+    SetFlows(flows.get());
+    ownedFlows_ = std::move(flows);
+}
+
 void CMainFrame::UpdateFlowCommands() {
     for (int command : kFlowCommands) {
         if (wxMenuItem* item = GetMenuBar()->FindItem(WxId(command))) item->Enable(flows_ != nullptr);

@@ -53,6 +53,8 @@ public:
 
     // Attaches the editor's flows (not owned; null detaches) and enables their commands.
     void SetFlows(IFrameFlows* flows);
+    // Attaches flows that the window keeps for its lifetime.
+    void AdoptFlows(std::unique_ptr<IFrameFlows> flows);
     // The command handlers, callable by tests as the menu calls them.
     void OnCommand(int command);
     // One tick of the clock timer.
@@ -94,6 +96,7 @@ private:
     wxToolBar* toolBar_ = nullptr;
     wxTimer timer_;
     IFrameFlows* flows_ = nullptr;
+    std::unique_ptr<IFrameFlows> ownedFlows_;
     bool helpShown_ = true;
     bool created_ = false;
     int fixedPaneWidth_ = 0;

@@ -2,7 +2,9 @@
 
 #include <wx/app.h>
 
+#include "editor/alarm_editor_dlg.h"
 #include "shell/frame_commands.h"
+#include "shell/frame_flows_wx.h"
 #include "shell/main_frame_wnd.h"
 #include "shell/program_objects.h"
 #include "shell/splash_dialog.h"
@@ -32,6 +34,9 @@ bool CProgramStartupHost::CreateMainWindow() {
         frame_ = nullptr;
         return false;
     }
+    editor::FlowRunners runners;
+    runners.runEditor = editor::RunAlarmEditor;
+    frame_->AdoptFlows(std::make_unique<CFrameFlows>(*frame_, std::move(runners)));
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();

@@ -1,0 +1,237 @@
+#include "editor/alarm_flows.h"
+
+#include <algorithm>
+#include <array>
+
+#include "comms/comms_errors.h"
+#include "comms/comms_steps.h"
+#include "comms/download_dialog.h"
+#include "comms/memory_upload_dialog.h"
+#include "comms/upload_dialog.h"
+#include "editor/configuration_dialog.h"
+#include "editor/editor_rights.h"
+#include "editor/editor_words.h"
+#include "editor/port_choice.h"
+#include "editor/site_settings.h"
+#include "editor/stored_config_dialog.h"
+#include "editor/upload_options_dialog.h"
+#include "link/logger_identification.h"
+#include "logger/alarm_config.h"
+#include "logger/stored_alarm_config.h"
+#include "platform/services.h"
+#include "remote/remote_program_dialog.h"
+#include "remote/sms_sample_rate_dialog.h"
+#include "suite/logger_type_table.h"
+#include "suite/shared_helpers.h"
+#include "suite/suite_config.h"
+#include "suite/user_session.h"
+
+namespace editor {
+
+namespace {
+
+constexpr int kIdOk = 1;
+
+// Logger types programmed remotely at a rate the user confirms in the sample-rate dialog.
+constexpr std::array<std::uint8_t, 9> kSampleRateTypes = {12, 13, 63, 65, 67, 68, 69, 72, 84};
+
+bool IsMemoryLogger(std::uint8_t type) {
+    return type == 14 || type == 15;
+}
+
+bool HasText(const char* text) {
+    return text != nullptr && text[0] != '\0';
+}
+
+}  // namespace
+
+RemoteRoute RemoteRouteOf(std::uint8_t loggerType) {
+    if (std::find(kSampleRateTypes.begin(), kSampleRateTypes.end(), loggerType) != kSampleRateTypes.end())
+        return RemoteRoute::SampleRateFirst;
+    if (IsMemoryLogger(loggerType)) return RemoteRoute::FixedRate;
+    return RemoteRoute::NotProgrammable;
+}
+
+CAlarmFlows::CAlarmFlows(FlowObjects objects, FlowRunners runners, const CUserSession* rights,
+                         const CSuiteConfig* config, void* owner)
+    : o_(objects),
+      runners_(std::move(runners)),
+      rights_(rights),
+      config_(config != nullptr ? config : g_suiteConfig),
+      owner_(owner) {}
+
+std::optional<std::uint8_t> CAlarmFlows::PortOf(SessionFlow flow) const {
+    const std::optional<ConfigField> field = PortChoiceField(flow, o_.session.connectionType);
+    if (!field) return std::nullopt;
+    return config_ != nullptr ? config_->GetRecord().U8(*field) : std::uint8_t{0};
+}
+
+bool CAlarmFlows::HasRight(int position) const {
+    return rights_ == nullptr || HasEditorRight(*rights_, static_cast<EditorRight>(position));
+}
+
+LinkDialogSetup CAlarmFlows::LinkSetup() const {
+    LinkDialogSetup setup;
+    setup.frameModel = &o_.model;
+    setup.frameSession = &o_.session;
+    setup.dataFolder = dataFolder_;
+    setup.images = images_;
+    setup.officeNames = officeNames_;
+    setup.selectLocation = runners_.selectLocation;
+    return setup;
+}
+
+SiteTexts CAlarmFlows::ModelSite() const {
+    return {o_.model.GetZoneId(), o_.model.GetZoneText(), o_.model.GetLocationId(),
+            o_.model.GetLocationText()};
+}
+
+int CAlarmFlows::RunExchange(CCommsDlg& dialog) {
+    return runners_.runExchange ? runners_.runExchange(owner_, dialog) : CCommsDlg::kIdCancel;
+}
+
+void CAlarmFlows::RunDownloadFlow() {
+    if (!HasRight(static_cast<int>(EditorRight::Download))) return;
+    const std::string caption = Word(kDownloadCaptionWord);
+    // One dialog for the whole flow: each showing starts from the copies its last OK wrote.
+    CConfigurationDlg dialog(LinkSetup(), &o_.session, &o_.download, ModelSite(), caption.c_str());
+    o_.session.sessionMode = kSessionModeNormal;
+    while (dialog.DoModal(owner_) == kIdOk) {
+        o_.model.ApplyLoggerType(o_.session.loggerType, 0);
+        if (o_.download.loadOnly != 0) {
+            SetChannelPairsFlag(1, o_.session.loggerType, &o_.model.Image());
+            SetAlarmType10Flag(1, o_.session.loggerType, &o_.model.Image());
+            OpenAlarmEditor();
+            continue;
+        }
+        const std::uint8_t port = PortOf(SessionFlow::Download).value_or(0);
+        if (NeedsLoggerProbe(o_.session.loggerType) && !Identify(port)) continue;
+
+        o_.session.portIndex = port;
+        o_.session.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(o_.session.baudCode));
+        o_.session.crMode = 1;
+        {
+            CDownloadDlg download(&o_.download, &o_.session, &o_.model);
+            if (RunExchange(download) != kIdOk) continue;
+        }
+        const int family = o_.model.GetProfileFamily();
+        if (o_.download.profiles != 0 && family != 1 && family != 2)
+            vt::Ui().MessageBox(owner_, Word(kNoProfilesTextWord), Word(kNoProfilesCaptionWord),
+                                vt::BoxIcon::Warning, vt::BoxButtons::Ok);
+        OpenAlarmEditor();
+    }
+}
+
+bool CAlarmFlows::Identify(std::uint8_t portIndex) {
+    SessionRecord& s = o_.session;
+    const std::int32_t savedMode = s.sessionMode;
+    s.loggerType = kUnknownLoggerType;
+    s.sessionMode = kSessionModeIdentifyOnly;
+    s.portIndex = portIndex;
+    s.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(s.baudCode));
+    s.crMode = 1;
+    int answer;
+    std::uint32_t foundBaud;
+    {
+        CDownloadDlg probe(&o_.download, &s, &o_.model);
+        answer = RunExchange(probe);
+        // The rate the link ended on: identification may have moved it.
+        foundBaud = probe.Session().baudRate;
+    }
+    const std::uint8_t modelType = o_.model.GetLoggerType();
+    if (answer == kIdOk && (s.loggerType == kUnknownLoggerType || s.loggerType != modelType)) {
+        s.loggerType = modelType;
+        s.channelCount = LoggerTypeChannelCount(modelType);
+        s.baudRate = foundBaud;
+        s.baudCode = static_cast<std::uint8_t>(BaudRateToCode(static_cast<std::int32_t>(foundBaud)));
+    }
+    s.sessionMode = savedMode;
+    return answer == kIdOk;
+}
+
+void CAlarmFlows::OpenAlarmEditor() {
+    if (!runners_.runEditor) return;
+    const bool reportWanted =
+        o_.download.exceedances != 0 || o_.download.occurrences != 0 || o_.download.minMax != 0;
+    AlarmEditorContext context{
+        o_.model,
+        o_.session,
+        rights_,
+        {images_, officeNames_, dataFolder_, owner_},
+        reportWanted,
+        [this](bool profilesAvailable) { return UploadConfiguration(profilesAvailable); },
+        [this] { return SaveAlarmConfiguration(); }};
+    runners_.runEditor(context);
+}
+
+bool CAlarmFlows::RunUploadFlow(bool profilesAvailable) {
+    if (!HasRight(static_cast<int>(EditorRight::Upload))) return false;
+    const std::string caption = Word(kUploadCaptionWord);
+    {
+        CUploadOptionsDlg options(LinkSetup(), &o_.session, &o_.upload, profilesAvailable, ModelSite(),
+                                  caption.c_str(), runners_.selectFtpSite);
+        if (options.DoModal(owner_) != kIdOk) return false;
+    }
+    SessionRecord& s = o_.session;
+    const std::optional<std::uint8_t> port = PortOf(SessionFlow::Upload);
+    if (!port) return RunRemoteProgramming();
+    if (PortIndexEndsUpload(*port)) return false;
+
+    s.portIndex = *port;
+    s.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(s.baudCode));
+    s.crMode = 1;
+    ApplyInterfaceDeviceRule(&s, config_);
+    if (IsMemoryLogger(s.loggerType)) {
+        CMemoryUploadDlg upload(&o_.upload, &s, &o_.model);
+        return RunExchange(upload) == kIdOk;
+    }
+    CUploadDlg upload(&o_.upload, &s, &o_.model);
+    return RunExchange(upload) == kIdOk;
+}
+
+bool CAlarmFlows::RunRemoteProgramming() {
+    int rate = kMemoryLoggerSampleRate;
+    switch (RemoteRouteOf(o_.session.loggerType)) {
+        case RemoteRoute::NotProgrammable:
+            ShowErrorBox(owner_, "%s", Word(kNoRemoteProgrammingWord).c_str());
+            return false;
+        case RemoteRoute::SampleRateFirst: {
+            CSmsSampleRateDlg rates(o_.model.GetZoneId(), o_.model.GetLocationId());
+            if (!dataFolder_.empty()) rates.SetDataFolder(dataFolder_);
+            if (vt::Ui().RunDialog(owner_, rates) != kIdOk) return false;
+            rate = rates.GetSampleRate();
+            break;
+        }
+        case RemoteRoute::FixedRate: break;
+    }
+    CRemoteProgramDlg remote(&o_.upload, &o_.session, &o_.model, rate, 0);
+    if (config_) remote.SetConfig(config_);
+    if (runners_.sender) remote.SetSender(runners_.sender);
+    return vt::Ui().RunDialog(owner_, remote) == kIdOk;
+}
+
+bool CAlarmFlows::SaveAlarmConfiguration() {
+    if (!HasRight(static_cast<int>(EditorRight::SaveStoredConfig))) return false;
+    if (!HasText(o_.model.GetZoneId()) || !HasText(o_.model.GetLocationId())) {
+        vt::Ui().MessageBox(owner_, Word(kNoSiteTextWord), Word(kNoSiteCaptionWord), vt::BoxIcon::Error,
+                            vt::BoxButtons::Ok);
+        return false;
+    }
+    CStoredConfigDlg dialog(o_.model, DataFolderOrNull());
+    if (dialog.DoModal(owner_) != kIdOk) return false;
+    if (SaveStoredConfig(o_.model, dialog.GetNumber(), dialog.GetComment().c_str(), DataFolderOrNull()) == 1)
+        return true;
+    // The old file, if any, is still in place; the user is told nothing was written.
+    vt::Ui().MessageBox(owner_, kSaveFailedText, Word(kNoSiteCaptionWord), vt::BoxIcon::Error,
+                        vt::BoxButtons::Ok);
+    return false;
+}
+
+void CAlarmFlows::LoadSiteSettings(std::string_view dataFolder, const LocationChoice& choice) {
+    const std::string folder(dataFolder);
+    editor::LoadSiteSettings(o_.model, o_.session, folder.empty() ? nullptr : folder.c_str(),
+                             choice.zoneId.c_str(), choice.zoneText.c_str(), choice.locationId.c_str(),
+                             choice.locationText.c_str());
+}
+
+}  // namespace editor

@@ -1,0 +1,119 @@
+// The program's main roads as chains of modal dialogs over the main frame's objects: the
+// download flow (configuration dialog, identification, download session, alarm editor, again
+// until the configuration dialog is cancelled), the upload flow (upload options, then the
+// serial upload session or remote programming by SMS or over the internet) and the save flow
+// (a numbered stored configuration of the site). Every flow checks its right first and does
+// nothing without it. The flows keep no state between runs beyond the objects they are given.
+//
+// No wx here: the dialogs run through the UI services (vt::Ui().RunDialog), the exchange
+// sessions and the alarm editor through the runners the caller supplies, so tests drive every
+// decision with fakes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/editor_flows.h"
+#include "editor/link_dialog.h"
+#include "editor/port_choice.h"
+#include "logger/session_records.h"
+
+class CAlarmConfig;
+class CCommandFileSender;
+class CCommsDlg;
+class CSuiteConfig;
+class CUserSession;
+
+namespace editor {
+
+// What the main frame owns for the whole run and lends the flows.
+struct FlowObjects {
+    CAlarmConfig& model;
+    SessionRecord& session;
+    DownloadOptions& download;
+    UploadOptions& upload;
+};
+
+// How the flows reach what is not plain dialog logic.
+struct FlowRunners {
+    // Runs an exchange session (download, upload, memory upload) modally; IDOK (1) or not.
+    std::function<int(void* owner, CCommsDlg& dialog)> runExchange;
+    // Runs the alarm editor; without one the editor step is passed over.
+    RunAlarmEditorFn runEditor;
+    // The location chooser of the link dialogs' site buttons (empty: the location library's).
+    std::function<int(void* owner, const std::string& title, LocationChoice& choice)> selectLocation;
+    // The FTP site chooser of the upload options (empty: the configuration library's).
+    std::function<int()> selectFtpSite;
+    // The internet sender of remote programming (null: the one over libcurl).
+    CCommandFileSender* sender = nullptr;
+};
+
+// Words the flows show.
+inline constexpr int kDownloadCaptionWord = 849;
+inline constexpr int kUploadCaptionWord = 850;
+inline constexpr int kNoSiteCaptionWord = 852;
+inline constexpr int kNoSiteTextWord = 853;
+inline constexpr int kNoProfilesTextWord = 992;
+inline constexpr int kNoProfilesCaptionWord = 993;
+inline constexpr int kNoRemoteProgrammingWord = 1011;
+// What a stored configuration that could not be written shows.
+inline constexpr const char* kSaveFailedText = "The stored configuration could not be written.";
+// The sample rate that loggers of types 14 and 15 are programmed remotely with.
+inline constexpr int kMemoryLoggerSampleRate = 900;
+
+// How remote programming goes for a logger type: the SMS sample-rate dialog first, straight
+// to remote programming at 900 s, or not at all.
+enum class RemoteRoute { SampleRateFirst, FixedRate, NotProgrammable };
+RemoteRoute RemoteRouteOf(std::uint8_t loggerType);
+
+class CAlarmFlows {
+public:
+    // `rights` and `config` are not owned; null rights grant everything, a null configuration
+    // is the program's. `owner` is the native owner of every dialog and box.
+    CAlarmFlows(FlowObjects objects, FlowRunners runners, const CUserSession* rights,
+                const CSuiteConfig* config, void* owner = nullptr);
+
+    // Where the site folders, the logger database and the FTP list are (empty: the
+    // configuration's).
+    void SetDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
+    void SetServices(const CTypeImageList* images, const COfficeNames* officeNames) {
+        images_ = images;
+        officeNames_ = officeNames;
+    }
+
+    void RunDownloadFlow();
+    void OpenAlarmEditor();
+    // True when an upload or remote-programming session ended with OK.
+    bool RunUploadFlow(bool profilesAvailable);
+    bool UploadConfiguration(bool profilesAvailable) { return RunUploadFlow(profilesAvailable); }
+    // True when a stored configuration was written.
+    bool SaveAlarmConfiguration();
+    // The settings of a site picked by the location chooser into the model and session record.
+    void LoadSiteSettings(std::string_view dataFolder, const LocationChoice& choice);
+
+private:
+    bool HasRight(int position) const;
+    LinkDialogSetup LinkSetup() const;
+    SiteTexts ModelSite() const;
+    const char* DataFolderOrNull() const { return dataFolder_.empty() ? nullptr : dataFolder_.c_str(); }
+    // The port index of the session's connection type; none where the flow takes no port.
+    std::optional<std::uint8_t> PortOf(SessionFlow flow) const;
+    int RunExchange(CCommsDlg& dialog);
+    // Identifies the logger before a download; false when the run did not answer OK.
+    bool Identify(std::uint8_t portIndex);
+    bool RunRemoteProgramming();
+
+    FlowObjects o_;
+    FlowRunners runners_;
+    const CUserSession* rights_;
+    const CSuiteConfig* config_;
+    void* owner_;
+    std::string dataFolder_;
+    const CTypeImageList* images_ = nullptr;
+    const COfficeNames* officeNames_ = nullptr;
+};
+
+}  // namespace editor

@@ -1,0 +1,570 @@
+// The download, upload and save flows with every dialog, session and the editor replaced by
+// fakes: which dialogs and sessions run in which order for each choice and answer, what the
+// main frame's session record holds when each session starts and after the flow, and what
+// each flow answers. The link dialogs and the stored-configuration dialog are the real logic
+// on fake views built from their templates, so their OK writes back as it does on screen.
+#include "editor/alarm_flows.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comms/download_dialog.h"
+#include "comms/memory_upload_dialog.h"
+#include "comms/upload_dialog.h"
+#include "editor/configuration_dialog.h"
+#include "editor/stored_config_dialog.h"
+#include "editor/upload_options_dialog.h"
+#include "logger/alarm_config.h"
+#include "logger/stored_alarm_config.h"
+#include "platform/services.h"
+#include "remote/remote_program_dialog.h"
+#include "remote/sms_sample_rate_dialog.h"
+#include "suite/fake_sysfs.h"
+#include "suite/records_test_support.h"
+#include "suite/suite_config.h"
+#include "suite/user_session.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "support/fake_dialog_view.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using vt_test::FakeDialogView;
+using Trace = std::vector<std::string>;
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+
+// What a session saw of the main frame's record when it started.
+struct SessionSeen {
+    std::string kind;
+    std::uint8_t loggerType;
+    std::uint8_t portIndex;
+    std::uint32_t baudRate;
+    std::uint8_t crMode;
+    std::int32_t sessionMode;
+};
+
+std::string KindOf(vt::CDialogLogic& d) {
+    if (dynamic_cast<CConfigurationDlg*>(&d)) return "configuration";
+    if (dynamic_cast<CUploadOptionsDlg*>(&d)) return "upload options";
+    if (dynamic_cast<CStoredConfigDlg*>(&d)) return "stored config";
+    if (dynamic_cast<CSmsSampleRateDlg*>(&d)) return "sample rate";
+    if (dynamic_cast<CRemoteProgramDlg*>(&d)) return "remote";
+    return "other";
+}
+
+class AlarmFlowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words_, 1100);
+        for (int n = 0; n < 1100; ++n) {
+            const std::string text = "w" + std::to_string(n);
+            words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+        }
+        g_wordTable = &words_;
+        SuiteConfigRecord& r = config_.GetRecord();
+        r.Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
+        r.SetU8(SuiteConfigRecord::portChoiceA, 0);  // the cable: COM1
+        r.SetU8(SuiteConfigRecord::portChoiceB, 1);  // the telephone modem: COM2
+        g_suiteConfig = &config_;
+        ui_.SetDialogHandler([this](void*, vt::CDialogLogic& d) { return RunDialog(d); });
+        model_.SetSite("AB12", "North", "007", "Bridge street");
+    }
+    void TearDown() override {
+        g_suiteConfig = nullptr;
+        g_wordTable = nullptr;
+    }
+
+    // The next scripted answer of a dialog or session kind (OK when none is left).
+    int Answer(const std::string& kind) {
+        auto& queue = answers_[kind];
+        if (queue.empty()) return kOk;
+        const int a = queue.front();
+        queue.pop_front();
+        return a;
+    }
+
+    int RunDialog(vt::CDialogLogic& d) {
+        const std::string kind = KindOf(d);
+        trace_.push_back(kind);
+        const int answer = Answer(kind);
+        const char* xrc = kind == "configuration"    ? "configuration_dlg.xrc"
+                          : kind == "upload options" ? "upload_options_dlg.xrc"
+                          : kind == "stored config"  ? "stored_config_dlg.xrc"
+                                                     : nullptr;
+        if (kind == "remote") remoteRate_ = dynamic_cast<CRemoteProgramDlg&>(d).SampleRate();
+        if (kind == "sample rate" && answer == kOk) {
+            // The user picks the entry of 2 hours.
+            FakeDialogView view = FakeDialogView::FromTemplate("sms_sample_rate_dlg.xrc");
+            vt::InitialiseDialog(d, view, g_wordTable);
+            view.SetSelection(CSmsSampleRateDlg::kRateCombo, 18);
+            d.OnCommand(view, CSmsSampleRateDlg::kRateCombo, vt::ControlEvent::SelectionChanged);
+            d.OnOK(view);
+            return view.Ended().value_or(-1);
+        }
+        if (xrc == nullptr || answer != kOk) return answer;
+        FakeDialogView view = FakeDialogView::FromTemplate(xrc);
+        vt::InitialiseDialog(d, view, g_wordTable);
+        if (kind == "stored config") {
+            view.SetSelection(CStoredConfigDlg::kNumberCombo, storeNumber_ - 1);
+            d.OnCommand(view, CStoredConfigDlg::kNumberCombo, vt::ControlEvent::SelectionChanged);
+            view.SetText(CStoredConfigDlg::kCommentEdit, "after the burst");
+        }
+        d.OnOK(view);
+        return view.Ended().value_or(-1);
+    }
+
+    int RunExchange(CCommsDlg& d) {
+        std::string kind = "upload";
+        if (auto* dl = dynamic_cast<CDownloadDlg*>(&d))
+            kind = dl->Session().sessionMode == kSessionModeIdentifyOnly ? "identify" : "download";
+        else if (dynamic_cast<CMemoryUploadDlg*>(&d))
+            kind = "memory upload";
+        trace_.push_back(kind);
+        seen_.push_back({kind, session_.loggerType, session_.portIndex, session_.baudRate, session_.crMode,
+                         session_.sessionMode});
+        const int answer = Answer(kind);
+        // The logger that answers: a download fills the model in place.
+        if (answer == kOk && (kind == "identify" || kind == "download") && foundType_ != 0)
+            model_.ApplyLoggerType(foundType_, 0);
+        return answer;
+    }
+
+    editor::CAlarmFlows Flows(const CUserSession* rights = nullptr) {
+        editor::FlowRunners runners;
+        runners.runExchange = [this](void*, CCommsDlg& d) { return RunExchange(d); };
+        runners.runEditor = [this](editor::AlarmEditorContext& c) {
+            trace_.push_back("editor");
+            reportWanted_.push_back(c.reportWanted);
+            if (editorAction_) editorAction_(c);
+            return kCancel;
+        };
+        editor::CAlarmFlows flows({model_, session_, download_, upload_}, runners, rights, &config_);
+        flows.SetDataFolder(data_);
+        return flows;
+    }
+
+    // A rights file that grants the module's positions as given (download, upload, save).
+    std::unique_ptr<CUserSession> Rights(std::initializer_list<std::uint8_t> flags) {
+        std::vector<std::uint8_t> record(CUserSession::kRightsRecordSize, 0);
+        std::copy(flags.begin(), flags.end(), record.begin() + CUserSession::kRightsTextSize);
+        const auto file = folder_.Sub("rights" + std::to_string(++rightsFiles_)) / "vantrix.prf";
+        EXPECT_TRUE(records_test::AddRecord(file, CUserSession::kRightsRecordKind, 5, record));
+        auto session = std::make_unique<CUserSession>();
+        EXPECT_EQ(session->LoadRights(file.parent_path().c_str(), 5), 1);
+        return session;
+    }
+
+    CWordTable words_;
+    vt_test::ScratchFolder folder_;
+    std::string data_ = folder_.Sub("data").string();
+    CSuiteConfig config_{ComPortSources{folder_.Path().string(), "/nonexistent"}};
+    vt::FakeUiServices ui_;
+    vt::ScopedServices services_{nullptr, nullptr, &ui_};
+    CAlarmConfig model_;
+    SessionRecord session_;
+    DownloadOptions download_;
+    UploadOptions upload_;
+
+    std::map<std::string, std::deque<int>> answers_;
+    Trace trace_;
+    std::vector<SessionSeen> seen_;
+    std::uint8_t foundType_ = 0;
+    std::vector<bool> reportWanted_;
+    std::function<void(editor::AlarmEditorContext&)> editorAction_;
+    int storeNumber_ = 3;
+    int rightsFiles_ = 0;
+    int remoteRate_ = 0;
+};
+
+// ---- download ----
+
+TEST_F(AlarmFlowsTest, DownloadFlowRunsItsStepsUntilTheConfigurationDialogIsCancelled) {
+    struct Case {
+        const char* legend;
+        std::uint8_t type;
+        std::uint8_t connection;
+        bool loadOnly;
+        std::map<std::string, std::deque<int>> answers;
+        Trace expected;
+    };
+    const Case cases[] = {
+        {"cancel at the first showing", 52, 1, false, {{"configuration", {kCancel}}}, {"configuration"}},
+        {"a logger that needs no probe",
+         52,
+         1,
+         false,
+         {{"configuration", {kOk, kCancel}}},
+         {"configuration", "download", "editor", "configuration"}},
+        {"a logger that is identified first",
+         56,
+         0,
+         false,
+         {{"configuration", {kOk, kCancel}}},
+         {"configuration", "identify", "download", "editor", "configuration"}},
+        {"identification cancelled: back to the dialog, no download",
+         56,
+         0,
+         false,
+         {{"configuration", {kOk, kCancel}}, {"identify", {kCancel}}},
+         {"configuration", "identify", "configuration"}},
+        {"a failed download opens no editor",
+         52,
+         1,
+         false,
+         {{"configuration", {kOk, kCancel}}, {"download", {kCancel}}},
+         {"configuration", "download", "configuration"}},
+        {"enter new or load stored: no session",
+         52,
+         1,
+         true,
+         {{"configuration", {kOk, kOk, kCancel}}},
+         {"configuration", "editor", "configuration", "editor", "configuration"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        seen_.clear();
+        session_ = {};
+        session_.loggerType = c.type;
+        session_.connectionType = c.connection;
+        download_ = {};
+        download_.loadOnly = c.loadOnly;
+        answers_ = c.answers;
+        const SessionRecord before = session_;
+        Flows().RunDownloadFlow();
+        EXPECT_EQ(trace_, c.expected);
+        EXPECT_EQ(session_.sessionMode, kSessionModeNormal) << "identification's mode is put back";
+        if (trace_.size() == 1) {
+            EXPECT_EQ(std::memcmp(&session_, &before, sizeof before), 0);
+        }
+        for (const SessionSeen& s : seen_) {
+            EXPECT_EQ(s.crMode, 1) << s.kind;
+            EXPECT_EQ(s.sessionMode, s.kind == "identify" ? kSessionModeIdentifyOnly : kSessionModeNormal)
+                << s.kind;
+            EXPECT_EQ(s.loggerType, s.kind == "identify" ? 255 : c.type) << s.kind;
+            EXPECT_EQ(s.portIndex, c.connection == 0 ? 1 : 0) << "the telephone has its own port";
+        }
+        EXPECT_TRUE(ui_.Boxes().empty());
+    }
+}
+
+TEST_F(AlarmFlowsTest, LoadOnlyRetypesTheModelAndSetsTheTypesSetupFlags) {
+    constexpr std::uint8_t kBoth =
+        LoggerInfoImage::kSetupFlagChannelPairs | LoggerInfoImage::kSetupFlagAlarmType10;
+    struct Case {
+        std::uint8_t type;
+        std::uint8_t flags;  // the setup flags the type carries
+    };
+    for (const Case c : {Case{65, kBoth}, Case{52, 0}}) {
+        SCOPED_TRACE(int(c.type));
+        session_.loggerType = c.type;
+        session_.connectionType = 1;
+        download_.loadOnly = 1;
+        model_.ApplyLoggerType(20, 0);
+        model_.Image().block[LoggerInfoImage::kSetupFlags] = 0;
+        answers_["configuration"] = {kOk, kCancel};
+        int typeInEditor = -1, flags = -1;
+        editorAction_ = [&](editor::AlarmEditorContext& e) {
+            typeInEditor = e.config.GetLoggerType();
+            flags = e.config.Image().block[LoggerInfoImage::kSetupFlags] & kBoth;
+        };
+        Flows().RunDownloadFlow();
+        EXPECT_EQ(typeInEditor, c.type);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_TRUE(seen_.empty()) << "no port is opened";
+    }
+}
+
+TEST_F(AlarmFlowsTest, IdentificationTakesTheFoundTypeAndPutsTheModeBack) {
+    session_.loggerType = 56;
+    session_.connectionType = 0;
+    session_.sessionMode = 0;
+    answers_["configuration"] = {kOk, kCancel};
+    foundType_ = 14;
+    Flows().RunDownloadFlow();
+    ASSERT_EQ(trace_, (Trace{"configuration", "identify", "download", "editor", "configuration"}));
+    ASSERT_EQ(seen_.size(), 2u);
+    EXPECT_EQ(seen_[1].loggerType, 14) << "the download runs for the type found";
+    EXPECT_EQ(session_.loggerType, 14);
+    EXPECT_EQ(session_.channelCount, 4);
+    EXPECT_EQ(session_.sessionMode, kSessionModeNormal);
+    EXPECT_EQ(seen_[1].baudRate, static_cast<std::uint32_t>(BaudCodeToRate(session_.baudCode)))
+        << "the download runs at the rate of the code the identification left";
+}
+
+TEST_F(AlarmFlowsTest, ProfilesAskedOfALoggerWithoutQuarterHourOrHourlyProfilesWarnThenEdit) {
+    struct Case {
+        std::uint8_t found;
+        bool profiles;
+        bool warned;
+    };
+    const Case cases[] = {{14, true, true}, {14, false, false}, {52, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.found) << " profiles " << c.profiles);
+        ui_.Clear();
+        trace_.clear();
+        session_ = {};
+        session_.loggerType = c.found;
+        session_.connectionType = 1;
+        foundType_ = c.found;
+        download_ = {};
+        download_.profiles = c.profiles;
+        answers_["configuration"] = {kOk, kCancel};
+        Flows().RunDownloadFlow();
+        const int family = model_.GetProfileFamily();
+        ASSERT_EQ(c.warned, family != 1 && family != 2 && c.profiles) << "the fixture's family " << family;
+        ASSERT_EQ(ui_.Boxes().size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(ui_.Boxes()[0].text, "w992");
+            EXPECT_EQ(ui_.Boxes()[0].caption, "w993");
+            EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Warning);
+        }
+        const Trace probe = NeedsLoggerProbe(c.found) ? Trace{"identify"} : Trace{};
+        Trace expected{"configuration"};
+        expected.insert(expected.end(), probe.begin(), probe.end());
+        expected.insert(expected.end(), {"download", "editor", "configuration"});
+        EXPECT_EQ(trace_, expected);
+    }
+}
+
+TEST_F(AlarmFlowsTest, EditorIsToldWhetherReportDataWasAsked) {
+    session_.loggerType = 52;
+    session_.connectionType = 1;
+    download_.loadOnly = 1;
+    answers_["configuration"] = {kOk, kCancel};
+    // The configuration dialog writes its own copy of the options back: set them before it opens.
+    for (auto field :
+         {&DownloadOptions::exceedances, &DownloadOptions::occurrences, &DownloadOptions::minMax}) {
+        download_.exceedances = download_.occurrences = download_.minMax = 0;
+        download_.*field = 1;
+        answers_["configuration"] = {kOk, kCancel};
+        Flows().RunDownloadFlow();
+    }
+    download_.exceedances = download_.occurrences = download_.minMax = 0;
+    answers_["configuration"] = {kOk, kCancel};
+    Flows().RunDownloadFlow();
+    EXPECT_EQ(reportWanted_, (std::vector<bool>{true, true, true, false}));
+}
+
+TEST_F(AlarmFlowsTest, WithoutTheDownloadRightNothingRuns) {
+    const auto rights = Rights({0, 1, 1});
+    Flows(rights.get()).RunDownloadFlow();
+    EXPECT_TRUE(trace_.empty());
+    EXPECT_TRUE(ui_.Boxes().empty());
+}
+
+// ---- upload ----
+
+TEST_F(AlarmFlowsTest, UploadFlowChoosesTheSessionByConnectionAndLoggerType) {
+    struct Case {
+        const char* legend;
+        std::uint8_t connection;
+        std::uint8_t type;
+        std::map<std::string, std::deque<int>> answers;
+        Trace expected;
+        bool result;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"serial upload", 1, 52, {}, {"upload options", "upload"}, true, nullptr},
+        {"serial upload that fails",
+         1,
+         52,
+         {{"upload", {kCancel}}},
+         {"upload options", "upload"},
+         false,
+         nullptr},
+        {"memory logger over the cable", 1, 14, {}, {"upload options", "memory upload"}, true, nullptr},
+        {"options cancelled", 1, 52, {{"upload options", {kCancel}}}, {"upload options"}, false, nullptr},
+        {"internet, type without remote programming", 6, 160, {}, {"upload options"}, false, "w1011"},
+        {"SMS, type without remote programming", 3, 70, {}, {"upload options"}, false, "w1011"},
+        {"SMS, memory logger: no sample-rate dialog", 3, 14, {}, {"upload options", "remote"}, true, nullptr},
+        {"SMS, rate confirmed", 3, 12, {}, {"upload options", "sample rate", "remote"}, true, nullptr},
+        {"internet, rate confirmed", 6, 84, {}, {"upload options", "sample rate", "remote"}, true, nullptr},
+        {"SMS, rate dialog cancelled",
+         3,
+         63,
+         {{"sample rate", {kCancel}}},
+         {"upload options", "sample rate"},
+         false,
+         nullptr},
+        {"SMS, remote programming failed",
+         3,
+         72,
+         {{"remote", {kCancel}}},
+         {"upload options", "sample rate", "remote"},
+         false,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        seen_.clear();
+        ui_.Clear();
+        session_ = {};
+        session_.connectionType = c.connection;
+        session_.loggerType = c.type;
+        model_.ApplyLoggerType(c.type, 0);
+        answers_ = c.answers;
+        remoteRate_ = 0;
+        EXPECT_EQ(Flows().RunUploadFlow(true), c.result);
+        EXPECT_EQ(trace_, c.expected);
+        ASSERT_EQ(ui_.Boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(ui_.Boxes()[0].text, c.box);
+        }
+        if (!seen_.empty()) {
+            EXPECT_EQ(seen_[0].portIndex, 0);
+            EXPECT_EQ(seen_[0].crMode, 1);
+            EXPECT_EQ(seen_[0].baudRate, static_cast<std::uint32_t>(BaudCodeToRate(session_.baudCode)));
+        }
+        if (c.type == 14 && c.connection == 3) {
+            EXPECT_EQ(remoteRate_, 900);
+        }
+        if (c.type == 12 && c.result) {
+            EXPECT_EQ(remoteRate_, 7200) << "the rate the user picked";
+        }
+    }
+}
+
+TEST_F(AlarmFlowsTest, APortIndexWithTheTopBitSetEndsTheUploadSilently) {
+    config_.GetRecord().SetU8(SuiteConfigRecord::portChoiceA, 0x80);
+    session_.connectionType = 1;
+    session_.loggerType = 52;
+    EXPECT_FALSE(Flows().RunUploadFlow(true));
+    EXPECT_EQ(trace_, (Trace{"upload options"}));
+    EXPECT_TRUE(ui_.Boxes().empty());
+}
+
+TEST_F(AlarmFlowsTest, TheInterfaceDevicesPortTurnsAnyUploadIntoAMemoryUpload) {
+    porttest::FakeSystem sys;
+    sys.UsbTty("ttyUSB0", "1-1", "USB KEVTAR Interface", "ff", "00", "00");
+    sys.Link(3, "/dev/ttyUSB0");  // COM3
+    CSuiteConfig config(sys.Sources());
+    config.Load();
+    config.GetRecord().Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
+    config.GetRecord().SetU8(SuiteConfigRecord::portChoiceA, 2);
+    g_suiteConfig = &config;
+    session_.connectionType = 1;
+    session_.loggerType = 52;
+    editor::FlowRunners runners;
+    runners.runExchange = [this](void*, CCommsDlg& d) { return RunExchange(d); };
+    editor::CAlarmFlows flows({model_, session_, download_, upload_}, runners, nullptr, &config);
+    EXPECT_TRUE(flows.RunUploadFlow(false));
+    EXPECT_EQ(trace_, (Trace{"upload options", "memory upload"}));
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].loggerType, 14);
+    EXPECT_EQ(seen_[0].baudRate, 115200u);
+    EXPECT_EQ(seen_[0].portIndex, 2);
+}
+
+TEST_F(AlarmFlowsTest, WithoutTheUploadRightTheFlowAnswersNoAndShowsNothing) {
+    const auto rights = Rights({1, 0, 1});
+    EXPECT_FALSE(Flows(rights.get()).RunUploadFlow(true));
+    EXPECT_TRUE(trace_.empty());
+    EXPECT_TRUE(ui_.Boxes().empty());
+}
+
+// ---- save ----
+
+TEST_F(AlarmFlowsTest, SaveWritesTheChosenNumberWithItsComment) {
+    model_.ApplyLoggerType(52, 0);
+    ASSERT_TRUE(model_.SetTelephoneNumber(2, "0123456789"));
+    storeNumber_ = 4;
+    EXPECT_TRUE(Flows().SaveAlarmConfiguration());
+    EXPECT_EQ(trace_, (Trace{"stored config"}));
+    const StoredConfigList list = ListStoredConfigs(model_, data_.c_str());
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(list[n - 1].has_value(), n == 4) << n;
+    EXPECT_EQ(list[3].value_or(""), "after the burst");
+    CAlarmConfig back;
+    back.SetSite("AB12", "North", "007", "Bridge street");
+    back.ApplyLoggerType(52, 0);
+    ASSERT_EQ(LoadStoredConfig(back, 4, data_.c_str()), 1);
+    EXPECT_STREQ(back.GetTelephoneNumber(2), "0123456789");
+}
+
+TEST_F(AlarmFlowsTest, SaveRefusalsWriteNothing) {
+    struct Case {
+        const char* legend;
+        const char* zoneId;
+        const char* locationId;
+        std::initializer_list<std::uint8_t> rights;
+        int dialogAnswer;
+        bool dialogShown;
+        const char* boxText;
+    };
+    const Case cases[] = {
+        {"no zone id", "", "007", {1, 1, 1}, kOk, false, "w853"},
+        {"no location id", "AB12", "", {1, 1, 1}, kOk, false, "w853"},
+        {"no save right", "AB12", "007", {1, 1, 0}, kOk, false, nullptr},
+        {"number dialog cancelled", "AB12", "007", {1, 1, 1}, kCancel, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        ui_.Clear();
+        model_.SetSite(c.zoneId, "North", c.locationId, "Bridge street");
+        answers_["stored config"] = {c.dialogAnswer};
+        const auto rights = Rights(c.rights);
+        EXPECT_FALSE(Flows(rights.get()).SaveAlarmConfiguration());
+        EXPECT_EQ(trace_, c.dialogShown ? Trace{"stored config"} : Trace{});
+        ASSERT_EQ(ui_.Boxes().size(), c.boxText ? 1u : 0u);
+        if (c.boxText) {
+            EXPECT_EQ(ui_.Boxes()[0].text, c.boxText);
+            EXPECT_EQ(ui_.Boxes()[0].caption, "w852");
+            EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Error);
+        }
+        EXPECT_FALSE(std::filesystem::exists(data_ + "/AB12")) << "nothing written";
+    }
+}
+
+TEST_F(AlarmFlowsTest, ASaveThatCannotBeWrittenIsShownAndAnsweredNo) {
+    model_.ApplyLoggerType(52, 0);
+    // The site folder's place is taken by a file: nothing can be written under it.
+    std::string siteFolder;
+    BuildSiteFolderPath("AB12", "007", nullptr, siteFolder, data_.c_str());
+    std::filesystem::create_directories(std::filesystem::path(siteFolder).parent_path());
+    std::ofstream(siteFolder) << "not a folder";
+    EXPECT_FALSE(Flows().SaveAlarmConfiguration());
+    ASSERT_EQ(ui_.Boxes().size(), 1u);
+    EXPECT_EQ(ui_.Boxes()[0].text, editor::kSaveFailedText);
+    EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Error);
+}
+
+// ---- the editor's OK and Save ----
+
+TEST_F(AlarmFlowsTest, TheEditorsOkAndSaveRunTheFlowsOnTheMainModel) {
+    session_.loggerType = 52;
+    session_.connectionType = 1;
+    download_.loadOnly = 1;
+    answers_["configuration"] = {kOk, kCancel};
+    answers_["upload"] = {kCancel, kOk};
+    std::vector<bool> uploads;
+    bool saved = false;
+    editorAction_ = [&](editor::AlarmEditorContext& c) {
+        EXPECT_EQ(&c.config, &model_);
+        EXPECT_EQ(&c.session, &session_);
+        EXPECT_EQ(c.services.dataFolder, data_);
+        ASSERT_TRUE(c.upload && c.save);
+        uploads.push_back(c.upload(false));  // a failed upload keeps the editor open
+        uploads.push_back(c.upload(false));
+        saved = c.save();
+    };
+    Flows().RunDownloadFlow();
+    EXPECT_EQ(uploads, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(trace_, (Trace{"configuration", "editor", "upload options", "upload", "upload options",
+                             "upload", "stored config", "configuration"}));
+}
+
+}  // namespace
