@@ -88,6 +88,11 @@ public:
         return column == 0 ? GetItemText(control, index) : std::string();
     }
 
+    // Check boxes of a list's items (a list shows them once one is set); views without them
+    // ignore the calls.
+    virtual void SetItemChecked(int /*control*/, int /*index*/, bool /*checked*/) {}
+    virtual bool IsItemChecked(int /*control*/, int /*index*/) const { return false; }
+
     virtual void SetFocus(int control) = 0;
     virtual void SetDefaultButton(int control) = 0;
     // Makes a static text a link to `url` (http, https or mailto).

@@ -69,6 +69,8 @@ public:
     void SetColumns(int control, std::span<const ListColumn> columns) override;
     void SetItemColumnText(int control, int index, int column, std::string_view text) override;
     std::string GetItemColumnText(int control, int index, int column) const override;
+    void SetItemChecked(int control, int index, bool checked) override;
+    bool IsItemChecked(int control, int index) const override;
     void SetFocus(int control) override;
     void SetDefaultButton(int control) override;
     void SetLinkTarget(int control, std::string_view url) override;

@@ -30,6 +30,7 @@ public:
         std::intptr_t data = 0;
         vt::Rgb colour{};
         std::map<int, std::string> cells;  // columns 1 and on
+        bool checked = false;
     };
     struct Control {
         std::string xrcClass;
@@ -117,7 +118,7 @@ public:
     }
     int AddItem(int control, std::string_view text, int image, std::intptr_t data) override {
         auto& items = At(control).items;
-        items.push_back({std::string(text), image, data, {}, {}});
+        items.push_back({std::string(text), image, data, {}, {}, false});
         return static_cast<int>(items.size()) - 1;
     }
     int GetItemCount(int control) const override { return static_cast<int>(At(control).items.size()); }
@@ -153,6 +154,13 @@ public:
         if (column == 0) return item->text;
         auto found = item->cells.find(column);
         return found == item->cells.end() ? std::string() : found->second;
+    }
+    void SetItemChecked(int control, int index, bool checked) override {
+        if (auto* item = const_cast<Item*>(ItemAt(control, index))) item->checked = checked;
+    }
+    bool IsItemChecked(int control, int index) const override {
+        const auto* item = ItemAt(control, index);
+        return item != nullptr && item->checked;
     }
     void SetFocus(int control) override {
         At(control);
