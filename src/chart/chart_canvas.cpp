@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -96,8 +97,14 @@ bool PatternOn(int style, int phase) {
 
 // Fonts are chosen once per description: the Pango size whose ascent + descent equals the
 // requested cell height. "Arial" is served by its metric twin so that pictures stay stable.
+// The cache is static, so it frees its descriptions when the program ends.
+struct FreeFontDescription {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+using FontDescription = std::unique_ptr<PangoFontDescription, FreeFontDescription>;
+
 struct SizedFont {
-    PangoFontDescription* desc;
+    FontDescription desc;
     int cellHeight;
 };
 
@@ -106,12 +113,12 @@ std::string FamilyFor(const std::string& face) {
     return face;
 }
 
-PangoFontDescription* MakeDescription(const vt::ChartFont& f, int pangoSize) {
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, FamilyFor(f.face).c_str());
-    pango_font_description_set_weight(d, f.weight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(d, pangoSize);
+FontDescription MakeDescription(const vt::ChartFont& f, int pangoSize) {
+    FontDescription d(pango_font_description_new());
+    pango_font_description_set_family(d.get(), FamilyFor(f.face).c_str());
+    pango_font_description_set_weight(d.get(), f.weight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d.get(), f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d.get(), pangoSize);
     return d;
 }
 
@@ -162,17 +169,15 @@ const SizedFont& FontFor(const vt::ChartFont& f) {
     int lo = PANGO_SCALE / 4, hi = want * PANGO_SCALE * 2;
     while (lo < hi) {
         int mid = lo + (hi - lo + 1) / 2;
-        PangoFontDescription* d = MakeDescription(f, mid);
-        int h = CellHeight(d);
-        pango_font_description_free(d);
+        int h = CellHeight(MakeDescription(f, mid).get());
         if (h <= want)
             lo = mid;
         else
             hi = mid - 1;
     }
-    PangoFontDescription* d = MakeDescription(f, lo);
-    SizedFont sized{d, CellHeight(d)};
-    return cache.emplace(key, sized).first->second;
+    FontDescription d = MakeDescription(f, lo);
+    int cellHeight = CellHeight(d.get());
+    return cache.emplace(key, SizedFont{std::move(d), cellHeight}).first->second;
 }
 
 }  // namespace
@@ -394,7 +399,7 @@ void CChartCanvas::SelectFont(const vt::ChartFont& font) {
     fontSet_ = true;
     const SizedFont& sized = FontFor(font);
     fontAscentDescent_ = sized.cellHeight;
-    pango_layout_set_font_description(layout_, sized.desc);
+    pango_layout_set_font_description(layout_, sized.desc.get());
     PangoAttrList* attrs = pango_attr_list_new();
     if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
@@ -439,7 +444,7 @@ void CChartCanvas::DrawLabel(int x, int y, const char* text, bool opaque) {
     if (font_.vertical) cairo_rotate(cr_, -M_PI / 2);
     // The layout's logical top is the cell top: Pango puts the baseline at the ascent.
     int baseline = PANGO_PIXELS(pango_layout_get_baseline(l));
-    PangoFontMetrics* m = pango_context_get_metrics(MetricsContext(), FontFor(font_).desc, nullptr);
+    PangoFontMetrics* m = pango_context_get_metrics(MetricsContext(), FontFor(font_).desc.get(), nullptr);
     int ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(m));
     pango_font_metrics_unref(m);
     cairo_move_to(cr_, 0, ascent - baseline);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // A rectangle in pixels; whether right and bottom are inside depends on the call (the chart's
 // rectangles are inclusive, clip rectangles exclude right and bottom).
@@ -26,7 +28,7 @@ bool IntersectChartRect(const ChartRect& a, const ChartRect& b, ChartRect* out);
 struct ChartLevel {
     uint8_t on = 0;
     float value = 0.0f;
-    char* text = nullptr;
+    std::string text;
     int32_t labelOffset = 10;
     int16_t labelLeft = 0, labelRight = 0;
     int16_t aboveTop = 0, aboveBottom = 0, belowTop = 0, belowBottom = 0;
@@ -38,7 +40,7 @@ struct ChartMarker {
     uint8_t inIndexUnits = 0;
     int32_t x = 0;
     float indexValue = 0.0f;
-    char* text = nullptr;
+    std::string text;
     int32_t labelOffset = 10;
     int16_t labelTop = 0, labelBottom = 0;
     int16_t leftLeft = 0, leftRight = 0, rightLeft = 0, rightRight = 0;
@@ -47,7 +49,7 @@ struct ChartMarker {
 
 struct ChartNote {
     int32_t anchorX = 0;
-    char* text = nullptr;
+    std::string text;
     float labelValue = 0.0f;
     int32_t labelX = 0;
     int16_t left = 0, right = 0, top = 0, bottom = 0;
@@ -56,13 +58,11 @@ struct ChartNote {
     uint8_t lockVertical = 0;
     uint8_t lockHorizontal = 0;
     uint8_t showLeader = 0;
-    ChartNote* next = nullptr;
 };
 
 struct ChartBand {
     int32_t firstX = 0;
     int32_t lastX = 0;
-    ChartBand* next = nullptr;
 };
 
 struct ChartZoomEntry {
@@ -70,7 +70,6 @@ struct ChartZoomEntry {
     int32_t xMax = 0;
     float valueMin = 0.0f;
     float valueMax = 0.0f;
-    ChartZoomEntry* next = nullptr;
 };
 
 // Font settings of the axis or annotation texts; null stands for height 14, the rest 0.
@@ -83,16 +82,12 @@ struct ChartFontSpec {
     uint8_t charSet = 0;
 };
 
-// Buffers the owner may hang on a series handle; the chart only empties the list.
-struct ChartBufferList {
-    struct Node {
-        void* buffer = nullptr;
-        uint32_t word1 = 0;
-        uint32_t word2 = 0;
-        Node* next = nullptr;
-    };
-    Node* head = nullptr;
-    void Clear();
+// A buffer the owner may hang on a series handle, with two words of its own; the chart never
+// reads it.
+struct ChartBuffer {
+    std::vector<uint8_t> bytes;
+    uint32_t word1 = 0;
+    uint32_t word2 = 0;
 };
 
 // Windows pen styles used for series, levels and grid.

@@ -86,7 +86,7 @@ struct ChartSeriesView {
     uint8_t fitToData = 1;
     float fullMax = 0.0f;
     float fullMin = 0.0f;
-    ChartZoomEntry* zoomHistory = nullptr;
+    std::vector<ChartZoomEntry> zoomHistory;  // the latest zoom last
     float visibleMin = 0.0f;
     float visibleMax = 0.0f;
     float scale = 0.0f;
@@ -163,8 +163,9 @@ public:
     int SetSecondAxis(int on);
     void EnableTextNotes(int on) { textNotesEnabled_ = on ? 1 : 0; }
     void SetMenuTexts(const char* const texts[21]);
-    virtual char* GetLegendText(int slot);
-    virtual char* GetLegendPrefix();
+    // The legend line of a slot: the prefix, four blanks and the series' name unless it is hidden.
+    virtual std::string GetLegendText(int slot);
+    virtual std::string GetLegendPrefix();
 
     // --- mouse, zoom, scroll -------------------------------------------------------------------
     virtual void SetMouseMode(vt::ChartMouseMode mode) { mouseMode_ = mode; }
@@ -180,8 +181,11 @@ public:
     virtual void HideCursorMark();
     void UpdateVScroll();
     void UpdateHScroll();
-    virtual int FormatCursorValue(int32_t x, char* xText, char* dateText);
-    virtual int FormatDate(int64_t seconds, char* text);
+    // The texts of position x (its time or index, and its date or second label line); answers the
+    // weekday of a time or -1.
+    virtual int FormatCursorValue(int32_t x, std::string& xText, std::string& dateText);
+    // The date of a time; answers its weekday.
+    virtual int FormatDate(int64_t seconds, std::string& text);
     virtual const char* GetDayName(int weekday);
 
     // --- popup menu and commands -----------------------------------------------------------------
@@ -199,12 +203,19 @@ public:
     void UpdateXRange();
     void RoundTimeRange(int32_t* first, int32_t* last, int roundLast);
     int16_t ComputeValueTicks();
-    int MakeLabelFormat(int slot, float step, char* format, float first, float last, int leastWidth,
-                        int greatestWidth);
+    // The printf format of a slot's value labels for ticks `step` apart from `first` to `last`,
+    // and the labels' width in digits, between the least and the greatest width.
+    struct LabelFormat {
+        std::string format;
+        int width = 0;
+    };
+    LabelFormat MakeLabelFormat(int slot, float step, float first, float last, int leastWidth,
+                                int greatestWidth);
     void ComputeTimeStep();
     int ComputeIndexTicks(double* firstTick, double* low, double* unitsPerPixel, double* step,
                           const ChartRect& plot, int digitWidth);
-    virtual void FormatNumber(char* text, double value);
+    // The text of an index-axis label.
+    virtual std::string FormatNumber(double value);
     virtual float ToDisplayValue(float value, int slot);
     virtual float GetDisplayValue(float value, int slot);
     virtual float FromDisplayValue(float value, int slot);
@@ -283,7 +294,7 @@ protected:
     bool IsShown(int slot) const;
     std::vector<int> ShownSlots() const;
     ChartSeriesView* FrontView() const;
-    ChartSeriesView* MakeView(ChartSeries* s);
+    static std::unique_ptr<ChartSeriesView> MakeView(ChartSeries* s);
     void FreeView(int slot);
     int PenStyleOf(int slot) const;
     int PenWidthOf(int slot) const;
@@ -352,7 +363,7 @@ protected:
     // series table
     int32_t capacity_ = 8;
     std::vector<ChartSeries*> slots_;
-    std::vector<ChartSeriesView*> views_;
+    std::vector<std::unique_ptr<ChartSeriesView>> views_;
     std::vector<int32_t> order_;
     int32_t orderLength_ = 8;
     int32_t shownCount_ = 2;

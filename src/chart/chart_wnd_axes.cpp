@@ -58,8 +58,10 @@ double RoundedStep(double r, int labels) {
 }
 }  // namespace
 
-void CChartWnd::FormatNumber(char* text, double value) {
-    std::snprintf(text, 64, "%.3f", value);
+std::string CChartWnd::FormatNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
 }
 float CChartWnd::ToDisplayValue(float value, int) {
     return value;
@@ -199,8 +201,8 @@ void CChartWnd::RoundTimeRange(int32_t* first, int32_t* last, int roundLast) {
     }
 }
 
-int CChartWnd::MakeLabelFormat(int slot, float step, char* format, float first, float last, int leastWidth,
-                               int greatestWidth) {
+CChartWnd::LabelFormat CChartWnd::MakeLabelFormat(int slot, float step, float first, float last,
+                                                  int leastWidth, int greatestWidth) {
     double l = std::fabs(static_cast<double>(step));
     int n = 0;
     if (std::isfinite(l) && l > 0) {
@@ -208,20 +210,19 @@ int CChartWnd::MakeLabelFormat(int slot, float step, char* format, float first, 
         if (std::fmod(std::trunc(l), 10.0) == 0 && n > 0) --n;
     }
     if (slot != FrontSlot()) ++n;
-    std::snprintf(format, 13, "%%.%df", std::clamp(n, 0, 99));
+    auto fixed = [](int decimals) { return "%." + std::to_string(std::clamp(decimals, 0, 99)) + "f"; };
+    LabelFormat out{fixed(n), 0};
     char a[64], b[64];
-    std::snprintf(a, sizeof a, format, static_cast<double>(first));
-    std::snprintf(b, sizeof b, format, static_cast<double>(last));
+    std::snprintf(a, sizeof a, out.format.c_str(), static_cast<double>(first));
+    std::snprintf(b, sizeof b, out.format.c_str(), static_cast<double>(last));
     int w = static_cast<int>(std::max(std::strlen(a), std::strlen(b))) + 1;
     w = std::max(w, leastWidth);
     if (w > greatestWidth) {
-        if (n >= 5)
-            std::snprintf(format, 13, "%%.%df", std::clamp(n + greatestWidth - w, 0, 99));
-        else
-            std::snprintf(format, 13, "%%.%de", 4);
+        out.format = n >= 5 ? fixed(n + greatestWidth - w) : "%.4e";
         w = greatestWidth;
     }
-    return w;
+    out.width = w;
+    return out;
 }
 
 int16_t CChartWnd::ComputeValueTicks() {
@@ -257,9 +258,10 @@ int16_t CChartWnd::ComputeValueTicks() {
             double low = ToDisplayValue(v.visibleMin, s);
             v.tickStep = FromDisplayValue(static_cast<float>(step), s);
             v.firstTick = FromDisplayValue(static_cast<float>(firstTickOf(step, low)), s);
-            widths[idx++] =
-                MakeLabelFormat(s, static_cast<float>(step), slots_[static_cast<size_t>(s)]->data->axisFormat,
-                                ToDisplayValue(v.fullMax, s), ToDisplayValue(v.fullMin, s), 8, 11);
+            LabelFormat made = MakeLabelFormat(s, static_cast<float>(step), ToDisplayValue(v.fullMax, s),
+                                               ToDisplayValue(v.fullMin, s), 8, 11);
+            slots_[static_cast<size_t>(s)]->data->axisFormat = made.format;
+            widths[idx++] = made.width;
         }
         width = second >= 0 ? std::max(widths[0], widths[1]) : widths[1];
     }

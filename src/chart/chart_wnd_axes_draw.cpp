@@ -62,7 +62,7 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
         rows.push_back(row);
         char text[64];
         if (row - digitHeight_ >= plot_.top) {
-            FormatValue(text, sizeof text, fd.axisFormat,
+            FormatValue(text, sizeof text, fd.axisFormat.c_str(),
                         GetDisplayValue(F.firstTick + k * F.tickStep, front));
             ChartRect size = c->GetTextSize(text);
             c->SetPen(CChartCanvas::VgaColour(secondAxis_ ? ColourOf(front) : style_.axisColour), 1);
@@ -73,8 +73,8 @@ void CChartWnd::DrawValueAxis(const ChartRect& update) {
             const ChartSeriesData& sd = *slots_[static_cast<size_t>(second)]->data;
             float sv = S.firstTick + k * S.tickStep;
             float fv = F.firstTick + k * F.tickStep;
-            const char* fmt = sd.axisGroup == fd.axisGroup && sv == fv ? fd.axisFormat : sd.axisFormat;
-            FormatValue(text, sizeof text, fmt, GetDisplayValue(sv, second));
+            const std::string& fmt = sd.axisGroup == fd.axisGroup && sv == fv ? fd.axisFormat : sd.axisFormat;
+            FormatValue(text, sizeof text, fmt.c_str(), GetDisplayValue(sv, second));
             ChartRect size = c->GetTextSize(text);
             c->SetPen(CChartCanvas::VgaColour(ColourOf(second)), 1);
             c->DrawLabel(rightEdge - size.right, row, text, false);
@@ -124,29 +124,30 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
     c->SelectFont(axisFontH_);
     c->SetPen(axis, 1);
     const ChartSeriesData& fd = *slots_[static_cast<size_t>(front)]->data;
-    if (fd.caption)
-        c->DrawLabel(captionX_, y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0) + digitHeight_, fd.caption, false);
+    if (!fd.caption.empty())
+        c->DrawLabel(captionX_, y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0) + digitHeight_, fd.caption.c_str(),
+                     false);
     int lineTop = y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0);
     if (timeForm) {
         // Every label is centred with the widths of the first label's texts.
         int w1 = -1, w2 = -1;
         for (const auto& [column, index] : ticks) {
-            char xText[64], dateText[64];
+            std::string xText, dateText;
             int64_t x = static_cast<int64_t>(visXMin_) + static_cast<int64_t>(index) * xStepUnits_;
             int weekday = FormatCursorValue(
                 static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), xText, dateText);
             if (cursorMenuMode_ == 2) {
                 const char* name = GetDayName(weekday);
-                std::snprintf(dateText, sizeof dateText, "%s", name ? name : "");
+                dateText = name ? name : "";
             }
             if (w1 < 0) {
-                w1 = c->GetTextSize(xText).right;
-                w2 = c->GetTextSize(dateText).right;
+                w1 = c->GetTextSize(xText.c_str()).right;
+                w2 = c->GetTextSize(dateText.c_str()).right;
             }
             int32_t col = vt::TruncToInt32(column);
-            c->DrawLabel(col - w1 / 2, lineTop, xText, false);
+            c->DrawLabel(col - w1 / 2, lineTop, xText.c_str(), false);
             if (cursorMenuMode_ == 1 || cursorMenuMode_ == 2)
-                c->DrawLabel(col - w2 / 2, lineTop + digitHeight_, dateText, false);
+                c->DrawLabel(col - w2 / 2, lineTop + digitHeight_, dateText.c_str(), false);
         }
     }
     std::vector<ChartPoint> marks;
@@ -220,21 +221,21 @@ void CChartWnd::DrawIndexAxis(const ChartRect& update) {
     for (size_t i = 0; i < ticks.size(); ++i) {
         double t = values[i];
         int32_t col = vt::TruncToInt32(ticks[i].first);
-        char text[64] = "";
-        const char* line2 = nullptr;
-        if (fd.pointLabels) {
+        std::string text, line2;
+        if (!fd.pointLabels.empty()) {
             double j = std::round(t);
-            if (j >= 0 && j < fd.count && std::fabs(t - j) < step) {
-                const ChartPointLabel& l = fd.pointLabels[static_cast<int64_t>(j)];
-                std::snprintf(text, sizeof text, "%s", l.line1 ? l.line1 : "");
-                line2 = l.line2;
+            if (const ChartPointLabel* l = std::fabs(t - j) < step ? fd.PointLabel(j) : nullptr) {
+                text = l->line1;
+                line2 = l->line2;
             }
         } else {
-            FormatNumber(text, t);
+            text = FormatNumber(t);
         }
-        if (text[0]) c->DrawLabel(col - c->GetTextSize(text).right / 2, lineTop, text, false);
-        if (line2 && *line2)
-            c->DrawLabel(col - c->GetTextSize(line2).right / 2, lineTop + digitHeight_, line2, false);
+        if (!text.empty())
+            c->DrawLabel(col - c->GetTextSize(text.c_str()).right / 2, lineTop, text.c_str(), false);
+        if (!line2.empty())
+            c->DrawLabel(col - c->GetTextSize(line2.c_str()).right / 2, lineTop + digitHeight_, line2.c_str(),
+                         false);
     }
 }
 

@@ -54,7 +54,7 @@ int CChartWnd::IsPointValid(ChartSeriesData*, int, int) {
 void CChartWnd::DrawSeries(int slot, int withValues, int* drawn, int32_t x0, int32_t x1) {
     ChartSeries* s = SlotSeries(slot);
     ChartSeriesView* v = View(slot);
-    if (!s || !v || !s->data->values) return;
+    if (!s || !v || s->data->values.empty()) return;
     ChartSeriesData& d = *s->data;
     vt::IChartCanvas* c = canvas_;
     c->SetPen(CChartCanvas::VgaColour(ColourOf(slot)), 1);
@@ -175,7 +175,7 @@ void CChartWnd::FlushLineBatch(const SeriesGeometry& g, std::vector<ChartPoint>&
 }
 
 void CChartWnd::DrawLineRun(const SeriesGeometry& g, int first, int count, bool filled) {
-    const float* values = g.d->values;
+    const float* values = g.d->values.data();
     size_t limit = static_cast<size_t>(polylineLimit_);
     std::vector<ChartPoint> pts;
     pts.reserve(std::min(limit, static_cast<size_t>(count) * 2 + 2));
@@ -204,7 +204,7 @@ void CChartWnd::DrawLineRun(const SeriesGeometry& g, int first, int count, bool 
 }
 
 void CChartWnd::DrawDenseLineRun(const SeriesGeometry& g, int first, int count, bool filled) {
-    const float* values = g.d->values;
+    const float* values = g.d->values.data();
     size_t limit = static_cast<size_t>(std::max(polylineLimit_ - 4, 8));
     std::vector<ChartPoint> pts;
     pts.reserve(limit + 4);
@@ -268,7 +268,7 @@ void CChartWnd::DrawPointsRun(const SeriesGeometry& g, int first, int count) {
 
 void CChartWnd::DrawScatter(const SeriesGeometry& g) {
     int front = FrontSlot();
-    if (front < 0 || !g.d->xValues) return;
+    if (front < 0 || g.d->xValues.empty()) return;
     const ChartSeriesData& F = *slots_[static_cast<size_t>(front)]->data;
     double u = F.count != 0 ? (static_cast<double>(F.indexMax) - F.indexMin) / F.count : 0.0;
     double lo = F.indexMin + u * visXMin_, hi = F.indexMin + u * visXMax_;
@@ -294,7 +294,7 @@ void CChartWnd::DrawScatter(const SeriesGeometry& g) {
 }
 
 void CChartWnd::DrawRibbonRun(const SeriesGeometry& g, int first, int count) {
-    const float* values = g.d->values;
+    const float* values = g.d->values.data();
     int32_t ddx = vt::TruncToInt32(g.dx), ddy = vt::TruncToInt32(g.dy);
     int end = first + count;
     int a = first;
@@ -386,7 +386,7 @@ void CChartWnd::DrawBar(const SeriesGeometry& g, double left, double width, int3
 void CChartWnd::DrawBarsRun(const SeriesGeometry& g, int first, int count, bool dense) {
     int type = graphType_;
     double w = type == 6 ? g.ppp * 5 / 6 : type == 7 ? g.ppp * 4 / 6 : g.ppp;
-    const float* values = g.d->values;
+    const float* values = g.d->values.data();
     double prevRight = -1e308;
     if (!dense) {
         for (int i = first; i < first + count; ++i) {

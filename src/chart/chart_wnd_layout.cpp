@@ -134,7 +134,7 @@ void CChartWnd::Layout() {
 
         seriesWithValues_ = 0;
         for (int s : ShownSlots())
-            if (slots_[static_cast<size_t>(s)]->data->values) ++seriesWithValues_;
+            if (!slots_[static_cast<size_t>(s)]->data->values.empty()) ++seriesWithValues_;
 
         threeDx_ = threeDy_ = 0.0f;
         if (threeD_) {
@@ -266,10 +266,8 @@ void CChartWnd::DrawLegend(const ChartRect& update) {
         int squareRight = x + d - 1;
         c->SetPen(CChartCanvas::VgaColour(0), 1);
         c->DrawLabel(squareRight + digitWidth_, top, number, false);
-        char* text = GetLegendText(s);
         c->SetPen(CChartCanvas::VgaColour(ColourOf(s)), 1);
-        c->DrawLabel(squareRight + 4 * digitWidth_, top, text, false);
-        delete[] text;
+        c->DrawLabel(squareRight + 4 * digitWidth_, top, GetLegendText(s).c_str(), false);
     }
 }
 

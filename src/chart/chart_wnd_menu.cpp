@@ -69,7 +69,7 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
     if (front < 0) return menu;
     rightClickX_ = x;
     ChartSeriesData& F = *slots_[static_cast<size_t>(front)]->data;
-    char xText[64], dateText[64];
+    std::string xText, dateText;
     int weekday = FormatCursorValue(x, xText, dateText);
     float value = 0.0f;
     int point = -1;
@@ -81,20 +81,20 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
             const char* name = CDateFormatter::GetDayName(weekday);
             if (weekday >= 0 && name && *name) sub.items.push_back(Item(kDayItem, name));
         }
-        if (xText[0]) {
-            std::string text =
-                cursorMenuMode_ == 1 && dateText[0] ? std::string(dateText) + "  " + xText : xText;
+        if (!xText.empty()) {
+            std::string text = cursorMenuMode_ == 1 && !dateText.empty() ? dateText + "  " + xText : xText;
             sub.items.push_back(Item(kPositionItem, text.c_str()));
         }
         if (found) {
             char v[64];
             // The value format is the series' own, made by its owner or by the chart.
-            std::snprintf(v, sizeof v, F.valueFormat, static_cast<double>(GetDisplayValue(value, front)));
+            std::snprintf(v, sizeof v, F.valueFormat.c_str(),
+                          static_cast<double>(GetDisplayValue(value, front)));
             const char* unit = GetUnitText(front);
             if (unit) {
                 sub.items.push_back(Item(kValueItem, (std::string(v) + "  " + unit).c_str()));
             } else {
-                sub.items.push_back(Item(kUnitItem, F.unitText ? F.unitText : ""));
+                sub.items.push_back(Item(kUnitItem, F.unitText.c_str()));
                 sub.items.push_back(Item(kValueItem, v));
             }
         }
@@ -138,8 +138,8 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
                 separated = true;
             }
             char text[256];
-            const char* name = slots_[static_cast<size_t>(s)]->data->legendName;
-            std::snprintf(text, sizeof text, "%d - %s", s + 1, name ? name : "");
+            std::snprintf(text, sizeof text, "%d - %s", s + 1,
+                          slots_[static_cast<size_t>(s)]->data->legendName.c_str());
             series.items.push_back(Item(kFirstSeries + s, text, i == 0));
         }
         menu.push_back(std::move(series));

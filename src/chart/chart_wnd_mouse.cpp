@@ -181,8 +181,8 @@ bool CChartWnd::ValueUnderCursor(int slot, int px, int py, float* value, int* po
         if (off % d.xStep > d.xStep / 2) ++p;
         *point = static_cast<int>(std::min<int64_t>(p, INT32_MAX));
         // A step of either sign may come with the data; only points of the series are read.
-        if (p < 0 || p >= d.count || !d.values) return false;
-        *value = d.values[p];
+        if (p < 0 || p >= d.count || d.values.empty()) return false;
+        *value = d.values[static_cast<size_t>(p)];
         return true;
     }
     ChartSeriesView* v = View(slot);
@@ -199,8 +199,8 @@ void CChartWnd::OnMouseMove(int px, int py) {
         float value = 0.0f;
         int point = -1;
         bool found = ValueUnderCursor(s, px, py, &value, &point);
-        ChartSeriesData* d = slots_[static_cast<size_t>(s)]->data;
-        OnSeriesValue(s, found ? 1 : 0, d->valueFormat, value, d, point);
+        ChartSeriesData* d = slots_[static_cast<size_t>(s)]->data.get();
+        OnSeriesValue(s, found ? 1 : 0, d->valueFormat.c_str(), value, d, point);
     }
     switch (mouseMode_) {
         case Mode::ZoomXYDrag:
@@ -324,7 +324,7 @@ void CChartWnd::ZoomTo(int32_t x1, int32_t x2, float value1, float value2, int) 
     double f2 = full != 0 ? (value2 - F.fullMin) / full : 1.0;
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
-        v.zoomHistory = new ChartZoomEntry{visXMin_, visXMax_, v.visibleMin, v.visibleMax, v.zoomHistory};
+        v.zoomHistory.push_back({visXMin_, visXMax_, v.visibleMin, v.visibleMax});
         if (value1 != v.visibleMin && value2 != v.visibleMax) {
             double vf = static_cast<double>(v.fullMax) - v.fullMin;
             v.visibleMin = static_cast<float>(v.fullMin + vf * f1);
@@ -353,14 +353,13 @@ void CChartWnd::ZoomOut() {
     bool any = false;
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
-        if (!v.zoomHistory) continue;
-        ChartZoomEntry* e = v.zoomHistory;
-        v.zoomHistory = e->next;
-        visXMin_ = e->xMin;
-        visXMax_ = e->xMax;
-        v.visibleMin = e->valueMin;
-        v.visibleMax = e->valueMax;
-        delete e;
+        if (v.zoomHistory.empty()) continue;
+        const ChartZoomEntry e = v.zoomHistory.back();
+        v.zoomHistory.pop_back();
+        visXMin_ = e.xMin;
+        visXMax_ = e.xMax;
+        v.visibleMin = e.valueMin;
+        v.visibleMax = e.valueMax;
         any = true;
     }
     if (!any)
@@ -373,11 +372,7 @@ void CChartWnd::ZoomFull() {
     bool changed = visXMin_ != xMin_ || visXMax_ != xMax_;
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];
-        while (v.zoomHistory) {
-            ChartZoomEntry* e = v.zoomHistory;
-            v.zoomHistory = e->next;
-            delete e;
-        }
+        v.zoomHistory.clear();
         if (v.fullMin > v.fullMax) std::swap(v.fullMin, v.fullMax);
         if (v.visibleMin != v.fullMin || v.visibleMax != v.fullMax) {
             v.visibleMin = v.fullMin;
@@ -531,28 +526,30 @@ void CChartWnd::ScrollHorizontal(int pos) {
     Redraw();
 }
 
-int CChartWnd::FormatDate(int64_t seconds, char* text) {
-    std::string date;
-    int weekday = CDateFormatter::FormatDate(seconds, date, CDateFormatter::kDayMonthYear2);
-    std::snprintf(text, 64, "%s", date.c_str());
-    return weekday;
+int CChartWnd::FormatDate(int64_t seconds, std::string& text) {
+    return CDateFormatter::FormatDate(seconds, text, CDateFormatter::kDayMonthYear2);
 }
 
 const char* CChartWnd::GetDayName(int weekday) {
     return CDateFormatter::GetDayName(weekday);
 }
 
-int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
-    xText[0] = dateText[0] = 0;
+int CChartWnd::FormatCursorValue(int32_t x, std::string& xText, std::string& dateText) {
+    xText.clear();
+    dateText.clear();
     int front = FrontSlot();
     if (front < 0 || x < 0) return -1;
     const ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
     switch (xMode_) {
         case 1: {
             int64_t e = x / 100 + static_cast<int64_t>(modeOneBase_);
-            std::string time;
-            if (CDateFormatter::FormatTime(e, time) == 0)
-                std::snprintf(xText, 64, "%s.%02ld", time.c_str(), static_cast<long>(x % 100));
+            if (CDateFormatter::FormatTime(e, xText) == 0) {
+                char hundredths[8];
+                std::snprintf(hundredths, sizeof hundredths, ".%02d", static_cast<int>(x % 100));
+                xText += hundredths;
+            } else {
+                xText.clear();
+            }
             return FormatDate(e, dateText);
         }
         case 2:
@@ -560,21 +557,20 @@ int CChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
             double v = d.count != 0
                            ? d.indexMin + (static_cast<double>(d.indexMax) - d.indexMin) / d.count * x
                            : d.indexMin;
-            if (d.pointLabels) {
-                double j = std::round(v);
-                if (j >= 0 && j < d.count) {
-                    const ChartPointLabel& l = d.pointLabels[static_cast<int64_t>(j)];
-                    std::snprintf(xText, 64, "%s", l.line1 ? l.line1 : "");
-                    std::snprintf(dateText, 64, "%s", l.line2 ? l.line2 : "");
+            if (!d.pointLabels.empty()) {
+                if (const ChartPointLabel* l = d.PointLabel(std::round(v))) {
+                    xText = l->line1;
+                    dateText = l->line2;
                 }
             } else {
-                std::snprintf(xText, 64, "%f", v);
+                char number[64];
+                std::snprintf(number, sizeof number, "%f", v);
+                xText = number;
             }
             return -1;
         }
         default:
-            std::string time;
-            if (CDateFormatter::FormatTime(x, time) == 0) std::snprintf(xText, 64, "%s", time.c_str());
+            if (CDateFormatter::FormatTime(x, xText) != 0) xText.clear();
             return FormatDate(x, dateText);
     }
 }

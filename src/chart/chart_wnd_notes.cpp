@@ -1,6 +1,8 @@
 // Levels, markers, notes and bands of the front series: drawing, hit tests, dragging.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "chart/chart_math.h"
 #include "chart/chart_wnd.h"
@@ -11,6 +13,42 @@ int16_t Short(int32_t v) {
 }
 bool Holds(int l, int t, int r, int b, int x, int y) {
     return x >= l && x <= r && y >= t && y <= b;
+}
+
+// A level or marker label stands on one side of its line: above or below a level, left or
+// right of a marker. Across the line it covers one span on either side; along the line the
+// same span on both.
+struct LabelSides {
+    uint8_t& onFirstSide;  // above a level, left of a marker
+    int16_t firstStart, firstEnd, secondStart, secondEnd;
+
+    // The span across the line on the side the label stands on.
+    std::pair<int32_t, int32_t> Span() const {
+        return onFirstSide == 1 ? std::pair<int32_t, int32_t>{firstStart, firstEnd}
+                                : std::pair<int32_t, int32_t>{secondStart, secondEnd};
+    }
+};
+
+LabelSides SidesOf(ChartLevel& l) {
+    return {l.labelAbove, l.aboveTop, l.aboveBottom, l.belowTop, l.belowBottom};
+}
+
+LabelSides SidesOf(ChartMarker& m) {
+    return {m.labelLeftSide, m.leftLeft, m.leftRight, m.rightLeft, m.rightRight};
+}
+
+// One drag step of a label's band. Along the line the band follows the mouse, held where it
+// was grabbed; across the line it flips to the other side once the mouse passes its edge on
+// that side, and the label with it.
+void DragLabel(LabelSides sides, int along, int grab, int32_t& alongStart, int32_t& alongEnd, int across,
+               int32_t& acrossStart, int32_t& acrossEnd) {
+    int32_t length = alongEnd - alongStart;
+    alongStart = along - grab;
+    alongEnd = alongStart + length;
+    bool flip = sides.onFirstSide == 1 ? across > acrossEnd : across < acrossStart;
+    if (!flip) return;
+    sides.onFirstSide = sides.onFirstSide == 1 ? 0 : 1;
+    std::tie(acrossStart, acrossEnd) = sides.Span();
 }
 }  // namespace
 
@@ -55,8 +93,8 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
             ChartPoint side[2] = {{plot_.right, y}, {plot_.right + tdx, y - tdy}};
             DrawPolyVga(c, 2, side, style_.levelPenStyle, lc, lc, 0, style_.levelPenWidth, 0);
         }
-        if (l.text && *l.text) {
-            ChartRect sz = c->GetTextSize(l.text);
+        if (!l.text.empty()) {
+            ChartRect sz = c->GetTextSize(l.text.c_str());
             int w = sz.right, h = sz.bottom;
             if (plot_.left + l.labelOffset + w > plot_.right) l.labelOffset = plot_.right - plot_.left - w;
             if (l.labelOffset < 0) l.labelOffset = 0;
@@ -67,7 +105,7 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
             l.belowTop = Short(y - 1);
             l.belowBottom = Short(y + h + 1);
             c->SetPen(CChartCanvas::VgaColour(lc), 1);
-            c->DrawLabel(plot_.left + l.labelOffset, l.labelAbove == 1 ? y - h : y, l.text, false);
+            c->DrawLabel(plot_.left + l.labelOffset, l.labelAbove == 1 ? y - h : y, l.text.c_str(), false);
         }
     }
     c->SelectFont(annFontV_);
@@ -87,8 +125,8 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
             ChartPoint side[2] = {{col, plot_.top}, {col + tdx, plot_.top - tdy}};
             DrawPolyVga(c, 2, side, style_.levelPenStyle, lc, lc, 0, style_.levelPenWidth, 0);
         }
-        if (mk.text && *mk.text) {
-            ChartRect sz = c->GetTextSize(mk.text);
+        if (!mk.text.empty()) {
+            ChartRect sz = c->GetTextSize(mk.text.c_str());
             int w = sz.right, h = sz.bottom;
             mk.leftLeft = Short(col - h - 1);
             mk.leftRight = Short(col - 1);
@@ -103,7 +141,8 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
                 mk.labelBottom = Short(plot_.top + w + 2);
             }
             c->SetPen(CChartCanvas::VgaColour(lc), 1);
-            c->DrawLabel(mk.labelLeftSide == 1 ? mk.leftLeft : mk.rightLeft, mk.labelBottom, mk.text, false);
+            c->DrawLabel(mk.labelLeftSide == 1 ? mk.leftLeft : mk.rightLeft, mk.labelBottom, mk.text.c_str(),
+                         false);
         }
     }
 }
@@ -111,7 +150,7 @@ void CChartWnd::DrawLevelsAndMarkers(bool behindSeries) {
 void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     ChartSeriesView* V = View(slot);
     ChartSeries* s = SlotSeries(slot);
-    if (!V || !s || !s->data->values) return;
+    if (!V || !s || s->data->values.empty()) return;
     ChartSeriesData& d = *s->data;
     vt::IChartCanvas* c = canvas_;
     double span = static_cast<double>(visXMax_) - visXMin_;
@@ -128,50 +167,50 @@ void CChartWnd::DrawNotes(int slot, int depth, int withValues) {
     sy *= depth;
     bool isFront = slot == FrontSlot();
     double fullRange = static_cast<double>(V->fullMax) - V->fullMin;
-    for (ChartNote* n = d.notes; n; n = n->next) {
-        if (!n->text) continue;
-        bool visible = (n->anchorX >= visXMin_ && n->anchorX <= visXMax_) ||
-                       (n->labelX >= visXMin_ && n->labelX <= visXMax_);
+    for (ChartNote& n : d.notes) {
+        if (n.text.empty()) continue;
+        bool visible = (n.anchorX >= visXMin_ && n.anchorX <= visXMax_) ||
+                       (n.labelX >= visXMin_ && n.labelX <= visXMax_);
         // The anchor must be one of the series' points; one outside them is not drawn.
-        int64_t point = d.xStep != 0 ? (static_cast<int64_t>(n->anchorX) - d.xStart) / d.xStep : -1;
+        int64_t point = d.xStep != 0 ? (static_cast<int64_t>(n.anchorX) - d.xStart) / d.xStep : -1;
         if (!visible || point < 0 || point >= d.count) {
-            n->left = n->right = n->top = n->bottom = -1;
+            n.left = n.right = n.top = n.bottom = -1;
             continue;
         }
-        c->SelectFont(n->vertical ? annFontV_ : annFontH_);
-        int colour = n->colour == -1 ? ColourOf(slot) : n->colour;
-        int32_t a = vt::ToPixel(plot_.left + (static_cast<double>(n->anchorX) - visXMin_) * ppu + sx);
-        int32_t ar = RowOf(*V, d.values[point], sy);
-        if (n->labelValue > V->fullMax) n->labelValue = static_cast<float>(V->fullMax - fullRange * 0.1);
-        if (n->labelValue < V->fullMin) n->labelValue = static_cast<float>(V->fullMin + fullRange * 0.1);
-        int32_t b = vt::ToPixel(plot_.left + (static_cast<double>(n->labelX) - visXMin_) * ppu + sx);
-        int32_t r = RowOf(*V, n->labelValue, sy);
-        ChartRect sz = c->GetTextSize(n->text);
+        c->SelectFont(n.vertical ? annFontV_ : annFontH_);
+        int colour = n.colour == -1 ? ColourOf(slot) : n.colour;
+        int32_t a = vt::ToPixel(plot_.left + (static_cast<double>(n.anchorX) - visXMin_) * ppu + sx);
+        int32_t ar = RowOf(*V, d.values[static_cast<size_t>(point)], sy);
+        if (n.labelValue > V->fullMax) n.labelValue = static_cast<float>(V->fullMax - fullRange * 0.1);
+        if (n.labelValue < V->fullMin) n.labelValue = static_cast<float>(V->fullMin + fullRange * 0.1);
+        int32_t b = vt::ToPixel(plot_.left + (static_cast<double>(n.labelX) - visXMin_) * ppu + sx);
+        int32_t r = RowOf(*V, n.labelValue, sy);
+        ChartRect sz = c->GetTextSize(n.text.c_str());
         int w = sz.right, h = sz.bottom;
-        if (n->showLeader == 1) {
+        if (n.showLeader == 1) {
             ChartPoint p[10] = {
                 {a, ar - 3}, {a + 3, ar}, {a - 3, ar}, {a, ar - 3}, {a, ar + 3},
                 {a + 3, ar}, {a - 3, ar}, {a, ar + 3}, {a, ar},     {b, r < ar ? r + h + 1 : r - 1}};
             DrawPolyVga(c, 10, p, kPenSolid, colour, colour, 0, 1, 0);
         }
-        if (n->vertical) {
-            n->left = Short(b - h / 2 - 1);
-            n->right = Short(b + h / 2 + 1);
-            n->top = Short(r - w - 1);
-            n->bottom = Short(r + 1);
+        if (n.vertical) {
+            n.left = Short(b - h / 2 - 1);
+            n.right = Short(b + h / 2 + 1);
+            n.top = Short(r - w - 1);
+            n.bottom = Short(r + 1);
         } else {
-            n->left = Short(b - w / 2 - 1);
-            n->right = Short(b + w / 2 + 1);
-            n->top = Short(r - 1);
-            n->bottom = Short(r + h + 1);
+            n.left = Short(b - w / 2 - 1);
+            n.right = Short(b + w / 2 + 1);
+            n.top = Short(r - 1);
+            n.bottom = Short(r + h + 1);
         }
-        if (n->showLeader == 1 || isFront) {
-            int tx = n->vertical ? b - h / 2 : b - w / 2;
+        if (n.showLeader == 1 || isFront) {
+            int tx = n.vertical ? b - h / 2 : b - w / 2;
             c->SetPen(CChartCanvas::VgaColour(15), 1);
             static constexpr int kHalo[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-            for (const auto& o : kHalo) c->DrawLabel(tx + o[0], r + o[1], n->text, false);
+            for (const auto& o : kHalo) c->DrawLabel(tx + o[0], r + o[1], n.text.c_str(), false);
             c->SetPen(CChartCanvas::VgaColour(colour), 1);
-            c->DrawLabel(tx, r, n->text, false);
+            c->DrawLabel(tx, r, n.text.c_str(), false);
         }
     }
     if (threeD_) c->SetClip(saved);
@@ -196,14 +235,14 @@ void CChartWnd::DrawBands(const ChartRect& update) {
     double ppu = span != 0 ? (plot_.right - plot_.left) / span : 0.0;
     int32_t tdx = vt::TruncToInt32(threeDx_);
     for (int cls = 0; cls < 16; ++cls)
-        for (const ChartBand* b = d.bands[cls]; b; b = b->next) {
-            if (b->lastX < visXMin_ || b->firstX > visXMax_) continue;
-            int32_t L = vt::ToPixel(
-                plot_.left + tdx +
-                std::trunc(ppu * (std::max(b->firstX, visXMin_) - static_cast<double>(visXMin_))));
+        for (const ChartBand& b : d.bands[static_cast<size_t>(cls)]) {
+            if (b.lastX < visXMin_ || b.firstX > visXMax_) continue;
+            int32_t L =
+                vt::ToPixel(plot_.left + tdx +
+                            std::trunc(ppu * (std::max(b.firstX, visXMin_) - static_cast<double>(visXMin_))));
             int32_t R =
                 vt::ToPixel(plot_.left + tdx +
-                            std::trunc(ppu * (std::min(b->lastX, visXMax_) - static_cast<double>(visXMin_))));
+                            std::trunc(ppu * (std::min(b.lastX, visXMax_) - static_cast<double>(visXMin_))));
             L = std::max(L, update.left);
             R = std::min(R, update.right);
             if (L < R) FillBand(cls, L, update.top, R, update.bottom);
@@ -213,18 +252,19 @@ void CChartWnd::DrawBands(const ChartRect& update) {
 int CChartWnd::HitNote(int px, int py) {
     ChartSeriesView* V = FrontView();
     if (notes_ != 1 || !V || V->hidden) return 0;
-    int pos = 1;
-    for (ChartNote* n = slots_[static_cast<size_t>(FrontSlot())]->data->notes; n; n = n->next, ++pos) {
-        if (n->left == -1 && n->right == -1) continue;
-        if (!Holds(n->left, n->top, n->right, n->bottom, px, py)) continue;
-        bandX0_ = n->left;
-        bandY0_ = n->top;
-        bandX1_ = n->right;
-        bandY1_ = n->bottom;
-        grabX_ = px - n->left;
-        grabY_ = py - n->top;
+    int pos = 0;
+    for (ChartNote& n : slots_[static_cast<size_t>(FrontSlot())]->data->notes) {
+        ++pos;
+        bool drawn = n.left != -1 || n.right != -1;
+        if (!drawn || !Holds(n.left, n.top, n.right, n.bottom, px, py)) continue;
+        bandX0_ = n.left;
+        bandY0_ = n.top;
+        bandX1_ = n.right;
+        bandY1_ = n.bottom;
+        grabX_ = px - n.left;
+        grabY_ = py - n.top;
         hitIndex_ = pos;
-        hitNote_ = n;
+        hitNote_ = &n;
         return pos;
     }
     return 0;
@@ -247,28 +287,24 @@ int CChartWnd::HitLabel(int px, int py) {
         found = index;
     };
     for (int i = 0; i < 7; ++i) {
-        const ChartLevel& l = d.levels[i];
-        if (!l.on || !l.text) continue;
-        if (l.labelAbove == 1)
-            take(i, l.labelLeft, l.aboveTop, l.labelRight, l.aboveBottom);
-        else
-            take(i, l.labelLeft, l.belowTop, l.labelRight, l.belowBottom);
+        ChartLevel& l = d.levels[i];
+        if (!l.on || l.text.empty()) continue;
+        auto [top, bottom] = SidesOf(l).Span();
+        take(i, l.labelLeft, top, l.labelRight, bottom);
     }
     for (int i = 0; i < 4; ++i) {
-        const ChartMarker& m = d.markers[i];
-        if (!m.on || !m.text) continue;
-        if (m.labelLeftSide == 1)
-            take(7 + i, m.leftLeft, m.labelTop, m.leftRight, m.labelBottom);
-        else
-            take(7 + i, m.rightLeft, m.labelTop, m.rightRight, m.labelBottom);
+        ChartMarker& m = d.markers[i];
+        if (!m.on || m.text.empty()) continue;
+        auto [left, right] = SidesOf(m).Span();
+        take(7 + i, left, m.labelTop, right, m.labelBottom);
     }
     return found;
 }
 
 void CChartWnd::DragStep(int px, int py) {
-    int w = bandX1_ - bandX0_, h = bandY1_ - bandY0_;
     if (mouseMode_ == vt::ChartMouseMode::NoteDrag) {
         if (!hitNote_) return;
+        int w = bandX1_ - bandX0_, h = bandY1_ - bandY0_;
         if (!hitNote_->lockHorizontal) bandX0_ = px - grabX_, bandX1_ = bandX0_ + w;
         if (!hitNote_->lockVertical) bandY0_ = py - grabY_, bandY1_ = bandY0_ + h;
         return;
@@ -276,33 +312,11 @@ void CChartWnd::DragStep(int px, int py) {
     int front = FrontSlot();
     if (front < 0) return;
     ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
-    if (hitIndex_ >= 0 && hitIndex_ < 7) {
-        ChartLevel& l = d.levels[hitIndex_];
-        bandX0_ = px - grabX_;
-        bandX1_ = bandX0_ + w;
-        if (py < bandY0_ && l.labelAbove != 1) {
-            l.labelAbove = 1;
-            bandY0_ = l.aboveTop;
-            bandY1_ = l.aboveBottom;
-        } else if (py > bandY1_ && l.labelAbove == 1) {
-            l.labelAbove = 0;
-            bandY0_ = l.belowTop;
-            bandY1_ = l.belowBottom;
-        }
-    } else if (hitIndex_ >= 7 && hitIndex_ < 11) {
-        ChartMarker& m = d.markers[hitIndex_ - 7];
-        bandY0_ = py - grabY_;
-        bandY1_ = bandY0_ + h;
-        if (px < bandX0_ && m.labelLeftSide != 1) {
-            m.labelLeftSide = 1;
-            bandX0_ = m.leftLeft;
-            bandX1_ = m.leftRight;
-        } else if (px > bandX1_ && m.labelLeftSide == 1) {
-            m.labelLeftSide = 0;
-            bandX0_ = m.rightLeft;
-            bandX1_ = m.rightRight;
-        }
-    }
+    // A level's line runs across the plot, a marker's up it.
+    if (hitIndex_ >= 0 && hitIndex_ < 7)
+        DragLabel(SidesOf(d.levels[hitIndex_]), px, grabX_, bandX0_, bandX1_, py, bandY0_, bandY1_);
+    else if (hitIndex_ >= 7 && hitIndex_ < 11)
+        DragLabel(SidesOf(d.markers[hitIndex_ - 7]), py, grabY_, bandY0_, bandY1_, px, bandX0_, bandX1_);
 }
 
 void CChartWnd::DropNote() {
@@ -336,14 +350,9 @@ void CChartWnd::DeleteNote() {
     int front = FrontSlot();
     if (front < 0 || !hitNote_) return;
     ChartSeriesData& d = *slots_[static_cast<size_t>(front)]->data;
-    for (ChartNote** p = &d.notes; *p; p = &(*p)->next) {
-        if (*p != hitNote_) continue;
-        ChartNote* n = *p;
-        *p = n->next;
-        delete[] n->text;
-        delete n;
-        break;
-    }
+    auto hit =
+        std::find_if(d.notes.begin(), d.notes.end(), [&](const ChartNote& n) { return &n == hitNote_; });
+    if (hit != d.notes.end()) d.notes.erase(hit);
     hitNote_ = nullptr;
     HideCursorMark();
     redrawLevel_ = 0;

@@ -1,7 +1,5 @@
 // Construction, the slot table of series and their views.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "chart/chart_wnd.h"
 
@@ -20,14 +18,6 @@ constexpr const char* kDefaultMenuTexts[21] = {
 bool IsThreeDType(int type) {
     return type == 2 || type == 5 || type == 7 || type == 9 || type == 10;
 }
-
-void FreeZoomHistory(ChartZoomEntry*& head) {
-    while (head) {
-        ChartZoomEntry* e = head;
-        head = e->next;
-        delete e;
-    }
-}
 }  // namespace
 
 CChartWnd::CChartWnd(int xMode, int grid, int notes, int snap, int cursorMark, int, const char* axisFace,
@@ -35,7 +25,7 @@ CChartWnd::CChartWnd(int xMode, int grid, int notes, int snap, int cursorMark, i
                      const ChartFontSpec* annotationFont, int includeZero, int bands, int graphType,
                      int roundXRange)
     : slots_(8, nullptr),
-      views_(8, nullptr),
+      views_(8),
       order_(8, -1),
       showCursorMark_(cursorMark ? 1 : 0),
       snap_(snap && xMode != 3 ? 1 : 0),
@@ -75,7 +65,7 @@ ChartSeries* CChartWnd::SlotSeries(int slot) const {
 }
 
 ChartSeriesView* CChartWnd::View(int slot) const {
-    return slot >= 0 && slot < capacity_ ? views_[static_cast<size_t>(slot)] : nullptr;
+    return slot >= 0 && slot < capacity_ ? views_[static_cast<size_t>(slot)].get() : nullptr;
 }
 
 int CChartWnd::FrontSlot() const {
@@ -102,8 +92,8 @@ std::vector<int> CChartWnd::ShownSlots() const {
     return out;
 }
 
-ChartSeriesView* CChartWnd::MakeView(ChartSeries* s) {
-    auto* v = new ChartSeriesView;
+std::unique_ptr<ChartSeriesView> CChartWnd::MakeView(ChartSeries* s) {
+    auto v = std::make_unique<ChartSeriesView>();
     v->series = s;
     v->fullMax = s->data->maxValue;
     v->fullMin = s->data->minValue;
@@ -113,11 +103,7 @@ ChartSeriesView* CChartWnd::MakeView(ChartSeries* s) {
 }
 
 void CChartWnd::FreeView(int slot) {
-    ChartSeriesView*& v = views_[static_cast<size_t>(slot)];
-    if (!v) return;
-    FreeZoomHistory(v->zoomHistory);
-    delete v;
-    v = nullptr;
+    views_[static_cast<size_t>(slot)].reset();
 }
 
 int CChartWnd::PenStyleOf(int slot) const {
@@ -140,7 +126,7 @@ int CChartWnd::SetSeriesCapacity(int capacity) {
     if (capacity <= capacity_) return 0;
     size_t n = static_cast<size_t>(capacity);
     slots_.resize(n, nullptr);
-    views_.resize(n, nullptr);
+    views_.resize(n);
     order_.resize(n, -1);
     for (size_t i = static_cast<size_t>(capacity_); i < n; ++i) {
         style_.colours.push_back(kSlotColourCycle[i % 8]);
@@ -283,22 +269,14 @@ int CChartWnd::SetSecondAxis(int on) {
     return previous;
 }
 
-char* CChartWnd::GetLegendPrefix() {
-    char* text = new char[201];
-    text[0] = 0;
-    return text;
+std::string CChartWnd::GetLegendPrefix() {
+    return {};
 }
 
-char* CChartWnd::GetLegendText(int slot) {
-    char* prefix = GetLegendPrefix();
-    char* text = new char[201];
-    std::snprintf(text, 201, "%s    ", prefix ? prefix : "");
-    delete[] prefix;
+std::string CChartWnd::GetLegendText(int slot) {
+    std::string text = GetLegendPrefix() + "    ";
     ChartSeriesView* v = View(slot);
     ChartSeries* s = SlotSeries(slot);
-    if (s && s->data->legendName && !(v && v->hidden)) {
-        size_t used = std::strlen(text);
-        std::snprintf(text + used, 201 - used, "%s", s->data->legendName);
-    }
+    if (s && !(v && v->hidden)) text += s->data->legendName;
     return text;
 }

@@ -18,8 +18,9 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kDialogCaption = 0;
 
-// What a control reports to the logic. An edit reports FocusLost when the user leaves it.
-enum class ControlEvent { Clicked, TextChanged, SelectionChanged, DoubleClicked, FocusLost };
+// What a control reports to the logic. An edit reports FocusLost when the user leaves it; a tree
+// reports RightClicked after it selected the item under the pointer.
+enum class ControlEvent { Clicked, TextChanged, SelectionChanged, DoubleClicked, FocusLost, RightClicked };
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -39,6 +40,12 @@ struct FontSpec {
 struct ListColumn {
     std::string header;
     int width = 0;
+};
+
+// An item of a pop-up menu: the command it answers and its text.
+struct MenuItem {
+    int command = 0;
+    std::string text;
 };
 
 struct ControlRect {
@@ -67,8 +74,10 @@ public:
     virtual void SetCheck(int control, bool checked) = 0;
     virtual bool GetCheck(int control) const = 0;
 
-    // Items of a list, combo box or tab control. `image` is an image code of the list's image
-    // source (-1: none); `data` is the caller's value kept with the item. Answers the index.
+    // Items of a list, combo box, tab control or tree. `image` is an image code of the list's
+    // image source (-1: none); `data` is the caller's value kept with the item. Answers the
+    // index. A tree holds one root: its first item is the root, the later ones its children in
+    // the order added.
     virtual void ClearItems(int control) = 0;
     virtual int AddItem(int control, std::string_view text, int image = -1, std::intptr_t data = 0) = 0;
     virtual int GetItemCount(int control) const = 0;
@@ -92,6 +101,11 @@ public:
     // ignore the calls.
     virtual void SetItemChecked(int /*control*/, int /*index*/, bool /*checked*/) {}
     virtual bool IsItemChecked(int /*control*/, int /*index*/) const { return false; }
+    // Shows an item in bold (a tree's root); views without the means ignore it.
+    virtual void SetItemBold(int /*control*/, int /*index*/, bool /*bold*/) {}
+    // Opens a pop-up menu at the pointer over the control and answers the command chosen (0:
+    // none). Views without menus answer 0.
+    virtual int PopupMenu(int /*control*/, std::span<const MenuItem> /*items*/) { return 0; }
 
     virtual void SetFocus(int control) = 0;
     virtual void SetDefaultButton(int control) = 0;

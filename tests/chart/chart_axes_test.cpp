@@ -153,9 +153,8 @@ TEST(ChartLabelFormat, DecimalsFollowTheStep) {
         {front, 0, 0, 1, "%.0f", 8},
     };
     for (const Case& c : cases) {
-        char format[13];
-        int w = chart->MakeLabelFormat(c.slot, c.step, format, c.first, c.last, 8, 11);
-        EXPECT_STREQ(format, c.format) << c.step;
+        auto [format, w] = chart->MakeLabelFormat(c.slot, c.step, c.first, c.last, 8, 11);
+        EXPECT_EQ(format, c.format) << c.step;
         EXPECT_EQ(w, c.width) << c.step;
     }
 }
@@ -261,14 +260,14 @@ TEST(ChartCursorText, ModeOneShowsHundredthsAfterTheTime) {
     ChartSeries* s = MakeSeries(1, 10, [](int i) { return static_cast<float>(i); });
     s->data->startSeconds = 1000000000;
     AddAll(*chart, {s});
-    char x[64], date[64];
+    std::string x, date;
     int weekday = chart->FormatCursorValue(123456, x, date);
     // Second 1000000000 is 01:46:40 on 9 September 2001; 1234 seconds later it is 02:07:14.
-    EXPECT_STREQ(x, "02:07:14.56");
-    EXPECT_STREQ(date, "09/09/01");
+    EXPECT_EQ(x, "02:07:14.56");
+    EXPECT_EQ(date, "09/09/01");
     EXPECT_EQ(weekday, 0);
     EXPECT_EQ(chart->FormatCursorValue(-1, x, date), -1);
-    EXPECT_STREQ(x, "");
+    EXPECT_EQ(x, "");
 }
 
 TEST(ChartCursorText, IndexModesUsePointLabels) {
@@ -280,17 +279,22 @@ TEST(ChartCursorText, IndexModesUsePointLabels) {
     s->data->indexMin = 0;
     s->data->indexMax = 4;
     AddAll(*chart, {s});
-    char x[64], date[64];
+    std::string x, date;
     chart->FormatCursorValue(2, x, date);
-    EXPECT_STREQ(x, "2.000000");
-    s->data->pointLabels = new ChartPointLabel[4];
-    s->data->pointLabels[3].line1 = DuplicateString("Mon");
-    s->data->pointLabels[3].line2 = DuplicateString("night");
+    EXPECT_EQ(x, "2.000000");
+    s->data->pointLabels.resize(4);
+    s->data->pointLabels[3].line1 = "Mon";
+    s->data->pointLabels[3].line2 = "night";
     chart->FormatCursorValue(3, x, date);
-    EXPECT_STREQ(x, "Mon");
-    EXPECT_STREQ(date, "night");
+    EXPECT_EQ(x, "Mon");
+    EXPECT_EQ(date, "night");
     chart->FormatCursorValue(9, x, date);
-    EXPECT_STREQ(x, "");
+    EXPECT_EQ(x, "");
+    // Labels for the first points only: a later point has none.
+    s->data->pointLabels.resize(2);
+    chart->FormatCursorValue(3, x, date);
+    EXPECT_EQ(x, "");
+    EXPECT_EQ(date, "");
 }
 
 // The value axis labels the front series above each tick and the second series below it, in
@@ -353,7 +357,7 @@ TEST(ChartValueAxis, FrontAboveTheTickSecondBelowAndNoneForTheOthers) {
             int top = e.above ? row(k) - dh : row(k);
             if (top < P.top || top + dh > P.bottom) continue;
             want.push_back({P.left - dw / 2, top,
-                            text(series[static_cast<size_t>(e.slot)]->data->axisFormat,
+                            text(series[static_cast<size_t>(e.slot)]->data->axisFormat.c_str(),
                                  v.firstTick + static_cast<float>(k) * v.tickStep)});
         }
         ASSERT_GE(want.size(), 3u);

@@ -97,14 +97,13 @@ TEST(ChartGolden, ThreeDRibbonWithLevelAndNote) {
         ChartLevel& l = series[2]->data->levels[0];
         l.on = 1;
         l.value = 330;
-        l.text = DuplicateString("High alarm");
-        auto* note = new ChartNote;
-        note->anchorX = kMonday + 20 * 1800;
-        note->labelX = kMonday + 26 * 1800;
-        note->labelValue = 140;
-        note->showLeader = 1;
-        note->text = DuplicateString("Peak");
-        series[2]->data->notes = note;
+        l.text = "High alarm";
+        ChartNote& note = series[2]->data->notes.emplace_back();
+        note.anchorX = kMonday + 20 * 1800;
+        note.labelX = kMonday + 26 * 1800;
+        note.labelValue = 140;
+        note.showLeader = 1;
+        note.text = "Peak";
         AddAll(*chart, series);
         CheckGolden(*chart, "ribbon_3d");
     }
@@ -120,7 +119,7 @@ TEST(ChartGolden, TimeAxisOfAZoomedDay) {
         auto chart = MakeChart(o, 720, 320);
         ChartSeries* s = MakeSeries(
             0, 192, [](int i) { return ProfileValue(0, i) - 250; }, kMonday, 900, "Flow");
-        s->data->caption = DuplicateString("UTC+1");
+        s->data->caption = "UTC+1";
         AddAll(*chart, {s});
         // A zoom from 03:07 to 14:52 is rounded to whole hours.
         chart->ZoomTo(kMonday + 86400 + 3 * 3600 + 7 * 60, kMonday + 86400 + 14 * 3600 + 52 * 60,

@@ -219,7 +219,7 @@ TEST(ChartGraph, ScatterLeavesOutPointsOutsideTheRange) {
     ChartSeries* s = MakeSeries(3, 10, [](int i) { return static_cast<float>(i); });
     s->data->indexMin = 0;
     s->data->indexMax = 10;
-    s->data->xValues = new float[10]{0.5f, 20, 2, -5, 4, 5, 6, 7, 8, 9};
+    s->data->xValues = {0.5f, 20, 2, -5, 4, 5, 6, 7, 8, 9};
     AddAll(*chart, {s});
     canvas.Clear();
     chart->Redraw();

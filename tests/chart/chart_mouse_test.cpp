@@ -113,7 +113,7 @@ TEST_F(ChartMouse, ZoomOutStepsBackThroughTheHistory) {
     chart->ZoomTo(X(10), X(20), 2, 3, 0);
     chart->ZoomFull();
     EXPECT_EQ(chart->VisXMin(), chart->XMin());
-    EXPECT_EQ(v.zoomHistory, nullptr);
+    EXPECT_TRUE(v.zoomHistory.empty());
 }
 
 TEST_F(ChartMouse, TooNarrowValueZoomIsRefused) {
@@ -123,9 +123,9 @@ TEST_F(ChartMouse, TooNarrowValueZoomIsRefused) {
     EXPECT_EQ(chart->VisXMin(), a);
     EXPECT_EQ(chart->VisXMax(), b);
     EXPECT_EQ(chart->View(0)->visibleMin, lo);
-    EXPECT_EQ(chart->View(0)->zoomHistory, nullptr);
+    EXPECT_TRUE(chart->View(0)->zoomHistory.empty());
     chart->ZoomTo(X(10), X(20), 10.0f, 10.5f, 0);
-    EXPECT_NE(chart->View(0)->zoomHistory, nullptr) << "a sensible zoom is taken";
+    EXPECT_FALSE(chart->View(0)->zoomHistory.empty()) << "a sensible zoom is taken";
 }
 
 TEST_F(ChartMouse, OutsideThePlotNothingHappens) {
@@ -137,7 +137,7 @@ TEST_F(ChartMouse, OutsideThePlotNothingHappens) {
     EXPECT_EQ(chart->BandRect().right, before.right) << "moving outside leaves the band";
     chart->OnLButtonUp(chart->Plot().right + 5, Mid());
     EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXYDrag);
-    EXPECT_EQ(chart->View(0)->zoomHistory, nullptr);
+    EXPECT_TRUE(chart->View(0)->zoomHistory.empty());
 }
 
 TEST_F(ChartMouse, RightClickCancelsADrag) {
@@ -146,7 +146,7 @@ TEST_F(ChartMouse, RightClickCancelsADrag) {
     chart->OnMouseMove(Col(X(20)), Mid() + 20);
     chart->OnRButtonDown(Col(X(20)), Mid() + 20);
     EXPECT_FALSE(chart->BandShown());
-    EXPECT_EQ(chart->View(0)->zoomHistory, nullptr);
+    EXPECT_TRUE(chart->View(0)->zoomHistory.empty());
     EXPECT_TRUE(host.menus.empty()) << "no menu while dragging";
     EXPECT_EQ(chart->MouseMode(), vt::ChartMouseMode::ZoomXYArmed) << "the armed zoom comes back";
     chart->OnCommand(kZoomXY);

@@ -23,14 +23,12 @@ std::vector<int> Commands(const vt::ChartMenuItem& sub) {
 }
 
 ChartNote* AddNote(ChartSeries* s, int32_t anchorX, int32_t labelX, float labelValue, const char* text) {
-    auto* n = new ChartNote;
-    n->anchorX = anchorX;
-    n->labelX = labelX;
-    n->labelValue = labelValue;
-    n->text = DuplicateString(text);
-    n->next = s->data->notes;
-    s->data->notes = n;
-    return n;
+    ChartNote& n = s->data->notes.emplace_front();
+    n.anchorX = anchorX;
+    n.labelX = labelX;
+    n.labelValue = labelValue;
+    n.text = text;
+    return &n;
 }
 
 struct Fixture {
@@ -150,7 +148,7 @@ TEST(ChartMenu, CursorPositionShowsDateTimeAndValue) {
     Fixture f(0, 1);
     ChartSeries* s = f.Front();
     s->data->xStart = 1710460800;  // 15/03/24 00:00
-    s->data->unitText = DuplicateString("l/s");
+    s->data->unitText = "l/s";
     f.chart->RefreshSeries(0, 1, 1);
     int px = f.chart->ColumnOf(f.X(4)) + 1;
     auto menu = f.chart->BuildContextMenu(f.chart->XAt(px, true), px, f.chart->Plot().top + 10);
@@ -168,7 +166,7 @@ TEST(ChartMenu, TextSubmenuOnlyWithNotesAndDeleteOnlyOnANote) {
     ChartSeries* s = f.Front();
     AddNote(s, f.X(10), f.X(10), 5.0f, "burst");
     f.chart->Redraw();
-    ChartNote* n = s->data->notes;
+    ChartNote* n = &s->data->notes.front();
     int nx = (n->left + n->right) / 2, ny = (n->top + n->bottom) / 2;
     auto onNoteMenu = f.chart->BuildContextMenu(0, nx, ny);
     auto onNote = FindSubmenu(onNoteMenu, "<Text>");
@@ -188,13 +186,12 @@ TEST(ChartNotes, DeleteRemovesTheHitNoteAndRedraws) {
     AddNote(s, f.X(20), f.X(22), 3.0f, "second");
     AddNote(s, f.X(10), f.X(10), 5.0f, "first");
     f.chart->Redraw();
-    ChartNote* first = s->data->notes;
+    ChartNote* first = &s->data->notes.front();
     ASSERT_GT(f.chart->HitNote((first->left + first->right) / 2, first->top + 1), 0);
     f.canvas.Clear();
     f.chart->OnCommand(15020);
-    ASSERT_NE(s->data->notes, nullptr);
-    EXPECT_STREQ(s->data->notes->text, "second");
-    EXPECT_EQ(s->data->notes->next, nullptr);
+    ASSERT_EQ(s->data->notes.size(), 1u);
+    EXPECT_EQ(s->data->notes.front().text, "second");
     bool drawnFirst = false, drawnSecond = false;
     for (const auto* l : f.canvas.Labels()) {
         drawnFirst |= l->text == "first";
@@ -281,7 +278,7 @@ TEST(ChartLevels, LabelStaysInsideAndFlipsWhileDragged) {
     ChartLevel& l = s->data->levels[1];
     l.on = 1;
     l.value = 4.0f;
-    l.text = DuplicateString("upper");
+    l.text = "upper";
     l.labelAbove = 0;
     f.chart->RefreshSeries(0, 1, 1);
     const ChartRect& P = f.chart->Plot();
@@ -314,7 +311,7 @@ TEST(ChartMarkers, LineAtTheXAndVerticalLabel) {
     ChartMarker& m = s->data->markers[0];
     m.on = 1;
     m.x = f.X(12);
-    m.text = DuplicateString("valve");
+    m.text = "valve";
     f.canvas.Clear();
     f.chart->Redraw();
     int col = f.chart->ColumnOf(f.X(12));
@@ -341,6 +338,79 @@ TEST(ChartMarkers, LineAtTheXAndVerticalLabel) {
     EXPECT_EQ(m.labelTop, m.labelBottom - w - 2);
 }
 
+TEST(ChartLabels, DraggedLabelFollowsAlongItsLineAndFlipsAcrossIt) {
+    // A level's label follows the mouse across the plot and flips above and below its line; a
+    // marker's follows it up and down and flips left and right.
+    for (bool level : {true, false}) {
+        SCOPED_TRACE(level ? "level" : "marker");
+        Fixture f(0, 1);
+        ChartSeriesData& d = *f.Front()->data;
+        ChartLevel& l = d.levels[1];
+        ChartMarker& m = d.markers[0];
+        if (level) {
+            l.on = 1;
+            l.value = 4.0f;
+            l.text = "upper";
+            l.labelAbove = 0;
+        } else {
+            m.on = 1;
+            m.x = f.X(12);
+            m.labelOffset = 100;
+            m.text = "valve";
+            m.labelLeftSide = 0;
+        }
+        f.chart->RefreshSeries(0, 1, 1);
+        // The label's spans: along its line, and across it on the first side (above, left) and
+        // on the second (below, right).
+        struct Spans {
+            int alongStart, alongEnd, firstStart, firstEnd, secondStart, secondEnd;
+        };
+        const Spans s =
+            level ? Spans{l.labelLeft, l.labelRight, l.aboveTop, l.aboveBottom, l.belowTop, l.belowBottom}
+                  : Spans{m.labelTop, m.labelBottom, m.leftLeft, m.leftRight, m.rightLeft, m.rightRight};
+        auto onFirstSide = [&] { return (level ? l.labelAbove : m.labelLeftSide) == 1; };
+        auto move = [&](int along, int across) {
+            if (level)
+                f.chart->OnMouseMove(along, across);
+            else
+                f.chart->OnMouseMove(across, along);
+        };
+        auto band = [&] {
+            ChartRect b = f.chart->BandRect();
+            return level ? Spans{b.left, b.right, b.top, b.bottom, 0, 0}
+                         : Spans{b.top, b.bottom, b.left, b.right, 0, 0};
+        };
+        int grab = s.alongStart + 3;
+        if (level)
+            f.chart->OnLButtonDown(grab, s.secondStart + 3);
+        else
+            f.chart->OnLButtonDown(s.secondStart + 3, grab);
+        ASSERT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::LabelDrag);
+
+        move(grab + 6, s.secondEnd - 1);
+        EXPECT_FALSE(onFirstSide()) << "a move inside the band does not flip";
+        EXPECT_EQ(band().alongStart, s.alongStart + 6);
+        EXPECT_EQ(band().alongEnd, s.alongEnd + 6);
+        EXPECT_EQ(band().firstStart, s.secondStart);
+        EXPECT_EQ(band().firstEnd, s.secondEnd);
+
+        move(grab + 6, s.secondStart - 1);
+        EXPECT_TRUE(onFirstSide()) << "past the band's edge on the first side";
+        EXPECT_EQ(band().firstStart, s.firstStart);
+        EXPECT_EQ(band().firstEnd, s.firstEnd);
+        EXPECT_EQ(band().alongStart, s.alongStart + 6);
+
+        move(grab, s.firstStart - 5);
+        EXPECT_TRUE(onFirstSide()) << "moving on towards the first side keeps it there";
+
+        move(grab, s.firstEnd + 1);
+        EXPECT_FALSE(onFirstSide()) << "past the band's edge on the second side";
+        EXPECT_EQ(band().firstStart, s.secondStart);
+        EXPECT_EQ(band().firstEnd, s.secondEnd);
+        EXPECT_EQ(band().alongStart, s.alongStart);
+    }
+}
+
 TEST(ChartBands, FillOverlappingIntervalsOfTheFrontSeries) {
     struct Bands : CChartWnd {
         using CChartWnd::CChartWnd;
@@ -356,9 +426,8 @@ TEST(ChartBands, FillOverlappingIntervalsOfTheFrontSeries) {
     chart.OnCreate(800, 400);
     ChartSeries* s = MakeSeries(0, 40, [](int i) { return static_cast<float>(i); });
     int32_t x0 = s->data->xStart;
-    s->data->bands[3] = new ChartBand{x0 + 5 * 900, x0 + 9 * 900, nullptr};
-    s->data->bands[7] =
-        new ChartBand{x0 - 1000000, x0 - 900000, new ChartBand{x0 + 30 * 900, x0 + 1000000, nullptr}};
+    s->data->bands[3] = {{x0 + 5 * 900, x0 + 9 * 900}};
+    s->data->bands[7] = {{x0 - 1000000, x0 - 900000}, {x0 + 30 * 900, x0 + 1000000}};
     AddAll(chart, {s});
     ASSERT_EQ(chart.fills.size(), 2u);
     EXPECT_EQ(chart.fills[0][0], 3);

@@ -30,10 +30,10 @@ TEST(ChartSeriesDefaults, DependOnTheXMode) {
         EXPECT_EQ(d.indexMax, c.indexMax);
         EXPECT_EQ(d.minValue, 189.0f);
         EXPECT_EQ(d.maxValue, 400.0f);
-        EXPECT_STREQ(d.valueFormat, "%.1f");
-        EXPECT_STREQ(d.axisFormat, "%.1f");
-        EXPECT_STREQ(d.caption, "UTC+1");
-        EXPECT_EQ(d.values, nullptr);
+        EXPECT_EQ(d.valueFormat, "%.1f");
+        EXPECT_EQ(d.axisFormat, "%.1f");
+        EXPECT_EQ(d.caption, "UTC+1");
+        EXPECT_TRUE(d.values.empty());
         EXPECT_EQ(s.refCount, 0);
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(d.levels[i].labelOffset, 10);
@@ -133,10 +133,10 @@ TEST_F(ChartSlots, RefreshForgetsTheZoom) {
     ChartSeriesView* v = chart->View(0);
     float fullMin = v->fullMin, fullMax = v->fullMax;
     chart->ZoomTo(s->data->xStart, s->data->xStart + 5 * 900, fullMin + 1, fullMin + 5, 0);
-    ASSERT_NE(chart->View(0)->zoomHistory, nullptr);
+    ASSERT_FALSE(chart->View(0)->zoomHistory.empty());
     chart->RefreshSeries(0, 1, 1);
     v = chart->View(0);
-    EXPECT_EQ(v->zoomHistory, nullptr);
+    EXPECT_TRUE(v->zoomHistory.empty());
     EXPECT_EQ(v->visibleMin, fullMin);
     EXPECT_EQ(v->visibleMax, fullMax);
     EXPECT_EQ(chart->VisXMin(), chart->XMin());
@@ -188,11 +188,7 @@ TEST(ChartLegendText, PrefixAndNameUnlessHidden) {
     auto chart = MakeChart({}, 300, 200, &canvas);
     AddAll(*chart, {MakeSeries(
                        0, 5, [](int) { return 1.0f; }, -1, -1, "Inlet")});
-    char* t = chart->GetLegendText(0);
-    EXPECT_STREQ(t, "    Inlet");
-    delete[] t;
+    EXPECT_EQ(chart->GetLegendText(0), "    Inlet");
     chart->View(0)->hidden = 1;
-    t = chart->GetLegendText(0);
-    EXPECT_STREQ(t, "    ");
-    delete[] t;
+    EXPECT_EQ(chart->GetLegendText(0), "    ");
 }

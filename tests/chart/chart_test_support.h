@@ -23,17 +23,18 @@ inline ChartSeries* MakeSeries(int xMode, int count, const std::function<float(i
     d.count = count;
     if (xStep > 0) d.xStep = xStep;
     if (xStart >= 0) d.xStart = xStart;
-    d.values = new float[static_cast<size_t>(count)];
+    d.values.resize(static_cast<size_t>(count));
     float lo = 1e30f, hi = -1e30f;
     for (int i = 0; i < count; ++i) {
-        d.values[i] = value(i);
-        lo = std::min(lo, d.values[i]);
-        hi = std::max(hi, d.values[i]);
+        float v = value(i);
+        d.values[static_cast<size_t>(i)] = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
     d.minValue = lo;
     d.maxValue = hi;
     d.xEnd = d.xStart + d.xStep * d.count;
-    d.legendName = DuplicateString(name);
+    if (name) d.legendName = name;
     return s;
 }
 

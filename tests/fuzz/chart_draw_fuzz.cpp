@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d.xStart = Clamp32(static_cast<int64_t>(I32(b, 8)) + s);
         d.stepLines = flags & 1;
         if (count > 0) {
-            d.values = new float[static_cast<size_t>(count)];
-            d.xValues = new float[static_cast<size_t>(count)];
+            d.values.resize(static_cast<size_t>(count));
+            d.xValues.resize(static_cast<size_t>(count));
             float lo = 0, hi = 0;
             for (int i = 0; i < count; ++i) {
                 float v = F32(b, kHeadSize + 4 * (static_cast<size_t>(s) * static_cast<size_t>(count) +
                                                   static_cast<size_t>(i)));
-                d.values[i] = v;
-                d.xValues[i] = static_cast<float>(i) + v / 1024;
+                d.values[static_cast<size_t>(i)] = v;
+                d.xValues[static_cast<size_t>(i)] = static_cast<float>(i) + v / 1024;
                 if (i == 0 || v < lo) lo = v;
                 if (i == 0 || v > hi) hi = v;
             }
@@ -60,19 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             d.maxValue = hi;
             d.levels[0].on = 1;
             d.levels[0].value = hi / 2;
-            d.levels[0].text = DuplicateString("level");
+            d.levels[0].text = "level";
             d.markers[0].on = 1;
             d.markers[0].x = d.xStart;
-            d.markers[0].text = DuplicateString("mark");
-            auto* note = new ChartNote;
-            note->anchorX = Clamp32(static_cast<int64_t>(d.xStart) + d.xStep);
-            note->labelX = note->anchorX;
-            note->labelValue = lo;
-            note->text = DuplicateString("note");
-            note->showLeader = 1;
-            d.notes = note;
-            d.bands[0] =
-                new ChartBand{d.xStart, Clamp32(d.xStart + 3 * static_cast<int64_t>(d.xStep)), nullptr};
+            d.markers[0].text = "mark";
+            ChartNote& note = d.notes.emplace_back();
+            note.anchorX = Clamp32(static_cast<int64_t>(d.xStart) + d.xStep);
+            note.labelX = note.anchorX;
+            note.labelValue = lo;
+            note.text = "note";
+            note.showLeader = 1;
+            d.bands[0].push_back({d.xStart, Clamp32(d.xStart + 3 * static_cast<int64_t>(d.xStep))});
         }
         chart.AddSeries(series, &slot);
     }

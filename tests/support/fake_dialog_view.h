@@ -31,6 +31,7 @@ public:
         vt::Rgb colour{};
         std::map<int, std::string> cells;  // columns 1 and on
         bool checked = false;
+        bool bold = false;
     };
     struct Control {
         std::string xrcClass;
@@ -162,6 +163,15 @@ public:
         const auto* item = ItemAt(control, index);
         return item != nullptr && item->checked;
     }
+    void SetItemBold(int control, int index, bool bold) override {
+        if (auto* item = const_cast<Item*>(ItemAt(control, index))) item->bold = bold;
+    }
+    // Records the menu and answers `menuAnswer` (the command the user picks; 0: none).
+    int PopupMenu(int control, std::span<const vt::MenuItem> items) override {
+        At(control);
+        menus.emplace_back(items.begin(), items.end());
+        return menuAnswer;
+    }
     void SetFocus(int control) override {
         At(control);
         focus = control;
@@ -192,6 +202,8 @@ public:
     }
 
     std::string caption;
+    std::vector<std::vector<vt::MenuItem>> menus;
+    int menuAnswer = 0;
     int focus = -1;
     int defaultButton = -1;
     std::map<int, int> timers;

@@ -1,0 +1,251 @@
+// The profile page under Xvfb: its template with the grid, chart and splitter bar in place; a
+// cell edited in the grid's own editor moves the chart; the chart zoomed and hovered moves the
+// grid; a column pasted with Ctrl+V; the splitter bar dragged and the page resized. Screenshots
+// go to build/screens.
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "chart/chart_series.h"
+#include "chart/chart_wnd_wx.h"
+#include "editor/profile_chart.h"
+#include "editor/profile_families.h"
+#include "editor/profile_grid_wx.h"
+#include "editor/profile_page_wx.h"
+#include "editor/profile_pages.h"
+#include "editor/splitter_bar_wx.h"
+#include "logger/alarm_config.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "support/dialog_smoke.h"
+
+namespace {
+
+using editor::CProfilePage;
+
+template <class T>
+T* Find(wxWindow* root) {
+    for (wxWindow* child : root->GetChildren()) {
+        if (auto* hit = dynamic_cast<T*>(child)) return hit;
+        if (auto* deeper = Find<T>(child)) return deeper;
+    }
+    return nullptr;
+}
+
+class ProfilePageGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words_, 1100);
+        const std::pair<int, const char*> words[] = {{301, "Time"},
+                                                     {794, "Upper"},
+                                                     {795, "Lower"},
+                                                     {811, "Profile"},
+                                                     {308, "Monday"},
+                                                     {309, "Tuesday"},
+                                                     {310, "Wednesday"},
+                                                     {311, "Thursday"},
+                                                     {312, "Friday"},
+                                                     {313, "Saturday"},
+                                                     {314, "Sunday"},
+                                                     {317, "All days"},
+                                                     {907, "Lower exceedance:"},
+                                                     {908, "Upper exceedance:"},
+                                                     {909, "Import from data..."},
+                                                     {910, "Import ASCII..."},
+                                                     {966, "Copy..."},
+                                                     {5, "Channel %d"}};
+        for (auto [n, t] : words) words_.SetWord(t, static_cast<int>(std::string(t).size()), n);
+        g_wordTable = &words_;
+        g_chartReferenceRectSet = false;
+        model_.ApplyLoggerType(1, 0);  // the quarter-hour family
+        model_.SetUpperExceedance(0, 20);
+        model_.SetLowerExceedance(0, 10);
+        for (int d = 0; d < 7; ++d)
+            for (int k = 0; k < 96; ++k)
+                model_.SetQuarterHourProfileValue(d, 0, k, 40.0f + 20.0f * std::sin(k * 0.0654f) + d);
+        window_ = std::make_unique<editor::ProfilePageWindow>(
+            nullptr, editor::CreateProfilePage(model_, nullptr), &words_);
+        ASSERT_NE(window_->Window(), nullptr);
+        window_->Window()->SetSize(900, 640);
+        vt_test::PumpEvents(5);
+        page_ = &window_->Page();
+        grid_ = Find<editor::CProfileGrid>(window_->Window());
+        chart_ = Find<vt::ChartWindow>(window_->Window());
+        bar_ = Find<editor::SplitterBarWindow>(window_->Window());
+        ASSERT_NE(grid_, nullptr);
+        ASSERT_NE(chart_, nullptr);
+        ASSERT_NE(bar_, nullptr);
+    }
+    void TearDown() override {
+        window_.reset();
+        g_wordTable = nullptr;
+    }
+
+    // Types into a cell through the grid's own in-place editor.
+    void EditCell(int row, int column, const wxString& text) {
+        grid_->SetGridCursor(row - 1, column - 1);
+        grid_->EnableCellEditControl();
+        ASSERT_TRUE(grid_->IsCellEditControlShown());
+        wxGridCellEditor* editor = grid_->GetCellEditor(row - 1, column - 1);
+        auto* edit = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+        ASSERT_NE(edit, nullptr);
+        edit->SetValue(text);
+        editor->DecRef();
+        grid_->DisableCellEditControl();
+        vt_test::PumpEvents(3);
+    }
+    void Mouse(wxWindow* w, wxEventType type, int x, int y) {
+        wxMouseEvent e(type);
+        e.SetPosition(wxPoint(x, y));
+        e.m_leftDown = type != wxEVT_LEFT_UP;
+        e.SetEventObject(w);
+        w->GetEventHandler()->ProcessEvent(e);
+    }
+    // The panel that holds the grid in the template's place.
+    wxWindow* GridPlace() const { return grid_->GetParent(); }
+    ChartSeriesData& Profile() const { return *page_->Series(0)->data; }
+
+    CWordTable words_;
+    CAlarmConfig model_;
+    std::unique_ptr<editor::ProfilePageWindow> window_;
+    CProfilePage* page_ = nullptr;
+    editor::CProfileGrid* grid_ = nullptr;
+    vt::ChartWindow* chart_ = nullptr;
+    editor::SplitterBarWindow* bar_ = nullptr;
+};
+
+TEST_F(ProfilePageGui, TheTemplateHoldsItsControlsWithWordsAndTheGridChartAndBarInPlace) {
+    wxWindow* page = window_->Window();
+    for (const auto& [name, cls] : vt_test::TemplateControls("res/profile_page.xrc")) {
+        wxWindow* w = page->FindWindow(wxXmlResource::GetXRCID(name));
+        ASSERT_NE(w, nullptr) << name;
+        if (cls != "unknown") {
+            EXPECT_TRUE(w->IsKindOf(wxClassInfo::FindClass(cls))) << name;
+        }
+    }
+    EXPECT_EQ(page->FindWindow(CProfilePage::kGridControl), grid_);
+    EXPECT_EQ(grid_->GetSize(), GridPlace()->GetClientSize());
+    EXPECT_FALSE(page->FindWindow(CProfilePage::kChartPlace)->IsShown());
+    EXPECT_EQ(bar_->GetId(), CProfilePage::kSplitterId);
+    EXPECT_EQ(vt_test::TemplateLabelsLeft(page, {}), std::vector<std::string>{});
+    EXPECT_EQ(grid_->GetNumberRows(), 96);
+    EXPECT_EQ(grid_->GetNumberCols(), 3);
+    EXPECT_EQ(grid_->GetColLabelValue(2), "Profile");
+    EXPECT_EQ(grid_->GetRowLabelValue(0), "00:15");
+    EXPECT_TRUE(grid_->IsReadOnly(0, 0));
+    EXPECT_FALSE(grid_->IsReadOnly(0, 2));
+    EXPECT_EQ(grid_->GetColSize(2), grid_->GetDefaultColSize() * 7 / 8);
+    EXPECT_TRUE(vt_test::SaveScreenshot(page, "profile_page"));
+}
+
+TEST_F(ProfilePageGui, EditingACellMovesTheChartAndAWordIsRefused) {
+    EditCell(3, 3, "75");
+    EXPECT_EQ(model_.GetQuarterHourProfile(0, 0)[2], 75.0f);
+    EXPECT_EQ(Profile().values[2], 75.0f);
+    const float fU = editor::UpperBandFactor(20);
+    EXPECT_EQ(page_->Series(1)->data->values[2], 75.0f * fU);
+    EXPECT_EQ(grid_->GetCellValue(2, 1), wxString::Format("%f", 75.0f * fU));
+    EXPECT_EQ(grid_->GetCellValue(2, 2), "75");
+    EXPECT_TRUE(vt_test::SaveScreenshot(window_->Window(), "profile_page_edited"));
+
+    EditCell(3, 3, "seventy");
+    EXPECT_EQ(grid_->GetCellValue(2, 2), "75");
+    EXPECT_EQ(model_.GetQuarterHourProfile(0, 0)[2], 75.0f);
+}
+
+TEST_F(ProfilePageGui, ZoomingAndHoveringTheChartFocusesTheGridCellOfThePoint) {
+    CChartWnd& chart = chart_->Chart();
+    const int32_t from = Profile().xStart + 60 * 900;
+    chart.ZoomTo(from, from + 24 * 900, 0.0f, 100.0f, 0);
+    chart_->Refresh();
+    vt_test::PumpEvents(3);
+    EXPECT_GE(chart.VisXMin(), from - 900);
+    const ChartRect plot = chart.Plot();
+    Mouse(chart_, wxEVT_MOTION, (plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    vt_test::PumpEvents(3);
+    const int row = grid_->GetGridCursorRow() + 1;
+    const int32_t x = Profile().xStart + (row - 1) * 900;
+    EXPECT_GE(x, chart.VisXMin());
+    EXPECT_LE(x, chart.VisXMax());
+    EXPECT_GT(row, 60);
+    EXPECT_EQ(grid_->GetGridCursorCol(), 2);
+    EXPECT_TRUE(grid_->IsVisible(row - 1, 2, false));
+    EXPECT_TRUE(vt_test::SaveScreenshot(window_->Window(), "profile_page_zoomed"));
+}
+
+TEST_F(ProfilePageGui, CtrlVPastesAColumnIntoTheProfile) {
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("11\n12.5\nnot\n14\n"));
+    wxTheClipboard->Close();
+    grid_->SetGridCursor(4, 2);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'V';
+    key.m_controlDown = true;
+    key.SetEventObject(grid_->GetGridWindow());
+    grid_->GetGridWindow()->GetEventHandler()->ProcessEvent(key);
+    vt_test::PumpEvents(3);
+    const float* p = model_.GetQuarterHourProfile(0, 0);
+    const float before = Profile().values[6];
+    EXPECT_EQ(p[4], 11.0f);
+    EXPECT_EQ(p[5], 12.5f);
+    EXPECT_EQ(p[7], 14.0f);
+    EXPECT_EQ(Profile().values[5], 12.5f);
+    EXPECT_EQ(grid_->GetCellValue(6, 2), wxString::Format("%f", before));  // refused and restored
+    EXPECT_TRUE(vt_test::SaveScreenshot(window_->Window(), "profile_page_pasted"));
+}
+
+TEST_F(ProfilePageGui, DraggingTheBarMovesThePanesWhichKeepTouchingIt) {
+    const int border = editor::CSplitterBar::kBorderThickness;
+    const wxRect start = bar_->GetRect();
+    EXPECT_EQ(chart_->GetRect().GetBottom() + 1, start.GetTop() + border);
+    // The bar follows the mouse while dragged, so each event is relative to where it is now.
+    Mouse(bar_, wxEVT_LEFT_DOWN, 20, 0);
+    EXPECT_EQ(bar_->GetRect().GetTop(), start.GetTop());
+    Mouse(bar_, wxEVT_MOTION, 20, -40);
+    EXPECT_EQ(bar_->GetRect().GetTop(), start.GetTop() - 40);
+    EXPECT_EQ(chart_->GetRect().GetBottom() + 1, start.GetTop() + border);  // panes wait for the drop
+    Mouse(bar_, wxEVT_LEFT_UP, 20, -40);
+    vt_test::PumpEvents(3);
+    const wxRect moved = bar_->GetRect();
+    EXPECT_EQ(moved.GetTop(), start.GetTop() - 80);
+    EXPECT_EQ(chart_->GetRect().GetBottom() + 1, moved.GetTop() + border);
+    EXPECT_EQ(GridPlace()->GetRect().GetTop(), moved.GetBottom() + 1 - border);
+    EXPECT_TRUE(vt_test::SaveScreenshot(window_->Window(), "profile_page_dragged"));
+
+    // A drag far above the chart stops at its top.
+    const int chartTop = chart_->GetRect().GetTop();
+    Mouse(bar_, wxEVT_LEFT_DOWN, 20, 2);
+    Mouse(bar_, wxEVT_LEFT_UP, 20, -2000);
+    EXPECT_EQ(bar_->GetRect().GetTop(), chartTop);
+}
+
+TEST_F(ProfilePageGui, ResizingStretchesTheChartAndKeepsTheGridAndExceedancesBelow) {
+    wxWindow* page = window_->Window();
+    const wxRect grid = GridPlace()->GetRect();
+    const wxRect chart = chart_->GetRect();
+    const int lowerFromBottom =
+        page->GetClientSize().GetHeight() - page->FindWindow(CProfilePage::kLowerList)->GetRect().GetTop();
+    page->SetSize(1000, 760);
+    vt_test::PumpEvents(5);
+    const wxRect grid2 = GridPlace()->GetRect();
+    EXPECT_EQ(grid2.GetWidth(), grid.GetWidth());
+    EXPECT_EQ(grid2.GetHeight(), grid.GetHeight());
+    EXPECT_GT(chart_->GetRect().GetWidth(), chart.GetWidth());
+    EXPECT_GT(chart_->GetRect().GetHeight(), chart.GetHeight());
+    EXPECT_EQ(
+        page->GetClientSize().GetHeight() - page->FindWindow(CProfilePage::kLowerList)->GetRect().GetTop(),
+        lowerFromBottom);
+    // The bar is back on the chart's bottom edge.
+    EXPECT_EQ(chart_->GetRect().GetBottom() + 1,
+              bar_->GetRect().GetTop() + editor::CSplitterBar::kBorderThickness);
+    EXPECT_TRUE(vt_test::SaveScreenshot(page, "profile_page_resized"));
+}
+
+}  // namespace
