@@ -1,7 +1,5 @@
 #include "editor/profile_chart.h"
 
-#include <cstdio>
-
 #include "editor/editor_words.h"
 #include "editor/profile_families.h"
 #include "editor/profile_pages.h"
@@ -37,10 +35,10 @@ void CProfileChartWnd::OnCursorMoved(int32_t x) {
     page_.OnChartCursor(x);
 }
 
-int CProfileChartWnd::FormatCursorValue(int32_t x, char* xText, char* dateText) {
+int CProfileChartWnd::FormatCursorValue(int32_t x, std::string& xText, std::string& dateText) {
     CChartWnd::FormatCursorValue(x, xText, dateText);
     const int day = CursorDayIndex(x, dayStart_);
-    std::snprintf(dateText, kDayNameChars + 1, "%s", Word(CProfilePage::kFirstDayWord + day).c_str());
+    dateText = Word(CProfilePage::kFirstDayWord + day).substr(0, kDayNameChars);
     return (day + 1) % 7;
 }
 

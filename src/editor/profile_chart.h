@@ -17,7 +17,7 @@ public:
     CProfileChartWnd(CProfilePage& page, int dayStart);
 
     void OnCursorMoved(int32_t x) override;
-    int FormatCursorValue(int32_t x, char* xText, char* dateText) override;
+    int FormatCursorValue(int32_t x, std::string& xText, std::string& dateText) override;
 
     int DayStart() const { return dayStart_; }
 

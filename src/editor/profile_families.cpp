@@ -131,7 +131,7 @@ void CQuarterHourProfilePage::LoadSeriesFromModel() {
         SetSeriesStart(s, GetDayStart());
     }
     if (Series(0) == nullptr) return;
-    Series(0)->data->count = CProfilePage::kMaxPoints;
+    SetSeriesCount(0, CProfilePage::kMaxPoints);
     std::span<float> p = SeriesValues(0);
     const int count = CopyDays(
         kQuarterHourLayout, DayType(), [&](int d) { return m.GetQuarterHourProfile(Channel(), d); }, p);
@@ -233,7 +233,7 @@ void CBandProfilePage::LoadSeriesFromModel() {
     for (int s = 0; s < SeriesCount(); ++s) {
         SetSeriesLegend(s, label);
         if (Series(s) == nullptr) continue;
-        Series(s)->data->count = CProfilePage::kMaxPoints;
+        SetSeriesCount(s, CProfilePage::kMaxPoints);
         count = CopyDays(
             layout_, DayType(), [&](int d) { return ReadBand(s, d); }, SeriesValues(s));
         SetSeriesCount(s, count);

@@ -15,7 +15,6 @@
 #include "logger/alarm_config.h"
 #include "logger/alarm_profiles.h"
 #include "suite/logger_type_table.h"
-#include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 
 namespace editor {
@@ -73,19 +72,21 @@ ChartSeries* CProfilePage::Series(int index) const {
 
 std::span<float> CProfilePage::SeriesValues(int index) const {
     ChartSeries* s = Series(index);
-    if (s == nullptr || s->data->values == nullptr) return {};
-    return {s->data->values, static_cast<std::size_t>(std::clamp(s->data->count, 0, kMaxPoints))};
+    if (s == nullptr) return {};
+    std::vector<float>& v = s->data->values;
+    return {v.data(),
+            std::min(v.size(), static_cast<std::size_t>(std::clamp(s->data->count, 0, kMaxPoints)))};
 }
 
 void CProfilePage::SetSeriesCount(int index, int count) {
-    if (ChartSeries* s = Series(index)) s->data->count = std::clamp(count, 0, kMaxPoints);
+    if (ChartSeries* s = Series(index)) {
+        s->data->count = std::clamp(count, 0, kMaxPoints);
+        s->data->values.resize(static_cast<std::size_t>(s->data->count));
+    }
 }
 
 void CProfilePage::SetSeriesLegend(int index, const std::string& name) {
-    ChartSeries* s = Series(index);
-    if (s == nullptr) return;
-    delete[] s->data->legendName;
-    s->data->legendName = DuplicateString(name.c_str());
+    if (ChartSeries* s = Series(index)) s->data->legendName = name;
 }
 
 void CProfilePage::SetSeriesStart(int index, int xStart) {
@@ -156,9 +157,8 @@ void CProfilePage::CreateSeries() {
         auto* s = new ChartSeries(0, zone.c_str());
         s->data->xStart = GetDayStart();
         s->data->xStep = GetPointSpacing();
-        delete[] s->data->values;
-        s->data->values = new float[kMaxPoints]();
         series_[static_cast<std::size_t>(i)] = s;
+        SetSeriesCount(i, kMaxPoints);
         SetSeriesLegend(i, GetSeriesName(i));
     }
     LoadSeriesFromModel();

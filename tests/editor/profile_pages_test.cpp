@@ -144,7 +144,7 @@ protected:
     void Click(int control) { page_->OnCommand(view_, control, vt::ControlEvent::Clicked); }
     std::span<const float> Values(int series) const {
         const ChartSeriesData& d = *page_->Series(series)->data;
-        return {d.values, static_cast<std::size_t>(d.count)};
+        return {d.values.data(), static_cast<std::size_t>(d.count)};
     }
     std::string Cell(int row, int column) const { return parts_.grid.GetItemText(row, column); }
 
@@ -440,16 +440,16 @@ TEST_F(ProfilePageTest, BandFamiliesFocusTheColumnOfTheFrontSeries) {
 
 TEST_F(ProfilePageTest, TheCursorReadOutNamesTheDayType) {
     CProfilePage& page = Open(kQuarterHourType);
-    char time[64], date[64];
+    std::string time, date;
     const int dayStart = page.GetDayStart();
     EXPECT_EQ(page.Chart()->FormatCursorValue(dayStart, time, date), 1);
-    EXPECT_STREQ(date, "Monday");
+    EXPECT_EQ(date, "Monday");
     EXPECT_EQ(page.Chart()->FormatCursorValue(dayStart + 3 * 86400 + 900, time, date), 4);
-    EXPECT_STREQ(date, "Thursday");
+    EXPECT_EQ(date, "Thursday");
     EXPECT_EQ(page.Chart()->FormatCursorValue(dayStart + 2 * 86400, time, date), 3);
-    EXPECT_STREQ(date, "Wednesday");  // cut to nine characters
+    EXPECT_EQ(date, "Wednesday");  // cut to nine characters
     EXPECT_EQ(page.Chart()->FormatCursorValue(dayStart + 6 * 86400, time, date), 0);
-    EXPECT_STREQ(date, "Sunday");
+    EXPECT_EQ(date, "Sunday");
 }
 
 // --- the band families -----------------------------------------------------------------------
