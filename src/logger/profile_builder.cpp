@@ -139,39 +139,51 @@ ProfileSpacing ImportSpacingOfFamily(int family) {
                                                                          : SpacingOfFamily(kProfileHourly);
 }
 
-void ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* siteFolderName,
-                                const char* fileName, std::int64_t align, int days, int first,
-                                const char* dataFolder) {
-    if (fileName == nullptr || !IsPlainFileName(fileName)) return;
+int ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* siteFolderName,
+                               const char* fileName, std::int64_t align, int days, int first,
+                               const char* dataFolder) {
+    if (fileName == nullptr || !IsPlainFileName(fileName)) return 0;
     std::string folder;
     BuildSiteFolderPath(config.GetZoneId(), config.GetLocationId(), siteFolderName, folder, dataFolder);
     const std::string header = WithLastLetter(folder + "/" + fileName, 'H');
-    ImportFromSiteDataFiles(config, channel, header, align, first, days);
+    return ImportFromSiteDataFiles(config, channel, header, align, first, days);
 }
 
-void ImportFromSiteDataFiles(CAlarmConfig& config, int channel, const std::string& headerPath,
-                             std::int64_t align, int first, int days) {
+int ImportFromSiteDataFiles(CAlarmConfig& config, int channel, const std::string& headerPath,
+                            std::int64_t align, int first, int days) {
     std::optional<SiteDataHeader> header = ReadSiteDataHeader(headerPath);
-    if (!header) return;
-    ImportSeriesIntoProfiles(config, channel, header->storageCode, WithLastLetter(headerPath, 'D'),
-                             header->count, header->record, header->start, header->interval, align, first,
-                             days);
+    if (!header) return 0;
+    return ImportSeriesIntoProfiles(config, channel, header->storageCode, WithLastLetter(headerPath, 'D'),
+                                    header->count, header->record, header->start, header->interval, align,
+                                    first, days);
 }
 
-void ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t code,
-                              const std::string& dataPath, std::int32_t count, ChannelRecord& record,
-                              std::int64_t start, std::int64_t interval, std::int64_t align, int first,
-                              int days) {
+int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t code,
+                             const std::string& dataPath, std::int32_t count, ChannelRecord& record,
+                             std::int64_t start, std::int64_t interval, std::int64_t align, int first,
+                             int days) {
     std::optional<std::vector<float>> values =
         ReadSeriesValues(code, dataPath, count, record, config.GetUnitsSetting());
-    if (!values) return;
+    if (!values) return 0;
     const int family = config.GetProfileFamily();
     const ProfileSpacing spacing = ImportSpacingOfFamily(family);
     const ResampledSeries r = CSeriesResampler::ResampleFromDayStart(*values, start, interval, true,
                                                                      spacing.seconds, ResampleWindow{});
-    SpreadOverDayTypes(r, spacing, align, first, days, [&](int dayType, int point, float value) {
-        PutPoint(config, family, channel, dayType, point, value);
-    });
+    // The points are gathered first: days that miss the series altogether must not wipe the
+    // profiles with zeros.
+    struct Point {
+        int dayType;
+        int point;
+        float value;
+    };
+    std::vector<Point> points;
+    const int taken =
+        SpreadOverDayTypes(r, spacing, align, first, days, [&](int dayType, int point, float value) {
+            points.push_back({dayType, point, value});
+        });
+    if (taken == 0) return 0;
+    for (const Point& p : points) PutPoint(config, family, channel, p.dayType, p.point, p.value);
+    return taken;
 }
 
 int ImportProfilesFromList(CAlarmConfig& config, int channel,

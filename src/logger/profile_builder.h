@@ -71,22 +71,25 @@ ProfileSpacing ImportSpacingOfFamily(int family);
 
 // Writes a resampled series into consecutive day types: for day index i from `first` on,
 // `days` of them, day type i mod 7 takes the points that follow `align` day by day; points
-// outside the series take 0. `put` receives (day type, point, value).
+// outside the series take 0. `put` receives (day type, point, value). Answers how many of the
+// points came from the series.
 template <typename Put>
-void SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t align, int first, int days,
-                        Put&& put);
+int SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t align, int first, int days,
+                       Put&& put);
 
 // The operations on a configuration (its channel 0..15 and the profile family of its logger).
-// Each imports nothing when a file cannot be read.
-void ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* siteFolderName,
-                                const char* fileName, std::int64_t align, int days, int first,
-                                const char* dataFolder = nullptr);
-void ImportFromSiteDataFiles(CAlarmConfig& config, int channel, const std::string& headerPath,
-                             std::int64_t align, int first, int days);
-void ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t code,
-                              const std::string& dataPath, std::int32_t count, ChannelRecord& record,
-                              std::int64_t start, std::int64_t interval, std::int64_t align, int first,
-                              int days);
+// Each imports nothing when a file cannot be read, and nothing when no point of the days asked
+// for lies within the series; each answers how many profile points came from the series (0:
+// the profiles are untouched).
+int ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* siteFolderName,
+                               const char* fileName, std::int64_t align, int days, int first,
+                               const char* dataFolder = nullptr);
+int ImportFromSiteDataFiles(CAlarmConfig& config, int channel, const std::string& headerPath,
+                            std::int64_t align, int first, int days);
+int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t code,
+                             const std::string& dataPath, std::int32_t count, ChannelRecord& record,
+                             std::int64_t start, std::int64_t interval, std::int64_t align, int first,
+                             int days);
 // Rows of texts, the numbers in `column`, taken in order across the days; 1 for loggers of
 // profile families 1-3, else 0 (nothing imported).
 int ImportProfilesFromList(CAlarmConfig& config, int channel,
@@ -94,17 +97,21 @@ int ImportProfilesFromList(CAlarmConfig& config, int channel,
                            int band);
 
 template <typename Put>
-void SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t align, int first, int days,
-                        Put&& put) {
-    if (s.seconds <= 0 || s.points <= 0) return;
+int SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t align, int first, int days,
+                       Put&& put) {
+    if (s.seconds <= 0 || s.points <= 0) return 0;
+    int taken = 0;
     const auto n = static_cast<std::int64_t>(r.values.size());
     std::int64_t u = (s.seconds + align - r.start) / s.seconds;
     for (int i = first; days > 0 && i < first + days; ++i) {
         const int dayType = ((i % 7) + 7) % 7;
         for (int p = 0; p < s.points; ++p) {
             const std::int64_t j = u + p;
-            put(dayType, p, j >= 0 && j < n ? r.values[static_cast<std::size_t>(j)] : 0.0f);
+            const bool inSeries = j >= 0 && j < n;
+            taken += inSeries ? 1 : 0;
+            put(dayType, p, inSeries ? r.values[static_cast<std::size_t>(j)] : 0.0f);
         }
         u += s.points;
     }
+    return taken;
 }

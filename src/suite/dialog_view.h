@@ -97,6 +97,10 @@ public:
         return column == 0 ? GetItemText(control, index) : std::string();
     }
 
+    // Check boxes of a list's items (a list shows them once one is set); views without them
+    // ignore the calls.
+    virtual void SetItemChecked(int /*control*/, int /*index*/, bool /*checked*/) {}
+    virtual bool IsItemChecked(int /*control*/, int /*index*/) const { return false; }
     // Shows an item in bold (a tree's root); views without the means ignore it.
     virtual void SetItemBold(int /*control*/, int /*index*/, bool /*bold*/) {}
     // Opens a pop-up menu at the pointer over the control and answers the command chosen (0:

@@ -542,6 +542,19 @@ int CDialogViewWx::PopupMenu(int control, std::span<const MenuItem> items) {
     return chosen == wxID_NONE ? 0 : chosen;
 }
 
+void CDialogViewWx::SetItemChecked(int control, int index, bool checked) {
+    auto* list = dynamic_cast<wxListCtrl*>(Control(control));
+    if (list == nullptr || index < 0 || index >= list->GetItemCount()) return;
+    if (!list->HasCheckBoxes()) list->EnableCheckBoxes(true);
+    list->CheckItem(index, checked);
+}
+
+bool CDialogViewWx::IsItemChecked(int control, int index) const {
+    auto* list = dynamic_cast<wxListCtrl*>(Control(control));
+    if (list == nullptr || index < 0 || index >= list->GetItemCount() || !list->HasCheckBoxes()) return false;
+    return list->IsItemChecked(index);
+}
+
 void CDialogViewWx::SetFocus(int control) {
     if (wxWindow* w = Control(control)) w->SetFocus();
 }

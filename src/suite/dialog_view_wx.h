@@ -78,6 +78,8 @@ public:
     std::string GetItemColumnText(int control, int index, int column) const override;
     void SetItemBold(int control, int index, bool bold) override;
     int PopupMenu(int control, std::span<const MenuItem> items) override;
+    void SetItemChecked(int control, int index, bool checked) override;
+    bool IsItemChecked(int control, int index) const override;
     void SetFocus(int control) override;
     void SetDefaultButton(int control) override;
     void SetLinkTarget(int control, std::string_view url) override;

@@ -240,3 +240,28 @@ TEST_F(ProfileBuilderTest, ListRowsFillTheDaysInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileBuilderTest, ImportAnswersThePointsTakenAndTouchesNothingWhenNoneLieInTheSeries) {
+    Write(FloatSpec(kMidnight, 900, Ramp(96 * 2)));
+    auto c = Make(1);
+    // Three days asked for, two logged: the third day's points are not from the series.
+    EXPECT_EQ(ImportFromSiteDataFiles(*c, 0, Header(), kMidnight, 0, 3), 2 * 96);
+
+    auto d = Make(1);
+    d->GetProfileBand(0, 0, 0)[0] = 42.0f;
+    const struct {
+        const char* legend;
+        std::int64_t align;
+    } misses[] = {{"days after the series", kMidnight + 10 * 86400},
+                  {"days before it", kMidnight - 5 * 86400}};
+    for (const auto& m : misses) {
+        EXPECT_EQ(ImportFromSiteDataFiles(*d, 0, Header(), m.align, 0, 1), 0) << m.legend;
+        EXPECT_EQ(d->GetProfileBand(0, 0, 0)[0], 42.0f) << m.legend;
+        EXPECT_EQ(d->GetProfileBand(0, 0, 0)[1], 0.0f) << m.legend;
+    }
+    EXPECT_EQ(ImportFromSiteDataFiles(*d, 0, Header("none.01H"), kMidnight, 0, 1), 0);
+}
+
+}  // namespace

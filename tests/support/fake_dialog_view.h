@@ -30,6 +30,7 @@ public:
         std::intptr_t data = 0;
         vt::Rgb colour{};
         std::map<int, std::string> cells;  // columns 1 and on
+        bool checked = false;
         bool bold = false;
     };
     struct Control {
@@ -154,6 +155,13 @@ public:
         if (column == 0) return item->text;
         auto found = item->cells.find(column);
         return found == item->cells.end() ? std::string() : found->second;
+    }
+    void SetItemChecked(int control, int index, bool checked) override {
+        if (auto* item = const_cast<Item*>(ItemAt(control, index))) item->checked = checked;
+    }
+    bool IsItemChecked(int control, int index) const override {
+        const auto* item = ItemAt(control, index);
+        return item != nullptr && item->checked;
     }
     void SetItemBold(int control, int index, bool bold) override {
         if (auto* item = const_cast<Item*>(ItemAt(control, index))) item->bold = bold;

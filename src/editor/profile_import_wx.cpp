@@ -1,0 +1,33 @@
+#include "editor/profile_import_wx.h"
+
+#include <wx/filedlg.h>
+
+#include "editor/date_picker_wx.h"
+#include "suite/dialog_view_wx.h"
+
+namespace editor {
+
+CDataProfileImportDlg::PickerFactory WxPickerFactory() {
+    return [](vt::IDialogView& view, int control) -> std::unique_ptr<IDateTimePicker> {
+        auto* wxView = dynamic_cast<vt::CDialogViewWx*>(&view);
+        wxWindow* window = wxView != nullptr ? wxView->Control(control) : nullptr;
+        if (window == nullptr) return nullptr;
+        return std::make_unique<CDateTimePickerWx>(window);
+    };
+}
+
+ProfilePageActions MakeProfileImportActionsWx(CAlarmConfig& model, const CTypeImageList* images,
+                                              wxWindow* owner) {
+    ProfileImportSetup setup;
+    setup.owner = owner;
+    setup.pickerFactory = WxPickerFactory();
+    setup.chooseAsciiFile = [owner]() -> std::optional<std::string> {
+        wxFileDialog dialog(owner, wxString(), wxString(), wxString(), "*.*",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+        return std::string(dialog.GetPath().fn_str());
+    };
+    return MakeProfileImportActions(model, images, std::move(setup));
+}
+
+}  // namespace editor
