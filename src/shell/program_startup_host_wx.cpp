@@ -3,6 +3,9 @@
 #include <wx/app.h>
 
 #include "editor/alarm_editor_dlg.h"
+#include "editor/profile_import_wx.h"
+#include "editor/profile_page_wx.h"
+#include "editor/profile_pages.h"
 #include "shell/frame_commands.h"
 #include "shell/frame_flows_wx.h"
 #include "shell/main_frame_wnd.h"
@@ -37,6 +40,14 @@ bool CProgramStartupHost::CreateMainWindow() {
     editor::FlowRunners runners;
     runners.runEditor = editor::RunAlarmEditor;
     frame_->AdoptFlows(std::make_unique<CFrameFlows>(*frame_, std::move(runners)));
+    // The editor shows the profile page of the logger's family, its buttons running the import
+    // and copy dialogs over the editor's own model.
+    CMainFrame* frame = frame_;
+    editor::RegisterProfilePageWindows();
+    editor::RegisterProfilePages(frame->Images(), [frame](CAlarmConfig& model) {
+        return editor::MakeProfileImportActionsWx(model, frame->Images(),
+                                                  static_cast<wxWindow*>(frame->Owner()));
+    });
     wxTheApp->SetTopWindow(frame_);
     frame_->Show();
     frame_->Update();
