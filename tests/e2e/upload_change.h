@@ -16,17 +16,21 @@ inline bool IsMemoryLoggerType(std::uint8_t type) {
     return type == 14 || type == 15;
 }
 
+// A level of channel 1 a few raw steps away from `value` (down where up would overflow), so
+// that it fits whatever the channel's scaling.
+inline float RawStepsAway(CAlarmConfig& m, float value, int steps) {
+    std::int16_t raw = 0;
+    m.EncodeValue(0, value, &raw);
+    const int next = raw + steps < 32767 ? raw + steps : raw - steps;
+    return m.RawToValue(0, static_cast<std::int16_t>(next));
+}
+
 // The changes an upload carries: a level of channel 1 for every family; a telephone number and
 // the short comment for the loggers that keep them; an alarm entry's counts for memory loggers.
 inline void Change(CAlarmConfig& m) {
     // New levels a few raw steps from the old ones, so that they fit whatever the scaling.
     AlarmLevels* l = m.GetAlarmLevels(0);
-    const auto moved = [&m](float value, int steps) {
-        std::int16_t raw = 0;
-        m.EncodeValue(0, value, &raw);
-        const int next = raw + steps < 32767 ? raw + steps : raw - steps;
-        return m.RawToValue(0, static_cast<std::int16_t>(next));
-    };
+    const auto moved = [&m](float value, int steps) { return RawStepsAway(m, value, steps); };
     l->upper = moved(l->upper, 7);
     l->lower = moved(l->lower, 3);
     l->minimumNight = moved(l->minimumNight, 5);

@@ -20,6 +20,7 @@
 #include "comms/comms_steps.h"
 #include "e2e/loopback_server.h"
 #include "e2e/sim_process.h"
+#include "e2e/upload_change.h"
 #include "editor/stored_config_dialog.h"
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
@@ -82,14 +83,8 @@ struct Script {
 // slot 1, and alarm entry 1's persistence and out-of counts.
 void Change(CAlarmConfig& m) {
     AlarmLevels* l = m.GetAlarmLevels(0);
-    const auto moved = [&m](float value, int steps) {
-        std::int16_t raw = 0;
-        m.EncodeValue(0, value, &raw);
-        const int next = raw + steps < 32767 ? raw + steps : raw - steps;
-        return m.RawToValue(0, static_cast<std::int16_t>(next));
-    };
-    l->upper = moved(l->upper, 7);
-    l->lower = moved(l->lower, 3);
+    l->upper = e2e::RawStepsAway(m, l->upper, 7);
+    l->lower = e2e::RawStepsAway(m, l->lower, 3);
     m.SetAlarmPersistence(0, 3);
     m.SetAlarmOutOf(0, 5);
     ASSERT_TRUE(m.SetTelephoneNumber(0, "0123456789"));
