@@ -11,6 +11,7 @@
 #include "comms/comms_errors.h"
 #include "comms/download_dialog.h"
 #include "e2e/sim_process.h"
+#include "gui/exchange_gui_fixture.h"
 #include "link/segment_progress_bar_ctrl.h"
 #include "logger/alarm_config.h"
 #include "platform/services.h"
@@ -22,28 +23,13 @@
 
 namespace {
 
-class CommsGui : public ::testing::Test {
+class CommsGui : public vt_test::ExchangeGuiTest<DownloadOptions> {
 protected:
     void SetUp() override {
-        vt_test::NumberedWordTable(words, 1200);
-        g_wordTable = &words;
-        std::filesystem::create_directory(folder / "ports");
-        record.connectionType = 1;
+        ExchangeGuiTest::SetUp();
         record.loggerType = 1;
-        record.channelCount = 2;
-        record.baudRate = 115200;
-        record.crMode = 1;
         options.levels = options.comments = options.alarmEntries = 0;
     }
-    void TearDown() override { g_wordTable = nullptr; }
-
-    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
-    CWordTable words;
-    vt::FakeUiServices ui;
-    vt::ScopedServices services{nullptr, nullptr, &ui};
-    SessionRecord record;
-    DownloadOptions options;
-    CAlarmConfig model;
 };
 
 TEST_F(CommsGui, DownloadThroughTheDialogWithScreenshot) {

@@ -12,6 +12,7 @@
 #include "comms/upload_dialog.h"
 #include "comms/upload_messages.h"
 #include "e2e/sim_process.h"
+#include "gui/exchange_gui_fixture.h"
 #include "logger/alarm_config.h"
 #include "platform/services.h"
 #include "suite/dialog_view_wx.h"
@@ -22,27 +23,7 @@
 
 namespace {
 
-class UploadGui : public ::testing::Test {
-protected:
-    void SetUp() override {
-        vt_test::NumberedWordTable(words, 1200);
-        g_wordTable = &words;
-        std::filesystem::create_directory(folder / "ports");
-        record.connectionType = 1;
-        record.channelCount = 2;
-        record.baudRate = 115200;
-        record.crMode = 1;
-    }
-    void TearDown() override { g_wordTable = nullptr; }
-
-    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
-    CWordTable words;
-    vt::FakeUiServices ui;
-    vt::ScopedServices services{nullptr, nullptr, &ui};
-    SessionRecord record;
-    UploadOptions options;
-    CAlarmConfig model;
-};
+class UploadGui : public vt_test::ExchangeGuiTest<UploadOptions> {};
 
 TEST_F(UploadGui, UploadThroughTheDialogWithScreenshot) {
     e2e::SimProcess sim({"--type", "52", "--link", std::string(folder / "ports/com1"), "--baud", "115200"});
