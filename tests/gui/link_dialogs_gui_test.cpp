@@ -29,6 +29,7 @@
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
 #include "support/showing_ui.h"
+#include "support/small_suite.h"
 
 namespace {
 
@@ -100,23 +101,8 @@ protected:
         g_wordTable = &words_;
 
         data_ = folder_.Sub("data").string();
-        Bytes g0(150, 0);
-        g0[0] = 1;
-        std::memcpy(g0.data() + 1, data_.data(), data_.size());
-        vt_test::WriteFile(folder_ / "corvane.cfg", TaggedImage().Record(64, 0, g0).Finish());
-        Bytes sms(12476, 0);
-        sms[0] = 12;
-        std::memcpy(sms.data() + 5584, "Bridge street", 13);
-        Bytes dialled(12476, 0);
-        dialled[0] = 56;
-        std::memcpy(dialled.data() + 5584, "Mill lane", 9);
-        rectest::StoreWriter(3.10f, 4, 3).Record("AB12007", sms).Record("AB12001", dialled).Write(data_);
-        Bytes rows(CFtpSiteList::kRecordSize, 0);
-        std::memcpy(rows.data(), "ftp.north.example", 17);
-        vt_test::WriteFile(data_ + "/cvftplist.000", TaggedImage().Record(84, 2, rows).Finish());
-        std::filesystem::create_directories(folder_.Path() / "sys" / "class" / "tty");
-        config_ = std::make_unique<CSuiteConfig>(ComPortSources{folder_.Path().string(), folder_ / "sys"});
-        config_->Load();
+        config_ = vt_test::WriteSmallSuite(folder_,
+                                           {{"AB12007", 12, "Bridge street"}, {"AB12001", 56, "Mill lane"}});
         g_suiteConfig = config_.get();
         images_.LoadIcons();
 

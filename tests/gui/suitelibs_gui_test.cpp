@@ -23,6 +23,7 @@
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
 #include "support/showing_ui.h"
+#include "support/small_suite.h"
 
 namespace {
 
@@ -33,20 +34,8 @@ class SuiteLibsGui : public ::testing::Test {
 protected:
     void SetUp() override {
         data_ = folder_.Sub("data").string();
-        Bytes g0(150, 0);
-        g0[0] = 1;
-        std::memcpy(g0.data() + 1, data_.data(), data_.size());
-        vt_test::WriteFile(folder_ / "corvane.cfg", TaggedImage().Record(64, 0, g0).Finish());
-        Bytes record(12476, 0);
-        record[0] = 56;
-        std::memcpy(record.data() + 5584, "Bridge street", 13);
-        rectest::StoreWriter(3.10f, 4, 3).Record("AB12007", record).Record("AB12001", record).Write(data_);
-        Bytes rows(CFtpSiteList::kRecordSize, 0);
-        std::memcpy(rows.data(), "ftp.north.example", 17);
-        vt_test::WriteFile(data_ + "/cvftplist.000", TaggedImage().Record(84, 2, rows).Finish());
-        std::filesystem::create_directories(folder_.Path() / "sys" / "class" / "tty");
-        config_ = std::make_unique<CSuiteConfig>(ComPortSources{folder_.Path().string(), folder_ / "sys"});
-        config_->Load();
+        config_ = vt_test::WriteSmallSuite(
+            folder_, {{"AB12007", 56, "Bridge street"}, {"AB12001", 56, "Bridge street"}});
         g_suiteConfig = config_.get();
     }
     void TearDown() override { g_suiteConfig = nullptr; }
