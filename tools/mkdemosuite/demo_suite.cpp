@@ -258,10 +258,13 @@ bool WriteLists(const std::string& dataFolder, std::string* error) {
     if (file.WriteRecordList((dataFolder + "/" + COfficeNames::kFileName).c_str(), &officeNode, 0) != 1)
         return Fail(error, "cannot write the office names");
 
+    // The first field of an entry is the number that the telephone page takes from the book:
+    // dial characters only, at most the 12 a telephone slot holds; the text beside it says whose
+    // number it is.
     static const char* const kContacts[][3] = {
-        {"Control Room", "01632960001", "Night duty: 01632960002"},
-        {"Network Engineer", "07700900456", "Mobile"},
-        {"Pumping Station", "01632960077", "Ask for the shift lead"},
+        {"01632960001", "Control Room", "Night duty: 01632960002"},
+        {"07700900456", "Network Engineer (mobile)", "On call at weekends"},
+        {"01632960077", "Pumping Station", "Ask for the shift lead"},
     };
     std::vector<std::uint8_t> first(CPhoneBook::kEntrySize * CPhoneBook::kEntryCount, 0);
     std::vector<std::uint8_t> second(CPhoneBook::kSecondTextSize * CPhoneBook::kEntryCount, 0);
@@ -385,7 +388,7 @@ bool ParseUsers(const std::string& source, std::vector<DemoUser>& users, std::st
 const std::vector<DemoSite>& DemoSites() {
     static const std::vector<DemoSite> kSites = {
         {"0001", "001", "Northgate Reservoir", 56, 1, 0, "", 4},
-        {"0001", "002", "Hill Street PRV", 60, 0, 1, kModemSiteNumber, 4},
+        {"0001", "002", "Hill Street PRV", 56, 0, 1, kModemSiteNumber, 4},
         {"0002", "001", "River Crossing", 14, 3, 0, "07700900123", 4},
         {"0002", "002", "Industrial Estate", 12, 6, 0, "", 4},
         {"0003", "001", "Old Town Pumps", 3, 1, 0, "", 7},
