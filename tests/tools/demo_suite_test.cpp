@@ -155,6 +155,9 @@ TEST_F(DemoSuiteTest, ConfigurationNamesTheDataFolderShortSplashAndPorts) {
     EXPECT_EQ(record.Text(SuiteConfigRecord::logonPath), folder_);
     EXPECT_EQ(record.U8(SuiteConfigRecord::shortSplash), 1);
     EXPECT_EQ(record.U8(SuiteConfigRecord::helpPaneShown), 1);
+    EXPECT_EQ(record.I32(SuiteConfigRecord::waitStepSeconds), 5);  // after a wake-up call
+    EXPECT_EQ(record.I32(SuiteConfigRecord::carrierWaitSeconds), 45)
+        << "the rest of its group keeps the defaults";
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceA)[0], 0);  // cable: COM1
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceB)[0], 1);  // modem: COM2
 
@@ -249,6 +252,8 @@ TEST_F(DemoSuiteTest, LoggerDatabaseHoldsEverySiteWithItsFolderAndLoggedData) {
         EXPECT_EQ(record.bytes[LoggerSetupRecord::kDialMode], site.dialMode);
         EXPECT_STREQ(reinterpret_cast<const char*>(&record.bytes[LoggerSetupRecord::kTelephone]),
                      site.telephone);
+        EXPECT_STREQ(reinterpret_cast<const char*>(&record.bytes[LoggerSetupRecord::kPagerNumber]),
+                     site.pager);
         families.insert(FindLoggerTypeRow(site.loggerType).family);
 
         std::string folder;
@@ -432,14 +437,18 @@ TEST_F(DemoSuiteTest, TheRunScriptsSimulatedLoggersAnswerAsTheSitesOnTheirPortsN
         EXPECT_TRUE(answered) << "no site on COM" << sim.port << " has logger type " << sim.type
                               << (sim.modem ? " behind a modem answering " + sim.number : std::string());
     }
-    // Every dialled site has a logger that answers its number.
+    // Every number a dialled site calls (with a wake-up call first, that number too) is answered.
     for (const LoadedSite& site : sites) {
         const SessionRecord& s = site.session;
         if (s.connectionType != 0 || s.dialMode == 0) continue;
-        const bool reached = std::any_of(sims.begin(), sims.end(), [&](const Simulator& sim) {
-            return sim.modem && sim.port == PortOf(config, s) && sim.number == RecordText(s.telephone);
-        });
-        EXPECT_TRUE(reached) << site.key << " dials " << RecordText(s.telephone) << " and nothing answers";
+        std::vector<std::string_view> numbers{RecordText(s.telephone)};
+        if (s.dialMode == kDialModem) numbers.push_back(RecordText(s.pager));
+        for (std::string_view number : numbers) {
+            const bool reached = std::any_of(sims.begin(), sims.end(), [&](const Simulator& sim) {
+                return sim.modem && sim.port == PortOf(config, s) && sim.number == number;
+            });
+            EXPECT_TRUE(reached) << site.key << " dials \"" << number << "\" and nothing answers";
+        }
     }
 }
 

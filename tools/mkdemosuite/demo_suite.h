@@ -34,7 +34,8 @@ struct DemoSite {
     std::uint8_t connectionType;
     std::uint8_t dialMode;
     const char* telephone;
-    int channels;  // logged-data sets written for channels 1..channels
+    const char* pager;  // with dial mode 1 the number of the wake-up call made before the call
+    int channels;       // logged-data sets written for channels 1..channels
 };
 
 // The sites written, in key order.
