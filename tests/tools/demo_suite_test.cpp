@@ -160,6 +160,7 @@ TEST_F(DemoSuiteTest, ConfigurationNamesTheDataFolderShortSplashAndPorts) {
         << "the rest of its group keeps the defaults";
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceA)[0], 0);  // cable: COM1
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceB)[0], 1);  // modem: COM2
+    EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceG)[0], 2);  // radio: COM3
 
     // The whole configuration, as start-up loads it, passes the database check.
     InFolder enter(folder_);
@@ -346,7 +347,7 @@ TEST_F(DemoSuiteTest, EachSiteOffersItsStoredLink) {
         {"0001002", "Dial-up Modem", 2},  // Hill Street PRV
         {"0002001", "SMS", 0},            // River Crossing
         {"0002002", "Internet", 0},       // Industrial Estate
-        {"0003001", "Direct Cable", 1},   // Old Town Pumps
+        {"0003001", "Radio", 3},          // Old Town Pumps
     };
     InFolder enter(folder_);
     CWordTable words;
@@ -423,6 +424,10 @@ TEST_F(DemoSuiteTest, TheRunScriptsSimulatedLoggersAnswerAsTheSitesOnTheirPortsN
     const std::vector<LoadedSite> sites = LoadEverySite(Data());
     const std::vector<Simulator> sims = SimulatorsOfRunScript();
     ASSERT_FALSE(sims.empty()) << "no simulated logger found in scripts/run";
+    // A port is one terminal: a second simulator linked to it would take the first one's place.
+    std::set<int> ports;
+    for (const Simulator& sim : sims)
+        EXPECT_TRUE(ports.insert(sim.port).second) << "two simulated loggers on COM" << sim.port;
     for (const Simulator& sim : sims) {
         SCOPED_TRACE("the simulated logger on COM" + std::to_string(sim.port));
         // The sites this logger can stand for: those on its port (the one the script names).
@@ -436,6 +441,21 @@ TEST_F(DemoSuiteTest, TheRunScriptsSimulatedLoggersAnswerAsTheSitesOnTheirPortsN
         }
         EXPECT_TRUE(answered) << "no site on COM" << sim.port << " has logger type " << sim.type
                               << (sim.modem ? " behind a modem answering " + sim.number : std::string());
+    }
+    // Every site that the program reaches through a port finds there a simulated logger of its
+    // own type, behind a modem that answers its number when the site is dialled.
+    for (const LoadedSite& site : sites) {
+        const SessionRecord& s = site.session;
+        const int port = PortOf(config, s);
+        if (port == 0) continue;
+        const bool dialled = s.connectionType == 0 && s.dialMode != 0;
+        const bool served = std::any_of(sims.begin(), sims.end(), [&](const Simulator& sim) {
+            return sim.port == port && sim.type == s.loggerType && sim.modem == dialled &&
+                   (!dialled || sim.number == RecordText(s.telephone)) &&
+                   (sim.key.empty() || sim.key == site.key);
+        });
+        EXPECT_TRUE(served) << site.key << " (logger type " << int{s.loggerType} << ") on COM" << port
+                            << " finds no simulated logger of its type there";
     }
     // Every number a dialled site calls (with a wake-up call first, that number too) is answered.
     for (const LoadedSite& site : sites) {

@@ -102,8 +102,9 @@ SuiteConfigRecord ConfigDefaults(const DemoSuiteOptions& o) {
 }
 
 // The configuration file as the suite's settings leave it: the demo's data folder, logon path,
-// short splash and help pane, cable links on COM1 and dialled ones on COM2, a short wait after a
-// wake-up call; every other group stays out of the file, so the program takes its default.
+// short splash and help pane, cable links on COM1, dialled ones on COM2 and radio links on COM3, a
+// short wait after a wake-up call; every other group stays out of the file, so the program takes
+// its default.
 bool WriteConfig(const DemoSuiteOptions& o, const SuiteConfigRecord& defaults, const std::string& dataFolder,
                  std::string* error) {
     CConfigRewrite config(defaults, o.folder + "/" + kConfigFileName);
@@ -121,6 +122,7 @@ bool WriteConfig(const DemoSuiteOptions& o, const SuiteConfigRecord& defaults, c
     port(SuiteConfigRecord::portChoiceA, 0);
     port(SuiteConfigRecord::portChoiceLegacyB, 1);
     port(SuiteConfigRecord::portChoiceB, 1);
+    port(SuiteConfigRecord::portChoiceG, 2);
     if (!config.Write()) return Fail(error, "cannot write the configuration");
     return true;
 }
@@ -397,7 +399,8 @@ const std::vector<DemoSite>& DemoSites() {
         {"0001", "002", "Hill Street PRV", 56, 0, 1, kModemSiteNumber, kModemSiteNumber, 4},
         {"0002", "001", "River Crossing", 14, 3, 0, "07700900123", "", 4},
         {"0002", "002", "Industrial Estate", 12, 6, 0, "", "", 4},
-        {"0003", "001", "Old Town Pumps", 3, 1, 0, "", "", 7},
+        // Radio, so that its logger has a port of its own beside the cable site's.
+        {"0003", "001", "Old Town Pumps", 3, 4, 0, "", "", 7},
     };
     return kSites;
 }

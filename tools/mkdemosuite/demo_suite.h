@@ -29,8 +29,8 @@ struct DemoSite {
     const char* location;
     const char* name;
     std::uint8_t loggerType;
-    // The link: 1 cable, 0 with dial mode 1 modem, 3 SMS, 6 internet. The logger type must
-    // offer it, or the connection list would put another in its place.
+    // The link: 1 cable, 0 with dial mode 1 modem, 3 SMS, 4 radio, 6 internet. The logger type
+    // must offer it, or the connection list would put another in its place.
     std::uint8_t connectionType;
     std::uint8_t dialMode;
     const char* telephone;
