@@ -328,6 +328,9 @@ void CDownloadDlg::ReadIdentification() {
     CLoggerConnection& c = *Connection();
     CAlarmConfig& m = *model_;
     if (Type() == kUnknownLoggerType) {
+        // The probes waited the identification's short time-outs; every request from here on
+        // waits those of the link.
+        c.UpdateTimeouts();
         const std::uint8_t found = c.GetIdentifiedType();
         m.ApplyLoggerType(found, 0);
         session_.loggerType = found;
