@@ -216,7 +216,10 @@ void FillFromImage(CAlarmConfig& want, const CAlarmConfig& got, sim::LoggerImage
                                   img.Block("M" + n).data(), CAlarmConfig::kMinMaxTableSize));
         want.SetOccurrencesRaw(ch, std::span<const std::uint8_t, CAlarmConfig::kOccurrenceBlockSize>(
                                        img.Block("P" + n).data(), CAlarmConfig::kOccurrenceBlockSize));
-        if (!binary)
+        if (binary)
+            want.SetHourlyProfilesRaw(ch, std::span<const std::uint8_t, CAlarmConfig::kHourlyBlockSize>(
+                                              img.Block("Q" + n).data(), CAlarmConfig::kHourlyBlockSize));
+        else
             want.SetQuarterHourProfilesRaw(
                 ch, std::span<const std::uint8_t, CAlarmConfig::kQuarterHourBlockSize>(
                         img.Block("p" + n).data(), CAlarmConfig::kQuarterHourBlockSize));
@@ -272,6 +275,8 @@ void ExpectSameConfiguration(CAlarmConfig& got, CAlarmConfig& want, int channels
             EXPECT_EQ(0, std::memcmp(got.GetQuarterHourProfilesRaw(ch), want.GetQuarterHourProfilesRaw(ch),
                                      sizeof(QuarterHourProfiles)))
                 << "profiles of channel " << ch;
+            EXPECT_EQ(got.GetHourlyProfilesRaw(ch)->values, want.GetHourlyProfilesRaw(ch)->values)
+                << "hourly profiles of channel " << ch;
         }
     }
     EXPECT_GT(enabled, 0) << "no channel was compared";
@@ -306,9 +311,9 @@ TEST_P(DownloadExchange, ConfigurationAndReportAsTheLoggerHoldsThem) {
     CAlarmConfig want;
     FillFromImage(want, got, img, family.channels, binary);
     // The binary family's command set has no read for the minimum and maximum or occurrence
-    // tables (nothing is sent for them), and its profiles are hourly: compared for the ASCII
-    // family only.
-    ExpectSameConfiguration(got, want, family.channels, family.type == 1, !binary, !binary);
+    // tables (nothing is sent for them): compared for the ASCII family only. The profiles are
+    // quarter-hourly in the one family and hourly in the other, each channel's read on its own.
+    ExpectSameConfiguration(got, want, family.channels, family.type == 1, true, !binary);
 }
 
 std::string FamilyName(const testing::TestParamInfo<std::tuple<Family, bool>>& i) {
