@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -325,6 +326,24 @@ INSTANTIATE_TEST_SUITE_P(Families, DownloadExchange,
                                                           Family{"Memory", 14, 4}),
                                           testing::Bool()),
                          FamilyName);
+
+// A memory logger whose identity names a firmware variant that the program does not support:
+// the download ends with the firmware's own message, its caption the firmware id, and reads
+// none of the logger's areas.
+TEST(DownloadFirmware, UnsupportedVariantEndsWithTheFirmwareMessage) {
+    DownloadRun run(14, 4, false, {"--firmware-variant", "7"});
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Run(60000)) << "the download did not end";
+    EXPECT_EQ(run.Ended(), CCommsDlg::kIdCancel);
+    ASSERT_EQ(run.Boxes().size(), 1u);
+    EXPECT_EQ(run.Boxes()[0].text, "word 1051");
+    // Product 138, variant 7, and the two version bytes that follow in the simulated identity.
+    EXPECT_EQ(run.Boxes()[0].caption, "FW-138-007 V0.02");
+    const auto status = run.Model().Image().StatusArea();
+    EXPECT_TRUE(std::all_of(status.begin(), status.end(), [](std::uint8_t b) { return b == 0; }))
+        << "an area was read";
+    EXPECT_FALSE(run.Host().Port().IsOpen());
+}
 
 // ---- Faults and cancel ----
 
