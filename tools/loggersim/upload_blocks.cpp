@@ -46,8 +46,10 @@ constexpr std::uint8_t kWideChannelBits = 0x7F;
 constexpr std::uint8_t kNarrowBits = 0x07;
 constexpr int kSecondChannelShift = 3;
 
+// A logger keeps values only for the channels, slots and entries it has: what falls outside
+// its table is dropped, and every read keeps its size.
 void Put(Bytes& table, std::size_t offset, std::span<const std::uint8_t> bytes) {
-    if (table.size() < offset + bytes.size()) table.resize(offset + bytes.size());
+    if (offset + bytes.size() > table.size()) return;
     std::copy(bytes.begin(), bytes.end(), table.begin() + static_cast<long>(offset));
 }
 
