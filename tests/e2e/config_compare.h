@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,8 +49,8 @@ private:
     void SameText(const std::string& field, const std::string& got, const std::string& want) {
         if (got != want) out_.push_back({field, "\"" + got + "\"", "\"" + want + "\""});
     }
-    // Engineering values go to the logger as 16-bit raw values, and each way through the
-    // scaling truncates: a value may come back one raw step lower than it went.
+    // Engineering values as the logger holds them: 16-bit raw values through the channel's
+    // scaling; null where a value does not fit.
     void SameRaw(const std::string& field, const std::int16_t* got, const std::int16_t* want, int n) {
         if (!got || !want) {
             if (got != want)
@@ -59,7 +58,7 @@ private:
             return;
         }
         for (int i = 0; i < n; ++i)
-            if (std::abs(got[i] - want[i]) > 1) {
+            if (got[i] != want[i]) {
                 const std::string at = n > 1 ? " value " + std::to_string(i) : "";
                 out_.push_back({field + at, std::to_string(got[i]), std::to_string(want[i])});
                 return;
