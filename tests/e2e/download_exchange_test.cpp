@@ -198,32 +198,39 @@ Raw RawOf(std::span<const std::uint8_t> area) {
 
 // The configuration the simulated logger holds, put into a configuration of the same type and
 // information block through the setters that take whole reply blocks.
-void FillFromImage(CAlarmConfig& want, const CAlarmConfig& got, sim::LoggerImage& img, int channels,
+void FillFromImage(CAlarmConfig& want, const CAlarmConfig& got, const sim::LoggerImage& img, int channels,
                    bool binary) {
     want.CLoggerInfo::CopyFrom(got);
     want.ApplyLoggerType(got.GetLoggerType(), 1);
-    want.SetTelephoneBlockRaw(img.Block("T"));
-    want.SetLevelBlockRaw(img.Block("R"), channels, binary ? 1 : 0);
-    want.SetCommentBlockRaw(img.Block("C"));
+    const auto read = [&img](char letter, int channel = 0) { return img.AsciiRead(letter, channel); };
+    want.SetTelephoneBlockRaw(read('T'));
+    want.SetLevelBlockRaw(read('R'), channels, binary ? 1 : 0);
+    want.SetCommentBlockRaw(read('C'));
+    const sim::Bytes table = read('O');
     want.SetAlarmTableRaw(std::span<const std::uint8_t, CAlarmConfig::kAlarmTableSize>(
-        img.Block("O").data(), CAlarmConfig::kAlarmTableSize));
+        table.data(), CAlarmConfig::kAlarmTableSize));
     // Only loggers with differential levels are asked for them.
     if (LoggerSupportsDifferentialBlock(got.GetLoggerType(), got.Image().Block()))
-        want.SetDifferentialBlockRaw(img.Block("d"));
-    want.SetExceedancesRaw(std::span<const std::uint8_t, 128>(img.Block("A").data(), 128));
+        want.SetDifferentialBlockRaw(read('d'));
+    const sim::Bytes exceedances = read('A');
+    want.SetExceedancesRaw(std::span<const std::uint8_t, 128>(exceedances.data(), 128));
     for (int ch = 0; ch < channels; ++ch) {
-        const std::string n = std::to_string(ch + 1);
+        const sim::Bytes minMax = read('M', ch + 1), occurrences = read('P', ch + 1),
+                         profile = read('p', ch + 1);
         want.SetMinMaxRaw(ch, std::span<const std::uint8_t, CAlarmConfig::kMinMaxTableSize>(
-                                  img.Block("M" + n).data(), CAlarmConfig::kMinMaxTableSize));
+                                  minMax.data(), CAlarmConfig::kMinMaxTableSize));
         want.SetOccurrencesRaw(ch, std::span<const std::uint8_t, CAlarmConfig::kOccurrenceBlockSize>(
-                                       img.Block("P" + n).data(), CAlarmConfig::kOccurrenceBlockSize));
-        if (binary)
+                                       occurrences.data(), CAlarmConfig::kOccurrenceBlockSize));
+        if (binary) {
+            const sim::Bytes hourly =
+                img.BinaryRead('P', std::array<std::uint8_t, 1>{static_cast<std::uint8_t>(1u << ch)});
             want.SetHourlyProfilesRaw(ch, std::span<const std::uint8_t, CAlarmConfig::kHourlyBlockSize>(
-                                              img.Block("Q" + n).data(), CAlarmConfig::kHourlyBlockSize));
-        else
-            want.SetQuarterHourProfilesRaw(
-                ch, std::span<const std::uint8_t, CAlarmConfig::kQuarterHourBlockSize>(
-                        img.Block("p" + n).data(), CAlarmConfig::kQuarterHourBlockSize));
+                                              hourly.data(), CAlarmConfig::kHourlyBlockSize));
+        } else {
+            want.SetQuarterHourProfilesRaw(ch,
+                                           std::span<const std::uint8_t, CAlarmConfig::kQuarterHourBlockSize>(
+                                               profile.data(), CAlarmConfig::kQuarterHourBlockSize));
+        }
     }
 }
 
@@ -275,8 +282,9 @@ void ExpectSameConfiguration(CAlarmConfig& got, CAlarmConfig& want, int channels
         if (profiles) {
             EXPECT_EQ(0, std::memcmp(got.GetQuarterHourProfilesRaw(ch), want.GetQuarterHourProfilesRaw(ch),
                                      sizeof(QuarterHourProfiles)))
-                << "profiles of channel " << ch;
-            EXPECT_EQ(got.GetHourlyProfilesRaw(ch)->values, want.GetHourlyProfilesRaw(ch)->values)
+                << "quarter-hour profiles of channel " << ch;
+            EXPECT_EQ(0, std::memcmp(got.GetHourlyProfilesRaw(ch), want.GetHourlyProfilesRaw(ch),
+                                     sizeof(HourlyProfiles)))
                 << "hourly profiles of channel " << ch;
         }
     }
@@ -312,9 +320,10 @@ TEST_P(DownloadExchange, ConfigurationAndReportAsTheLoggerHoldsThem) {
     CAlarmConfig want;
     FillFromImage(want, got, img, family.channels, binary);
     // The binary family's command set has no read for the minimum and maximum or occurrence
-    // tables (nothing is sent for them): compared for the ASCII family only. The profiles are
-    // quarter-hourly in the one family and hourly in the other, each channel's read on its own.
-    ExpectSameConfiguration(got, want, family.channels, family.type == 1, true, !binary);
+    // tables (nothing is sent for them): the report is compared for the ASCII family only. The
+    // profiles are quarter-hourly in the one family and hourly in the other, each channel's read
+    // on its own.
+    ExpectSameConfiguration(got, want, family.channels, true, true, !binary);
 }
 
 std::string FamilyName(const testing::TestParamInfo<std::tuple<Family, bool>>& i) {

@@ -71,7 +71,7 @@ sim::LoggerImage Loaded(const std::string& path) {
 
 TEST(InfoBlockExchange, AsciiLogger) {
     ImageFile image(1);
-    image.Info(1, {0x05}).Info(9, {124}).Info(43, {99});  // serial 0x0501, two years
+    image.Info(0, {0x01, 0x05}).Info(9, {124}).Info(43, {99});  // serial 0x0501, two years
     Exchange ex(image.Args(), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     Request r = AsciiRead('H', kTimeout, 100, 20);
@@ -191,6 +191,45 @@ TEST(InfoBlockExchange, MemoryLoggers) {
         LoggerTime clock;
         CSiteIdCodec::SecondsToLoggerTime(1'700'000'000, &clock);
         EXPECT_EQ(LoggerTime::FromBytes(block, 46), clock);
+    }
+}
+
+// The site a simulated logger is started for, as the program takes it from the block each
+// family keeps it in: the 8-character site id, the serial number of the loggers that hold one
+// (the last two digits of each id), the setup area of types 14 and 15.
+TEST(InfoBlockExchange, SiteTheLoggerStandsFor) {
+    struct Case {
+        int type;
+        const char* zone;
+        const char* location;
+        const char* wantZone;
+        const char* wantLocation;
+    };
+    const Case cases[] = {
+        {56, "0001", "001", "0001", "001"}, {60, "0001", "002", "0001", "002"},
+        {3, "0001", "001", "0001", "001"},  {52, "0001", "002", "__01", "_02"},
+        {14, "AB12", "007", "AB12", "007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Exchange ex({"--type", std::to_string(c.type), "--zone", c.zone, "--location", c.location}, 1,
+                    kTimeout);
+        ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+        LinkHost& link = ex.Link();
+        CLoggerInfo info;
+        info.SetLoggerType(c.type, 0);
+        link.Arm();
+        if (c.type == 14) {
+            ASSERT_EQ(ex.Finish(link.RequestSetupArea(14), 10000), LINK_OK);
+            ASSERT_EQ(info.ReadSetupArea(link, 14), 1);
+        } else {
+            const auto type = static_cast<std::uint8_t>(c.type);
+            ASSERT_EQ(ex.Finish(link.RequestInfoBlock(type, info.Image().Block(), true, 100, true), 10000),
+                      LINK_OK);
+            ASSERT_EQ(info.ReadInfoBlock(link, c.type, 1), 1);
+        }
+        EXPECT_STREQ(info.GetZoneId(), c.wantZone);
+        EXPECT_STREQ(info.GetLocationId(), c.wantLocation);
     }
 }
 

@@ -27,6 +27,12 @@ inline std::string& SimExecutable() {
     return path;
 }
 
+// The options that make the simulated logger stand for a site: its information block holds
+// the site id of the zone and the location.
+inline std::vector<std::string> SiteArgs(const std::string& zone, const std::string& location) {
+    return {"--zone", zone, "--location", location};
+}
+
 class SimProcess {
 public:
     // Starts loggersim with the arguments; Path() is empty when it did not start.

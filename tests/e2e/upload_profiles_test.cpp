@@ -130,7 +130,7 @@ TEST_F(UploadParts, QuarterHourProfilesOfEachEnabledChannelAndDayType) {
     const std::optional<std::vector<std::uint8_t>> second =
         CLoggerInfo::ReadQuarterHourBlock(ex.Connection());
     ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(*second, sim::LoggerImage::Defaults(52).Block("p2"));
+    EXPECT_EQ(*second, sim::LoggerImage::Defaults(52).AsciiRead('p', 2));
 }
 
 // A binary logger's hourly profiles go as packets, one for each run of day types with the same

@@ -3,6 +3,7 @@
 // binary protocol, the memory-protocol types 14 and 15), over the cable and through the
 // simulated modem; scripted faults end the upload with the link's translated message and the
 // line hung up.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "comms/memory_upload_dialog.h"
 #include "comms/upload_dialog.h"
 #include "comms/upload_messages.h"
+#include "e2e/config_compare.h"
 #include "e2e/fault_case.h"
 #include "e2e/session_exchange.h"
 #include "e2e/upload_change.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kReplyTimeout = 2;
 constexpr int kSessionMs = 90000;
+constexpr int kRoundTripSessionMs = 240000;  // a whole configuration and report over paced ASCII commands
 constexpr const char* kLoggerNumber = "5551234";
 
 struct Line {
@@ -43,6 +46,13 @@ struct Family {
     const char* name;
     std::uint8_t type;
 };
+
+void PrintTo(const Line& l, std::ostream* os) {
+    *os << l.name;
+}
+void PrintTo(const Family& f, std::ostream* os) {
+    *os << f.name;
+}
 
 SessionRecord Session(std::uint8_t type, bool modem) {
     SessionRecord s;
@@ -60,7 +70,7 @@ SessionRecord Session(std::uint8_t type, bool modem) {
 }
 
 std::vector<std::string> SimArgs(std::uint8_t type, bool modem) {
-    std::vector<std::string> args{"--type", std::to_string(type)};
+    std::vector<std::string> args = Joined({"--type", std::to_string(type)}, SiteArgs("0001", "001"));
     if (modem) args.insert(args.end(), {"--modem", "--number", kLoggerNumber, "--dial-ms", "100"});
     return args;
 }
@@ -79,20 +89,20 @@ protected:
     void TearDown() override { g_wordTable = nullptr; }
 
     // Runs a download into `model`; the result the dialog ended with.
-    std::optional<int> Download(SessionExchange& ex, SessionRecord& session, CAlarmConfig& model) {
-        DownloadOptions options;
+    std::optional<int> Download(SessionExchange& ex, SessionRecord& session, CAlarmConfig& model,
+                                DownloadOptions options = {}, int maxMs = kSessionMs) {
         CDownloadDlg dlg(&options, &session, &model);
-        return ex.Run(dlg, kSessionMs);
+        return ex.Run(dlg, maxMs);
     }
     // Runs the upload session of the logger's type.
     std::optional<int> Upload(SessionExchange& ex, SessionRecord& session, CAlarmConfig& model,
-                              UploadOptions options = {}) {
+                              UploadOptions options = {}, int maxMs = kSessionMs) {
         if (IsMemoryLoggerType(session.loggerType)) {
             CMemoryUploadDlg dlg(&options, &session, &model);
-            return ex.Run(dlg, kSessionMs);
+            return ex.Run(dlg, maxMs);
         }
         CUploadDlg dlg(&options, &session, &model);
-        return ex.Run(dlg, kSessionMs);
+        return ex.Run(dlg, maxMs);
     }
     std::vector<std::string> Boxes() const {
         std::vector<std::string> texts;
@@ -105,55 +115,80 @@ protected:
     vt::ScopedServices services{nullptr, nullptr, &ui};
 };
 
-// Whether the download reads back the comment block that the upload writes (the "20" command set
-// has no comment read; the binary loggers' download takes the comment from elsewhere).
-bool CommentComesBack(std::uint8_t type) {
-    return type != 3 && type != 50 && type != 56;
-}
-
-void ExpectChanged(CAlarmConfig& back, CAlarmConfig& sent) {
-    // Each way through the scaling truncates, so a value may come back one raw step lower; the
-    // changes are several steps wide.
-    const std::vector<std::int16_t> want = RawLevels(sent);
-    const std::vector<std::int16_t> got = RawLevels(back);
-    ASSERT_EQ(want.size(), 3u);
-    ASSERT_EQ(got.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1) << i;
-    if (IsMemoryLoggerType(sent.GetLoggerType())) {
-        EXPECT_EQ(back.IsAlarmEnabled(0), 1);
-        EXPECT_EQ(back.GetAlarmType(0), 4);
-        EXPECT_EQ(back.GetAlarmPersistence(0), 3);
-        EXPECT_EQ(back.GetAlarmOutOf(0), 5);
-        return;
-    }
-    EXPECT_STREQ(back.GetTelephoneNumber(0), "0123456789");
-    if (CommentComesBack(sent.GetLoggerType())) {
-        EXPECT_EQ(std::string(back.GetShortComment(), 15), std::string(sent.GetShortComment(), 15));
-    }
-}
-
 class RoundTrip : public UploadSessions, public ::testing::WithParamInterface<std::tuple<Family, Line>> {};
 
-TEST_P(RoundTrip, ChangedConfigurationComesBack) {
+// The fields Change() touches, as the comparison names them: what the first download and the
+// configuration sent must differ in.
+std::vector<std::string> ChangedFields(CAlarmConfig& sent) {
+    std::vector<std::string> fields = {"entry 2 channel",
+                                       "telephone slot 1",
+                                       "channel 1 upper level",
+                                       "channel 1 lower level",
+                                       "channel 1 minimum night level",
+                                       "short comment"};
+    constexpr int kDayType = 1, kPoint = 5;
+    if (sent.GetProfileFamily() == kProfileQuarterHour)
+        fields.push_back("channel 2 quarter-hour profile value " +
+                         std::to_string(kDayType * QuarterHourProfiles::kPoints + kPoint));
+    if (sent.GetProfileFamily() == kProfileHourly)
+        fields.push_back(
+            "channel 2 hourly profile value " +
+            std::to_string(kDayType * HourlyProfiles::kPerDayType + HourlyProfiles::kHours + kPoint));
+    return fields;
+}
+
+// Download, change, upload, download again: the second download holds the whole configuration
+// that was sent, every field of it, the changed ones and all the others.
+TEST_P(RoundTrip, WholeConfigurationComesBack) {
     const auto [family, line] = GetParam();
     SessionExchange ex(SimArgs(family.type, line.modem), 1, kReplyTimeout);
     ASSERT_TRUE(ex.Ready());
     SessionRecord session = Session(family.type, line.modem);
+    const int channels = session.channelCount;
 
-    CAlarmConfig model;
-    model.ApplyLoggerType(family.type, 0);
-    ASSERT_EQ(Download(ex, session, model), CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
-    const std::vector<std::int16_t> before = RawLevels(model);
-    Change(model);
-    ASSERT_NE(before, RawLevels(model)) << "the change must differ from what the logger holds";
+    // The settings and the exceedances (the per-channel report reads are the download tests').
+    DownloadOptions everything;
+    everything.profiles = everything.exceedances = 1;
+    UploadOptions withProfiles;
+    withProfiles.profiles = 1;
+    // The ASCII command sets send a quarter-hour profile as seven paced writes a channel: only
+    // the changed channel's go both ways (choice 3: channel 2).
+    if (GetProfileFamily(family.type, nullptr, 1) == kProfileQuarterHour)
+        everything.profileChoice = withProfiles.profileChoice = 3;
 
-    ASSERT_EQ(Upload(ex, session, model), CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
+    CAlarmConfig first;
+    first.ApplyLoggerType(family.type, 0);
+    ASSERT_EQ(Download(ex, session, first, everything, kRoundTripSessionMs), CCommsDlg::kIdOk)
+        << testing::PrintToString(Boxes());
+    CAlarmConfig sent;
+    sent.CopyFrom(first);
+    Change(sent);
+    const std::vector<std::string> changed = DifferingFields(sent, first, channels);
+    if (IsMemoryLoggerType(family.type)) {
+        const MemoryEntries e = PickMemoryEntries(first, channels);
+        const std::vector<std::string> fields = {"channel 1 upper level", "channel 1 lower level",
+                                                 "channel 1 minimum night level",
+                                                 "entry " + std::to_string(e.moved + 1) + " channel"};
+        EXPECT_THAT(changed, testing::IsSupersetOf(fields));
+        EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [](const std::string& f) {
+            return f.find("eight-point profile") != f.npos;
+        })) << testing::PrintToString(changed);
+    } else {
+        EXPECT_EQ(changed, ChangedFields(sent));
+    }
+    CAlarmConfig want;
+    want.CopyFrom(sent);
+
+    ASSERT_EQ(Upload(ex, session, sent, withProfiles, kRoundTripSessionMs), CCommsDlg::kIdOk)
+        << testing::PrintToString(Boxes());
     EXPECT_TRUE(ui.Boxes().empty());
 
     CAlarmConfig back;
     back.ApplyLoggerType(family.type, 0);
-    ASSERT_EQ(Download(ex, session, back), CCommsDlg::kIdOk) << testing::PrintToString(Boxes());
-    ExpectChanged(back, model);
+    ASSERT_EQ(Download(ex, session, back, everything, kRoundTripSessionMs), CCommsDlg::kIdOk)
+        << testing::PrintToString(Boxes());
+    EXPECT_EQ(FirstDifference(back, want, channels), "")
+        << testing::PrintToString(AllDifferences(back, want, channels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RoundTrip,

@@ -181,6 +181,8 @@ TEST_F(FlowsGui, DownloadEditUploadAndDownloadAgainFromTheMainWindow) {
         std::vector<std::string> args{"--type", "56",    "--link", std::string(folder / line.port),
                                       "--baud", "115200"};
         args.insert(args.end(), line.simArgs.begin(), line.simArgs.end());
+        const std::vector<std::string> site = e2e::SiteArgs("AB12", "007");  // the frame's site
+        args.insert(args.end(), site.begin(), site.end());
         e2e::SimProcess sim(args);
         ASSERT_FALSE(sim.Path().empty());
 

@@ -1,7 +1,7 @@
 #include "logger_image.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,122 +11,10 @@
 namespace sim {
 namespace {
 
-// Channel count of each logger type (2 for a type not listed).
-struct TypeChannels {
-    std::uint8_t type;
-    std::uint8_t channels;
-};
-constexpr std::array<TypeChannels, 54> kTypeChannels = {{
-    {49, 2},  {53, 1}, {66, 2}, {11, 1},  {73, 2},  {8, 1},   {7, 1},   {9, 1},   {4, 1},   {5, 1},   {6, 1},
-    {1, 2},   {2, 2},  {48, 1}, {57, 2},  {51, 2},  {52, 2},  {56, 4},  {60, 4},  {63, 2},  {65, 4},  {12, 4},
-    {15, 4},  {67, 2}, {68, 4}, {13, 4},  {14, 4},  {72, 2},  {69, 2},  {61, 16}, {62, 16}, {3, 7},   {50, 7},
-    {10, 16}, {59, 8}, {71, 1}, {70, 8},  {58, 8},  {77, 2},  {75, 2},  {79, 2},  {83, 2},  {81, 4},  {82, 4},
-    {84, 4},  {55, 2}, {64, 2}, {146, 2}, {144, 2}, {145, 2}, {147, 2}, {96, 10}, {97, 10}, {98, 10},
-}};
-// Types whose level block always holds four channels.
-constexpr std::array<int, 5> kFourLevelTypes = {13, 67, 68, 69, 72};
-
-// The part of the information block a type returns (ASCII records, or binary after the 12-byte
-// head): 426 bytes from 0 for a binary type not listed, 74 for an ASCII one.
-struct InfoPart {
-    std::uint8_t type;
-    std::uint16_t offset;
-    std::uint16_t size;
-};
-constexpr std::array<InfoPart, 11> kInfoParts = {{
-    {3, 0, 184},
-    {50, 0, 184},
-    {49, 0, 224},
-    {53, 0, 224},
-    {10, 0, 384},
-    {61, 0, 384},
-    {62, 0, 384},
-    {58, 0, 400},
-    {71, 0, 224},
-    {75, 512, 252},
-    {77, 512, 252},
-}};
-
-// Default size of each reply block by its key's letter (the level block: 12 bytes a channel).
-struct BlockSize {
-    char letter;
-    std::size_t size;
-};
-constexpr std::array<BlockSize, 9> kBlockSizes = {{
-    {'T', 256},   // 16 telephone slots of 16 bytes
-    {'C', 144},   // short and long comment
-    {'O', 64},    // 16 alarm entries
-    {'A', 128},   // 32 exceedance records
-    {'d', 32},    // 16 differential levels
-    {'M', 256},   // min/max of a channel
-    {'P', 80},    // occurrences of a channel
-    {'p', 1344},  // quarter-hour profile of a channel
-    {'Q', 672},   // hourly profile of a channel (binary "P")
-}};
-
-// Memory regions of types 14 and 15: status, setup, alarm records, run state, alarm areas.
-struct Region {
-    std::uint32_t address;
-    std::size_t size;
-};
-constexpr std::array<Region, 4> kRegions = {{
-    {0x43F000, 1662},
-    {0x43F800, 2048},
-    {0x60000000, 234},
-    {0x60002000, 3360},
-}};
-
-constexpr std::uint16_t kEarlyRecordCount = 4096;
-constexpr std::array<int, 5> kWakeUpTypes = {66, 14, 15, 49, 53};
-// Types that send the records of an ASCII read straight through, awaiting no ACK.
-constexpr std::array<int, 3> kUnacknowledgedTypes = {144, 145, 146};
-constexpr std::array<int, 16> kAsciiOnlyTypes = {1, 2, 3, 4, 5, 6, 48, 49, 50, 51, 52, 53, 57, 144, 145, 146};
-
-// Deterministic contents that include every byte the escapings must handle.
-void FillPattern(Bytes& b, unsigned seed) {
-    for (std::size_t i = 0; i < b.size(); ++i)
-        b[i] = static_cast<std::uint8_t>((i * 7 + seed * 13 + (i >> 8)) & 0xFF);
-}
-
-// The bytes of the information block that tell a logger's type when it is identified: the
-// type byte and the marks of each variant (0: left as the pattern or default has it).
-struct IdentityMarks {
-    std::uint8_t type;
-    std::uint8_t typeByte;
-    std::uint8_t byte274;  // variant letter
-    std::uint8_t flags55;  // set on top of the binary flag
-    std::uint8_t byte1;    // layout marker
-    std::uint8_t lowNibble54;
-    std::uint8_t byte200;  // variant of the 384-byte block
-};
-constexpr std::array<IdentityMarks, 13> kIdentityMarks = {{
-    {56, 1, '1', 0, 0, 0, 0},
-    {65, 1, '3', 0, 0, 0, 0},
-    {67, 4, 0, 0, 0, 0, 0},
-    {66, 5, 0, 0, 0, 0, 0},
-    {11, 5, 0, 0, 0, 7, 0},
-    {12, 9, '0', 0x02, 0, 0, 0},
-    {84, 9, '0', 0, 23, 0, 0},
-    {68, 12, 0, 0, 0, 0, 0},
-    {13, 12, 0, 0x02, 0, 0, 0},
-    {72, 13, 0, 0, 0, 0, 0},
-    {10, 9, 0, 0, 0, 0, '1'},
-    {61, 1, 0, 0, 0, 0, '1'},
-    {62, 1, 0, 0, 0, 0, '3'},
-}};
-
-void MarkIdentity(Bytes& info, int type) {
-    info[0] = 1;
-    for (const IdentityMarks& m : kIdentityMarks) {
-        if (m.type != type) continue;
-        info[0] = m.typeByte;
-        if (m.byte274) info[274] = m.byte274;
-        info[55] |= m.flags55;
-        if (m.byte1) info[1] = m.byte1;
-        info[54] = static_cast<std::uint8_t>((info[54] & 0xF0) | m.lowNibble54);
-        if (m.byte200) info[200] = m.byte200;
-    }
-}
+constexpr std::size_t kSiteIdLength = 8;
+constexpr char kSiteFiller = '_';
+constexpr std::size_t kSetupAreaSiteId = 2;  // in the setup area of types 14 and 15
+constexpr std::uint32_t kSetupAreaAddress = 0x43F800;
 
 bool ParseHex(std::istringstream& in, Bytes& out) {
     std::string tok;
@@ -141,34 +29,214 @@ bool ParseHex(std::istringstream& in, Bytes& out) {
     return true;
 }
 
+// The channel (from 0) that a read's channel number names, or -1.
+int ChannelIndex(int number) {
+    return number >= 1 && number <= static_cast<int>(kChannelTables) ? number - 1 : -1;
+}
+
+// The last two digits of an id as a number (0 when the id holds fewer digits at its end).
+unsigned LastTwoDigits(const std::string& id) {
+    unsigned value = 0, scale = 1;
+    for (std::size_t i = id.size(); i > 0 && scale < 100; --i) {
+        const unsigned char c = static_cast<unsigned char>(id[i - 1]);
+        if (!std::isdigit(c)) break;
+        value += (c - '0') * scale;
+        scale *= 10;
+    }
+    return value;
+}
+
 }  // namespace
 
-LoggerImage LoggerImage::Defaults(int type) {
-    LoggerImage img;
-    img.type_ = type;
-    img.info_.assign(kInfoSize, 0);
-    FillPattern(img.info_, 1);
-    img.info_[1] = 0;
-    img.info_[54] = 0;
-    img.info_[55] = img.SpeaksBinary() ? 0x01 : 0x00;
-    vt::le::PutU16(img.info_, 64, 0);
-    img.info_[200] = '1';
-    img.info_[219] = img.SpeaksBinary() ? 0x01 : 0x00;
-    img.info_[274] = '1';
-    vt::le::PutText(img.info_, 8, 12, "SIM-LOGGER");
-    MarkIdentity(img.info_, type);
-    // The early loggers that answer the type 1 command tell themselves apart by their record
-    // count at offset 64; bit 6 of byte 71 marks the type 4 variant.
-    if (type == 4 || type == 5 || type == 6) {
-        vt::le::PutU16(img.info_, 64, kEarlyRecordCount);
-        img.info_[71] = static_cast<std::uint8_t>(type == 4 ? img.info_[71] | 0x40 : img.info_[71] & ~0x40);
+int LoggerImage::Channels() const {
+    return channels_ > 0 ? channels_ : ChannelCount(type_);
+}
+
+std::size_t LoggerImage::LevelChannels() const {
+    return LevelChannelCount(type_, Channels());
+}
+
+bool LoggerImage::SpeaksMemory() const {
+    return IsMemoryType(type_);
+}
+bool LoggerImage::SpeaksAscii() const {
+    return !SpeaksMemory();
+}
+bool LoggerImage::SpeaksBinary() const {
+    return !SpeaksMemory() && !IsAsciiOnlyType(type_);
+}
+bool LoggerImage::AwaitsRecordAcks() const {
+    return AwaitsRecordAcksType(type_);
+}
+bool LoggerImage::AnswersWakeUp() const {
+    return AnswersWakeUpType(type_);
+}
+
+bool LoggerImage::PairsChannels() const {
+    constexpr std::size_t kLayoutMarker = 1, kSetupFlags = 55;
+    constexpr std::uint8_t kPairsLayout = 21, kPairsFlag = 0x08;
+    return CanPairChannels(type_) && info_[kLayoutMarker] == kPairsLayout &&
+           (info_[kSetupFlags] & kPairsFlag);
+}
+
+bool LoggerImage::KeepsRatesOfChange() const {
+    constexpr std::size_t kSetupFlags = 55, kBlock384Flags = 219;
+    switch (BinarySettingsFlagOf(type_)) {
+        case BinaryFlag::kSetupFlags: return info_[kSetupFlags] & 1;
+        case BinaryFlag::kBlock384: return info_[kBlock384Flags] & 1;
+        case BinaryFlag::kNone: break;
     }
-    for (const Region& r : kRegions) {
-        Bytes area(r.size);
-        FillPattern(area, r.address & 0xFF);
-        img.memory_[r.address] = area;
+    return false;
+}
+
+Bytes LoggerImage::InfoPart() const {
+    const InfoSpan s = InfoPartOf(type_, SpeaksBinary());
+    return Bytes(info_.begin() + static_cast<long>(s.offset),
+                 info_.begin() + static_cast<long>(s.offset + s.size));
+}
+
+void LoggerImage::SetSite(const std::string& zone, const std::string& location) {
+    const std::optional<SitePlace> place = SitePlaceOf(type_);
+    if (!place) return;
+    std::string id = zone + location;
+    if (place->form == SiteForm::kSerialNumber) {
+        vt::le::PutU16(info_, place->offset,
+                       static_cast<std::uint16_t>(LastTwoDigits(zone) * 100 + LastTwoDigits(location)));
+        return;
     }
-    return img;
+    if (place->form == SiteForm::kText) id.insert(id.begin(), kSiteFiller);
+    id.resize(kSiteIdLength, kSiteFiller);
+    if (place->form == SiteForm::kSetupArea) {
+        // Kept as a stored site id: the filler after the seven characters of the ids.
+        id = id.substr(0, kSiteIdLength - 1) + kSiteFiller;
+        WriteMemory(kSetupAreaAddress + kSetupAreaSiteId,
+                    {reinterpret_cast<const std::uint8_t*>(id.data()), id.size()});
+        return;
+    }
+    std::copy(id.begin(), id.end(), info_.begin() + place->offset);
+}
+
+bool LoggerImage::KeepsOnlyShortComment() const {
+    return !CommentPlaceOf(type_) && tables_.comments.size() == kShortComment;
+}
+
+Bytes LoggerImage::Comments() const {
+    if (KeepsOnlyShortComment()) return tables_.comments;
+    Bytes out = tables_.comments;
+    out.resize(kShortComment + kLongComment, 0);
+    if (const std::optional<CommentPlace> at = CommentPlaceOf(type_)) {
+        std::copy_n(info_.begin() + at->shortAt, kShortComment, out.begin());
+        if (at->longAt) std::copy_n(info_.begin() + at->longAt, kLongComment, out.begin() + kShortComment);
+    }
+    return out;
+}
+
+void LoggerImage::SetComments(std::span<const std::uint8_t> shortComment,
+                              std::span<const std::uint8_t> longComment) {
+    const std::optional<CommentPlace> at = CommentPlaceOf(type_);
+    Bytes& kept = tables_.comments;
+    const bool shortOnly = KeepsOnlyShortComment();
+    if (!shortOnly) kept.resize(std::max(kept.size(), kShortComment + kLongComment), 0);
+    const auto put = [](Bytes& to, std::size_t offset, std::span<const std::uint8_t> text, std::size_t size) {
+        std::copy_n(text.begin(), std::min(size, text.size()), to.begin() + static_cast<long>(offset));
+    };
+    if (!shortComment.empty()) {
+        if (at)
+            put(info_, at->shortAt, shortComment, kShortComment);
+        else
+            put(kept, 0, shortComment, kShortComment);
+    }
+    if (!longComment.empty() && !shortOnly) {
+        if (at && at->longAt)
+            put(info_, at->longAt, longComment, kLongComment);
+        else
+            put(kept, kShortComment, longComment, kLongComment);
+    }
+}
+
+const Bytes* LoggerImage::Table(const std::string& key) const {
+    return const_cast<LoggerImage*>(this)->Table(key);
+}
+
+Bytes* LoggerImage::Table(const std::string& key) {
+    if (key.empty()) return nullptr;
+    if (key.size() == 1) {
+        switch (key[0]) {
+            case 'T': return &tables_.telephones;
+            case 'R': return &tables_.levels;
+            case 'C': return &tables_.comments;
+            case 'O': return &tables_.alarms;
+            case 'A': return &tables_.exceedances;
+            case 'd': return &tables_.differentials;
+            default: return nullptr;
+        }
+    }
+    int number = 0;
+    try {
+        std::size_t used = 0;
+        number = std::stoi(key.substr(1), &used);
+        if (used + 1 != key.size()) return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    const int c = ChannelIndex(number);
+    if (c < 0) return nullptr;
+    const auto i = static_cast<std::size_t>(c);
+    switch (key[0]) {
+        case 'M': return &tables_.minMax[i];
+        case 'P': return &tables_.occurrences[i];
+        case 'p': return &tables_.quarterHour[i];
+        case 'Q': return &tables_.hourly[i];
+        default: return nullptr;
+    }
+}
+
+Bytes LoggerImage::AsciiRead(char letter, int digit) const {
+    switch (letter) {
+        case 'H':
+        case 'h': return InfoPart();
+        // The "20" command set names the comment with the small letter.
+        case 'C':
+        case 'c': return Comments();
+        case 'M':
+        case 'P':
+        case 'p': {
+            const Bytes* t = Table(std::string(1, letter) + std::to_string(digit));
+            return t ? *t : Bytes{};
+        }
+        default: {
+            const Bytes* t = Table(std::string(1, letter));
+            return t ? *t : Bytes{};
+        }
+    }
+}
+
+Bytes LoggerImage::BinaryRead(char letter, std::span<const std::uint8_t> params) const {
+    if (letter == 'H' || letter == 'h') {
+        // A 12-byte head before the information block.
+        Bytes out(12, 0);
+        out[0] = static_cast<std::uint8_t>(letter);
+        out[1] = static_cast<std::uint8_t>(type_);
+        const Bytes part = InfoPart();
+        out.insert(out.end(), part.begin(), part.end());
+        return out;
+    }
+    if (letter == 'P') {
+        // The hourly profiles of each channel the mask names, in channel order.
+        constexpr int kMaskChannels = 8;
+        const std::uint8_t mask = params.empty() ? 1 : params[0];
+        Bytes out;
+        for (int ch = 0; ch < std::min({kMaskChannels, Channels(), static_cast<int>(kChannelTables)}); ++ch) {
+            if (!(mask & (1 << ch))) continue;
+            const Bytes& b = tables_.hourly[static_cast<std::size_t>(ch)];
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        return out;
+    }
+    if (letter == 'C') return Comments();
+    static constexpr std::string_view kServed = "TdROA";
+    if (kServed.find(letter) == std::string_view::npos) return {};
+    return *Table(std::string(1, letter));
 }
 
 bool LoggerImage::Load(const std::string& path, LoggerImage& out, std::string* error) {
@@ -204,13 +272,32 @@ bool LoggerImage::Load(const std::string& path, LoggerImage& out, std::string* e
         } else if (key == "channels") {
             if (!(in >> out.channels_) || out.channels_ < 1 || out.channels_ > 16)
                 return fail("channels needs 1-16");
+            out.tables_.levels.resize(kLevelRecord * out.LevelChannels());
+        } else if (key == "site") {
+            std::string zone, location;
+            if (!(in >> zone >> location)) return fail("site needs a zone id and a location id");
+            out.SetSite(zone, location);
         } else if (key == "info" || key == "mem" || key == "block") {
             std::string where;
             if (!(in >> where)) return fail("missing offset, address or block key");
             Bytes data;
             if (!ParseHex(in, data)) return fail("bad hex data");
             if (key == "block") {
-                out.blocks_[where] = data;
+                if (where == "C" && !CommentPlaceOf(out.type_) && data.size() <= kShortComment) {
+                    // A logger that keeps only a short comment: its comment read answers 16 bytes.
+                    data.resize(kShortComment, 0);
+                    out.tables_.comments = data;
+                    continue;
+                }
+                if (where == "C") {
+                    const std::span<const std::uint8_t> all(data);
+                    out.SetComments(all.first(std::min(all.size(), kShortComment)),
+                                    all.size() > kShortComment ? all.subspan(kShortComment) : all.last(0));
+                    continue;
+                }
+                Bytes* table = out.Table(where);
+                if (!table) return fail("unknown block key");
+                *table = data;
                 continue;
             }
             unsigned long at = 0;
@@ -223,7 +310,7 @@ bool LoggerImage::Load(const std::string& path, LoggerImage& out, std::string* e
                 if (at + data.size() > kInfoSize) return fail("info data past the block's end");
                 std::copy(data.begin(), data.end(), out.info_.begin() + static_cast<long>(at));
             } else if (!out.WriteMemory(static_cast<std::uint32_t>(at), data)) {
-                out.memory_[static_cast<std::uint32_t>(at)] = data;
+                out.AddMemory(static_cast<std::uint32_t>(at), data);
             }
         } else {
             return fail("unknown key");
@@ -234,185 +321,6 @@ bool LoggerImage::Load(const std::string& path, LoggerImage& out, std::string* e
         return false;
     }
     return true;
-}
-
-bool LoggerImage::SpeaksMemory() const {
-    return type_ == 14 || type_ == 15;
-}
-bool LoggerImage::SpeaksAscii() const {
-    return !SpeaksMemory();
-}
-bool LoggerImage::SpeaksBinary() const {
-    return !SpeaksMemory() &&
-           std::find(kAsciiOnlyTypes.begin(), kAsciiOnlyTypes.end(), type_) == kAsciiOnlyTypes.end();
-}
-bool LoggerImage::AwaitsRecordAcks() const {
-    return std::find(kUnacknowledgedTypes.begin(), kUnacknowledgedTypes.end(), type_) ==
-           kUnacknowledgedTypes.end();
-}
-bool LoggerImage::AnswersWakeUp() const {
-    return std::find(kWakeUpTypes.begin(), kWakeUpTypes.end(), type_) != kWakeUpTypes.end();
-}
-
-Bytes& LoggerImage::Block(const std::string& key) {
-    auto it = blocks_.find(key);
-    if (it != blocks_.end()) return it->second;
-    std::size_t size = key == "R" ? 12 * LevelChannels() : 64;
-    for (const BlockSize& b : kBlockSizes)
-        if (!key.empty() && key[0] == b.letter) size = b.size;
-    Bytes data(size);
-    unsigned seed = 0;
-    for (char c : key) seed = seed * 31 + static_cast<unsigned char>(c);
-    FillPattern(data, seed);
-    if (key == "T") {
-        for (int slot = 0; slot < 16; ++slot) {
-            char text[17];
-            std::snprintf(text, sizeof text, "ATD0170%04d\r    ", slot + 1);
-            std::copy(text, text + 16, data.begin() + slot * 16);
-        }
-    }
-    return blocks_[key] = data;
-}
-
-int LoggerImage::Channels() const {
-    if (channels_ > 0) return channels_;
-    for (const TypeChannels& t : kTypeChannels)
-        if (t.type == type_) return t.channels;
-    return 2;
-}
-
-std::size_t LoggerImage::LevelChannels() const {
-    const bool four =
-        std::find(kFourLevelTypes.begin(), kFourLevelTypes.end(), type_) != kFourLevelTypes.end();
-    return four ? 4 : static_cast<std::size_t>(Channels());
-}
-
-Bytes LoggerImage::InfoPart() const {
-    std::size_t offset = 0, size = SpeaksBinary() ? 426 : 74;
-    for (const auto& p : kInfoParts) {
-        if (p.type != type_) continue;
-        offset = p.offset;
-        size = p.size;
-    }
-    return Bytes(info_.begin() + static_cast<long>(offset), info_.begin() + static_cast<long>(offset + size));
-}
-
-Bytes LoggerImage::AsciiRead(char letter, int digit) {
-    if (letter == 'H' || letter == 'h') return InfoPart();
-    std::string key(1, letter);
-    if (letter == 'M' || letter == 'P' || letter == 'p') key += std::to_string(digit);
-    return Block(key);
-}
-
-Bytes LoggerImage::BinaryRead(char letter, std::span<const std::uint8_t> params) {
-    if (letter == 'H' || letter == 'h') {
-        // A 12-byte head before the information block.
-        Bytes out(12, 0);
-        out[0] = static_cast<std::uint8_t>(letter);
-        out[1] = static_cast<std::uint8_t>(type_);
-        const Bytes part = InfoPart();
-        out.insert(out.end(), part.begin(), part.end());
-        return out;
-    }
-    if (letter == 'P') {
-        Bytes out;
-        const std::uint8_t mask = params.empty() ? 1 : params[0];
-        for (int ch = 1; ch <= 8; ++ch)
-            if (mask & (1 << (ch - 1))) {
-                const Bytes& b = Block("Q" + std::to_string(ch));
-                out.insert(out.end(), b.begin(), b.end());
-            }
-        return out;
-    }
-    static constexpr std::string_view kServed = "TCdROA";
-    if (kServed.find(letter) == std::string_view::npos) return {};
-    return Block(std::string(1, letter));
-}
-
-int LoggerImage::ApplyBlocks(std::span<const std::uint8_t> data) {
-    int applied = 0;
-    std::size_t pos = 0;
-    auto put = [this](const std::string& key, std::size_t off, std::span<const std::uint8_t> src) {
-        Bytes& b = Block(key);
-        if (off + src.size() > b.size()) b.resize(off + src.size());
-        std::copy(src.begin(), src.end(), b.begin() + static_cast<long>(off));
-    };
-    while (pos < data.size()) {
-        const std::uint8_t id = data[pos];
-        std::span<const std::uint8_t> rest = data.subspan(pos);
-        std::size_t used = 0;
-        switch (id) {
-            case 1:  // quarter-hour profile of one day
-                if (rest.size() < 201 || rest[1] < 1 || rest[1] > 16 || rest[2] < 1 || rest[2] > 7) return -1;
-                put("p" + std::to_string(rest[1]), (rest[2] - 1) * 192u, rest.subspan(9, 192));
-                used = 201;
-                break;
-            case 2:    // exceedance settings: bytes 6 and 7 of each level record
-            case 5: {  // alarm levels
-                std::size_t n = 0;
-                while (1 + 7 * n < rest.size() && rest[1 + 7 * n] != 255) ++n;
-                if (1 + 7 * n >= rest.size()) return -1;
-                for (std::size_t c = 0; c < n; ++c) {
-                    std::span<const std::uint8_t> e = rest.subspan(1 + 7 * c, 7);
-                    if (e[0] < 1 || e[0] > 16) return -1;
-                    if (id == 5)
-                        put("R", (e[0] - 1) * 12u, e.subspan(1, 6));
-                    else
-                        put("R", (e[0] - 1) * 12u + 6, e.subspan(1, 2));
-                }
-                used = 7 * n + 2;
-                break;
-            }
-            case 4: {  // telephone numbers: narrow (17-byte) or wide (18-byte) entries
-                const std::size_t entry = rest.size() >= 146 && rest[145] == 255 ? 18 : 17;
-                if (rest.size() < 8 * entry + 2 || rest[8 * entry + 1] != 255) return -1;
-                for (std::size_t i = 0; i < 8; ++i) {
-                    std::span<const std::uint8_t> e = rest.subspan(1 + entry * i, entry);
-                    if (e[0] < 1 || e[0] > 16) return -1;
-                    put("T", (e[0] - 1) * 16u, e.subspan(1, 16));
-                }
-                used = 8 * entry + 2;
-                break;
-            }
-            case 6: {  // alarm entries: 16 of 5 bytes; the logger keeps 4 bytes of each
-                if (rest.size() < 82 || rest[81] != 255) return -1;
-                for (std::size_t i = 0; i < 16; ++i) put("O", i * 4, rest.subspan(1 + 5 * i + 1, 4));
-                used = 82;
-                break;
-            }
-            case 7:
-                if (rest.size() < 17) return -1;
-                put("C", 0, rest.subspan(1, 16));
-                used = 17;
-                break;
-            case 8:
-                if (rest.size() < 129) return -1;
-                put("C", 16, rest.subspan(1, 128));
-                used = 129;
-                break;
-            case 113:  // profile packet: kept whole under its channel
-                if (rest.size() < 99) return -1;
-                put("packet" + std::to_string(rest[1]), 0, rest.subspan(0, 99));
-                used = 99;
-                break;
-            case 0x90:  // rate of change of channel c: bytes 6 and 7 of its level record
-                if (rest.size() < 4) return -1;
-                put("R", rest[1] * 12u + 6, rest.subspan(2, 2));
-                used = 4;
-                break;
-            case 0x77:  // differential level of entry i
-                if (rest.size() < 4 || rest[1] > 15) return -1;
-                put("d", rest[1] * 2u, rest.subspan(2, 2));
-                used = 4;
-                break;
-            case '_':  // pads that end a block-write payload
-                return applied;
-            default: return -1;
-        }
-        pos += used;
-        ++applied;
-    }
-    return applied;
 }
 
 bool LoggerImage::ReadMemory(std::uint32_t address, std::size_t count, Bytes& out) const {

@@ -29,6 +29,12 @@ Options:
   --type N           logger type of the built-in logger (default 56)
   --image FILE       load a logger from an image file instead; repeat for several loggers
   --number DIGITS    phone number of the built-in logger (for --modem; default: any)
+  --zone ID          zone id of the site the built-in logger stands for (default 0090)
+  --location ID      location id of that site (default 001); the logger's information block
+                     (the setup area of types 14 and 15) holds the 8-character site id "_",
+                     zone id, location id, padded with "_" (types 3 and 50 without the
+                     leading "_"); types that hold a serial number instead keep the last two
+                     digits of each id
   --modem            put a Hayes modem in front: AT commands, dial to connect, +++ to escape
   --dial-ms MS       time a dial takes before CONNECT (default 500)
   --pad              put a packet network's PAD in front: call an address, DLE to recall,
@@ -60,15 +66,19 @@ records, acknowledged record by record with ACK/NAK (not the "40" and "50" sets,
 144-146); binary command frames ("....TOLBSC")
 with SYN blocks, acknowledgement frames and "W" block writes; escaped memory frames (types 14
 and 15: identity, reads of up to 500 bytes, writes); and the "AAAA" wake-up (types 14, 15,
-49, 53, 66). Settings written by "Z", "W" and memory writes change what later reads return.
+49, 53, 66). The logger keeps the settings blocks of "Z" and "W" writes in its own tables
+(alarm table, levels, telephone slots, comments, profiles) as its reads return them, and
+memory writes in its memory, so a later download returns what was uploaded.
 
 Image file: one item a line, '#' starts a comment, hex data as pairs (spaces allowed):
   type N                   first line: the logger type (built-in contents as for --type)
   number DIGITS            the number a modem dial must use to reach this logger
   channels N               channel count (default by type; sizes the level block)
+  site ZONE LOCATION       the site id, placed as for --zone and --location
   info OFFSET HEX...       bytes of the information block at a hex offset
   block KEY HEX...         the data a read returns: T R C O A d, M1 P1 p1 (by channel),
-                           Q1 (binary profile of channel 1)
+                           Q1 (hourly profile of channel 1); "block C" of 16 bytes or
+                           fewer makes a logger that keeps only a short comment
   mem ADDRESS HEX...       memory bytes at a hex address (types 14 and 15)
 )";
 
@@ -105,7 +115,8 @@ bool ToInt(const char* s, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
     int type = 56, baud = 9600, dialMs = 500, lineBaud = 0;
     bool modem = false, pad = false;
-    std::string number, pagerNumber, pagerLog;
+    std::string number, pagerNumber, pagerLog, zone = sim::LoggerImage::kDefaultZone,
+                                               location = sim::LoggerImage::kDefaultLocation;
     std::vector<std::string> images;
     sim::FaultPlan faults;
     sim::SimSettings settings;
@@ -141,6 +152,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--number needs digits");
             number = v;
+        } else if (a == "--zone" || a == "--location") {
+            const char* v = value();
+            if (!v || !*v) return Usage((a + " needs an id").c_str());
+            (a == "--zone" ? zone : location) = v;
         } else if (a == "--fault") {
             const char* v = value();
             if (!v || !faults.Add(v)) return Usage("--fault needs NAME[:FIRST[:COUNT]] with a known name");
@@ -173,7 +188,10 @@ int main(int argc, char** argv) {
         if (!sim::LoggerImage::Load(path, img, &error)) return Usage(error.c_str());
         loggers.push_back(std::move(img));
     }
-    if (loggers.empty()) loggers.push_back(sim::LoggerImage::Defaults(type));
+    if (loggers.empty()) {
+        loggers.push_back(sim::LoggerImage::Defaults(type));
+        loggers[0].SetSite(zone, location);
+    }
     if (!number.empty() && images.empty()) loggers[0].SetNumber(number);  // answers only this number
 
     sim::PtyLine line;
