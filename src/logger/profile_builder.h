@@ -77,10 +77,14 @@ template <typename Put>
 int SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t align, int first, int days,
                        Put&& put);
 
+// What an import from site data answers when a file of the data set cannot be read (missing,
+// damaged, or holding no usable series): nothing was imported.
+inline constexpr int kImportUnreadable = -1;
+
 // The operations on a configuration (its channel 0..15 and the profile family of its logger).
-// Each imports nothing when a file cannot be read, and nothing when no point of the days asked
-// for lies within the series; each answers how many profile points came from the series (0:
-// the profiles are untouched).
+// Each imports nothing when a file cannot be read (kImportUnreadable), and nothing when no point
+// of the days asked for lies within the series (0); otherwise each answers how many profile
+// points came from the series. Whenever nothing was imported the profiles are untouched.
 int ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* siteFolderName,
                                const char* fileName, std::int64_t align, int days, int first,
                                const char* dataFolder = nullptr);
