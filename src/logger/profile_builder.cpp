@@ -1,7 +1,9 @@
 #include "logger/profile_builder.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "logger/alarm_config.h"
@@ -191,6 +193,22 @@ int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t cod
     return taken;
 }
 
+std::optional<float> ParseProfileValue(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    // from_chars also reads "inf" and "nan": a decimal number starts with a digit or the point.
+    if (digits.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+        return std::nullopt;
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 int ImportProfilesFromList(CAlarmConfig& config, int channel,
                            const std::vector<std::vector<std::string>>& rows, int column, int days, int first,
                            int band) {
@@ -205,7 +223,7 @@ int ImportProfilesFromList(CAlarmConfig& config, int channel,
         for (int p = 0; p < spacing.points; ++p, ++row) {
             float value = 0.0f;
             if (row < rows.size() && column >= 0 && static_cast<std::size_t>(column) < rows[row].size())
-                value = std::strtof(rows[row][static_cast<std::size_t>(column)].c_str(), nullptr);
+                value = ParseProfileValue(rows[row][static_cast<std::size_t>(column)]).value_or(0.0f);
             if (curve != nullptr) curve[p] = value;
         }
     }

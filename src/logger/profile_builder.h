@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logger/channel_units.h"
@@ -94,8 +95,13 @@ int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t cod
                              const std::string& dataPath, std::int32_t count, ChannelRecord& record,
                              std::int64_t start, std::int64_t interval, std::int64_t align, int first,
                              int days);
-// Rows of texts, the numbers in `column`, taken in order across the days; 1 for loggers of
-// profile families 1-3, else 0 (nothing imported).
+// The value of a profile cell or list cell: a decimal number ([sign] digits [. digits]
+// [exponent]) between optional blanks, read without the locale; none for any other text (an
+// infinity, a NaN, a hexadecimal number, trailing text) and for a number beyond a float.
+std::optional<float> ParseProfileValue(std::string_view text);
+
+// Rows of texts, the numbers in `column`, taken in order across the days (a cell that holds no
+// decimal number gives 0); 1 for loggers of profile families 1-3, else 0 (nothing imported).
 int ImportProfilesFromList(CAlarmConfig& config, int channel,
                            const std::vector<std::vector<std::string>>& rows, int column, int days, int first,
                            int band);

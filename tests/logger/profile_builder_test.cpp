@@ -252,6 +252,27 @@ TEST_F(ProfileBuilderTest, YearOfQuarterHoursForSixteenChannels) {
     }
 }
 
+TEST_F(ProfileBuilderTest, ListCellsAreReadAsDecimalNumbersOnly) {
+    // Anything but a decimal number (an infinity, a NaN, a hexadecimal number, a number with
+    // other text, one beyond the range of a float) imports as 0, as a cell without a number.
+    const struct {
+        const char* cell;
+        float value;
+    } cases[] = {
+        {"12.5", 12.5f},     {" -3.25 ", -3.25f}, {"+4", 4.0f},    {"1e2", 100.0f},
+        {".5", 0.5f},        {"nan", 0.0f},       {"NAN", 0.0f},   {"inf", 0.0f},
+        {"-infinity", 0.0f}, {"0x10", 0.0f},      {"12abc", 0.0f}, {"1,5", 0.0f},
+        {"1e39", 0.0f},      {"-1e39", 0.0f},     {"", 0.0f},      {"label", 0.0f},
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& k : cases) rows.push_back({k.cell});
+    auto c = Make(12);
+    for (int p = 0; p < HourlyProfiles::kHours; ++p) c->GetProfileBand(0, 0, 0)[p] = 99.0f;
+    ASSERT_EQ(ImportProfilesFromList(*c, 0, rows, 0, 1, 0, 0), 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(c->GetProfileBand(0, 0, 0)[i], cases[i].value) << "\"" << cases[i].cell << "\"";
+}
+
 TEST_F(ProfileBuilderTest, ListRowsFillTheDaysInOrder) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 30; ++i) rows.push_back({"label", std::to_string(i) + ".5"});
