@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "comms/comms_errors.h"
+#include "link/link_request.h"
 #include "logger/session_records.h"
 #include "platform/services.h"
+#include "suite/checked_format.h"
 #include "suite/logger_type_table.h"
+#include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 #include "suite/suite_config_record.h"
 #include "suite/word_table.h"
@@ -32,6 +36,8 @@ constexpr int kWordCancelAsked = 861;
 constexpr int kWordNothingToCancel = 862;
 constexpr int kWordSeconds = 193;
 constexpr int kWordMinutes = 194;
+// The message of a number that holds characters other than dial characters.
+constexpr int kWordInvalidNumber = 578;
 
 // Line codes of SetCommParams.
 constexpr std::uint8_t kLineN8 = 0;
@@ -265,8 +271,9 @@ void CCommsDlg::RewriteForError() {
     };
     if (IsModemConnection(connectionType_)) {
         const std::int32_t code = CurrentCode();
-        // The wake-up call may fail: the logger only has to hear it ring.
-        if (code == STEP_DIAL_WAKE_NUMBER) {
+        // The wake-up call may fail: the logger only has to hear it ring. A number that was
+        // never dialled cannot ring it.
+        if (code == STEP_DIAL_WAKE_NUMBER && !refusedNumber_) {
             result_ = 0;
             return;
         }
@@ -307,6 +314,11 @@ int CCommsDlg::RunSteps() {
             return result_ != 0 ? Abort() : OnFinish();
         }
         if (RunGenericStep(code) || issued == -1) continue;
+        // A number that the link refused to send ends the exchange as a call that failed.
+        if (std::exchange(refusedNow_, false)) {
+            RewriteForError();
+            continue;
+        }
         // A step that started nothing must not leave the exchange waiting for a link that
         // will never report.
         if (!link_->IsBusy()) continue;
@@ -327,7 +339,13 @@ int CCommsDlg::Abort() {
     if (windows_ && view_) windows_->PlayAnimation(*view_, false);
     ClosePort();
     int answer = -1;
-    if (ReportError() == 0) answer = ShowLinkResultError(view_ ? view_->Owner() : nullptr, result_);
+    if (refusedNumber_) {
+        // The word is a format of its own: checked against the one text it is given.
+        const std::string text = vt::CheckedFormat(Word(kWordInvalidNumber), {*refusedNumber_});
+        ShowErrorBox(view_ ? view_->Owner() : nullptr, "%s", text.c_str());
+    } else if (ReportError() == 0) {
+        answer = ShowLinkResultError(view_ ? view_->Owner() : nullptr, result_);
+    }
     EndDialog(kIdCancel);
     return answer;
 }
@@ -405,6 +423,14 @@ std::int32_t CCommsDlg::WaitMillis(std::int32_t waitSeconds, std::int32_t carrie
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(w, -1'000'000, 1'000'000) * 1000);
 }
 
+void CCommsDlg::RefuseNumber(const std::string& number) {
+    // The call is not made: the exchange ends as after a call that failed, with the message
+    // that the number is not valid.
+    refusedNumber_ = number;
+    refusedNow_ = true;
+    if (result_ == 0) result_ = LINK_NO_CARRIER;
+}
+
 bool CCommsDlg::RunGenericStep(std::int32_t code) {
     IExchangeLink& link = *link_;
     const std::string prefix = ConfigText(SuiteConfigRecord::dialingPrefix);
@@ -416,8 +442,9 @@ bool CCommsDlg::RunGenericStep(std::int32_t code) {
         kind17 ? ConfigI32(SuiteConfigRecord::carrierWaitSecondsKind17) : carrierWait;
     const auto dial = [&](const std::string& number, std::int32_t waitSeconds, bool settle) {
         dialMonotonicMs_ = vt::Clock().MonotonicMillis();
-        link.DialNumber(number.c_str(), prefix.c_str(), pulseDial_ != 0, addLinePrefix, NowOnConfigClock(),
-                        waitSeconds, settle);
+        if (link.DialNumber(number.c_str(), prefix.c_str(), pulseDial_ != 0, addLinePrefix,
+                            NowOnConfigClock(), waitSeconds, settle) < 0)
+            RefuseNumber(number);
     };
     switch (code) {
         case STEP_WAIT_AFTER_PAGE:
@@ -480,7 +507,8 @@ bool CCommsDlg::RunGenericStep(std::int32_t code) {
             return true;
         case STEP_PAD_CALL:
             SetStatusWord(kWordDial, telephone_);
-            link.SendPadCall(telephone_.c_str(), ConfigI32(SuiteConfigRecord::padCallSeconds));
+            if (link.SendPadCall(telephone_.c_str(), ConfigI32(SuiteConfigRecord::padCallSeconds)) < 0)
+                RefuseNumber(telephone_);
             return false;
         case STEP_LINE_N8:
             link.SetCommParams(baudRate_, true, kLineN8, false);

@@ -170,6 +170,8 @@ private:
     void RewriteForError();
     // The generic handling of a code; true when the engine is to go on at once.
     bool RunGenericStep(std::int32_t code);
+    // A number the link refused to send: the exchange fails with the invalid-number message.
+    void RefuseNumber(const std::string& number);
     std::int32_t WaitMillis(std::int32_t waitSeconds, std::int32_t carrierSeconds) const;
     // A status line of a word, " : " and a text.
     void SetStatusWord(int word, const std::string& text);
@@ -200,6 +202,10 @@ private:
     int lastTimeShown_ = 0;
     std::int64_t dialMonotonicMs_ = 0;
     bool sessionWorkDone_ = false;
+    // The number (dial string or packet-network address) that the link refused to send, as it
+    // holds characters other than dial characters; the exchange then ends with its message.
+    std::optional<std::string> refusedNumber_;
+    bool refusedNow_ = false;  // by the step just run
     std::optional<int> endedWith_;
     bool running_ = false;
 };

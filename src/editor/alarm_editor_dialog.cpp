@@ -6,6 +6,7 @@
 
 #include "editor/alarm_entry_dialog.h"
 #include "editor/alarm_levels.h"
+#include "editor/alarm_report_pages.h"
 #include "editor/editor_rights.h"
 #include "editor/editor_words.h"
 #include "editor/phone_book_dialog.h"
@@ -146,8 +147,7 @@ CAlarmEditorDlg::CAlarmEditorDlg(editor::AlarmEditorContext& context, editor::IE
     if (family != 0 && factories.profile &&
         hold(EditorPageKind::Profiles, factories.profile(*model_, family)))
         profileFamily_ = family;
-    const bool siteKnown = *model_->GetZoneId() != '\0' && *model_->GetLocationId() != '\0';
-    if (context_.reportWanted && siteKnown && factories.report)
+    if (CAlarmReportPage::Wanted(*model_, context_.reportWanted) && factories.report)
         hold(EditorPageKind::Report, factories.report(*model_));
 }
 
@@ -322,8 +322,9 @@ void CAlarmEditorDlg::OnCategoryChanged(vt::IDialogView& view) {
 void CAlarmEditorDlg::UpdateTitle(vt::IDialogView& view) {
     const int item = view.GetSelection(kCategoryTree);
     const std::string category = item >= 0 ? view.GetItemText(kCategoryTree, item) : std::string();
-    const std::string zone = model_->GetZoneId();
-    const std::string location = model_->GetLocationId();
+    // A model whose site was never chosen has no site texts: an empty site.
+    const std::string zone = Text(model_->GetZoneId());
+    const std::string location = Text(model_->GetLocationId());
     const std::string title = editor::Word(kTitleWord);
     if (!zone.empty() && !location.empty())
         view.SetText(vt::kDialogCaption, title + " " + zone + location + " : " + category);
@@ -338,8 +339,8 @@ void CAlarmEditorDlg::BuildStoredConfigTree(vt::IDialogView& view) {
     if (!HasStoredConfigs(context_.config, nullptr, nullptr, DataFolder())) return;
     view.Enable(kStoredLabel, true);
     const StoredConfigList comments = ListStoredConfigs(context_.config, DataFolder());
-    const std::string zone = model_->GetZoneId();
-    const std::string location = model_->GetLocationId();
+    const std::string zone = Text(model_->GetZoneId());
+    const std::string location = Text(model_->GetLocationId());
     const std::string rootWord = editor::Word(kStoredRootWord);
     const std::string root =
         !zone.empty() && !location.empty() ? zone + location + " : " + rootWord : rootWord;

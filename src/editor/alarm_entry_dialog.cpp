@@ -1,5 +1,6 @@
 #include "editor/alarm_entry_dialog.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,13 +169,20 @@ void CAlarmEntryDlg::UpdateDifferential(vt::IDialogView& view) {
     differentialText_ = vt::CheckedFormat("%f", {level != nullptr ? *level : 0.0f});
     view.SetText(kUnitLabel, unitText_);
     view.SetText(kDifferentialEdit, differentialText_);
+    takenText_ = differentialText_;
 }
 
 void CAlarmEntryDlg::TakeDifferential(vt::IDialogView& view) {
     std::string text = view.GetText(kDifferentialEdit);
+    // Unchanged since it was shown or last taken: nothing new was typed. (The text shown is the
+    // stored level rounded to six places, which must not replace the level itself.)
+    if (text == takenText_) return;
+    takenText_ = text;
     int error = 0;
     const double value = ParseLocaleNumberF(text.data(), kDifferentialLimit, &error);
-    if (value < kDifferentialLimit)
+    // Below the limit, and no lower than a float holds (a longer negative number is refused,
+    // never converted out of range).
+    if (value < kDifferentialLimit && value >= -std::numeric_limits<float>::max())
         own_->SetDifferentialLevelDisplay(entry_, own_->GetAlarmChannel(entry_, CAlarmConfig::kNarrowMode),
                                           static_cast<float>(value));
 }
@@ -185,8 +193,9 @@ void CAlarmEntryDlg::OnCommand(vt::IDialogView& view, int control, vt::ControlEv
         return;
     }
     if (control == kDifferentialEdit) {
-        // The view reports typing; the value is taken as it stands, as when the edit loses focus.
-        if (event == vt::ControlEvent::TextChanged) TakeDifferential(view);
+        // Taken when the user leaves the edit, not while typing: each part typed on the way
+        // ("99999" of "999999") is no value of its own.
+        if (event == vt::ControlEvent::FocusLost && view.IsShown(kDifferentialEdit)) TakeDifferential(view);
         return;
     }
     if (event != vt::ControlEvent::SelectionChanged) return;
@@ -218,6 +227,8 @@ void CAlarmEntryDlg::OnCommand(vt::IDialogView& view, int control, vt::ControlEv
 void CAlarmEntryDlg::OnOK(vt::IDialogView& view) {
     if (CarriesOption()) own_->SetChannelOption(entry_, view.GetSelection(kOptionCombo) == 0 ? 1 : 0);
     if (IsPairType()) {
+        // Enter fires OK before the edit loses the focus: what was typed is taken here.
+        TakeDifferential(view);
         const int channel = own_->GetAlarmChannel(entry_, Narrow() ? CAlarmConfig::kNarrowMode : 0);
         if (channel == own_->GetAlarmSecondChannel(entry_)) {
             ShowErrorBox(view.Owner(), "%s", editor::Word(kSameChannelWord).c_str());

@@ -1,8 +1,9 @@
 // Dialog 300: one alarm entry of the editor's configuration (enabled, type, channel, for the
 // two-channel types 8 and 9 the second channel and the differential level, telephone slot,
 // persistence, out-of count and, for loggers whose entries carry it, the channel option).
-// Every change goes at once into a copy of the editor's model that the dialog owns; OK checks
-// the entry and copies the whole copy back, Cancel drops it.
+// Every change goes at once into a copy of the editor's model that the dialog owns (the
+// differential level when its edit loses the focus, or on OK); OK checks the entry and copies
+// the whole copy back, Cancel drops it.
 #pragma once
 
 #include <functional>
@@ -67,6 +68,8 @@ private:
     void FillChannels(vt::IDialogView& view, int combo, int channel);
     void UpdateChannelControls(vt::IDialogView& view);
     void UpdateDifferential(vt::IDialogView& view);
+    // The level typed into the differential edit, when the text changed since it was shown or
+    // last taken: stored below 999999, else (or when it is no number) nothing is stored.
     void TakeDifferential(vt::IDialogView& view);
     int SelectedData(const vt::IDialogView& view, int combo) const;
 
@@ -76,4 +79,6 @@ private:
     std::function<void(int)> onAccepted_;
     std::string unitText_;
     std::string differentialText_;
+    // The differential edit's text when it was last shown or taken.
+    std::string takenText_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "comms/comms_errors.h"
 #include "comms/comms_steps.h"
@@ -41,6 +42,11 @@ bool IsMemoryLogger(std::uint8_t type) {
 
 bool HasText(const char* text) {
     return text != nullptr && text[0] != '\0';
+}
+
+// A site text of the model; a site never chosen has none, which reads as empty.
+std::string_view TextOf(const char* text) {
+    return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
 }  // namespace
@@ -196,7 +202,7 @@ bool CAlarmFlows::RunRemoteProgramming() {
             ShowErrorBox(owner_, "%s", Word(kNoRemoteProgrammingWord).c_str());
             return false;
         case RemoteRoute::SampleRateFirst: {
-            CSmsSampleRateDlg rates(o_.model.GetZoneId(), o_.model.GetLocationId());
+            CSmsSampleRateDlg rates(TextOf(o_.model.GetZoneId()), TextOf(o_.model.GetLocationId()));
             if (!dataFolder_.empty()) rates.SetDataFolder(dataFolder_);
             if (vt::Ui().RunDialog(owner_, rates) != kIdOk) return false;
             rate = rates.GetSampleRate();

@@ -111,8 +111,14 @@ bool CAlarmLevelDlg::Check(vt::IDialogView& view, int field) {
     return false;
 }
 
+void CAlarmLevelDlg::OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) {
+    if (event != vt::ControlEvent::FocusLost) return;
+    for (int f = 0; f < static_cast<int>(std::size(kFields)); ++f)
+        if (kFields[f].edit == control) Check(view, f);
+}
+
 void CAlarmLevelDlg::OnOK(vt::IDialogView& view) {
-    // The view reports no loss of focus: every edit is checked here, in the order shown.
+    // Enter fires OK before the edit loses the focus: every edit is checked again, in order.
     for (int f = 0; f < static_cast<int>(std::size(kFields)); ++f)
         if (!Check(view, f)) return;
     model_.SetAlarmLevelsDisplay(channel_, values_[0], values_[1], values_[2]);

@@ -49,6 +49,8 @@ public:
     int DoModal(void* owner);
 
     bool OnInitDialog(vt::IDialogView& view) override;
+    // Each edit is checked when it loses the focus; OK checks all four again.
+    void OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) override;
     void OnOK(vt::IDialogView& view) override;
 
 private:

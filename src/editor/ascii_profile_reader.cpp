@@ -28,6 +28,9 @@ std::vector<std::string> SplitPreviewLines(std::string_view text) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        // CR LF ends a line as LF alone does (as a text-mode read gives it): the CR is no
+        // character of the line, so it cannot spill into a row of its own.
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         do {
             const std::size_t take = std::min(line.size(), kMaxRowChars);
             rows.push_back(CleanRow(line.substr(0, take)));

@@ -11,9 +11,9 @@ namespace ascii_import {
 // The longest row a line gives; a longer line goes on in the next row.
 inline constexpr std::size_t kMaxRowChars = 254;
 
-// The rows of a text: each line (ended by LF, or by the end of the text) in pieces of at most
-// kMaxRowChars characters, each piece without its trailing tabs, CRs, LFs and blanks and with
-// every other tab made a blank. A final line end does not start another row.
+// The rows of a text: each line (ended by LF or CR LF, or by the end of the text) in pieces of
+// at most kMaxRowChars characters, each piece without its trailing tabs, CRs, LFs and blanks
+// and with every other tab made a blank. A final line end does not start another row.
 std::vector<std::string> SplitPreviewLines(std::string_view text);
 
 // The rows of a file; an empty list when it cannot be opened.

@@ -151,7 +151,7 @@ void CLinkDialog::FillConnections(vt::IDialogView& view) {
 void CLinkDialog::UpdateNumberFields(vt::IDialogView& view) {
     const bool upload = ForUpload();
     view.SetText(kNumberLabel, Word(kNumberWord));
-    view.SetText(kNumberEdit, RecordText(session_.telephone));
+    ShowNumber(view, kNumberEdit, RecordText(session_.telephone));
     if (upload) {
         view.Show(1210, false);
         view.Enable(kBaudCombo, true);
@@ -161,13 +161,13 @@ void CLinkDialog::UpdateNumberFields(vt::IDialogView& view) {
     if (listed_.sms) {
         view.SetText(kNumberLabel, Word(kSmsNumberWord));
         view.SetText(kSecondLabel, Word(kLoggerNumberWord));
-        view.SetText(kSecondEdit, RecordText(session_.loggerNumber));
+        ShowNumber(view, kSecondEdit, RecordText(session_.loggerNumber));
     } else if (listed_.modem) {
         view.SetText(kSecondLabel, Word(kPagerWord));
-        view.SetText(kSecondEdit, RecordText(session_.pager));
+        ShowNumber(view, kSecondEdit, RecordText(session_.pager));
     } else {
         view.SetText(kSecondLabel, "");
-        view.SetText(kSecondEdit, "");
+        ShowNumber(view, kSecondEdit, "");
     }
     view.Show(kSecondLabel, second);
     view.Show(kSecondEdit, second);
@@ -179,7 +179,7 @@ void CLinkDialog::UpdateNumberFields(vt::IDialogView& view) {
         view.Enable(kSecondLabel, true);
         view.Enable(kSecondEdit, true);
         view.SetText(kSecondLabel, Word(kLoggerNumberWord));
-        view.SetText(kSecondEdit, RecordText(session_.loggerNumber));
+        ShowNumber(view, kSecondEdit, RecordText(session_.loggerNumber));
         view.Enable(kBaudCombo, false);
         view.Enable(kBaudLabel, false);
         const int row = g_suiteConfig != nullptr ? CommandFolderRow(g_suiteConfig->GetRecord()) : -1;
@@ -209,6 +209,16 @@ void CLinkDialog::UpdateNumberFields(vt::IDialogView& view) {
         view, kBaudCombo, -1, session_.loggerType, session_.connectionType, session_.dialMode));
 }
 
+void CLinkDialog::ShowNumber(vt::IDialogView& view, int edit, std::string_view number) {
+    shown_[edit] = std::string(number);
+    view.SetText(edit, shown_[edit]);
+}
+
+bool CLinkDialog::Typed(const vt::IDialogView& view, int edit) const {
+    const auto shown = shown_.find(edit);
+    return shown == shown_.end() || view.GetText(edit) != shown->second;
+}
+
 bool CLinkDialog::TakeNumber(vt::IDialogView& view, int edit) {
     const std::string typed = view.GetText(edit);
     std::string number = typed;
@@ -234,7 +244,7 @@ bool CLinkDialog::TakeNumber(vt::IDialogView& view, int edit) {
 bool CLinkDialog::RecheckNumbers(vt::IDialogView& view) {
     bool good = true;
     for (int edit : std::initializer_list<int>{kNumberEdit, kSecondEdit}) {
-        if (!view.IsShown(edit) || !view.IsEnabled(edit)) continue;
+        if (!view.IsShown(edit) || !view.IsEnabled(edit) || !Typed(view, edit)) continue;
         const std::string text = view.GetText(edit);
         const auto last = lastChecked_.find(edit);
         if (last != lastChecked_.end() && last->second.first == text) {
@@ -250,7 +260,7 @@ bool CLinkDialog::RecheckNumbers(vt::IDialogView& view) {
 bool CLinkDialog::OnLinkCommand(vt::IDialogView& view, int control, vt::ControlEvent event) {
     using vt::ControlEvent;
     if (event == ControlEvent::FocusLost && (control == kNumberEdit || control == kSecondEdit)) {
-        if (view.IsEnabled(control)) TakeNumber(view, control);
+        if (view.IsEnabled(control) && Typed(view, control)) TakeNumber(view, control);
         return true;
     }
     if (event == ControlEvent::SelectionChanged && control == kBaudCombo) {

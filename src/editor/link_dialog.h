@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "editor/combo_fillers.h"
 #include "logger/session_records.h"
@@ -104,11 +105,19 @@ protected:
     // Labels, texts and enabling of the number edits for the copy's connection; resets the
     // baud code to the connection kind's default.
     void UpdateNumberFields(vt::IDialogView& view);
+    // Puts a number of the record into a number edit; the text counts as typed only once it
+    // differs from this.
+    void ShowNumber(vt::IDialogView& view, int edit, std::string_view number);
+    // Whether the edit holds a text the user typed (not the number the dialog put there).
+    bool Typed(const vt::IDialogView& view, int edit) const;
     // What the user typed into a number edit: stored without white space when it is a valid
     // number, else the error box and the copy keeps its number. True when stored.
     bool TakeNumber(vt::IDialogView& view, int edit);
-    // The checks of both number edits again (OK comes before the edit loses the focus). True
-    // when every active edit holds a valid number.
+    // The checks of both number edits again (OK comes before the edit loses the focus), for
+    // what was typed: a stored number the user left as it was is not checked, so a number
+    // written elsewhere in another form does not block the dialog. (A number that holds
+    // characters other than dial characters is still never sent: the dial refuses it.) True
+    // when every active edit's typed number is valid.
     bool RecheckNumbers(vt::IDialogView& view);
 
     // Handles the link controls' events; false when the event is not one of them.
@@ -131,6 +140,8 @@ protected:
     ConnectionMethodsListed listed_;
     // The text each number edit held when it was last checked, and whether it was refused.
     std::map<int, std::pair<std::string, bool>> lastChecked_;
+    // The number the dialog last put into each number edit from the record.
+    std::map<int, std::string> shown_;
 };
 
 }  // namespace editor

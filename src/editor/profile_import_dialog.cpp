@@ -165,9 +165,10 @@ void CDataProfileImportDlg::OnOK(vt::IDialogView& view) {
 
     const int taken = ImportProfilesFromSiteData(model_, channel_, identity.c_str(), fileName.c_str(), start,
                                                  days, first, DataFolder());
-    if (taken == 0) {
+    if (taken <= 0) {
         // Nothing changed: the user can correct the choice or cancel.
-        ShowErrorBox(view.Owner(), "%s", editor::Word(kNothingImportedWord).c_str());
+        const int word = taken == kImportUnreadable ? kUnreadableDataWord : kNothingImportedWord;
+        ShowErrorBox(view.Owner(), "%s", editor::Word(word).c_str());
         return;
     }
     if (const int points = BandPointsOfFamily(family); points > 0) OfferOffsets(view, first, days, points);

@@ -1,9 +1,8 @@
 #include "editor/profile_import_wx.h"
 
-#include <wx/filedlg.h>
-
 #include "editor/date_picker_wx.h"
 #include "suite/dialog_view_wx.h"
+#include "suite/file_dialog_wx.h"
 
 namespace editor {
 
@@ -21,12 +20,7 @@ ProfilePageActions MakeProfileImportActionsWx(CAlarmConfig& model, const CTypeIm
     ProfileImportSetup setup;
     setup.owner = owner;
     setup.pickerFactory = WxPickerFactory();
-    setup.chooseAsciiFile = [owner]() -> std::optional<std::string> {
-        wxFileDialog dialog(owner, wxString(), wxString(), wxString(), "*.*",
-                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-        return std::string(dialog.GetPath().fn_str());
-    };
+    setup.chooseAsciiFile = [owner]() { return vt::ChooseFileToOpen(owner, "*.*"); };
     return MakeProfileImportActions(model, images, std::move(setup));
 }
 

@@ -14,6 +14,7 @@
 #include "editor/profile_families.h"
 #include "logger/alarm_config.h"
 #include "logger/alarm_profiles.h"
+#include "logger/profile_builder.h"
 #include "suite/logger_type_table.h"
 #include "suite/suite_config.h"
 
@@ -101,15 +102,8 @@ void CProfilePage::SetSeriesRange(int index, float minValue, float maxValue) {
 }
 
 std::optional<float> CProfilePage::ParseCellNumber(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    float value = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    // One rule for every profile value typed, pasted or imported.
+    return ParseProfileValue(text);
 }
 
 bool CProfilePage::OnInitDialog(vt::IDialogView& view) {

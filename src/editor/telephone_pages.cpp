@@ -100,6 +100,8 @@ void CTelephoneNumberDlg::TakeNumber(vt::IDialogView& view) {
 }
 
 void CTelephoneNumberDlg::OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) {
+    // Leaving the edit shows the number without its surrounding white space.
+    if (control == kNumberEdit && event == vt::ControlEvent::FocusLost) return TakeNumber(view);
     if (control != kPhoneBookButton || event != vt::ControlEvent::Clicked || !pickFromBook_) return;
     if (auto chosen = pickFromBook_()) {
         // Shown whole even when longer than the edit takes, so that OK refuses it.

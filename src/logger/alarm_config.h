@@ -208,6 +208,8 @@ public:
 
     // Scalar conversions of a channel's raw logger values.
     float RawToValue(int channel, std::int16_t raw) const;
+    // The same for the raw values of EncodeValueScaled with its multiplier.
+    float RawToValueScaled(int channel, std::int16_t raw, int multiplier) const;
     // 1 when the value fits 16 bits; else 0, the range-check byte is cleared and, for the
     // first such value since ResetRangeCheck, the range record keeps its channel and value.
     int EncodeValue(int channel, float value, std::int16_t* out);

@@ -6,6 +6,10 @@ float CAlarmConfig::RawToValue(int channel, std::int16_t raw) const {
     return ::RawToValue(RecordOf(channel), raw, m_image->IsValid(), m_unitsSetting);
 }
 
+float CAlarmConfig::RawToValueScaled(int channel, std::int16_t raw, int multiplier) const {
+    return ::RawToValueScaled(RecordOf(channel), raw, multiplier, m_unitsSetting);
+}
+
 int CAlarmConfig::EncodeValue(int channel, float value, std::int16_t* out) {
     const int fits = ::EncodeValue(RecordOf(channel), value, m_image->IsValid(), m_unitsSetting, out);
     if (fits != kValueFits) {

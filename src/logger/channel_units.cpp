@@ -228,11 +228,15 @@ float RawToValue(ChannelRecord* record, std::int16_t raw, bool imageValid, Units
     return RawToValueWide(record, raw, imageValid, units);
 }
 
-float RawToValueWide(ChannelRecord* record, std::int32_t raw, bool imageValid, UnitsSetting units) {
+namespace {
+
+float RawToValueWith(ChannelRecord* record, std::int32_t raw, bool scaled, float multiplier,
+                     UnitsSetting units) {
     float v = static_cast<float>(raw);
-    if (!imageValid || record == nullptr) return v;
-    const ChannelScaling s = ComputeChannelScaling(record->Span(), units);
+    if (!scaled || record == nullptr) return v;
+    ChannelScaling s = ComputeChannelScaling(record->Span(), units);
     const std::uint8_t kind = KindOf(*record);
+    if (IsKind(kind, SensorKind::Linear)) s.factor *= multiplier;
     if (IsKind(kind, SensorKind::InverseSquare) || IsKind(kind, SensorKind::Proportional)) {
         const double reference = NonZero(s.offset);
         const double period = (raw == 0 ? reference : static_cast<double>(raw)) * kPeriodScale * kRawToPeriod;
@@ -244,6 +248,16 @@ float RawToValueWide(ChannelRecord* record, std::int32_t raw, bool imageValid, U
         v = v / NonZero(s.factor) + s.offset;
     }
     return ApplySignRule(*record, v);
+}
+
+}  // namespace
+
+float RawToValueWide(ChannelRecord* record, std::int32_t raw, bool imageValid, UnitsSetting units) {
+    return RawToValueWith(record, raw, imageValid, 1.0f, units);
+}
+
+float RawToValueScaled(ChannelRecord* record, std::int16_t raw, int multiplier, UnitsSetting units) {
+    return RawToValueWith(record, raw, true, static_cast<float>(multiplier), units);
 }
 
 int EncodeValue(ChannelRecord* record, float value, bool imageValid, UnitsSetting units, std::int16_t* out) {

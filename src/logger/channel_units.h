@@ -56,6 +56,11 @@ int EncodeValue(ChannelRecord* record, float value, bool imageValid, UnitsSettin
 // multiplier.
 int EncodeValueScaled(ChannelRecord* record, float value, int multiplier, UnitsSetting units,
                       std::int16_t* out);
+// The engineering value of a raw value of that scaled encoding: RawToValue of a valid image
+// with the kind-0 factor multiplied as EncodeValueScaled multiplies it (the limits a value
+// must keep to fit it are those of raw -32768 and 32767).
+float RawToValueScaled(ChannelRecord* record, std::int16_t raw, int multiplier,
+                       UnitsSetting units = UnitsSetting::Metric);
 
 // A channel's display units: the unit's name, and the factor and offset that make a display
 // value of an engineering value. Stored as 38 bytes: name (30 bytes of text), float32 factor,

@@ -1,7 +1,9 @@
 #include "logger/profile_builder.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "logger/alarm_config.h"
@@ -81,7 +83,8 @@ std::optional<SiteDataHeader> ReadSiteDataHeader(const std::string& headerPath) 
 
     const std::string dataPath = WithLastLetter(headerPath, 'D');
     std::int32_t size = 0;
-    if (file.GetSeriesSize(dataPath.c_str(), code, &size) != 1) return std::nullopt;
+    // Fill runs are sized by their values' bytes, so that the count is what the read fills.
+    if (file.GetSeriesSize(dataPath.c_str(), code, &size, SeriesValueSize(code)) != 1) return std::nullopt;
     header.storageCode = code;
     header.count = size / SeriesValueSize(code);
     if (header.count <= 0 || header.count > kMaxImportValues) return std::nullopt;
@@ -121,7 +124,11 @@ std::optional<std::vector<float>> ReadSeriesValues(std::uint8_t code, const std:
     const int size = SeriesValueSize(code);
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * static_cast<std::size_t>(size), 0);
     CSiteDataFile file;
-    file.ReadSeries(dataPath.c_str(), SeriesReadTag(code), raw.data(), size, count, 0);
+    std::int32_t filled = 0;
+    file.ReadSeries(dataPath.c_str(), SeriesReadTag(code), raw.data(), size, count, 0, &filled);
+    // A part that is damaged or missing, or a record that does not fit, ends the read early:
+    // the values it did not reach are no data, and none of the series is taken.
+    if (filled != count) return std::nullopt;
     return ConvertSeries(code, raw, record, units);
 }
 
@@ -142,7 +149,7 @@ ProfileSpacing ImportSpacingOfFamily(int family) {
 int ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* siteFolderName,
                                const char* fileName, std::int64_t align, int days, int first,
                                const char* dataFolder) {
-    if (fileName == nullptr || !IsPlainFileName(fileName)) return 0;
+    if (fileName == nullptr || !IsPlainFileName(fileName)) return kImportUnreadable;
     std::string folder;
     BuildSiteFolderPath(config.GetZoneId(), config.GetLocationId(), siteFolderName, folder, dataFolder);
     const std::string header = WithLastLetter(folder + "/" + fileName, 'H');
@@ -152,7 +159,7 @@ int ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* si
 int ImportFromSiteDataFiles(CAlarmConfig& config, int channel, const std::string& headerPath,
                             std::int64_t align, int first, int days) {
     std::optional<SiteDataHeader> header = ReadSiteDataHeader(headerPath);
-    if (!header) return 0;
+    if (!header) return kImportUnreadable;
     return ImportSeriesIntoProfiles(config, channel, header->storageCode, WithLastLetter(headerPath, 'D'),
                                     header->count, header->record, header->start, header->interval, align,
                                     first, days);
@@ -164,7 +171,7 @@ int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t cod
                              int days) {
     std::optional<std::vector<float>> values =
         ReadSeriesValues(code, dataPath, count, record, config.GetUnitsSetting());
-    if (!values) return 0;
+    if (!values) return kImportUnreadable;
     const int family = config.GetProfileFamily();
     const ProfileSpacing spacing = ImportSpacingOfFamily(family);
     const ResampledSeries r = CSeriesResampler::ResampleFromDayStart(*values, start, interval, true,
@@ -186,6 +193,22 @@ int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t cod
     return taken;
 }
 
+std::optional<float> ParseProfileValue(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    // from_chars also reads "inf" and "nan": a decimal number starts with a digit or the point.
+    if (digits.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+        return std::nullopt;
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 int ImportProfilesFromList(CAlarmConfig& config, int channel,
                            const std::vector<std::vector<std::string>>& rows, int column, int days, int first,
                            int band) {
@@ -200,7 +223,7 @@ int ImportProfilesFromList(CAlarmConfig& config, int channel,
         for (int p = 0; p < spacing.points; ++p, ++row) {
             float value = 0.0f;
             if (row < rows.size() && column >= 0 && static_cast<std::size_t>(column) < rows[row].size())
-                value = std::strtof(rows[row][static_cast<std::size_t>(column)].c_str(), nullptr);
+                value = ParseProfileValue(rows[row][static_cast<std::size_t>(column)]).value_or(0.0f);
             if (curve != nullptr) curve[p] = value;
         }
     }

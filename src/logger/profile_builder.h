@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logger/channel_units.h"
@@ -77,10 +78,14 @@ template <typename Put>
 int SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t align, int first, int days,
                        Put&& put);
 
+// What an import from site data answers when a file of the data set cannot be read (missing,
+// damaged, or holding no usable series): nothing was imported.
+inline constexpr int kImportUnreadable = -1;
+
 // The operations on a configuration (its channel 0..15 and the profile family of its logger).
-// Each imports nothing when a file cannot be read, and nothing when no point of the days asked
-// for lies within the series; each answers how many profile points came from the series (0:
-// the profiles are untouched).
+// Each imports nothing when a file cannot be read (kImportUnreadable), and nothing when no point
+// of the days asked for lies within the series (0); otherwise each answers how many profile
+// points came from the series. Whenever nothing was imported the profiles are untouched.
 int ImportProfilesFromSiteData(CAlarmConfig& config, int channel, const char* siteFolderName,
                                const char* fileName, std::int64_t align, int days, int first,
                                const char* dataFolder = nullptr);
@@ -90,8 +95,13 @@ int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t cod
                              const std::string& dataPath, std::int32_t count, ChannelRecord& record,
                              std::int64_t start, std::int64_t interval, std::int64_t align, int first,
                              int days);
-// Rows of texts, the numbers in `column`, taken in order across the days; 1 for loggers of
-// profile families 1-3, else 0 (nothing imported).
+// The value of a profile cell or list cell: a decimal number ([sign] digits [. digits]
+// [exponent]) between optional blanks, read without the locale; none for any other text (an
+// infinity, a NaN, a hexadecimal number, trailing text) and for a number beyond a float.
+std::optional<float> ParseProfileValue(std::string_view text);
+
+// Rows of texts, the numbers in `column`, taken in order across the days (a cell that holds no
+// decimal number gives 0); 1 for loggers of profile families 1-3, else 0 (nothing imported).
 int ImportProfilesFromList(CAlarmConfig& config, int channel,
                            const std::vector<std::vector<std::string>>& rows, int column, int days, int first,
                            int band);

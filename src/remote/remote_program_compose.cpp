@@ -1,6 +1,9 @@
 #include "remote/remote_program_compose.h"
 
+#include <algorithm>
+
 #include "comms/alarm_settings_blocks.h"
+#include "comms/upload_steps.h"
 #include "link/command_block.h"
 #include "logger/alarm_config.h"
 
@@ -227,6 +230,58 @@ bool AppendSetupFlag(CommandBuffer& buffer) {
     return Put(buffer, Built([](SettingsBytes& out) {
                    return AppendMemoryWriteRecord(LOGGER_SETUP_FLAG_ADDR, kSetupFlagBytes, out);
                }));
+}
+
+std::optional<RangeFailure> FindRemoteRangeFailure(CAlarmConfig& model, const UploadOptions& options,
+                                                   int sampleRate, bool commandFile) {
+    const int channels = std::min(ChannelCount(model), static_cast<int>(CAlarmConfig::kChannels));
+    // A value in display units, with the limits of the raw range in the encoding used.
+    const auto failure = [&](std::int32_t step, int channel, float value, bool scaled) {
+        const auto limit = [&](std::int16_t raw) {
+            return model.ToDisplayUnits(channel, scaled ? model.RawToValueScaled(channel, raw, sampleRate)
+                                                        : model.RawToValue(channel, raw));
+        };
+        RangeFailure f;
+        f.step = step;
+        f.channel = channel;
+        f.value = model.ToDisplayUnits(channel, value);
+        f.lowest = limit(-32768);
+        f.highest = limit(32767);
+        return f;
+    };
+    // The model's range record after an encoding that failed.
+    const auto recorded = [&](std::int32_t step) {
+        return failure(step, model.RangeFailedChannel(), model.RangeFailedValue(), false);
+    };
+    if (IsMemoryLogger(model)) return std::nullopt;  // its records hold no encoded values
+    if (options.levels) {
+        // In the order EncodeAlarmLevelsFor encodes them: lower, upper, minimum night.
+        for (int c = 0; c < channels; ++c) {
+            const AlarmLevels& l = *model.GetAlarmLevels(c);
+            for (const float value : {l.lower, l.upper, l.minimumNight}) {
+                std::int16_t raw = 0;
+                if (!model.EncodeValueScaled(c, value, sampleRate, &raw))
+                    return failure(STEP_UPLOAD_LEVELS, c, value, true);
+            }
+        }
+    }
+    SettingsBytes scratch;
+    if (options.profiles) {
+        std::vector<ProfilePacket> packets;
+        if (CollectProfilePackets(model, ProfileChannels(options.profileChoice, ChannelCount(model)),
+                                  packets) < 0)
+            return recorded(STEP_UPLOAD_BINARY_PROFILES);
+    }
+    if (options.levels && NarrowChannels(model)) {
+        model.ResetRangeCheck();
+        if (::AppendDifferentialRecords(model, scratch) < 0) return recorded(STEP_UPLOAD_LEVELS);
+    }
+    if (commandFile && options.levels && SupportsAlarmType10(model.GetLoggerType(), &model.Image())) {
+        model.ResetRangeCheck();
+        if (AppendRateOfChangeRecords(model, ChannelCount(model), scratch) < 0)
+            return recorded(STEP_UPLOAD_LEVELS);
+    }
+    return std::nullopt;
 }
 
 std::optional<CommandBytes> ComposeCommandBuffer(CAlarmConfig& model, const UploadOptions& options,

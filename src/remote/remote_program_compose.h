@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "comms/comms_errors.h"
 #include "logger/session_records.h"
 
 class CAlarmConfig;
@@ -58,6 +59,14 @@ bool QueueDifferentialMessage(std::vector<CommandBytes>& messages, CAlarmConfig&
 // settings must not go as if it were all of them.
 std::optional<std::vector<CommandBytes>> ComposeSmsMessages(CAlarmConfig& model, const UploadOptions& options,
                                                             int sampleRate);
+
+// The first chosen value that does not fit its field in the remote forms, in the order the
+// messages or the command file are composed: the levels (encoded with the sample rate), the
+// profile packets, the differential levels and, for a command file, the rates of change. The
+// value and the channel's limits in that encoding are in display units. None when every value
+// fits (a composition can then still fail, when the settings do not fit the buffer).
+std::optional<RangeFailure> FindRemoteRangeFailure(CAlarmConfig& model, const UploadOptions& options,
+                                                   int sampleRate, bool commandFile);
 
 // Internet: the pieces of the command buffer. Each answers false when a chosen block cannot be
 // built or does not fit the buffer.

@@ -88,15 +88,29 @@ void CRemoteProgramDlg::OnOK(vt::IDialogView& view) {
 }
 
 void CRemoteProgramDlg::Fail(vt::IDialogView& view, int word) {
+    FailWith(view, g_wordTable ? g_wordTable->GetWordString(word) : std::string());
+}
+
+void CRemoteProgramDlg::FailWith(vt::IDialogView& view, const std::string& text) {
     outcome_ = RemoteProgramOutcome::Failed;
-    const std::string text = g_wordTable ? g_wordTable->GetWordString(word) : std::string();
     ShowErrorBox(view.Owner(), "%s", text.c_str());
+    // Nothing went: the lines that tell where the settings went are not shown, and the dialog
+    // ends by itself.
+    for (int line : {kLine1, kLine2, kLine3}) view.SetText(line, "");
+    view.EndDialog(vt::kIdCancel);
+}
+
+void CRemoteProgramDlg::FailToCompose(vt::IDialogView& view, int word) {
+    if (const std::optional<RangeFailure> range =
+            FindRemoteRangeFailure(*model_, *options_, sampleRate_, IsInternetMode()))
+        return FailWith(view, FormatRangeErrorMessage(*range));
+    Fail(view, word);
 }
 
 void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config) {
     const std::optional<std::vector<CommandBytes>> messages =
         ComposeSmsMessages(*model_, *options_, sampleRate_);
-    if (!messages) return Fail(view, kWordUploadFailed);
+    if (!messages) return FailToCompose(view, kWordNotQueued);
     CPollexRequestFile requests(config.GetDataFolder(), 0, 0, &config);
     bool allWritten = true;
     for (const CommandBytes& message : *messages) {
@@ -112,7 +126,7 @@ void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config
             allWritten = false;
     }
     // A message that could not be queued is never reported as queued.
-    if (!allWritten) return Fail(view, kWordUploadFailed);
+    if (!allWritten) return Fail(view, kWordNotQueued);
     outcome_ = RemoteProgramOutcome::Queued;
 }
 
@@ -120,10 +134,7 @@ void CRemoteProgramDlg::RunInternet(vt::IDialogView& view, const CSuiteConfig& c
     DeliveryOnView delivery(view);
     const std::optional<std::vector<std::uint8_t>> buffer =
         ComposeCommandBuffer(*model_, *options_, sampleRate_);
-    if (!buffer) {
-        Fail(view, kWordUploadFailed);
-        return delivery.PostClose();
-    }
+    if (!buffer) return FailToCompose(view, kWordUploadFailed);
     LoggerTime now;
     config.GetNow(&now, 0);
     std::unique_ptr<CurlHttpClient> http;

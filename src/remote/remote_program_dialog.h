@@ -21,6 +21,8 @@ public:
     enum : int { kLine1 = 1154, kLine2 = 1155, kLine3 = 1156 };
     // The request of every SMS message.
     static constexpr const char* kRequestText = "Command SMS";
+    // An SMS message that could not be queued for the polling program.
+    static constexpr int kWordNotQueued = 986;
 
     // Copies the session record; the options and the model are used, not owned. The fifth
     // argument and the parent are not used.
@@ -50,7 +52,12 @@ public:
 private:
     void RunSms(vt::IDialogView& view, const CSuiteConfig& config);
     void RunInternet(vt::IDialogView& view, const CSuiteConfig& config);
+    // The failure's box, then the dialog ends without the lines of a success.
     void Fail(vt::IDialogView& view, int word);
+    void FailWith(vt::IDialogView& view, const std::string& text);
+    // A composition that failed: the value that does not fit and its limits when one does not,
+    // else the word.
+    void FailToCompose(vt::IDialogView& view, int word);
 
     SessionRecord session_;
     int sampleRate_;

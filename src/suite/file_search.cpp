@@ -46,6 +46,22 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
+std::string NativeFilePattern(std::string_view pattern) {
+    return pattern == "*.*" ? std::string("*") : std::string(pattern);
+}
+
+std::string NativeFileWildcard(std::string_view wildcard) {
+    std::string out;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = wildcard.find_first_of(";|", begin);
+        out += NativeFilePattern(wildcard.substr(begin, end == std::string_view::npos ? end : end - begin));
+        if (end == std::string_view::npos) return out;
+        out += wildcard[end];
+        begin = end + 1;
+    }
+}
+
 CFileSearch::CFileSearch() = default;
 
 CFileSearch::~CFileSearch() = default;
@@ -62,7 +78,7 @@ bool CFileSearch::FindFile(const char* pattern) {
         matches_.push_back(vt::path::FileName(found));
         return true;
     }
-    if (namePart == "*.*") namePart = "*";
+    namePart = NativeFilePattern(namePart);
     std::string folder = folderPart.empty() ? std::string() : vt::path::FindCaseInsensitive(folderPart);
     if (!folderPart.empty() && folder.empty()) return false;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());

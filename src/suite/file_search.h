@@ -11,10 +11,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Whether `name` matches `pattern` ('*' and '?', case-insensitive ASCII).
 bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// A name pattern as this platform reads it: the suite's "*.*" for every file becomes "*",
+// since here "*.*" would pass over names without a dot; any other pattern stays as it is.
+std::string NativeFilePattern(std::string_view pattern);
+// The same for a file dialog's wildcard, which may list patterns (separated by ';') and pairs
+// of description and patterns (separated by '|'): each pattern is mapped on its own.
+std::string NativeFileWildcard(std::string_view wildcard);
 
 class CFileSearch {
 public:

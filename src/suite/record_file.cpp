@@ -340,7 +340,8 @@ std::string CRecordFile::NextPart(const std::string& name) {
     return PartName(name, number + 1);
 }
 
-int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int32_t* total) {
+int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int32_t* total,
+                               std::int32_t fillElementSize) {
     std::int64_t sum = 0;
     bool opened = false;
     std::string part = firstPart ? firstPart : "";
@@ -363,7 +364,7 @@ int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int
             } else if (IsFillRun(head)) {
                 std::array<std::uint8_t, kFillRunDataSize> run{};
                 if (!ReadExact(file, run.data(), run.size())) break;
-                if (run[0] == tag) sum += vt::le::U32(run, 2);
+                if (run[0] == tag) sum += std::int64_t{vt::le::U32(run, 2)} * std::max(fillElementSize, 1);
             }
             pos += head.length;
         }
@@ -377,7 +378,10 @@ int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int
 }
 
 int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* elements, std::int32_t elementSize,
-                            std::int32_t elementCount, std::uint8_t fillByte) {
+                            std::int32_t elementCount, std::uint8_t fillByte, std::int32_t* filled) {
+    std::int32_t ignored = 0;
+    std::int32_t& done = filled != nullptr ? *filled : ignored;
+    done = 0;
     if (!firstPart || !elements || elementSize <= 0 || elementCount <= 0) return 0;
     auto* out = static_cast<std::uint8_t*>(elements);
     const std::int64_t capacity = std::int64_t{elementSize} * elementCount;
@@ -419,6 +423,7 @@ int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* eleme
                             static_cast<std::size_t>(count * elementSize));
                 current += count;
             }
+            done = static_cast<std::int32_t>(current);  // never beyond elementCount: the room is checked
             if (!continued) {
                 partResult = 1;
                 break;

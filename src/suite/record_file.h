@@ -80,14 +80,18 @@ public:
                           std::int32_t elementSize, std::int32_t keyLength, std::int32_t elementCount);
 
     // The size of a series over its parts: data records count their bytes, fill runs their
-    // element count. 1 when the total is not 0, 0 when it is, kNoPart when no part opened.
-    int GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int32_t* total);
+    // element count times `fillElementSize` (1: the count itself; the element size: bytes, like
+    // the data records). 1 when the total is not 0, 0 when it is, kNoPart when no part opened.
+    int GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int32_t* total,
+                      std::int32_t fillElementSize = 1);
 
     // Fills count elements of the given size from element 0 on, across the parts, fill runs
     // set to the fill byte. Elements that no record reached keep their contents. 1 when the
-    // last part read held a single-record tag, 0 otherwise.
+    // last part read held a single-record tag, 0 otherwise. The result cannot tell a failed
+    // read from a whole one: `filled` receives how many elements the read filled before it
+    // ended, which is `elementCount` only when the series was read whole.
     int ReadSeries(const char* firstPart, std::uint8_t tag, void* elements, std::int32_t elementSize,
-                   std::int32_t elementCount, std::uint8_t fillByte);
+                   std::int32_t elementCount, std::uint8_t fillByte, std::int32_t* filled = nullptr);
 
     // Tags whose series lives whole in the first part, record after record: 81-88 and 113-117.
     static bool IsContinuedTag(std::uint8_t tag);

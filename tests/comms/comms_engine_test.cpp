@@ -276,6 +276,44 @@ TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
     }
 }
 
+TEST_F(CommsEngine, ANumberTheLinkRefusesToSendEndsTheExchangeWithTheInvalidNumberMessage) {
+    // A stored number with characters other than dial characters: nothing is dialled, the line
+    // is hung up as after a failed call, and the user is told the number is not valid.
+    struct Case {
+        const char* legend;
+        CommsSetup setup;
+        const char* refused;
+        std::vector<std::string> end;  // the last requests: the connection's hang-up steps
+    };
+    const std::vector<std::string> modemEnd{"escape", "hangup", "reset", "write ATZ", "close"};
+    const Case cases[] = {
+        {"the logger's number", Conn(5), "555", modemEnd},
+        {"the wake-up number, whose failed call is otherwise passed over", Conn(0, 1, "(777)"), "(777)",
+         modemEnd},
+        {"a packet-network address",
+         Conn(2),
+         "555",
+         {"line 9600 cr code 1", "padrecall", "padclear", "close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui.Clear();
+        view.endings.clear();
+        Start(c.setup, {40, 41}, [&](ScriptedSession&) { link->refused.insert(c.refused); });
+        RunToEnd();
+        EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
+        ASSERT_EQ(ui.Boxes().size(), 1u);
+        EXPECT_EQ(ui.Boxes()[0].text, "word 578") << "the invalid-number message, not a link error";
+        EXPECT_EQ(std::count(link->calls.begin(), link->calls.end(), "S40"), 0) << "no session step ran";
+        for (const std::string& call : link->calls)
+            EXPECT_EQ(call.find(c.refused), std::string::npos) << "sent: " << call;
+        ASSERT_GE(link->calls.size(), c.end.size());
+        EXPECT_EQ(
+            std::vector<std::string>(link->calls.end() - static_cast<long>(c.end.size()), link->calls.end()),
+            c.end);
+    }
+}
+
 TEST_F(CommsEngine, ErrorListsOfTheConnections) {
     struct Case {
         const char* name;

@@ -42,6 +42,8 @@ public:
     }
     int DialNumber(const char* number, const char* prefix, bool pulse, bool usePrefix, std::int32_t,
                    std::int32_t carrierWaitSeconds, bool settle) override {
+        // As the link refuses a number that is not a dial string: nothing starts.
+        if (refused.count(number) != 0) return -1;
         return Start(std::string("dial ") + number + " prefix " + prefix + (pulse ? " pulse" : "") +
                      (usePrefix ? " line" : "") + " wait " + std::to_string(carrierWaitSeconds) +
                      (settle ? " settle" : ""));
@@ -51,6 +53,7 @@ public:
     int SetModemAnswerMode(bool answer) override { return Start(answer ? "answer on" : "answer off"); }
     int SendModemReset() override { return Start("reset"); }
     int SendPadCall(const char* address, std::int32_t timeoutSeconds) override {
+        if (refused.count(address) != 0) return -1;
         return Start(std::string("padcall ") + address + " " + std::to_string(timeoutSeconds));
     }
     int SendPadEscape() override { return Start("padrecall"); }
@@ -82,6 +85,8 @@ public:
     bool cancelled = false;
     int result = 0;
     std::vector<std::string> calls;
+    // Numbers and addresses that the dial or the call refuses.
+    std::set<std::string> refused;
 };
 
 // A session whose steps are the test's: codes from 36 up start a request named "S<code>",

@@ -288,6 +288,25 @@ TEST_F(AlarmEditorTest, ChoosingACategoryShowsItsPageAndNamesItInTheTitle) {
     EXPECT_EQ(view_.caption, "Alarms : Levels");
 }
 
+TEST_F(AlarmEditorTest, AModelThatNeverHadASiteShowsAnEmptySite) {
+    // A download may run before any site was chosen: the model's site texts are then unset,
+    // not empty, and the editor shows them as an empty site.
+    main_.SetSite(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(main_.GetZoneId(), nullptr);
+    context_.reportWanted = true;
+    auto dlg = Open();
+    EXPECT_EQ(dlg->PageKinds(), (Kinds{L, T, C, P})) << "no report without a site";
+    EXPECT_EQ(view_.caption, "Alarms : Levels");
+    EXPECT_EQ(view_.GetItemCount(Dlg::kStoredTree), 0);
+    EXPECT_FALSE(view_.IsEnabled(Dlg::kStoredLabel));
+    ChooseCategory(*dlg, 2);
+    EXPECT_EQ(view_.caption, "Alarms : Profiles");
+    // Save runs the flow (which refuses a model without a site) and lists nothing.
+    dlg->OnCommand(view_, Dlg::kSaveButton, vt::ControlEvent::Clicked);
+    EXPECT_EQ(saves_, 1);
+    EXPECT_EQ(view_.GetItemCount(Dlg::kStoredTree), 0);
+}
+
 // A rights file of this program's module granting upload and save as given.
 class EditorRightsTest : public AlarmEditorTest {};
 

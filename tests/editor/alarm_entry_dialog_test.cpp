@@ -242,27 +242,54 @@ TEST_F(AlarmEntryDialogTest, ControlsWriteTheOwnCopy) {
 }
 
 TEST_F(AlarmEntryDialogTest, DifferentialLevelTakenOnlyBelowTheLimit) {
+    // Typed key by key: nothing is taken while typing. The level is taken when the edit loses
+    // the focus, or by OK when Enter fires it first.
     struct Case {
         const char* typed;
         float stored;  // 7.5 stands for "left as it was"
     };
     const Case cases[] = {
-        {"12.25", 12.25f}, {"-3.5", -3.5f}, {"999998", 999998.0f},
-        {"999999", 7.5f},  {"1e9", 7.5f},   {"abc", 7.5f},
+        {"12.25", 12.25f},     {"-3.5", -3.5f},
+        {"999998", 999998.0f}, {"999999", 7.5f},
+        {"1e9", 7.5f},         {"abc", 7.5f},
+        {"-1e39", 7.5f},       {"-400000000000000000000000000000000000000", 7.5f},
     };
     PairLogger();
     model_.SetAlarmType(0, 8);
-    model_.SetDifferentialLevelDisplay(0, 0, 7.5f);
+    model_.SetAlarmChannel(0, 0, CAlarmConfig::kNarrowMode);
+    model_.SetAlarmSecondChannel(0, 1);
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.typed);
-        Dlg dlg(0, model_);
-        FakeDialogView view = Open(dlg);
-        EXPECT_EQ(view.GetText(Dlg::kDifferentialEdit), "7.500000");
-        view.Type(Dlg::kDifferentialEdit, k.typed);
-        dlg.OnCommand(view, Dlg::kDifferentialEdit, vt::ControlEvent::TextChanged);
-        EXPECT_FLOAT_EQ(*const_cast<CAlarmConfig&>(dlg.OwnModel()).GetDifferentialLevel(0), k.stored);
-        EXPECT_EQ(view.GetText(Dlg::kDifferentialEdit), k.typed) << "the typed text stays";
+        for (const bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(k.typed) + (enter ? ", Enter" : ", focus lost"));
+            model_.SetDifferentialLevelDisplay(0, 0, 7.5f);
+            Dlg dlg(0, model_);
+            FakeDialogView view = Open(dlg);
+            EXPECT_EQ(view.GetText(Dlg::kDifferentialEdit), "7.500000");
+            const std::string typed = k.typed;
+            for (std::size_t n = 1; n <= typed.size(); ++n) {
+                view.Type(Dlg::kDifferentialEdit, typed.substr(0, n));
+                dlg.OnCommand(view, Dlg::kDifferentialEdit, vt::ControlEvent::TextChanged);
+                ASSERT_FLOAT_EQ(*const_cast<CAlarmConfig&>(dlg.OwnModel()).GetDifferentialLevel(0), 7.5f)
+                    << "after " << n << " keys";
+            }
+            if (enter) {
+                dlg.OnOK(view);
+                EXPECT_EQ(view.Ended(), vt::kIdOk);
+                EXPECT_FLOAT_EQ(*model_.GetDifferentialLevel(0), k.stored);
+            } else {
+                dlg.OnCommand(view, Dlg::kDifferentialEdit, vt::ControlEvent::FocusLost);
+                EXPECT_FLOAT_EQ(*const_cast<CAlarmConfig&>(dlg.OwnModel()).GetDifferentialLevel(0), k.stored);
+            }
+            EXPECT_EQ(view.GetText(Dlg::kDifferentialEdit), k.typed) << "the typed text stays";
+        }
     }
+    // Left as shown (rounded to six places), the edit does not replace the level.
+    model_.SetDifferentialLevelDisplay(0, 0, 1.0f / 3.0f);
+    Dlg dlg(0, model_);
+    FakeDialogView view = Open(dlg);
+    dlg.OnCommand(view, Dlg::kDifferentialEdit, vt::ControlEvent::FocusLost);
+    dlg.OnOK(view);
+    EXPECT_EQ(*model_.GetDifferentialLevel(0), 1.0f / 3.0f);
 }
 
 TEST_F(AlarmEntryDialogTest, UnitsOfTheTwoChannelsAreComparedAsCopies) {

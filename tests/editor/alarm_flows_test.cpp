@@ -437,6 +437,18 @@ TEST_F(AlarmFlowsTest, UploadFlowChoosesTheSessionByConnectionAndLoggerType) {
     }
 }
 
+TEST_F(AlarmFlowsTest, ALoggerDownloadedBeforeAnySiteWasChosenGoesOutBySms) {
+    // The configuration dialog lets a download run before a site is chosen: the model's site
+    // texts are then unset, and the SMS flow's sample-rate dialog gets an empty site.
+    model_.SetSite(nullptr, nullptr, nullptr, nullptr);
+    session_.connectionType = 3;
+    session_.loggerType = 12;
+    model_.ApplyLoggerType(12, 0);
+    EXPECT_TRUE(Flows().RunUploadFlow(true));
+    EXPECT_EQ(trace_, (Trace{"upload options", "sample rate", "remote"}));
+    EXPECT_EQ(remoteRate_, 7200);
+}
+
 TEST_F(AlarmFlowsTest, APortIndexWithTheTopBitSetEndsTheUploadSilently) {
     config_.GetRecord().SetU8(SuiteConfigRecord::portChoiceA, 0x80);
     session_.connectionType = 1;

@@ -130,4 +130,27 @@ TEST_F(LevelsPageTest, LevelDialogLimitsAndOrder) {
     }
 }
 
+TEST_F(LevelsPageTest, LevelDialogChecksEachEditWhenItLosesTheFocus) {
+    model_.SetAlarmLevelsDisplay(1, 5.0f, 1.0f, 2.0f);
+    model_.SetRateOfChangeDisplay(1, 3.0f);
+    CAlarmLevelDlg dlg(model_, 1);
+    FakeDialogView view = Open(dlg, "level_dlg.xrc");
+    const auto leave = [&](int edit, const char* text) {
+        view.Type(edit, text);
+        dlg.OnCommand(view, edit, vt::ControlEvent::FocusLost);
+    };
+    leave(CAlarmLevelDlg::kNightEdit, "1e9");
+    ASSERT_EQ(ui_.Boxes().size(), 1u) << "refused as the edit is left, not only at OK";
+    EXPECT_EQ(ui_.Boxes()[0].text.rfind("Night", 0), 0u) << ui_.Boxes()[0].text;
+    EXPECT_EQ(view.GetText(CAlarmLevelDlg::kNightEdit), "2.000000") << "the old value is put back";
+
+    leave(CAlarmLevelDlg::kLowerEdit, "-7.5");
+    EXPECT_EQ(ui_.Boxes().size(), 1u) << "an accepted value shows nothing";
+    EXPECT_FLOAT_EQ(model_.GetAlarmLevelsDisplay(1)->lower, 1.0f) << "stored only by OK";
+    dlg.OnOK(view);
+    EXPECT_EQ(view.Ended(), vt::kIdOk);
+    EXPECT_FLOAT_EQ(model_.GetAlarmLevelsDisplay(1)->lower, -7.5f);
+    EXPECT_FLOAT_EQ(model_.GetAlarmLevelsDisplay(1)->minimumNight, 2.0f);
+}
+
 }  // namespace

@@ -39,6 +39,8 @@ TEST(AsciiPreviewLines, LinesBecomeTrimmedRowsOfAtMost254Characters) {
          long300 + "\nz",
          {std::string(254, 'x'), std::string(46, 'x'), "z"}},
         {"a line of exactly 254 is one row", exactly254 + "\nz", {exactly254, "z"}},
+        {"so is one of 254 ended by CR LF", exactly254 + "\r\nz\r\n", {exactly254, "z"}},
+        {"a CR alone is no line end", "1\r2", {"1\r2"}},
     };
     for (const auto& c : cases) EXPECT_EQ(ascii_import::SplitPreviewLines(c.text), c.rows) << c.legend;
 }

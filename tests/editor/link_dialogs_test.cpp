@@ -227,6 +227,61 @@ TEST_F(LinkDialogTest, TypedNumbersAreCheckedOnLeavingTheEditAndAgainInOk) {
     }
 }
 
+TEST_F(LinkDialogTest, StoredNumbersTheUserLeftAsTheyWereAreNotChecked) {
+    // Numbers written elsewhere in another form (the site settings, an older session) stand in
+    // the edits as stored; only what the user types is checked.
+    struct Case {
+        const char* legend;
+        bool upload;
+        std::uint8_t type;
+        std::uint8_t connection;
+        const char* telephone;
+        const char* second;  // pager, or the logger's number for SMS
+        bool leaveEdits;     // the user tabs through both edits before OK
+    };
+    // Type 56 lists modem and pager entries, type 12 SMS.
+    const Case cases[] = {
+        {"configuration, modem, brackets", false, 56, kConnectionTelephone, "(0123) 456", "777", false},
+        {"configuration, modem, pulse letter", false, 56, kConnectionTelephone, "0123 P 456", "7-7", true},
+        {"upload options, modem", true, 56, kConnectionTelephone, "(0123) 456", "0123 P 456", true},
+        {"upload options, SMS logger number", true, 12, kConnectionSms, "", "+44 (0) 7700", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui_.Clear();
+        const SessionRecord before = session_;
+        session_.loggerType = c.type;
+        session_.connectionType = c.connection;
+        SetRecordText(session_.telephone, c.telephone);
+        SetRecordText(c.connection == kConnectionSms ? session_.loggerNumber : session_.pager, c.second);
+        std::unique_ptr<L> dlg;
+        if (c.upload)
+            dlg = Upload();
+        else
+            dlg = Configuration();
+        FakeDialogView view = Open(*dlg, c.upload ? "upload_options_dlg.xrc" : "configuration_dlg.xrc");
+        ASSERT_TRUE(view.IsEnabled(L::kSecondEdit));
+        if (c.leaveEdits)
+            for (int edit : {L::kNumberEdit, L::kSecondEdit})
+                dlg->OnCommand(view, edit, ControlEvent::FocusLost);
+        dlg->OnOK(view);
+        EXPECT_EQ(view.Ended(), vt::kIdOk);
+        EXPECT_TRUE(ui_.Boxes().empty());
+        EXPECT_EQ(RecordText(session_.telephone), c.telephone) << "kept as stored";
+        EXPECT_EQ(view.GetText(L::kSecondEdit), c.second);
+
+        // Typed over, the same text is checked.
+        ui_.Clear();
+        dlg = c.upload ? std::unique_ptr<L>(Upload()) : std::unique_ptr<L>(Configuration());
+        FakeDialogView again = Open(*dlg, c.upload ? "upload_options_dlg.xrc" : "configuration_dlg.xrc");
+        again.Type(L::kSecondEdit, std::string(c.second) + "(");
+        dlg->OnOK(again);
+        EXPECT_FALSE(again.Ended().has_value());
+        EXPECT_EQ(ui_.Boxes().size(), 1u);
+        session_ = before;
+    }
+}
+
 TEST_F(LinkDialogTest, RefusedNumberWordIsCheckedAsAFormat) {
     SetWord(578, "Bad %d %s %n");
     auto dlg = Configuration();

@@ -70,6 +70,7 @@ protected:
             {548, "Enter a value from %f to %f."},
             {1006, "Upper Profile ( + )"},
             {1007, "Lower Profile ( - )"},
+            {985, "The logged data could not be read: nothing was imported."},
             {1034, "No logged values lie in the chosen days: nothing was imported."}};
         for (auto [n, text] : words) words_.SetWord(text, static_cast<int>(std::string(text).size()), n);
         g_wordTable = &words_;
@@ -304,20 +305,32 @@ TEST_F(ProfileImportDialogTest, CancelledOffsetsKeepTheImportedValues) {
 
 TEST_F(ProfileImportDialogTest, NothingImportedIsReportedAndTheProfilesStay) {
     WriteSiteData(kMidnight, 2);
+    // A copy of the data set whose data file was damaged after it was written.
+    std::string folder;
+    BuildSiteFolderPath("AB12", "007", nullptr, folder, Data());
+    std::filesystem::copy_file(folder + "/" + kDataFile, folder + "/A0002001.01H");
+    std::vector<std::uint8_t> data = vt_test::ReadBytes(folder + "/A0001001.01D");
+    data[data.size() / 2] ^= 0x10;
+    vt_test::WriteFile(folder + "/A0002001.01D", data);
+
     auto model = Model(12);
     model->GetLowerProfile(0, 0)[0] = 5.0f;
     model->GetUpperProfile(0, 0)[0] = 6.0f;
+    const std::string unreadable = "The logged data could not be read: nothing was imported.";
+    const std::string outside = "No logged values lie in the chosen days: nothing was imported.";
     const struct {
         const char* legend;
         const char* identity;
         const char* file;
         std::int64_t start;
+        const std::string& message;
     } cases[] = {
-        {"no such data file", "AB12007", "A0009001.01H", kMidnight},
-        {"days past the end of the series", "AB12007", kDataFile, kMidnight + 10 * kDay},
-        {"days before the series", "AB12007", kDataFile, kMidnight - 5 * kDay},
-        {"a file name leading out of the site folder", "AB12007", "../A0001001.01H", kMidnight},
-        {"no file name", "AB12007", "", kMidnight},
+        {"no such data file", "AB12007", "A0009001.01H", kMidnight, unreadable},
+        {"a damaged data file", "AB12007", "A0002001.01H", kMidnight, unreadable},
+        {"days past the end of the series", "AB12007", kDataFile, kMidnight + 10 * kDay, outside},
+        {"days before the series", "AB12007", kDataFile, kMidnight - 5 * kDay, outside},
+        {"a file name leading out of the site folder", "AB12007", "../A0001001.01H", kMidnight, unreadable},
+        {"no file name", "AB12007", "", kMidnight, unreadable},
     };
     for (const auto& c : cases) {
         ui_.Clear();
@@ -328,7 +341,7 @@ TEST_F(ProfileImportDialogTest, NothingImportedIsReportedAndTheProfilesStay) {
         Import(dlg, view, 0, 1);
         EXPECT_FALSE(view.Ended().has_value()) << c.legend;
         ASSERT_EQ(ui_.Boxes().size(), 1u) << c.legend;
-        EXPECT_EQ(ui_.Boxes()[0].text, "No logged values lie in the chosen days: nothing was imported.");
+        EXPECT_EQ(ui_.Boxes()[0].text, c.message) << c.legend;
         EXPECT_TRUE(ui_.Dialogs().empty()) << c.legend;
         EXPECT_EQ(model->GetLowerProfile(0, 0)[0], 5.0f) << c.legend;
         EXPECT_EQ(model->GetUpperProfile(0, 0)[0], 6.0f) << c.legend;

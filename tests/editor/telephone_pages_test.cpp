@@ -119,6 +119,15 @@ TEST_F(TelephonePagesTest, NumberDialogStoresOrRefuses) {
     }
 }
 
+TEST_F(TelephonePagesTest, LeavingTheNumberEditStripsItsWhiteSpace) {
+    CTelephoneNumberDlg dlg(model_, 2, [] { return std::optional<std::string>(); });
+    FakeDialogView view = Open(dlg, "telephone_number_dlg.xrc");
+    view.Type(CTelephoneNumberDlg::kNumberEdit, " \t0123 45  ");
+    dlg.OnCommand(view, CTelephoneNumberDlg::kNumberEdit, vt::ControlEvent::FocusLost);
+    EXPECT_EQ(view.GetText(CTelephoneNumberDlg::kNumberEdit), "0123 45");
+    EXPECT_EQ(model_.GetTelephoneNumber(2), std::string()) << "stored only by OK";
+}
+
 TEST_F(TelephonePagesTest, NothingChosenInTheBookKeepsTheNumber) {
     ASSERT_TRUE(model_.SetTelephoneNumber(0, "4321"));
     CTelephoneNumberDlg dlg(model_, 0, [] { return std::optional<std::string>(); });

@@ -2,7 +2,8 @@
 // content. Input: byte 0 chooses the logger type (quarter-hour, hourly, eight-point) and the
 // first day, bytes 1..4 the alignment's offset from the series start (seconds, little-endian,
 // signed), bytes 5..6 the length of the header part; then the header file and the data file,
-// each in the form that vt_fuzz::RecordFileInput gives.
+// each in the form that vt_fuzz::RecordFileInput gives. Checks: a series is read whole or not
+// at all, and an import that takes nothing leaves the profiles as they were.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,13 +33,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const std::optional<SiteDataHeader> h = ReadSiteDataHeader(headerPath)) {
         vt_fuzz::Check(h->count > 0 && h->count <= kMaxImportValues && h->interval > 0);
         ChannelRecord record = h->record;
+        // A data file that cannot be read whole (it does not verify, a record does not fit)
+        // gives no values at all, never a part of them.
         const std::optional<std::vector<float>> values = ReadSeriesValues(
             h->storageCode, sandbox.Path("X0012001.01D"), h->count, record, UnitsSetting::Metric);
-        vt_fuzz::Check(values && values->size() == static_cast<std::size_t>(h->count));
+        vt_fuzz::Check(!values || values->size() == static_cast<std::size_t>(h->count));
 
         CAlarmConfig config;
         config.ApplyLoggerType(kTypes[data[0] & 3], 0);
-        ImportFromSiteDataFiles(config, data[0] >> 4, headerPath, h->start + offset, (data[0] >> 2) & 3, 2);
+        const int channel = data[0] >> 4;
+        // Marks in every point of the channel: an import that answers nothing leaves them all.
+        for (int dayType = 0; dayType < 7; ++dayType)
+            for (int band = 0; band < 2; ++band)
+                if (float* curve = config.GetProfileBand(dayType, channel, band)) curve[0] = -7.0f;
+        const int taken =
+            ImportFromSiteDataFiles(config, channel, headerPath, h->start + offset, (data[0] >> 2) & 3, 2);
+        vt_fuzz::Check(values || taken == kImportUnreadable);
+        if (taken <= 0)
+            for (int dayType = 0; dayType < 7; ++dayType)
+                for (int band = 0; band < 2; ++band)
+                    if (const float* curve = config.GetProfileBand(dayType, channel, band))
+                        vt_fuzz::Check(curve[0] == -7.0f);
     }
     return 0;
 }

@@ -8,8 +8,11 @@
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/datectrl.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
+#include <wx/timer.h>
 
 #include <cstring>
 #include <filesystem>
@@ -253,6 +256,40 @@ TEST_F(ProfileImportGui, AsciiWizardSecondStep) {
         Click(view, vt::kIdCancel);
     };
     EXPECT_EQ(dlg.DoModal(nullptr), vt::kIdCancel);
+}
+
+TEST_F(ProfileImportGui, AsciiFileChooserListsFilesWithoutADot) {
+    // Text files of numbers are often named without an extension: the chooser's pattern for
+    // every file must show them (GTK's "*.*" asks for a dot).
+    CAlarmConfig model;
+    model.ApplyLoggerType(12, 0);
+    const editor::ProfilePageActions actions = editor::MakeProfileImportActionsWx(model, &images_, nullptr);
+    ASSERT_TRUE(actions.chooseAsciiFile);
+    // The chooser is a native dialog: the modal hook meets it as it opens, and a timer in its
+    // modal loop cancels it.
+    struct Chooser final : wxModalDialogHook, wxTimer {
+        wxFileDialog* dialog = nullptr;
+        wxString wildcard;
+        int Enter(wxDialog* d) override {
+            dialog = dynamic_cast<wxFileDialog*>(d);
+            if (dialog != nullptr) wildcard = dialog->GetWildcard();
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+        void Notify() override {
+            if (dialog == nullptr || !dialog->IsModal()) return;
+            Stop();
+            dialog->EndModal(wxID_CANCEL);
+        }
+    } chooser;
+    chooser.Register();
+    chooser.Start(50);
+    EXPECT_EQ(actions.chooseAsciiFile(), std::nullopt) << "cancelled";
+    chooser.Stop();
+    chooser.Unregister();
+    ASSERT_NE(chooser.dialog, nullptr);
+    EXPECT_TRUE(wxMatchWild(chooser.wildcard, "PROFILE")) << chooser.wildcard;
+    EXPECT_TRUE(wxMatchWild(chooser.wildcard, "week.txt")) << chooser.wildcard;
 }
 
 TEST_F(ProfileImportGui, OffsetsTemplateAndModes) {

@@ -144,27 +144,69 @@ TEST_F(ProfileBuilderTest, SixteenBitValuesGoThroughTheChannelScaling) {
 TEST_F(ProfileBuilderTest, UnreadableSetsImportNothing) {
     auto c = Make(1);
     c->GetProfileBand(0, 0, 0)[0] = 42.0f;
-    const auto check = [&](const char* legend) { EXPECT_EQ(c->GetProfileBand(0, 0, 0)[0], 42.0f) << legend; };
-    ImportFromSiteDataFiles(*c, 0, Header("none.01H"), kMidnight, 0, 1);
-    check("no files");
+    c->GetProfileBand(0, 0, 0)[1] = 43.0f;
+    const auto check = [&](const char* name, const char* legend) {
+        EXPECT_EQ(ImportFromSiteDataFiles(*c, 0, Header(name), kMidnight, 0, 1), kImportUnreadable) << legend;
+        EXPECT_EQ(c->GetProfileBand(0, 0, 0)[0], 42.0f) << legend;
+        EXPECT_EQ(c->GetProfileBand(0, 0, 0)[1], 43.0f) << legend;
+    };
+    check("none.01H", "no files");
 
     SiteDataSpec noInterval = FloatSpec(kMidnight, 900, Ramp(96));
     noInterval.withInterval = false;
     Write(noInterval);
-    ImportFromSiteDataFiles(*c, 0, Header(), kMidnight, 0, 1);
-    check("no interval record");
+    check("X0012001.01H", "no interval record");
 
     Write(FloatSpec(kMidnight, 900, {}), "E0012001.01H");
-    ImportFromSiteDataFiles(*c, 0, Header("E0012001.01H"), kMidnight, 0, 1);
-    check("empty series");
+    check("E0012001.01H", "empty series");
 
     // A data file whose fill run claims more values than an import takes.
     rectest::TaggedImage huge;
     huge.FillRun(113, 1u << 30);
     Write(FloatSpec(kMidnight, 900, Ramp(4)), "F0012001.01H");
     vt_test::WriteFile(dir_.File("F0012001.01D"), huge.Finish());
-    ImportFromSiteDataFiles(*c, 0, Header("F0012001.01H"), kMidnight, 0, 1);
-    check("oversized series");
+    check("F0012001.01H", "oversized series");
+
+    // Damaged files: the size scan reads the data file without its check, the read refuses it.
+    const struct {
+        const char* name;
+        char letter;  // the file damaged
+        const char* legend;
+    } damaged[] = {{"G0012001.01H", 'D', "data file"}, {"H0012001.01H", 'H', "header file"}};
+    for (const auto& d : damaged) {
+        for (const std::uint8_t code : {std::uint8_t{113}, std::uint8_t{4}}) {
+            SiteDataSpec spec = FloatSpec(kMidnight, 900, Ramp(96));
+            spec.storageCode = code;
+            if (code == 4) spec.series = vt_test::Int16Series(std::vector<std::int16_t>(96, 7));
+            Write(spec, d.name);
+            std::string path = Header(d.name);
+            path.back() = d.letter;
+            std::vector<std::uint8_t> bytes = vt_test::ReadBytes(path);
+            ASSERT_GT(bytes.size(), 8u);
+            bytes[bytes.size() - 3] ^= 0x40;
+            vt_test::WriteFile(path, bytes);
+            check(d.name, (std::string(d.legend) + " of code " + std::to_string(code)).c_str());
+        }
+    }
+}
+
+TEST_F(ProfileBuilderTest, AGapKeptAsAFillRunImportsAsZerosInItsPlace) {
+    // Forty values, a gap of sixteen quarter hours, then forty more: the gap's run counts
+    // sixteen four-byte values, and the values after it keep their times.
+    rectest::TaggedImage data;
+    std::vector<std::uint8_t> first = vt_test::FloatSeries(Ramp(40, 1.0f));
+    std::vector<std::uint8_t> second = vt_test::FloatSeries(Ramp(40, 57.0f));
+    data.Record(34, 113, first).FillRun(113, 16).Record(34, 113, second);
+    Write(FloatSpec(kMidnight, 900, Ramp(1)));
+    vt_test::WriteFile(dir_.File("X0012001.01D"), data.Finish());
+    auto c = Make(1);
+    EXPECT_EQ(ImportFromSiteDataFiles(*c, 0, Header(), kMidnight, 0, 1), 96);
+    const float* curve = c->GetProfileBand(0, 0, 0);
+    EXPECT_EQ(curve[39], 40.0f);
+    EXPECT_EQ(curve[40], 0.0f);
+    EXPECT_EQ(curve[55], 0.0f);
+    EXPECT_EQ(curve[56], 57.0f);
+    EXPECT_EQ(curve[95], 96.0f);
 }
 
 TEST_F(ProfileBuilderTest, SiteDataPathIsBuiltInTheSiteFolderAndRefusesOtherFolders) {
@@ -208,6 +250,27 @@ TEST_F(ProfileBuilderTest, YearOfQuarterHoursForSixteenChannels) {
                     << ch << " " << day << " " << p;
         }
     }
+}
+
+TEST_F(ProfileBuilderTest, ListCellsAreReadAsDecimalNumbersOnly) {
+    // Anything but a decimal number (an infinity, a NaN, a hexadecimal number, a number with
+    // other text, one beyond the range of a float) imports as 0, as a cell without a number.
+    const struct {
+        const char* cell;
+        float value;
+    } cases[] = {
+        {"12.5", 12.5f},     {" -3.25 ", -3.25f}, {"+4", 4.0f},    {"1e2", 100.0f},
+        {".5", 0.5f},        {"nan", 0.0f},       {"NAN", 0.0f},   {"inf", 0.0f},
+        {"-infinity", 0.0f}, {"0x10", 0.0f},      {"12abc", 0.0f}, {"1,5", 0.0f},
+        {"1e39", 0.0f},      {"-1e39", 0.0f},     {"", 0.0f},      {"label", 0.0f},
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& k : cases) rows.push_back({k.cell});
+    auto c = Make(12);
+    for (int p = 0; p < HourlyProfiles::kHours; ++p) c->GetProfileBand(0, 0, 0)[p] = 99.0f;
+    ASSERT_EQ(ImportProfilesFromList(*c, 0, rows, 0, 1, 0, 0), 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(c->GetProfileBand(0, 0, 0)[i], cases[i].value) << "\"" << cases[i].cell << "\"";
 }
 
 TEST_F(ProfileBuilderTest, ListRowsFillTheDaysInOrder) {
@@ -261,7 +324,8 @@ TEST_F(ProfileBuilderTest, ImportAnswersThePointsTakenAndTouchesNothingWhenNoneL
         EXPECT_EQ(d->GetProfileBand(0, 0, 0)[0], 42.0f) << m.legend;
         EXPECT_EQ(d->GetProfileBand(0, 0, 0)[1], 0.0f) << m.legend;
     }
-    EXPECT_EQ(ImportFromSiteDataFiles(*d, 0, Header("none.01H"), kMidnight, 0, 1), 0);
+    EXPECT_EQ(ImportFromSiteDataFiles(*d, 0, Header("none.01H"), kMidnight, 0, 1), kImportUnreadable)
+        << "a missing set is told apart from days outside the series";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,62 @@ TEST(RemoteSettings, LevelsThatDoNotFitAtTheSampleRateSendNothing) {
     model->GetHourlyProfilesRaw(0)->values[5] = 40000.0f;
     EXPECT_FALSE(ComposeSmsMessages(*model, Only(false, false, false, true, false), kRate).has_value());
     EXPECT_FALSE(ComposeCommandBuffer(*model, Only(false, false, false, true, false), kRate).has_value());
+}
+
+TEST(RemoteSettings, TheValueThatDoesNotFitIsNamedWithItsChannelsLimits) {
+    // A plain channel: a level fits while value x rate lies in 16 bits, any other value while
+    // the value itself does.
+    struct Case {
+        const char* legend;
+        std::unique_ptr<CAlarmConfig> model;
+        UploadOptions options;
+        bool commandFile;
+        std::optional<RangeFailure> failure;  // step, channel, day type, value, lowest, highest
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"every value fits", PairModel(), Only(true, false, false, true, false), true, std::nullopt});
+    auto level = Model(1);
+    level->GetAlarmLevels(1)->upper = 4000.0f;
+    cases.push_back({"a level beyond the sample rate's range", std::move(level),
+                     Only(true, false, false, false, false), false,
+                     RangeFailure{39, 1, 0, 4000.0, -3276.8, 3276.7}});
+    auto profile = Model(12);
+    profile->GetHourlyProfilesRaw(2)->values[30] = -40000.0f;
+    cases.push_back({"a profile value", std::move(profile), Only(true, false, false, true, false), true,
+                     RangeFailure{159, 2, 0, -40000.0, -32768.0, 32767.0}});
+    auto differential = PairModel();
+    *differential->GetDifferentialLevel(5) = 50000.0f;
+    differential->SetAlarmChannel(5, 3, CAlarmConfig::kNarrowMode);
+    cases.push_back({"a differential level, on its entry's channel", std::move(differential),
+                     Only(true, false, false, false, false), false,
+                     RangeFailure{39, 3, 0, 50000.0, -32768.0, 32767.0}});
+    for (const bool commandFile : {true, false}) {
+        auto rate = PairModel();
+        *rate->GetRateOfChange(2) = 33000.0f;
+        cases.push_back(
+            {commandFile ? "a rate of change in a command file" : "rates of change go by no SMS",
+             std::move(rate), Only(true, false, false, false, false), commandFile,
+             commandFile ? std::optional(RangeFailure{39, 2, 0, 33000.0, -32768.0, 32767.0}) : std::nullopt});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::optional<RangeFailure> got =
+            FindRemoteRangeFailure(*c.model, c.options, kRate, c.commandFile);
+        ASSERT_EQ(got.has_value(), c.failure.has_value());
+        if (!got) continue;
+        EXPECT_EQ(got->step, c.failure->step);
+        EXPECT_EQ(got->channel, c.failure->channel);
+        EXPECT_EQ(got->dayType, 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(got->value), static_cast<float>(c.failure->value));
+        EXPECT_FLOAT_EQ(static_cast<float>(got->lowest), static_cast<float>(c.failure->lowest));
+        EXPECT_FLOAT_EQ(static_cast<float>(got->highest), static_cast<float>(c.failure->highest));
+        // Whatever failed, the composition refuses to send.
+        if (c.commandFile)
+            EXPECT_FALSE(ComposeCommandBuffer(*c.model, c.options, kRate).has_value());
+        else
+            EXPECT_FALSE(ComposeSmsMessages(*c.model, c.options, kRate).has_value());
+    }
 }
 
 TEST(CommandFile, SettingsThatDoNotFitTheBufferSendNothing) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "logger/alarm_config.h"
@@ -79,11 +80,25 @@ protected:
     vt::FakeSleeper sleeper_{&clock_};
     vt::FakeUiServices ui_;
     vt::ScopedServices services_{&clock_, &sleeper_, &ui_};
-    remote_test::ScopedWords words_{{0, "OK"},           {961, "SMS"},       {962, "Queued for the"},
-                                    {963, "polling"},    {964, "program."},  {1041, "Sending"},
-                                    {1042, "Posting"},   {1043, "the file"}, {1044, "Upload failed"},
-                                    {1045, "No folder"}, {1046, "Internet"}, {1047, "Command file"},
-                                    {1048, "written"},   {1049, "and sent."}};
+    remote_test::ScopedWords words_{{0, "OK"},
+                                    {961, "SMS"},
+                                    {962, "Queued for the"},
+                                    {963, "polling"},
+                                    {964, "program."},
+                                    {986, "Not queued for the polling program."},
+                                    {1032, "Channel %d: the value %f does not fit the logger."},
+                                    {1033, "Channel %d: the level %f does not fit the logger."},
+                                    {1035, "Some values could not be written to the logger."},
+                                    {1036, "Values must lie from %f to %f."},
+                                    {1041, "Sending"},
+                                    {1042, "Posting"},
+                                    {1043, "the file"},
+                                    {1044, "Upload failed"},
+                                    {1045, "No folder"},
+                                    {1046, "Internet"},
+                                    {1047, "Command file"},
+                                    {1048, "written"},
+                                    {1049, "and sent."}};
     CSuiteConfig config_{ComPortSources{folder_.Path().string(), "/nonexistent"}};
     CAlarmConfig model_;
     UploadOptions options_;  // levels, telephones, comments and alarm entries
@@ -128,21 +143,53 @@ TEST_F(RemoteProgramDlgTest, SmsModeQueuesEveryMessageAsOneRequest) {
     EXPECT_EQ(StoredRequests(folder_.Path() / "data/allusers/remoterequest.001").size(), 2u);
 }
 
-TEST_F(RemoteProgramDlgTest, SmsRequestThatCannotBeWrittenIsNotQueued) {
-    // No request folder in the data folder.
-    const auto dlg = Run(kConnectionSms);
-    EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Failed);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
-    EXPECT_EQ(view_.Ended(), vt::kIdCancel);
-
-    // Levels that do not fit at the sample rate: nothing is queued, not even the other blocks.
-    ui_.Clear();
-    folder_.Sub("data/allusers");
-    *model_.GetAlarmLevels(0) = {1e6f, 1.0f, 2.0f};
-    view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
-    EXPECT_EQ(Run(kConnectionSms)->Outcome(), RemoteProgramOutcome::Failed);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
-    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "data/allusers/remoterequest.001"));
+TEST_F(RemoteProgramDlgTest, AFailedSmsUploadShowsOnlyItsFailureAndWhatDidNotFit) {
+    // Each failure: one box that says what went wrong, nothing queued, and the dialog ends by
+    // itself without the lines that tell the user the commands were queued.
+    const std::string heading = "Some values could not be written to the logger.\n\n";
+    const struct {
+        const char* legend;
+        bool requestFolder;
+        std::function<void(CAlarmConfig&, UploadOptions&)> spoil;
+        std::string box;
+    } cases[] = {
+        {"the request cannot be written", false, [](CAlarmConfig&, UploadOptions&) {},
+         "Not queued for the polling program."},
+        {"a level beyond what the sample rate lets the logger hold", true,
+         [](CAlarmConfig& m, UploadOptions&) {
+             *m.GetAlarmLevels(1) = {5.0f, 1.0f, 40.0f};
+         },
+         heading + "Channel 2: the level 40.000000 does not fit the logger.\n\n"
+                   "Values must lie from -36.408890 to 36.407776."},
+        {"a profile value beyond 16 bits", true,
+         [](CAlarmConfig& m, UploadOptions& o) {
+             o.profiles = 1;
+             m.GetHourlyProfilesRaw(0)->values[5] = 40000.0f;
+         },
+         heading + "Channel 1: the value 40000.000000 does not fit the logger.\n\n"
+                   "Values must lie from -32768.000000 to 32767.000000."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        vt_test::ScratchFolder data;
+        config_.GetRecord().SetText(SuiteConfigRecord::dataFolder, data.Path().string());
+        if (c.requestFolder) data.Sub("allusers");
+        CAlarmConfig model;
+        model.CopyFrom(model_);
+        UploadOptions options = options_;
+        c.spoil(model, options);
+        ui_.Clear();
+        view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
+        CRemoteProgramDlg dlg(&options, &session_, &model, 900, 0);
+        dlg.SetConfig(&config_);
+        vt::InitialiseDialog(dlg, view_, g_wordTable);
+        EXPECT_EQ(dlg.Outcome(), RemoteProgramOutcome::Failed);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+        EXPECT_EQ(view_.endings, std::vector<int>{vt::kIdCancel}) << "ended without the user's OK";
+        for (int line : {CRemoteProgramDlg::kLine1, CRemoteProgramDlg::kLine2, CRemoteProgramDlg::kLine3})
+            EXPECT_EQ(view_.GetText(line), "") << line;
+        EXPECT_TRUE(StoredRequests(data.Path() / "allusers/remoterequest.001").empty()) << "nothing queued";
+    }
 }
 
 TEST_F(RemoteProgramDlgTest, InternetModeSendsTheCommandFile) {

@@ -128,6 +128,21 @@ TEST(WildcardMatch, MatchesStarAndQuestionMarkIgnoringCase) {
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
 }
 
+TEST(NativeFileWildcard, EveryFilePatternBecomesAStarPieceByPiece) {
+    const struct {
+        const char* wildcard;
+        const char* native;
+    } cases[] = {
+        {"*.*", "*"},
+        {"*.txt", "*.txt"},
+        {"*.txt;*.*", "*.txt;*"},
+        {"Text files (*.txt)|*.txt|All files (*.*)|*.*", "Text files (*.txt)|*.txt|All files (*.*)|*"},
+        {"a*.*", "a*.*"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NativeFileWildcard(c.wildcard), c.native) << c.wildcard;
+}
+
 TEST(CFileSearch, ListsMatchesInNameOrderAndCopiesNames) {
     ScratchFolder tmp{ScratchFolder::kEnter};
     fs::create_directory("Data");

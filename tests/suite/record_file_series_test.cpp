@@ -97,6 +97,45 @@ TEST_F(RecordSeriesTest, PartThatDoesNotVerifyEndsTheRead) {
     EXPECT_EQ(total, 2);
 }
 
+TEST_F(RecordSeriesTest, FilledCountTellsAWholeReadFromOneThatEndedEarly) {
+    // A continued tag answers 0 whether or not its read went through; the filled count tells.
+    PutPart(1, TaggedImage().Record(34, kContinued, {1, 1, 2, 2}).FillRun(kContinued, 2));
+    std::uint8_t out[8] = {};
+    std::int32_t filled = -1;
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out, 2, 4, 0, &filled), 0);
+    EXPECT_EQ(filled, 4) << "read whole";
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out, 2, 3, 0, &filled), 0);
+    EXPECT_EQ(filled, 2) << "the fill run did not fit the room left";
+
+    Bytes bad = TaggedImage().Record(34, kContinued, {9, 9}).Finish();
+    bad.back() ^= 1;
+    vt_test::WriteFile(Part(1), bad);
+    EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), kContinued, out, 2, 1, 0, &filled), 0);
+    EXPECT_EQ(filled, 0) << "a part that does not verify";
+}
+
+TEST_F(RecordSeriesTest, FillRunsCountInBytesWhenTheElementSizeIsGiven) {
+    // Four-byte elements: 2 data elements, a gap of 3 kept as a fill run, 1 more element.
+    PutPart(1, TaggedImage()
+                   .Record(34, kContinued, {1, 1, 1, 1, 2, 2, 2, 2})
+                   .FillRun(kContinued, 3)
+                   .Record(34, kContinued, {6, 6, 6, 6}));
+    std::int32_t total = 0;
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kContinued, &total), 1);
+    EXPECT_EQ(total, 8 + 3 + 4) << "fill runs by their element count";
+    EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kContinued, &total, 4), 1);
+    EXPECT_EQ(total, 24);
+    // Sized in bytes, the series is read whole.
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(total), 0xEE);
+    std::int32_t filled = 0;
+    rf_.ReadSeries(Part(1).c_str(), kContinued, out.data(), 4, total / 4, 0, &filled);
+    EXPECT_EQ(filled, 6);
+    EXPECT_EQ(out[4], 2);
+    EXPECT_EQ(out[8], 0);
+    EXPECT_EQ(out[19], 0);
+    EXPECT_EQ(out[20], 6);
+}
+
 TEST_F(RecordSeriesTest, SeriesSizeOverPartsAndMissingFirstPart) {
     std::int32_t total = -1;
     EXPECT_EQ(rf_.GetSeriesSize(Part(1).c_str(), kSeries, &total), CRecordFile::kNoPart);
