@@ -88,6 +88,8 @@ public:
 
     bool OnInitDialog(vt::IDialogView& view) override;
     // Abort or Escape: asks the running request to cancel; the dialog ends by the error path.
+    // From then on no step starts but the hang-up of the line, whether the link took the
+    // cancel or lets the running request end by itself.
     void OnCancel(vt::IDialogView& view) override;
     void OnOK(vt::IDialogView&) override {}
 
@@ -137,6 +139,8 @@ public:
     std::optional<int> EndedWith() const { return endedWith_; }
     // Whether a session request has ended without error in this exchange.
     bool SessionWorkDone() const { return sessionWorkDone_; }
+    // Whether the user has pressed Abort.
+    bool AbortAsked() const { return abortAsked_; }
     IExchangeLink* Link() { return link_.get(); }
     // Ends the exchange's hold on the line: the port closed (the modem reset written first on a
     // modem line), whatever still runs stopped, the link and its window gone. The destructor
@@ -168,6 +172,8 @@ protected:
 
 private:
     void RewriteForError();
+    // Whether a step other than the hang-up of the line lies ahead in the list.
+    bool WorkAhead() const;
     // The generic handling of a code; true when the engine is to go on at once.
     bool RunGenericStep(std::int32_t code);
     std::int32_t WaitMillis(std::int32_t waitSeconds, std::int32_t carrierSeconds) const;
@@ -200,6 +206,7 @@ private:
     int lastTimeShown_ = 0;
     std::int64_t dialMonotonicMs_ = 0;
     bool sessionWorkDone_ = false;
+    bool abortAsked_ = false;
     std::optional<int> endedWith_;
     bool running_ = false;
 };

@@ -198,6 +198,7 @@ int CLoggerLink::GetResult(std::uint8_t** buffer) {
 }
 
 int CLoggerLink::RequestCancel() {
+    stopAsked_ = true;
     if (ackMode_ || ackModeB_) {
         ackText_[0] = kCancelAck;
         nakText_[0] = kCancelAck;
@@ -463,7 +464,12 @@ void CLoggerLink::SendStep() {
 void CLoggerLink::OnTick() {
     if (sessionClosed_) return;
     if (state_ == STATE_WAIT) {
-        if (!waitEnded_ && ClockRef().MonotonicMillis() >= waitDeadlineMs_) {
+        if (cancel_) {
+            // Nothing goes over the line during a wait: a cancelled request ends at once.
+            host_.SetTickInterval(tickMs_);
+            waitEnded_ = true;
+            state_ = STATE_END;
+        } else if (!waitEnded_ && ClockRef().MonotonicMillis() >= waitDeadlineMs_) {
             host_.SetTickInterval(tickMs_);
             waitEnded_ = true;
             NextState();
@@ -488,7 +494,8 @@ void CLoggerLink::OnTick() {
         if (captureFailed_) {
             state_ = STATE_END;
         } else if (ticksSinceProgress_ >= timeoutTicks_ || limitReached) {
-            if (state_ == STATE_MODEM_RESULT && !modem_.resent && result_ != LINK_NO_CARRIER) {
+            // A cancelled modem command is not sent again: a second dial is a new call.
+            if (state_ == STATE_MODEM_RESULT && !modem_.resent && result_ != LINK_NO_CARRIER && !cancel_) {
                 ticksSinceProgress_ = 0;
                 sendPos_ = 0;
                 modem_.resent = true;

@@ -69,6 +69,9 @@ public:
     // Requests.
     int StartRequest(LinkRequest request);
     int GetResult(std::uint8_t** buffer);
+    // Asks the running request to end as cancelled; 1 when it will (acknowledged transfers
+    // only), 0 when it runs on. Either way no chain of requests (identification, the parts of
+    // a memory transfer) goes on past the request that runs.
     int RequestCancel();
     void CloseSession();
     int StartWait(int ms);
@@ -143,6 +146,8 @@ public:
     std::int32_t BaudRate() const { return baud_; }
     bool CrMode() const { return crMode_; }
     bool IsCancelled() const { return cancel_; }
+    // A cancel was asked since the chain of requests that runs began.
+    bool StopAsked() const { return stopAsked_; }
     const std::string& DecodedFileName() const { return decodedName_; }
     const std::string& RawFileName() const { return rawName_; }
     const std::vector<std::string>& HexRecords() const { return hex_.records; }
@@ -289,6 +294,7 @@ protected:
     std::array<std::uint32_t, kScriptSlots> params_{};
     std::uint8_t index_ = 255;
     bool cancel_ = false;
+    bool stopAsked_ = false;  // outlives the request: CloseSession clears cancel_
 
     bool crMode_ = false;
     std::int32_t zeroWrites_ = 0;

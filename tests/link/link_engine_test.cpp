@@ -429,7 +429,7 @@ struct CancelCase {
 TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
     const std::vector<CancelCase> cases = {
         {"send state", REPLY_SEND_ONLY, 0, 1, 0, 0, true, 1, LINK_CANCELLED},
-        {"leading wait runs out first", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 28, LINK_CANCELLED},
+        {"leading wait ends at once", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 1, LINK_CANCELLED},
         {"terminator", REPLY_TERMINATOR, 2, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"plain capture", REPLY_HEX_CAPTURE, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"capture with requests", REPLY_HEX_CAPTURE, 2, 0, 0, 3, true, 1, LINK_CANCELLED},
@@ -456,17 +456,23 @@ TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
     }
 }
 
-TEST(LinkCancel, CancelDuringAModemCommandEndsItAfterItsOneResend) {
-    Rig<> rig;
-    rig.link->SendModemReset();
-    rig.Run(2);
-    EXPECT_EQ(rig.link->CurrentState(), STATE_MODEM_RESULT);
-    EXPECT_EQ(rig.link->RequestCancel(), 1);  // the modes of the link's last request
-    // The cancelled state ends like a silent one: the command goes out once more (wait tick,
-    // send), and the repeated command's state ends on the cancel.
-    EXPECT_EQ(rig.Run(), 3);
-    EXPECT_EQ(rig.port->AllWrittenText(), "ATZ\rATZ\r");
-    EXPECT_EQ(rig.link->Result(), LINK_CANCELLED);
+// A modem command that the user cancels is not sent again (for a dial, that would be a second
+// call): the state waiting for the modem's answer ends on the next tick.
+TEST(LinkCancel, CancelledModemCommandEndsWithoutBeingSentAgain) {
+    for (const bool dial : {false, true}) {
+        SCOPED_TRACE(dial ? "dial" : "reset");
+        Rig<> rig;
+        if (dial)
+            rig.link->DialNumber("555", "", false, false, 0, 30, false);
+        else
+            rig.link->SendModemReset();
+        rig.Run(2);
+        EXPECT_EQ(rig.link->CurrentState(), STATE_MODEM_RESULT);
+        EXPECT_EQ(rig.link->RequestCancel(), 1);  // the modes of the link's last request
+        EXPECT_EQ(rig.Run(), 1);
+        EXPECT_EQ(rig.port->AllWrittenText(), dial ? "ATDT555\r" : "ATZ\r");
+        EXPECT_EQ(rig.link->Result(), LINK_CANCELLED);
+    }
 }
 
 TEST(LinkProgress, TimeRemainingWaitsForSixteenSegments) {
