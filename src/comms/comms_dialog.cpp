@@ -372,7 +372,9 @@ void CCommsDlg::OnBaudRateChanged(std::int32_t baud) {
 int CCommsDlg::OnSessionDone() {
     // A request that ends after the dialog has ended reports to nobody.
     if (!view_ || endedWith_) return 1;
+    // The next request's estimate starts afresh, even one close to the last shown.
     SetTimeRemainingText(0);
+    lastTimeShown_ = 0;
     return OnLinkDone();
 }
 

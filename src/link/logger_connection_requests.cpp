@@ -52,7 +52,7 @@ int CLoggerConnection::RequestInfoBlock(std::uint8_t type, std::span<const std::
     if (identifying_) {
         // While identifying, the bar shows one segment a candidate.
         progressActive_ = true;
-        host_.BeginProgress(1);
+        BeginBar(1);
     }
     return started;
 }

@@ -550,7 +550,7 @@ TEST_F(CommsEngine, TimeRemainingText) {
 }
 
 TEST_F(CommsEngine, TimeRemainingShownOnlyWhenItMovesEnough) {
-    ScriptedSession& s = Start(Conn(1), {40});
+    ScriptedSession& s = Start(Conn(1), {40, 41});
     const std::pair<int, const char*> steps[] = {
         {100, "1 min 40 sec"},
         {102, "1 min 40 sec"},
@@ -561,10 +561,13 @@ TEST_F(CommsEngine, TimeRemainingShownOnlyWhenItMovesEnough) {
         s.OnTimeRemaining(seconds);
         EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), text) << seconds;
     }
-    // The end of a request clears it.
+    // The end of a request clears it; the next request's first estimate shows, even one close
+    // to the last shown.
     link->busy = false;
     s.OnSessionDone();
     EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), "");
+    s.OnTimeRemaining(51);
+    EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), "51 sec");
 }
 
 TEST_F(CommsEngine, PortLineNamesPortBaudAndLoggerType) {

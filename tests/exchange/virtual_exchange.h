@@ -65,6 +65,7 @@ struct Sample {
     int barCount;
     std::string timeText;
     std::string status;
+    bool waitShown;  // the bar shows the wait before a command passing
 };
 
 // The connection of the exchange: the bar's model behind the progress calls, the dialog behind
@@ -82,6 +83,7 @@ public:
     void SetTickInterval(int ms) override { intervalMs = ms; }
     void BeginProgress(int units) override { Reset(units, nullptr); }
     void StepProgress(int colour) override { StepSegment(colour, nullptr); }
+    void ExtendProgress(int units) override { Extend(units); }
     int GetProgressPos() override { return Done(); }
     int GetProgressRange() override { return Count(); }
     void ShowTimeRemaining(int seconds) override { dialog_.OnTimeRemaining(seconds); }
@@ -217,11 +219,13 @@ public:
             line_.AdvanceTo(nextTickUs);
             if (connection_ && connection_->ticking) connection_->OnTick();
             if (connection_) connection_->RunPosted();
-            Sample s{NowMs(), 0, 0, view_.GetText(CCommsDlg::kTimeRemaining),
-                     view_.GetText(CCommsDlg::kStatus)};
+            Sample s{
+                NowMs(), 0, 0, view_.GetText(CCommsDlg::kTimeRemaining), view_.GetText(CCommsDlg::kStatus),
+                false};
             if (connection_) {
                 s.barDone = connection_->Bar().Done();
                 s.barCount = connection_->Bar().Count();
+                s.waitShown = connection_->BarShowsWait();
             }
             samples_.push_back(std::move(s));
             if (!abortAtMs_ && abortWhen && abortWhen(*this)) {
