@@ -166,6 +166,8 @@ void CCommsDlg::AttachLink(std::unique_ptr<IExchangeLink> link, vt::IDialogView&
 bool CCommsDlg::OnInitDialog(vt::IDialogView& view) {
     view_ = &view;
     view.SetText(vt::kDialogCaption, caption_);
+    view.SetPicture(kLeftIcon, leftIcon_);
+    view.SetPicture(kRightIcon, rightIcon_);
     view.SetText(kTimeRemaining, "");
     UpdateCaption(baudRate_);
     if (windows_) {
