@@ -95,11 +95,26 @@ constexpr int kHelpWidthButton = CHelpBar::kWidthButton;
 
 const char* const kIndicatorTexts[] = {"CAP", "NUM", "SCRL"};
 
+constexpr int kProgramIcon = 128;
+constexpr int kProgramIconSizes[] = {16, 32, 48};
+
 }  // namespace
 
+wxIconBundle ProgramIcons() {
+    wxIconBundle icons;
+    for (int size : kProgramIconSizes) {
+        const wxBitmap picture = LoadIconPicture(kProgramIcon, size);
+        if (!picture.IsOk()) continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(picture);
+        icons.AddIcon(icon);
+    }
+    return icons;
+}
+
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(900, 640)) {
-    images_ = std::make_unique<CTypeImageList>();
-    images_->LoadIcons();
+    images_ = std::make_unique<CTypeImageList>();  // loads its icons
+    SetIcons(ProgramIcons());
     model_ = std::make_unique<CAlarmConfig>();
     const std::string dataFolder(g_suiteConfig ? g_suiteConfig->GetDataFolder() : std::string_view());
     officeNames_ = std::make_unique<COfficeNames>(dataFolder.c_str());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -23,6 +24,9 @@ class CTypeImageList;
 class CVantrelView;
 class wxBoxSizer;
 class wxToolBar;
+
+// The program's icon at the sizes a window manager asks for.
+wxIconBundle ProgramIcons();
 
 class CMainFrame final : public wxFrame {
 public:

@@ -114,6 +114,9 @@ public:
     // The control's place in the dialog's client area.
     virtual ControlRect GetControlRect(int control) const = 0;
 
+    // Shows icon number `icon` of the program's pictures in a picture control, at the largest
+    // of its sizes that fits the control; views without pictures ignore it.
+    virtual void SetPicture(int /*control*/, int /*icon*/) {}
     // Loads a picture file for painting; false when it cannot be loaded.
     virtual bool LoadPicture(const std::string& file) = 0;
     // Repeats OnTimer(timer) every `millis` until stopped or the dialog ends.

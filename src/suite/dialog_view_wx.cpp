@@ -10,6 +10,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/xml/xml.h>
@@ -162,6 +163,7 @@ void LoadDialogTemplates() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
+    UseProgramArt();
     wxXmlResource::Get()->InitAllHandlers();
     VtInitXrcResources();
 }
@@ -585,6 +587,20 @@ ControlRect CDialogViewWx::GetControlRect(int control) const {
         at += p->GetPosition() + p->GetClientAreaOrigin();
     wxSize size = w->GetSize();
     return {at.x, at.y, size.x, size.y};
+}
+
+void CDialogViewWx::SetPicture(int control, int icon) {
+    auto* picture = dynamic_cast<wxStaticBitmap*>(Control(control));
+    if (picture == nullptr) return;
+    static constexpr int kSizes[] = {48, 32, 16};
+    const wxSize room = picture->GetSize();
+    for (int size : kSizes) {
+        if (size > room.x || size > room.y) continue;
+        const wxBitmap bitmap = LoadIconPicture(icon, size);
+        if (!bitmap.IsOk()) continue;
+        picture->SetBitmap(bitmap);
+        return;
+    }
 }
 
 bool CDialogViewWx::LoadPicture(const std::string& file) {

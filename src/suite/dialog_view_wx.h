@@ -84,6 +84,7 @@ public:
     void SetDefaultButton(int control) override;
     void SetLinkTarget(int control, std::string_view url) override;
     ControlRect GetControlRect(int control) const override;
+    void SetPicture(int control, int icon) override;
     bool LoadPicture(const std::string& file) override;
     void StartTimer(int timer, int millis) override;
     void StopTimer(int timer) override;

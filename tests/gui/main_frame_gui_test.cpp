@@ -103,6 +103,7 @@ TEST_F(MainFrameGui, MenusTitleAndPanesReadTheWords) {
     EXPECT_EQ(ItemText(frame_cmd::kAbout), "Ueber");
     EXPECT_EQ(ItemText(32795), "Naplix");
     EXPECT_EQ(frame->GetTitle(), "Vantrel V4.84");
+    EXPECT_EQ(frame->GetIcons().GetIconCount(), 3u) << "the program's icon at 16, 32 and 48 pixels";
     EXPECT_EQ(frame->PaneText(CMainFrame::kFixedPane), "  Bereit");
     EXPECT_EQ(frame->PaneText(CMainFrame::kClockPane), " 14/11/2023  23:13:20");
 
@@ -186,6 +187,7 @@ TEST_F(MainFrameGui, NewAsksBeforeResetting) {
     EXPECT_EQ(ui.Boxes()[0].text, "Neu beginnen?");
     EXPECT_EQ(ui.Boxes()[0].caption, "Neu");
     EXPECT_EQ(ui.Boxes()[0].buttons, vt::BoxButtons::YesNo);
+    EXPECT_EQ(ui.Boxes()[0].icon, vt::BoxIcon::Question);
     EXPECT_EQ(frame->GetSessionRecord().loggerType, 7) << "No leaves the session as it was";
     EXPECT_EQ(frame->GetDownloadOptions().profiles, 1);
     ui.QueueAnswer(vt::BoxAnswer::Yes);
