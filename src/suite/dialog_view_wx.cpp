@@ -537,7 +537,10 @@ int CDialogViewWx::PopupMenu(int control, std::span<const MenuItem> items) {
     wxWindow* w = Control(control);
     if (w == nullptr || items.empty()) return 0;
     wxMenu menu;
-    for (const MenuItem& item : items) menu.Append(item.command, ToWx(item.text));
+    // An item without a text is left out: a menu item needs a label.
+    for (const MenuItem& item : items)
+        if (!item.text.empty()) menu.Append(item.command, ToWx(item.text));
+    if (menu.GetMenuItemCount() == 0) return 0;
     const int chosen = w->GetPopupMenuSelectionFromUser(menu);
     return chosen == wxID_NONE ? 0 : chosen;
 }

@@ -7,10 +7,14 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "logger/alarm_config.h"
 #include "platform/services.h"
+#include "shell/assertion_report_wx.h"
 #include "shell/clock_config_fixture.h"
 #include "shell/frame_commands.h"
 #include "shell/help_bar_wnd.h"
@@ -198,6 +202,21 @@ TEST_F(MainFrameGui, AboutListsTheVersionLines) {
     EXPECT_EQ(versions.substr(0, working.size() + 5), working + "\r\n \r\n");
     EXPECT_NE(versions.find("\r\nAmbrel.DLL\t"), std::string::npos);
     EXPECT_NE(versions.find("\r\nTarrow.DLL\t"), std::string::npos);
+}
+
+// The program's handler puts a failed assertion of the toolkit on its stream as one line.
+TEST(AssertionReport, AFailedAssertionBecomesOneLineOnTheStream) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    const wxAssertHandler_t previous = InstallAssertionReport(out);
+    wxFAIL_MSG("probe of the report");
+    wxSetAssertHandler(previous);
+    std::rewind(out);
+    std::string written;
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) written += static_cast<char>(c);
+    std::fclose(out);
+    EXPECT_NE(written.find("probe of the report"), std::string::npos) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
 }
 
 }  // namespace

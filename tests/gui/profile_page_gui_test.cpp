@@ -7,9 +7,11 @@
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -64,6 +66,12 @@ protected:
                                                      {966, "Copy..."},
                                                      {5, "Channel %d"}};
         for (auto [n, t] : words) words_.SetWord(t, static_cast<int>(std::string(t).size()), n);
+        // The chart's popup menu texts.
+        for (int n :
+             {678, 679, 680, 681, 682, 683, 684, 685, 686, 687, 688, 689, 690, 691, 1012, 1013, 1014}) {
+            const std::string text = "Menu " + std::to_string(n);
+            words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+        }
         g_wordTable = &words_;
         g_chartReferenceRectSet = false;
         model_.ApplyLoggerType(1, 0);  // the quarter-hour family
@@ -180,6 +188,35 @@ TEST_F(ProfilePageGui, ZoomingAndHoveringTheChartFocusesTheGridCellOfThePoint) {
     EXPECT_EQ(grid_->GetGridCursorCol(), 2);
     EXPECT_TRUE(grid_->IsVisible(row - 1, 2, false));
     EXPECT_TRUE(vt_test::SaveScreenshot(window_->Window(), "profile_page_zoomed"));
+}
+
+// Labels of every item of a menu and its submenus, separators left out.
+void CollectLabels(const wxMenu& menu, std::vector<std::string>& labels) {
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        labels.push_back(item->GetItemLabelText().utf8_string());
+        if (const wxMenu* sub = item->GetSubMenu()) CollectLabels(*sub, labels);
+    }
+}
+
+// The page switches the text-note submenu off with empty texts and its series carry no unit
+// text: nothing of that may become an item with an empty label.
+TEST_F(ProfilePageGui, TheChartsPopupMenuHoldsNoItemWithAnEmptyLabel) {
+    CChartWnd& chart = chart_->Chart();
+    const ChartRect plot = chart.Plot();
+    const int px = (plot.left + plot.right) / 2, py = (plot.top + plot.bottom) / 2;
+    const std::vector<vt::ChartMenuItem> model = chart.BuildContextMenu(chart.XAt(px, true), px, py);
+    wxMenu menu;
+    vt::FillChartMenu(menu, model);
+    std::vector<std::string> labels;
+    CollectLabels(menu, labels);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), std::string()), 0);
+    // The cursor read-out is there, with the day type of the point and its value.
+    const wxMenuItem* cursor = menu.FindItemByPosition(0);
+    ASSERT_NE(cursor->GetSubMenu(), nullptr);
+    EXPECT_EQ(cursor->GetItemLabelText(), "Menu 1013");
+    EXPECT_GE(cursor->GetSubMenu()->GetMenuItemCount(), 2u);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Menu 679"), 1);
 }
 
 TEST_F(ProfilePageGui, CtrlVPastesAColumnIntoTheProfile) {
