@@ -43,6 +43,8 @@ public:
     wxDialog* Dialog() const { return dialog_; }
     // The dialog or the child page.
     wxWindow* Window() const { return window_; }
+    // The logic the view shows.
+    CDialogLogic& Logic() const { return logic_; }
     // The window of a control number, or null.
     wxWindow* Control(int control) const;
     // The pictures behind AddItem's image codes for one control (not owned).

@@ -18,6 +18,8 @@
 
 #include "chart/chart_series.h"
 #include "chart/chart_wnd_wx.h"
+#include "editor/alarm_editor_dialog.h"
+#include "editor/alarm_editor_dlg.h"
 #include "editor/profile_chart.h"
 #include "editor/profile_families.h"
 #include "editor/profile_grid_wx.h"
@@ -25,10 +27,15 @@
 #include "editor/profile_pages.h"
 #include "editor/splitter_bar_wx.h"
 #include "logger/alarm_config.h"
+#include "logger/session_records.h"
+#include "platform/services.h"
 #include "suite/dialog_view_wx.h"
+#include "suite/type_image_list_wx.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/english_words.h"
+#include "support/showing_ui.h"
 
 namespace {
 
@@ -324,5 +331,89 @@ TEST(ProfilePageInEditor, APageLoadedAsAPanelGetsItsGridChartAndBar) {
     vt_test::PumpEvents(2);
     g_wordTable = nullptr;
 }
+
+}  // namespace
+
+namespace {
+
+// The page as the alarm editor shows it, with the English words: at the editor's default size
+// and widened, every part of the page lies inside the page, and the grid shows several rows.
+struct EditorAreaCase {
+    const char* legend;
+    int loggerType;
+    bool exceedances;  // the quarter-hour family shows its four exceedance controls
+    wxSize editor;     // the editor's size; (0, 0) for its default size
+};
+
+class ProfilePageInEditorArea : public ::testing::TestWithParam<EditorAreaCase> {};
+
+TEST_P(ProfilePageInEditorArea, EveryPartLiesInsideThePageAndTheGridShowsRows) {
+    const EditorAreaCase& c = GetParam();
+    CWordTable words;
+    vt_test::LoadEnglishWords(words);
+    g_wordTable = &words;
+    CTypeImageList images;
+    images.LoadIcons();
+    editor::RegisterProfilePageWindows();
+    editor::RegisterProfilePages(&images);
+    CAlarmConfig model;
+    model.ApplyLoggerType(c.loggerType, 0);
+    model.SetSite("0001", "North Zone", "001", "Northgate Reservoir");
+    SessionRecord record;
+    editor::AlarmEditorContext context{model, record, nullptr, {}, false, {}, {}};
+    context.services.images = &images;
+    vt_test::ShowingUi ui;
+    vt::ScopedServices services{nullptr, nullptr, &ui};
+    ui.check = [&](vt::CDialogViewWx& view) {
+        auto& dlg = dynamic_cast<CAlarmEditorDlg&>(view.Logic());
+        if (c.editor != wxSize(0, 0)) view.Dialog()->SetSize(wxRect(wxPoint(0, 0), c.editor));
+        for (int item = 0; item < view.GetItemCount(CAlarmEditorDlg::kCategoryTree); ++item)
+            if (view.GetItemData(CAlarmEditorDlg::kCategoryTree, item) ==
+                static_cast<int>(editor::EditorPageKind::Profiles))
+                view.SetSelection(CAlarmEditorDlg::kCategoryTree, item);
+        vt_test::PumpEvents();
+        auto* page = dynamic_cast<vt::CDialogViewWx*>(dlg.PageView(editor::EditorPageKind::Profiles));
+        ASSERT_NE(page, nullptr);
+        wxWindow* area = page->Window();
+        ASSERT_TRUE(area->IsShown());
+        EXPECT_TRUE(wxRect(view.Dialog()->GetClientSize()).Contains(area->GetRect()));
+        auto* grid = Find<editor::CProfileGrid>(area);
+        ASSERT_NE(grid, nullptr);
+        std::vector<std::pair<std::string, wxWindow*>> parts = {
+            {"chart", Find<vt::ChartWindow>(area)},
+            {"splitter", Find<editor::SplitterBarWindow>(area)},
+            {"grid", grid->GetParent()},
+        };
+        std::vector<int> controls = {CProfilePage::kChannelList, CProfilePage::kDayTypeList,
+                                     CProfilePage::kCopyButton, CProfilePage::kDataImportButton,
+                                     CProfilePage::kAsciiImportButton};
+        if (c.exceedances)
+            controls.insert(controls.end(), {CProfilePage::kLowerLabel, CProfilePage::kLowerList,
+                                             CProfilePage::kUpperLabel, CProfilePage::kUpperList});
+        for (int id : controls) parts.emplace_back(std::to_string(id), area->FindWindow(id));
+        const wxRect inside(area->GetClientSize());
+        for (const auto& [name, w] : parts) {
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_TRUE(w->IsShown()) << name;
+            EXPECT_TRUE(inside.Contains(w->GetRect()))
+                << name << " at " << w->GetRect().x << "," << w->GetRect().y << " " << w->GetRect().width
+                << "x" << w->GetRect().height << " in a page of " << inside.width << "x" << inside.height;
+        }
+        const int rowsShown = (grid->GetGridWindow()->GetClientSize().y) / grid->GetDefaultRowSize();
+        EXPECT_GE(rowsShown, 5);
+        EXPECT_TRUE(
+            vt_test::SaveScreenshot(view.Dialog(), std::string("profile_page_in_editor_") + c.legend));
+    };
+    editor::RunAlarmEditor(context);
+    g_wordTable = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(FamiliesAndSizes, ProfilePageInEditorArea,
+                         ::testing::Values(EditorAreaCase{"quarter_hour_default", 1, true, {0, 0}},
+                                           EditorAreaCase{"hourly_default", 56, false, {0, 0}},
+                                           EditorAreaCase{"quarter_hour_wide", 1, true, {1270, 1010}}),
+                         [](const ::testing::TestParamInfo<EditorAreaCase>& info) {
+                             return std::string(info.param.legend);
+                         });
 
 }  // namespace
