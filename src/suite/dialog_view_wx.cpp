@@ -15,6 +15,7 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -156,6 +157,41 @@ private:
     const CDialogViewWx& view_;
 };
 
+// Templates give buttons, check boxes and radio buttons the heights of another platform's
+// controls; the theme here may need a few pixels more to draw them and their text whole. Such
+// a control grows to its best height about its middle, so it keeps its place in the layout.
+void GrowToBestHeights(wxWindow* root) {
+    std::vector<wxWindow*> todo{root};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
+        if (dynamic_cast<wxButton*>(w) == nullptr && dynamic_cast<wxCheckBox*>(w) == nullptr &&
+            dynamic_cast<wxRadioButton*>(w) == nullptr)
+            continue;
+        const wxRect r = w->GetRect();
+        const int best = w->GetBestSize().GetHeight();
+        if (best > r.height) w->SetSize(r.x, r.y - (best - r.height) / 2, r.width, best);
+    }
+}
+
+// A report list's columns get their widths from the logic, made for another platform's font;
+// a column whose header or texts need more room is widened to fit them. A column the logic
+// made 0 wide stays hidden.
+void WidenColumnsToTheirTexts(wxListCtrl* list) {
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        const int given = list->GetColumnWidth(column);
+        if (given <= 0) continue;
+        list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        int needed = list->GetColumnWidth(column);
+        if (list->GetItemCount() > 0) {
+            list->SetColumnWidth(column, wxLIST_AUTOSIZE);
+            needed = std::max(needed, list->GetColumnWidth(column));
+        }
+        list->SetColumnWidth(column, std::max(given, needed));
+    }
+}
+
 }  // namespace
 
 void LoadDialogTemplates() {
@@ -188,6 +224,7 @@ CDialogViewWx::CDialogViewWx(wxWindow* parent, CDialogLogic& logic, bool asPage)
         }
         window_ = dialog_ = dialog;
     }
+    GrowToBestHeights(window_);
     BindEvents();
 }
 
@@ -415,6 +452,7 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
         // A picture index without a picture list is an error to wx: such a list shows text only.
         long row = list->InsertItem(list->GetItemCount(), ToWx(text), images != nullptr ? image : -1);
         list->SetItemPtrData(row, static_cast<wxUIntPtr>(data));
+        FitColumnsLater(list);
         return static_cast<int>(row);
     }
     if (auto* combo = dynamic_cast<wxBitmapComboBox*>(w)) {
@@ -509,6 +547,16 @@ void CDialogViewWx::SetColumns(int control, std::span<const ListColumn> columns)
     list->DeleteAllColumns();
     for (const ListColumn& column : columns)
         list->AppendColumn(ToWx(column.header), wxLIST_FORMAT_LEFT, column.width);
+    FitColumnsLater(list);
+}
+
+void CDialogViewWx::FitColumnsLater(wxListCtrl* list) {
+    // Once the logic has filled the list, after the event that fills it.
+    if (!list->InReportView() || !columnsToFit_.insert(list->GetId()).second) return;
+    list->CallAfter([this, list] {
+        columnsToFit_.erase(list->GetId());
+        WidenColumnsToTheirTexts(list);
+    });
 }
 
 void CDialogViewWx::SetItemColumnText(int control, int index, int column, std::string_view text) {
@@ -517,6 +565,7 @@ void CDialogViewWx::SetItemColumnText(int control, int index, int column, std::s
         column >= list->GetColumnCount())
         return;
     list->SetItem(index, column, ToWx(text));
+    FitColumnsLater(list);
 }
 
 std::string CDialogViewWx::GetItemColumnText(int control, int index, int column) const {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/ui_services.h"
@@ -21,6 +22,7 @@
 
 class CDibBitmap;
 class CWordTable;
+class wxListCtrl;
 
 namespace vt {
 
@@ -99,6 +101,9 @@ private:
     void OnEvent(wxCommandEvent& event, ControlEvent kind);
     void OnPaint();
     void PostEnd();
+    // Widens the columns of a report list that its texts do not fit, once the current event
+    // has filled it.
+    void FitColumnsLater(wxListCtrl* list);
 
     CDialogLogic& logic_;
     wxDialog* dialog_ = nullptr;
@@ -109,6 +114,7 @@ private:
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     std::optional<int> endedWith_;
     bool runningModal_ = false;
+    std::set<int> columnsToFit_;  // lists whose columns are to be fitted after this event
 };
 
 // Loads, initialises and runs a dialog modally; answers its result, or -1 when its template
