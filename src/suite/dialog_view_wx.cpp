@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
+#include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -148,8 +149,11 @@ public:
         dc_.SetTextForeground(wxColour(colour.red, colour.green, colour.blue));
         dc_.DrawText(ToWx(text), x, y);
     }
-    void DrawPicture(const std::string& file, int x, int y) override {
-        if (const CDibBitmap* bmp = view_.Picture(file)) dc_.DrawBitmap(*bmp, x, y);
+    void DrawPicture(const std::string& file, int x, int y, const ControlRect& within) override {
+        const CDibBitmap* bmp = view_.Picture(file);
+        if (bmp == nullptr) return;
+        wxDCClipper clip(dc_, wxRect(within.x, within.y, within.width, within.height));
+        dc_.DrawBitmap(*bmp, x, y);
     }
 
 private:
