@@ -311,7 +311,7 @@ const WindowCase kWindows[] = {
          put(6, "+44 7700 900123", "Eastfield Pumping Station control room");
          vt_test::WriteFile(b.folder.Path() / "data" / CPhoneBook::kFileName,
                             rectest::TaggedImage().Record(CPhoneBook::kRecordType, 0, rows).Finish());
-         CPhoneBookDlg dlg(b.data.c_str());
+         CPhoneBookDlg dlg(b.data.c_str(), &b.images);
          dlg.DoModal(nullptr);
      }},
     {"stored_config",
