@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/le_bytes.h"
 #include "shell/help_document.h"
 #include "shell/splash_dialog.h"
 #include "suite/config_file.h"
@@ -240,6 +241,11 @@ TEST_F(DemoSuiteTest, LoggerDatabaseHoldsEverySiteWithItsFolderAndLoggedData) {
         EXPECT_EQ(record.bytes[LoggerSetupRecord::kDialMode], site.dialMode);
         EXPECT_STREQ(reinterpret_cast<const char*>(&record.bytes[LoggerSetupRecord::kTelephone]),
                      site.telephone);
+        // The location's name as the location chooser lists it, whole.
+        EXPECT_EQ(
+            vt::le::Text(record.bytes, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName,
+                         LoggerSetupRecord::kPollingGroupSize - LoggerSetupRecord::kPollingName),
+            std::string_view(site.name));
         families.insert(FindLoggerTypeRow(site.loggerType).family);
 
         std::string folder;

@@ -209,7 +209,8 @@ bool WriteSites(const DemoSuiteOptions& o, const SuiteConfigRecord& config, cons
         b[LoggerSetupRecord::kDialMode] = site.dialMode;
         le::PutText(b, LoggerSetupRecord::kTelephone, LoggerSetupRecord::kTextSize31 - 1, site.telephone);
         le::PutText(b, LoggerSetupRecord::kOwnTelephone, LoggerSetupRecord::kTextSize31 - 1, site.telephone);
-        le::PutText(b, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName, 19, site.name);
+        le::PutText(b, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName,
+                    LoggerSetupRecord::kPollingGroupSize - LoggerSetupRecord::kPollingName, site.name);
         le::PutI32(b, LoggerSetupRecord::kInterval, kLoggedIntervalSeconds);
         records.push_back({key, std::vector<std::uint8_t>(r.bytes.begin(), r.bytes.end())});
 
