@@ -180,20 +180,42 @@ void GrowToBestHeights(wxWindow* root) {
 }
 
 // A report list's columns get their widths from the logic, made for another platform's font;
-// a column whose header or texts need more room is widened to fit them. A column the logic
-// made 0 wide stays hidden.
+// a column whose header or texts need more room is widened to fit them. What the widening
+// adds beyond the list's width is taken back from columns with room to spare, so the list
+// stays as wide as the logic made it where it can. A column the logic made 0 wide stays hidden.
 void WidenColumnsToTheirTexts(wxListCtrl* list) {
-    for (int column = 0; column < list->GetColumnCount(); ++column) {
-        const int given = list->GetColumnWidth(column);
-        if (given <= 0) continue;
+    const int count = list->GetColumnCount();
+    std::vector<int> given(static_cast<std::size_t>(count)), needed(given.size());
+    for (int column = 0; column < count; ++column) {
+        const auto c = static_cast<std::size_t>(column);
+        given[c] = list->GetColumnWidth(column);
+        if (given[c] <= 0) continue;
         list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
-        int needed = list->GetColumnWidth(column);
+        needed[c] = list->GetColumnWidth(column);
         if (list->GetItemCount() > 0) {
             list->SetColumnWidth(column, wxLIST_AUTOSIZE);
-            needed = std::max(needed, list->GetColumnWidth(column));
+            needed[c] = std::max(needed[c], list->GetColumnWidth(column));
         }
-        list->SetColumnWidth(column, std::max(given, needed));
     }
+    std::vector<int> widths(given.size());
+    int added = 0, total = 0, spare = 0;
+    for (std::size_t c = 0; c < given.size(); ++c) {
+        widths[c] = given[c] <= 0 ? given[c] : std::max(given[c], needed[c]);
+        added += widths[c] - given[c];
+        total += std::max(widths[c], 0);
+        spare += std::max(widths[c] - needed[c], 0);
+    }
+    const int excess = std::min({added, total - list->GetClientSize().x, spare});
+    int reclaim = excess;
+    for (std::size_t c = 0; c < widths.size() && reclaim > 0; ++c) {
+        // Each column gives its share of the excess, rounded up, until it is all taken.
+        const int room = std::max(widths[c] - needed[c], 0);
+        const int take = std::min({room, reclaim, (excess * room + spare - 1) / spare});
+        widths[c] -= take;
+        reclaim -= take;
+    }
+    for (int column = 0; column < count; ++column)
+        list->SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
 }  // namespace
