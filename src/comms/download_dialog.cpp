@@ -32,8 +32,8 @@ constexpr int kWordDailyProfile = 965;
 constexpr int kWordDifferentials = 1030;
 constexpr int kWordAreaFailed = 1050;
 constexpr int kWordFirmware = 1051;
-constexpr int kLeftIcon = 219;
-constexpr int kRightIcon = 218;
+constexpr int kDownloadLeftIcon = 219;
+constexpr int kDownloadRightIcon = 218;
 
 constexpr int kInfoPreDelayMs = 1500;
 constexpr int kSettleSeconds = 4;
@@ -85,7 +85,7 @@ CDownloadDlg::CDownloadDlg(const DownloadOptions* options, SessionRecord* record
     : CCommsDlg(Word(kWordCaption), CommsSetupFromSession(*record)), model_(model), options_(options) {
     ApplyInterfaceDeviceRule(record, g_suiteConfig);
     session_ = *record;
-    SetIcons(kLeftIcon, kRightIcon);
+    SetIcons(kDownloadLeftIcon, kDownloadRightIcon);
 }
 
 int CDownloadDlg::AddSteps(int position) {
@@ -118,7 +118,9 @@ int CDownloadDlg::AddSteps(int position) {
                 position = PutStep(position, code);
             }
         } else if (family == 2) {
-            position = PutStep(position, STEP_PROFILE_FIRST);
+            // The hourly profiles come one channel a request: the read names its channel in
+            // the command's channel mask.
+            for (int c = 0; c < channels; ++c) position = PutStep(position, STEP_PROFILE_FIRST + c);
         }
     }
     if (o.exceedances) position = PutStep(position, STEP_EXCEEDANCES);
@@ -259,11 +261,9 @@ void CDownloadDlg::ReadReply(std::int32_t code) {
     };
     if (code >= STEP_PROFILE_FIRST && code <= STEP_PROFILE_LAST) {
         if (LoggerUsesBinaryProtocol(type, block)) {
-            // The one hourly step asks for the first channel's profile yet its reader takes every
-            // channel's, so its reply is short whenever the logger has more than one channel: it
-            // is left out of the rule above.
-            if (const InfoBlock b = CLoggerInfo::ReadHourlyProfileBlock(link, channels))
-                m.SetHourlyProfileBlockRaw(*b, channels);
+            const InfoBlock b = CLoggerInfo::ReadHourlyProfileBlock(link, 1);
+            auto f = Fixed<CAlarmConfig::kHourlyBlockSize>(b);
+            if (areaRead(f.has_value())) m.SetHourlyProfilesRaw(code - STEP_PROFILE_FIRST, *f);
         } else {
             const InfoBlock b = CLoggerInfo::ReadQuarterHourBlock(link);
             auto f = Fixed<CAlarmConfig::kQuarterHourBlockSize>(b);
@@ -328,6 +328,9 @@ void CDownloadDlg::ReadIdentification() {
     CLoggerConnection& c = *Connection();
     CAlarmConfig& m = *model_;
     if (Type() == kUnknownLoggerType) {
+        // The probes waited the identification's short time-outs; every request from here on
+        // waits those of the link.
+        c.UpdateTimeouts();
         const std::uint8_t found = c.GetIdentifiedType();
         m.ApplyLoggerType(found, 0);
         session_.loggerType = found;

@@ -484,7 +484,9 @@ void CLoggerLink::OnTick() {
             }
         }
         lastSeenSec_ = now;
-        const bool limitReached = tickCount_ == tickLimit_;
+        // Every tick from the limit on: a tick on the limit that sends a repeat request instead
+        // of ending must not let the request run on past it.
+        const bool limitReached = tickCount_ >= tickLimit_;
         if (captureFailed_) {
             state_ = STATE_END;
         } else if (ticksSinceProgress_ >= timeoutTicks_ || limitReached) {

@@ -397,13 +397,19 @@ void CLoggerLink::CaptureHexWithAck() {
         }
         return true;
     };
+    // Answers a copy of the record stored last (the logger missed its acknowledgement); false
+    // once copies have come as often as the limit allows: a logger that resends for ever is
+    // not acknowledged for ever.
     auto repeat = [&]() {
+        result_ = LINK_DUPLICATE_BLOCK;
+        if (!MayRefuseAgain()) return false;
         if (requests) {
             SendRepeatRequest(static_cast<std::int16_t>(hex_.expectedAddress));
         } else {
             SendAckText(true);
+            ++retries_;
         }
-        result_ = LINK_DUPLICATE_BLOCK;
+        return true;
     };
     auto dropRecord = [&](int count) {
         rx_.Consume(count);
@@ -447,8 +453,9 @@ void CLoggerLink::CaptureHexWithAck() {
         if (rx_.Fill() < h.textLength) {
             if (rx_.Fill() >= h.textLength - 2 && sequenceApplies && outOfSequence &&
                 h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress)) {
-                repeat();
+                const bool goOn = repeat();
                 dropRecord(rx_.Fill());
+                if (!goOn) return;
             }
             break;
         }
@@ -460,8 +467,9 @@ void CLoggerLink::CaptureHexWithAck() {
         }
         if (sequenceApplies && outOfSequence) {
             if (h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress)) {
-                repeat();
+                const bool goOn = repeat();
                 dropRecord(h.textLength);
+                if (!goOn) return;
                 continue;
             }
             if (bytesReceived_ == spec_.expectedTotal) {

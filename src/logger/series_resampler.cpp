@@ -10,6 +10,49 @@ std::int64_t TimeOfDay(std::int64_t t) {
     return h < 0 ? h + CSeriesResampler::kSecondsPerDay : h;
 }
 
+// The sum of CSeriesResampler::SampleAt over the whole seconds first..last.
+double SumSecondSamples(std::int64_t a, std::int64_t b, std::span<const float> values, std::int64_t first,
+                        std::int64_t last) {
+    const auto count = static_cast<std::int64_t>(values.size());
+    if (b <= 0 || count == 0 || first > last) return 0.0;
+    // Between two values the series is a straight line, so the samples of each input interval
+    // add up in closed form: m samples at offsets e1..e2 from value k give
+    // m x v[k] + (e1 + ... + e2) / b x (v[k + 1] - v[k]).
+    const auto line = [&](std::int64_t k, std::int64_t e1, std::int64_t e2) {
+        const double v = values[static_cast<std::size_t>(k)];
+        const double next = values[static_cast<std::size_t>(k + 1)];
+        const double m = static_cast<double>(e2 - e1 + 1);
+        const double offsets = (static_cast<double>(e1) + static_cast<double>(e2)) * m / 2.0;
+        return m * v + offsets / static_cast<double>(b) * (next - v);
+    };
+    std::int64_t lo = first - a;
+    const std::int64_t hi = last - a;
+    double sum = 0.0;
+    // Within an interval before the first value the line of the first two values goes on
+    // backwards (the position rounds toward zero onto value 0); further back, and with a single
+    // value, the samples are 0.
+    if (lo < 0) {
+        const std::int64_t from = std::max(lo, 1 - b);
+        const std::int64_t to = std::min<std::int64_t>(hi, -1);
+        if (count > 1 && from <= to) sum += line(0, from, to);
+        lo = 0;
+    }
+    if (lo > hi) return sum;
+    // Whole and partial intervals from value lo / b on; past the last value the samples are 0.
+    const std::int64_t lastK = std::min(hi / b, count - 1);
+    for (std::int64_t k = lo / b; k <= lastK; ++k) {
+        std::int64_t e1 = std::max<std::int64_t>(lo - k * b, 0);
+        const std::int64_t e2 = std::min(hi - k * b, b - 1);
+        if (e1 == 0) {
+            sum += values[static_cast<std::size_t>(k)];  // the sample on the value itself
+            e1 = 1;
+        }
+        // Between the last value and the end of its interval the series has nothing.
+        if (e1 <= e2 && k < count - 1) sum += line(k, e1, e2);
+    }
+    return sum;
+}
+
 }  // namespace
 
 float CSeriesResampler::SampleAt(std::int64_t a, std::int64_t b, std::span<const float> values,
@@ -29,18 +72,15 @@ float CSeriesResampler::SampleAt(std::int64_t a, std::int64_t b, std::span<const
 float CSeriesResampler::AverageInterval(std::int64_t a, std::int64_t b, std::span<const float> values,
                                         std::int64_t t, std::int64_t n) {
     if (b <= 0 || n <= 0) return 0.0f;
-    // Samples every `step` seconds back from t, `samples` of them.
-    std::int64_t step = 1;
-    std::int64_t samples = n;
     if (b < n && n % b == 0) {
-        step = b;
-        samples = n / b;
-    } else if (b >= n && b % n == 0) {
-        return SampleAt(a, b, values, t);
+        // Samples at whole input intervals back from t.
+        double sum = 0.0;
+        for (std::int64_t i = 0; i < n / b; ++i) sum += SampleAt(a, b, values, t - i * b);
+        return static_cast<float>(sum / static_cast<double>(n / b));
     }
-    double sum = 0.0;
-    for (std::int64_t i = 0; i < samples; ++i) sum += SampleAt(a, b, values, t - i * step);
-    return static_cast<float>(sum / static_cast<double>(samples));
+    if (b >= n && b % n == 0) return SampleAt(a, b, values, t);
+    // The mean of the samples at every second of (t - n, t].
+    return static_cast<float>(SumSecondSamples(a, b, values, t - n + 1, t) / static_cast<double>(n));
 }
 
 void CSeriesResampler::MaskTimeWindow(std::int64_t a, std::int64_t b, std::span<float> values,

@@ -255,7 +255,6 @@ constexpr std::size_t kGroupSize = 32;
 constexpr int kGroups = 4;
 
 // The channel-type nibble value of the counting kinds.
-constexpr std::size_t kChannelTypeOffset = CSetupLayout::kChannelTypeOffset;
 constexpr int kCountingNibble = 5;
 
 // ---- Channel-kind writes --------------------------------------------------------------------

@@ -123,14 +123,15 @@ TEST_F(DownloadSteps, OptionsAndTypeChooseTheSteps) {
              o.profileChoice = 18;
          },
          {36}},
-        {"hourly family: one profile step",
+        {"hourly family: one profile step a channel, whatever the choice",
          12,
          4,
          [](DownloadOptions& o, SessionRecord&) {
              o = NoOptions();
              o.profiles = 1;
+             o.profileChoice = 3;
          },
-         {36, 40}},
+         {36, 40, 41, 42, 43}},
         {"no profile family",
          10,
          16,

@@ -78,6 +78,32 @@ TEST(UploadSteps, SessionStepsByTypeAndOptions) {
     }
 }
 
+// The step codes of the profile uploads: 45 to 114 are the quarter-hour blocks of channels 1 to
+// 10, seven day types each; 159 to 190 the frames of binary profile packets.
+TEST(UploadSteps, ProfileStepCodes) {
+    const struct {
+        std::int32_t code;
+        bool quarterHour;
+        int channel;  // from 0
+        int dayType;
+        bool binaryProfiles;
+    } cases[] = {
+        {44, false, 0, 0, false},  {45, true, 0, 1, false},   {51, true, 0, 7, false},
+        {52, true, 1, 1, false},   {108, true, 9, 1, false},  {114, true, 9, 7, false},
+        {115, false, 0, 0, false}, {158, false, 0, 0, false}, {159, false, 0, 0, true},
+        {190, false, 0, 0, true},  {191, false, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(IsQuarterHourStep(c.code), c.quarterHour);
+        EXPECT_EQ(IsBinaryProfileStep(c.code), c.binaryProfiles);
+        if (!c.quarterHour) continue;
+        EXPECT_EQ(QuarterHourChannel(c.code), c.channel);
+        EXPECT_EQ(QuarterHourDayType(c.code), c.dayType);
+        EXPECT_EQ(QuarterHourStep(c.channel, c.dayType), c.code);
+    }
+}
+
 TEST(UploadSteps, CommandSetsAndLayoutsByType) {
     struct Case {
         int type;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -216,7 +217,10 @@ void FillFromImage(CAlarmConfig& want, const CAlarmConfig& got, sim::LoggerImage
                                   img.Block("M" + n).data(), CAlarmConfig::kMinMaxTableSize));
         want.SetOccurrencesRaw(ch, std::span<const std::uint8_t, CAlarmConfig::kOccurrenceBlockSize>(
                                        img.Block("P" + n).data(), CAlarmConfig::kOccurrenceBlockSize));
-        if (!binary)
+        if (binary)
+            want.SetHourlyProfilesRaw(ch, std::span<const std::uint8_t, CAlarmConfig::kHourlyBlockSize>(
+                                              img.Block("Q" + n).data(), CAlarmConfig::kHourlyBlockSize));
+        else
             want.SetQuarterHourProfilesRaw(
                 ch, std::span<const std::uint8_t, CAlarmConfig::kQuarterHourBlockSize>(
                         img.Block("p" + n).data(), CAlarmConfig::kQuarterHourBlockSize));
@@ -272,6 +276,8 @@ void ExpectSameConfiguration(CAlarmConfig& got, CAlarmConfig& want, int channels
             EXPECT_EQ(0, std::memcmp(got.GetQuarterHourProfilesRaw(ch), want.GetQuarterHourProfilesRaw(ch),
                                      sizeof(QuarterHourProfiles)))
                 << "profiles of channel " << ch;
+            EXPECT_EQ(got.GetHourlyProfilesRaw(ch)->values, want.GetHourlyProfilesRaw(ch)->values)
+                << "hourly profiles of channel " << ch;
         }
     }
     EXPECT_GT(enabled, 0) << "no channel was compared";
@@ -306,9 +312,9 @@ TEST_P(DownloadExchange, ConfigurationAndReportAsTheLoggerHoldsThem) {
     CAlarmConfig want;
     FillFromImage(want, got, img, family.channels, binary);
     // The binary family's command set has no read for the minimum and maximum or occurrence
-    // tables (nothing is sent for them), and its profiles are hourly: compared for the ASCII
-    // family only.
-    ExpectSameConfiguration(got, want, family.channels, family.type == 1, !binary, !binary);
+    // tables (nothing is sent for them): compared for the ASCII family only. The profiles are
+    // quarter-hourly in the one family and hourly in the other, each channel's read on its own.
+    ExpectSameConfiguration(got, want, family.channels, family.type == 1, true, !binary);
 }
 
 std::string FamilyName(const testing::TestParamInfo<std::tuple<Family, bool>>& i) {
@@ -320,6 +326,24 @@ INSTANTIATE_TEST_SUITE_P(Families, DownloadExchange,
                                                           Family{"Memory", 14, 4}),
                                           testing::Bool()),
                          FamilyName);
+
+// A memory logger whose identity names a firmware variant that the program does not support:
+// the download ends with the firmware's own message, its caption the firmware id, and reads
+// none of the logger's areas.
+TEST(DownloadFirmware, UnsupportedVariantEndsWithTheFirmwareMessage) {
+    DownloadRun run(14, 4, false, {"--firmware-variant", "7"});
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Run(60000)) << "the download did not end";
+    EXPECT_EQ(run.Ended(), CCommsDlg::kIdCancel);
+    ASSERT_EQ(run.Boxes().size(), 1u);
+    EXPECT_EQ(run.Boxes()[0].text, "word 1051");
+    // Product 138, variant 7, and the two version bytes that follow in the simulated identity.
+    EXPECT_EQ(run.Boxes()[0].caption, "FW-138-007 V0.02");
+    const auto status = run.Model().Image().StatusArea();
+    EXPECT_TRUE(std::all_of(status.begin(), status.end(), [](std::uint8_t b) { return b == 0; }))
+        << "an area was read";
+    EXPECT_FALSE(run.Host().Port().IsOpen());
+}
 
 // ---- Faults and cancel ----
 

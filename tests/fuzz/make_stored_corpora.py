@@ -64,4 +64,7 @@ write("site_data_file_fuzz", "int32_hourly", site(2, -900, header(interval=(0, 0
       records([(34, 85, struct.pack("<24i", *range(100000, 100024)))])))
 write("site_data_file_fuzz", "channel_record", site(4, 0, header(hint=3, channel=bytes([1, 0]) + struct.pack("<f", 2.0) + b"\0" * 84, code=84),
       records([(34, 84, struct.pack("<10h", *range(10))), (34, 255, bytes([84, 0]) + struct.pack("<I", 5))])))
+# 975 s: neither a divisor nor a multiple of any profile spacing.
+write("site_data_file_fuzz", "interval_975", site(0, 0, header(interval=(15, 16, 0)),
+      records([(34, 4, struct.pack("<200h", *range(0, 2000, 10)))])))
 write("site_data_file_fuzz", "zero_interval", site(0, 0, header(interval=(0, 0, 0)), records([(34, 4, b"\1\0\2\0")])))

@@ -1,16 +1,21 @@
 // The main window under Xvfb: menus and panes read the words of the word table, the Start items
 // follow the programs present, the status-bar clock runs on the fake clock, F1 and the help
-// pane's buttons show, hide, search and widen it, New asks before it resets the session, and
-// About lists its version lines. Screenshots for a reviewer.
+// pane's buttons show, hide, search and widen it, New asks before it resets the session, About
+// lists its version lines, and the commands that open the suite's dialogs and programs reach
+// them. Screenshots for a reviewer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "logger/alarm_config.h"
 #include "platform/services.h"
@@ -18,14 +23,19 @@
 #include "shell/clock_config_fixture.h"
 #include "shell/frame_commands.h"
 #include "shell/help_bar_wnd.h"
+#include "shell/launcher.h"
 #include "shell/main_frame_wnd.h"
 #include "shell/splash_dialog.h"
 #include "suite/dialog_view_wx.h"
+#include "suite/logger_setup_record.h"
 #include "suite/scoped_env.h"
+#include "suite/store_writer.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
+#include "suitelibs/location_select_dialog.h"
+#include "suitelibs/suite_settings_dialog.h"
 #include "support/dialog_smoke.h"
 #include "support/fake_dialog_view.h"
 #include "support/scratch_folder.h"
@@ -186,6 +196,128 @@ TEST_F(MainFrameGui, NewAsksBeforeResetting) {
     frame->OnCommand(frame_cmd::kNew);
     EXPECT_EQ(frame->GetSessionRecord().loggerType, 56);
     EXPECT_EQ(frame->GetDownloadOptions().profiles, 0);
+}
+
+// The editor's flows as the window starts them, recorded.
+class RecordingFlows final : public IFrameFlows {
+public:
+    void RunDownloadFlow() override { calls.push_back("download"); }
+    void RunUploadFlow(int) override { calls.push_back("upload"); }
+    void SaveAlarmConfiguration() override { calls.push_back("save"); }
+    void LoadSiteSettings(std::string_view, const LocationChoice& choice) override {
+        calls.push_back("load " + choice.zoneId + " " + choice.locationId);
+    }
+    std::vector<std::string> calls;
+};
+
+// Location Select, from the menu and from the tool bar: the site chosen starts a new session,
+// its settings are loaded and the download flow runs; a cancelled choice changes nothing.
+TEST_F(MainFrameGui, LocationSelectLoadsTheChosenSiteAndDownloads) {
+    LoggerSetupRecord site;
+    site.bytes[LoggerSetupRecord::kTypeCode] = 56;
+    rectest::StoreWriter(3.10f, 4, 3)
+        .Record("AB12007", rectest::Bytes(site.bytes.begin(), site.bytes.end()))
+        .Write(std::string(config.GetDataFolder()));
+    config.GetRecord().SetU8(SuiteConfigRecord::defaultLoggerType, 56);
+    Open();
+    RecordingFlows flows;
+    frame->SetFlows(&flows);
+    for (const int command : {frame_cmd::kLocationSelect, frame_cmd::kLocationSelectTool}) {
+        for (const bool choose : {false, true}) {
+            SCOPED_TRACE(testing::Message() << command << (choose ? ", a site chosen" : ", cancelled"));
+            flows.calls.clear();
+            frame->GetSessionRecord().loggerType = 7;
+            vt_test::FakeDialogView view;
+            int shown = 0;
+            ui.SetDialogHandler([&](void*, vt::CDialogLogic& d) {
+                if (dynamic_cast<CLocationSelectDlg*>(&d) == nullptr) return vt::kIdCancel;
+                ++shown;
+                view = vt_test::FakeDialogView::FromTemplate(std::string(d.TemplateName()) + "_dlg.xrc");
+                vt::InitialiseDialog(d, view, g_wordTable);
+                if (!choose) return vt::kIdCancel;
+                view.SetSelection(CLocationSelectDlg::kLocationList, 0);
+                d.OnCommand(view, CLocationSelectDlg::kLocationList, vt::ControlEvent::SelectionChanged);
+                d.OnOK(view);
+                return view.Ended().value_or(vt::kIdCancel);
+            });
+            frame->OnCommand(command);
+            EXPECT_EQ(shown, 1);
+            const std::vector<std::string> expected =
+                choose ? std::vector<std::string>{"load AB12 007", "download"} : std::vector<std::string>{};
+            EXPECT_EQ(flows.calls, expected);
+            EXPECT_EQ(frame->GetSessionRecord().loggerType, choose ? 56 : 7);
+        }
+    }
+    frame->SetFlows(nullptr);
+}
+
+// The two settings commands show their own page; what OK stores in the configuration file is
+// read again, so the program goes on with it.
+TEST_F(MainFrameGui, SettingsCommandsShowTheirPageAndReloadWhatWasStored) {
+    Open();
+    const struct {
+        int command;
+        const char* page;
+        int control;
+        const char* text;  // typed; null: the check box is turned over
+    } cases[] = {
+        {frame_cmd::kConfiguration, "suitelib_general", CSuiteSettingsDlg::kShortSplash, nullptr},
+        {frame_cmd::kAdvancedConfiguration, "suitelib_advanced", CSuiteSettingsDlg::kCarrierWait, "77"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const int shortSplash = config.GetRecord().U8(SuiteConfigRecord::shortSplash);
+        std::string page;
+        vt_test::FakeDialogView view;
+        ui.SetDialogHandler([&](void*, vt::CDialogLogic& d) {
+            page = d.TemplateName();
+            view = vt_test::FakeDialogView::FromTemplate(page + "_dlg.xrc");
+            vt::InitialiseDialog(d, view, g_wordTable);
+            if (c.text)
+                view.SetText(c.control, c.text);
+            else
+                view.SetCheck(c.control, !view.GetCheck(c.control));
+            d.OnOK(view);
+            return view.Ended().value_or(vt::kIdCancel);
+        });
+        frame->OnCommand(c.command);
+        EXPECT_EQ(page, c.page);
+        if (c.text)
+            EXPECT_EQ(config.GetRecord().I32(SuiteConfigRecord::carrierWaitSeconds), 77);
+        else
+            EXPECT_EQ(config.GetRecord().U8(SuiteConfigRecord::shortSplash), shortSplash == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(MainFrameGui, TechnicalSupportShowsItsDialog) {
+    Open();
+    std::vector<bool> support;  // of each dialog shown: whether it is the support dialog
+    ui.SetDialogHandler([&](void*, vt::CDialogLogic& d) {
+        support.push_back(dynamic_cast<CTechSupportDlg*>(&d) != nullptr);
+        return vt::kIdOk;
+    });
+    frame->OnCommand(frame_cmd::kTechSupport);
+    EXPECT_EQ(support, std::vector<bool>{true});
+}
+
+// A Start item starts its program from the suite's working folder (here a script that leaves a
+// file behind).
+TEST_F(MainFrameGui, StartItemStartsItsProgram) {
+    const StartMenuItem item = kStartMenu[6];
+    const LaunchRow* row = nullptr;
+    for (const LaunchRow& r : kLaunchTable)
+        if (r.word == item.word) row = &r;
+    ASSERT_NE(row, nullptr);
+    ASSERT_STREQ(row->subFolder, "");
+    const std::string program = (std::filesystem::path(config.GetWorkingFolder()) / row->executable).string();
+    vt_test::WriteFile(program, std::string("#!/bin/sh\necho started > started.txt\n"));
+    ::chmod(program.c_str(), 0755);
+    Open();
+    frame->OnCommand(item.command);
+    const std::filesystem::path mark = std::filesystem::path(config.GetWorkingFolder()) / "started.txt";
+    for (int i = 0; i < 100 && !std::filesystem::exists(mark); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(mark)) << row->executable << " was not started";
 }
 
 TEST_F(MainFrameGui, AboutListsTheVersionLines) {

@@ -227,6 +227,25 @@ TEST(LinkTimeout, RequestTickLimitEndsALongRequest) {
     EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
 }
 
+// On the tick that reaches the limit a capture that asks for records by request records sends a
+// request instead of ending; the limit still holds on the ticks after it: the four requests of
+// the state go out, one a tick, and the request ends at the limit, not after four more silences.
+TEST(LinkTimeout, RequestTickLimitEndsACaptureThatAsksForRecords) {
+    Rig<BareLink> rig(2);  // 2 s: 20 ticks
+    int requests = 0;
+    rig.port->SetPeer([&](vt::FakeSerialPort&, std::span<const std::uint8_t> w) {
+        if (std::string(w.begin(), w.end()).rfind(":03000000", 0) == 0) ++requests;
+    });
+    LinkReplySpec spec;
+    spec.kind = REPLY_HEX_CAPTURE;
+    LinkRequest r = Request(spec, "C", 60);
+    r.ackMode = 2;
+    rig.link->StartRequest(r);
+    EXPECT_EQ(rig.Run(), 20 + CLoggerLink::kRetryLimit);
+    EXPECT_EQ(requests, CLoggerLink::kRetryLimit);
+    EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
+}
+
 TEST(LinkWrite, FiftyOneZeroWritesInARowStallTheRequest) {
     Rig<> rig;
     rig.port->SetStalled(true);

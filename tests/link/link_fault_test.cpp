@@ -222,6 +222,57 @@ TEST(RefusalLimit, ABadRecordIsRefusedFourTimesThenTheRequestEnds) {
     }
 }
 
+// A logger that sends two good records and then the second again every 300 ms, whatever it is
+// answered: each copy is answered as a repeat, four times in the state, and then the request
+// ends instead of acknowledging for ever.
+TEST(RefusalLimit, ARecordResentForEverIsAnsweredFourTimesThenTheRequestEnds) {
+    struct Case {
+        const char* legend;
+        int ackMode;
+        unsigned second;          // address of the second record
+        const char* answerStart;  // how the engine's answer to a record begins
+        int answers;              // to the two records and the copies
+    };
+    const std::vector<Case> cases = {
+        // ACK to each record, then ACK to four copies.
+        {"ACK/NAK", 1, 0x10, "\x06", 2 + CLoggerLink::kRetryLimit},
+        // The request that acknowledges the second record counts among the four of the state.
+        {"request records", 2, 0x0F, ":03000000", 2 + CLoggerLink::kRetryLimit - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        int answers = 0;
+        const std::string first = HexRecord(0, 0, Series(16));
+        const std::string second = HexRecord(c.second, 0, Series(16, 16));
+        const std::string start = c.answerStart;
+        rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            const std::string text(w.begin(), w.end());
+            if (text == "C") {
+                p.Deliver(100, first);
+                for (int i = 0; i < 1000; ++i) p.Deliver(400 + 300 * i, second);
+            } else if (text.rfind(start, 0) == 0) {
+                ++answers;
+            }
+        });
+        LinkReplySpec spec;
+        spec.kind = REPLY_HEX_CAPTURE;
+        LinkRequest r = CommandRequest(spec, "C", 2);
+        r.ackMode = c.ackMode;
+        rig.link->StartRequest(r);
+        rig.Run(2000);
+        EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(rig.link->Result(), LINK_DUPLICATE_BLOCK);
+        // Each record stored once.
+        std::vector<std::uint8_t> got(33);
+        EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 32, false), 0);
+        EXPECT_NE(rig.link->ReadCaptureRecords(got.data(), 33, false), 0);
+        got.resize(32);
+        EXPECT_EQ(got, Series(32));
+    }
+}
+
 TEST(RefusalLimit, ABadBlockIsRefusedFourTimesThenTheRequestEnds) {
     Rig<> rig;
     int naks = 0;

@@ -117,6 +117,42 @@ TEST(LoggerConnection, FirstCandidateAnswersWithItsBlock) {
     EXPECT_EQ(rig.link->colours.back(), LINK_COLOUR_RECEIVED);
 }
 
+// The reply time-outs of each link kind, before identification and while it runs (only the
+// cable's probes wait less), and the request tick limit: a day on the cable, an hour elsewhere.
+TEST(LoggerConnection, TimeOutsAndTickLimitByLinkKind) {
+    struct Case {
+        const char* legend;
+        std::uint8_t kind;
+        bool identifying;
+        int first, second, third, at;
+        std::uint32_t tickLimit;
+    };
+    const Case cases[] = {
+        {"modem", 0, false, 5, 5, 10, 8, 36000},
+        {"modem, identifying", 0, true, 5, 5, 10, 8, 36000},
+        {"cable", 1, false, 5, 5, 10, 8, 864000},
+        {"cable, identifying", 1, true, 2, 2, 10, 8, 864000},
+        {"packet network", 8, false, 10, 10, 10, 8, 36000},
+        {"packet network, identifying", 8, true, 10, 10, 10, 8, 36000},
+        {"modem of kind 17", 17, false, 40, 40, 40, 8, 36000},
+        {"modem of kind 17, identifying", 17, true, 40, 40, 40, 8, 36000},
+        {"any other kind", 2, false, 5, 5, 10, 8, 36000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig(c.kind);
+        if (c.identifying) {
+            ASSERT_TRUE(rig.link->StartIdentification());
+            ASSERT_TRUE(rig.link->IsIdentifying());
+        }
+        EXPECT_EQ(rig.link->FirstReplyTimeout(), c.first);
+        EXPECT_EQ(rig.link->SecondReplyTimeout(), c.second);
+        EXPECT_EQ(rig.link->ThirdReplyTimeout(), c.third);
+        EXPECT_EQ(rig.link->AtCommandTimeout(), c.at);
+        EXPECT_EQ(rig.link->RequestTickLimit(), c.tickLimit);
+    }
+}
+
 // The last part of a memory read ends its tick; the end reaches the owner through the poster,
 // after that tick has returned.
 TEST(LoggerConnection, EndOfMultiPartTransferIsPosted) {

@@ -180,6 +180,49 @@ TEST(SetupAreaConversion, ScalingRangesAndParameterRecords) {
     EXPECT_NE(n.U32(kExtRangeA + 4), 0xAABBCCDDu);
 }
 
+// Each counting code takes the channel parameter record of its own place: one of the four of
+// the setup area or one of the two of the status area; other codes take none.
+TEST(SetupAreaConversion, ParameterRecordOfEachCode) {
+    constexpr std::size_t kStParameters = 1640;
+    constexpr int kNone = -1;
+    const struct {
+        std::uint8_t code;
+        int record;  // 0..3 the setup area's, 4 and 5 the status area's
+    } cases[] = {{9, 0},  {13, 0}, {10, 1}, {15, 1},    {11, 2},   {16, 2},
+                 {12, 3}, {66, 4}, {67, 5}, {1, kNone}, {5, kNone}};
+    // The extension record of the channel after a conversion, with or without the six
+    // records, the bytes of record r counting up from 16 (r + 1).
+    const auto converted = [&](std::uint8_t code, bool records) {
+        MemoryLogger m({{1, code}}, {});
+        for (int r = 0; records && r < 6; ++r) {
+            const auto place = r < 4 ? m.Sa().subspan(kSaParameters + 11 * static_cast<std::size_t>(r), 11)
+                                     : m.info.Image().StatusArea().subspan(
+                                           kStParameters + 11 * static_cast<std::size_t>(r - 4), 11);
+            for (std::size_t i = 0; i < place.size(); ++i)
+                place[i] = static_cast<std::uint8_t>(16 * (r + 1) + i);
+        }
+        EXPECT_EQ(m.info.ConvertSetupArea(14), 1);
+        const auto ext = m.Ext(0);
+        return std::vector<std::uint8_t>(ext.begin(), ext.end());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        const std::vector<std::uint8_t> ext = converted(c.code, true);
+        if (c.record == kNone) {
+            EXPECT_EQ(ext, converted(c.code, false)) << "a record was taken";
+            continue;
+        }
+        const auto first = static_cast<std::uint8_t>(16 * (c.record + 1));
+        EXPECT_EQ(ext[16], first);
+        // Four bytes counting up from b, little-endian.
+        const auto counting = [](unsigned b) { return b | (b + 1) << 8 | (b + 2) << 16 | (b + 3) << 24; };
+        EXPECT_EQ(vt::le::U32(ext, 0), counting(first + 1u));
+        EXPECT_EQ(vt::le::U32(ext, 4), counting(first + 5u));
+        EXPECT_EQ(ext[17], first + 9);
+        EXPECT_EQ(ext[18], first + 10);
+    }
+}
+
 TEST(SetupAreaConversion, SiteIdMarksNeverReachTheIds) {
     MemoryLogger m({}, {});
     std::memcpy(m.Sa().data() + 2, "a/..b7x.", 8);
@@ -261,6 +304,9 @@ TEST(RunStateConversion, IntervalAndModeBytes) {
         {"the wide interval when above 40 and the byte", 10, 0x8032, 0, 50, 0},
         {"not above 40", 10, 30, 0, 10, 0},
         {"not above the byte", 60, 0x802D, 0, 60, 0},
+        {"40 is not above 40", 10, 40, 0, 10, 0},
+        {"41 is", 10, 41, 0, 41, 0},
+        {"bit 15 is no part of the interval", 10, 0x8028, 0, 10, 0},
         {"mode 3 is stored as 1", 10, 0, 3, 10, 1},
         {"mode 2 kept", 10, 0, 2, 10, 2},
     };

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -47,6 +50,72 @@ TEST(SeriesResamplerTest, AverageIntervalChoosesItsSamplesByTheIntervals) {
     // Input interval a multiple of the target: one sample; otherwise a mean of one-second samples.
     EXPECT_FLOAT_EQ(R::AverageInterval(0, 900, Ramp(4), 1800, 900), 3.0f);
     EXPECT_NEAR(R::AverageInterval(0, 900, Ramp(4), 1800, 600), 3.0f - 299.5f / 900.0f, 1e-4);
+}
+
+// The mean over the n seconds that end at t, one sample a second: what every interval that is
+// neither a divisor nor a multiple of the input's comes to, however it is computed.
+double MeanOfEverySecond(std::int64_t a, std::int64_t b, const std::vector<float>& v, std::int64_t t,
+                         std::int64_t n) {
+    double sum = 0.0;
+    for (std::int64_t i = 0; i < n; ++i) sum += R::SampleAt(a, b, v, t - i);
+    return sum / static_cast<double>(n);
+}
+
+// Float samples against exact sums: a few units in the last place of the largest value.
+double Tolerance(const std::vector<float>& v) {
+    float largest = 1.0f;
+    for (float x : v) largest = std::max(largest, std::fabs(x));
+    return 1e-6 * largest;
+}
+
+TEST(SeriesResamplerTest, AverageOverSecondsMatchesOneSampleASecond) {
+    // Windows that start before the series (the first interval runs backwards along the line of
+    // the first two values), straddle its start, lie inside, cross its last value, lie past it.
+    struct Case {
+        const char* legend;
+        std::int64_t b, n;
+        std::vector<float> values;
+        std::int64_t t;
+    };
+    const std::vector<float> ramp = {10.0f, 20.0f, 40.0f, -5.0f, 7.5f};
+    const Case cases[] = {
+        {"wholly before the series", 975, 900, ramp, -1000},
+        {"ends inside the interval before the first value", 975, 900, ramp, -10},
+        {"ends on the first value", 975, 900, ramp, 0},
+        {"straddles the first value", 975, 900, ramp, 400},
+        {"inside, across one value", 975, 900, ramp, 1500},
+        {"across the last value", 975, 900, ramp, 4 * 975 + 300},
+        {"past the last value", 975, 900, ramp, 5 * 975 + 2000},
+        {"target longer than the interval", 420, 3600, ramp, 1900},
+        {"target longer than the series", 420, 3600, ramp, 3000},
+        {"a single value", 700, 600, {5.0f}, 300},
+        {"a single value, window over it", 700, 600, {5.0f}, 800},
+        {"interval of two seconds", 2, 3, ramp, 5},
+    };
+    for (const Case& c : cases) {
+        const double want = MeanOfEverySecond(0, c.b, c.values, c.t, c.n);
+        EXPECT_NEAR(R::AverageInterval(0, c.b, c.values, c.t, c.n), want, Tolerance(c.values)) << c.legend;
+    }
+
+    // Random series, intervals, targets and times, the target shorter and longer than the
+    // interval but neither a multiple nor a divisor of it.
+    std::mt19937 rng(20240611);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::int64_t b = pick(2, 2000);
+        const std::int64_t n = round % 2 == 0 ? b * pick(1, 4) + pick(1, b - 1) : pick(1, b - 1);
+        if (b % n == 0) continue;
+        std::vector<float> v(static_cast<std::size_t>(pick(1, 30)));
+        for (float& x : v) x = std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng);
+        const std::int64_t a = pick(-100000, 100000);
+        const std::int64_t span = static_cast<std::int64_t>(v.size()) * b;
+        const std::int64_t t = a + pick(-2 * n - b, span + 2 * n + b);
+        const double want = MeanOfEverySecond(a, b, v, t, n);
+        ASSERT_NEAR(R::AverageInterval(a, b, v, t, n), want, Tolerance(v))
+            << "b " << b << " n " << n << " count " << v.size() << " t - a " << t - a;
+    }
 }
 
 TEST(SeriesResamplerTest, BuildOutputCountsAndPlacesItsValues) {

@@ -220,6 +220,7 @@ TEST(LoadChannelUnitsTest, UnconfirmedDisplayRecordFallsBackToTheBase) {
         const char* text;
         const char* name;
         float factor;
+        float displayOffset = 0.0f;  // of the display record
     };
     const Case cases[] = {
         {"base line, no confirming line", "Litres", "Cubic_metres 2 3\nMega_litres 0.5 3\n", "Cubic metres",
@@ -228,11 +229,14 @@ TEST(LoadChannelUnitsTest, UnconfirmedDisplayRecordFallsBackToTheBase) {
         {"a base record of the display name keeps the display units", "Mega litres", "Cubic_metres 2 3\n",
          "Mega litres", 0.001f},
         {"no base at all keeps the display units", nullptr, "", "Mega litres", 0.001f},
+        // A line of the same name and factor confirms only display units without an offset.
+        {"a display record with an offset is not confirmed", "Litres",
+         "Cubic_metres 2 3\nMega_litres 0.001 3\n", "Cubic metres", 2.0f, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         UnitsFolder units;
-        units.AddRecord(3, ur::kDisplayUnits, UnitsBytes("Mega litres", 0.001f, 0.0f));
+        units.AddRecord(3, ur::kDisplayUnits, UnitsBytes("Mega litres", 0.001f, c.displayOffset));
         if (c.baseName) units.AddRecord(3, ur::kBaseUnits, UnitsBytes(c.baseName, 1.0f, 0.0f));
         units.WriteText(c.text);
         ExpectUnits(units.Load(3), c.name, c.factor, 0.0f);

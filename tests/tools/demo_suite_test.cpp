@@ -12,6 +12,13 @@
 #include <set>
 #include <sstream>
 
+#include "editor/combo_fillers.h"
+#include "editor/link_dialog.h"
+#include "editor/port_choice.h"
+#include "editor/site_settings.h"
+#include "editor/telephone_pages.h"
+#include "logger/alarm_config.h"
+#include "logger/session_records.h"
 #include "platform/le_bytes.h"
 #include "shell/help_document.h"
 #include "shell/splash_dialog.h"
@@ -29,6 +36,8 @@
 #include "suite/user_session.h"
 #include "suite/word_table.h"
 #include "suite_writers.h"
+#include "suitelibs/logger_db_catalog.h"
+#include "support/fake_dialog_view.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -147,8 +156,12 @@ TEST_F(DemoSuiteTest, ConfigurationNamesTheDataFolderShortSplashAndPorts) {
     EXPECT_EQ(record.Text(SuiteConfigRecord::logonPath), folder_);
     EXPECT_EQ(record.U8(SuiteConfigRecord::shortSplash), 1);
     EXPECT_EQ(record.U8(SuiteConfigRecord::helpPaneShown), 1);
+    EXPECT_EQ(record.I32(SuiteConfigRecord::waitStepSeconds), 5);  // after a wake-up call
+    EXPECT_EQ(record.I32(SuiteConfigRecord::carrierWaitSeconds), 45)
+        << "the rest of its group keeps the defaults";
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceA)[0], 0);  // cable: COM1
     EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceB)[0], 1);  // modem: COM2
+    EXPECT_EQ(record.Span(SuiteConfigRecord::portChoiceG)[0], 2);  // radio: COM3
 
     // The whole configuration, as start-up loads it, passes the database check.
     InFolder enter(folder_);
@@ -241,6 +254,8 @@ TEST_F(DemoSuiteTest, LoggerDatabaseHoldsEverySiteWithItsFolderAndLoggedData) {
         EXPECT_EQ(record.bytes[LoggerSetupRecord::kDialMode], site.dialMode);
         EXPECT_STREQ(reinterpret_cast<const char*>(&record.bytes[LoggerSetupRecord::kTelephone]),
                      site.telephone);
+        EXPECT_STREQ(reinterpret_cast<const char*>(&record.bytes[LoggerSetupRecord::kPagerNumber]),
+                     site.pager);
         // The location's name as the location chooser lists it, whole.
         EXPECT_EQ(
             vt::le::Text(record.bytes, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName,
@@ -280,11 +295,187 @@ TEST_F(DemoSuiteTest, OfficeNamesAndPhoneBookRead) {
     EXPECT_EQ(offices.FirstText(static_cast<int>(zones.size())), "");
 
     CPhoneBook book(Data().c_str());
-    EXPECT_EQ(book.Name(0), "Control Room");
-    EXPECT_EQ(book.Text(1), "07700900456");
+    EXPECT_EQ(book.Name(0), "01632960001");
+    EXPECT_EQ(book.Text(0), "Control Room");
     EXPECT_EQ(book.Entry(1).value, 2);
     EXPECT_EQ(book.SecondText(2), "Ask for the shift lead");
     EXPECT_EQ(book.Name(3), "");
+    // The telephone page takes an entry's first field as the number: each one the book holds
+    // fits a telephone slot as the number dialog and the model check it.
+    CAlarmConfig model;
+    for (int n = 0; n < CPhoneBook::kEntryCount && !book.Name(n).empty(); ++n) {
+        const std::string number(book.Name(n));
+        EXPECT_LE(number.size(), static_cast<std::size_t>(CTelephoneNumberDlg::kMaxNumber)) << number;
+        EXPECT_TRUE(model.SetTelephoneNumber(0, number.c_str())) << "not a number: " << number;
+    }
+}
+
+// A site of the written logger database as the program loads a chosen site.
+struct LoadedSite {
+    std::string key;
+    SessionRecord session{};
+};
+
+std::vector<LoadedSite> LoadEverySite(const std::string& dataFolder) {
+    std::vector<LoadedSite> sites;
+    CLoggerDbCatalog catalog(dataFolder);
+    EXPECT_TRUE(catalog.Valid());
+    for (const CLoggerDbCatalog::Entry& entry : catalog.Entries()) {
+        const std::string zone = entry.key.substr(0, 4);
+        const std::string location = entry.key.substr(4);
+        LoadedSite site{entry.key, {}};
+        CAlarmConfig model;
+        EXPECT_TRUE(editor::LoadSiteSettings(model, site.session, dataFolder.c_str(), zone.c_str(), "",
+                                             location.c_str(), ""))
+            << entry.key;
+        sites.push_back(site);
+    }
+    return sites;
+}
+
+// The port (1 = COM1) a site's download takes, or 0 for a link that uploads without a port.
+int PortOf(const SuiteConfigRecord& config, const SessionRecord& s) {
+    if (!editor::PortIndexFor(config, editor::SessionFlow::Upload, s.connectionType)) return 0;
+    return editor::PortIndexFor(config, editor::SessionFlow::Download, s.connectionType).value_or(-1) + 1;
+}
+
+TEST_F(DemoSuiteTest, EachSiteOffersItsStoredLink) {
+    // The connection list of the link dialogs, filled for each site's logger type in the
+    // suite's own words: a link the type does not offer would silently become the first one the
+    // type offers (and OK would then look for a port the suite has not set up).
+    struct Case {
+        const char* key;
+        const char* link;
+        int port;  // 1 = COM1; 0: sent without a port
+    };
+    const Case cases[] = {
+        {"0001001", "Direct Cable", 1},   // Northgate Reservoir
+        {"0001002", "Dial-up Modem", 2},  // Hill Street PRV
+        {"0002001", "SMS", 0},            // River Crossing
+        {"0002002", "Internet", 0},       // Industrial Estate
+        {"0003001", "Radio", 3},          // Old Town Pumps
+    };
+    InFolder enter(folder_);
+    CWordTable words;
+    words.SetProgramFolder("");
+    words.LoadWordFiles(kProgramWordLists);
+    g_wordTable = &words;
+    SuiteConfigRecord config;
+    ASSERT_EQ(ReadSuiteConfigFile(config, folder_ + "/" + kConfigFileName, 3), 1);
+
+    const std::vector<LoadedSite> sites = LoadEverySite(Data());
+    ASSERT_EQ(sites.size(), std::size(cases));
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(sites[i].key, c.key);
+        SessionRecord s = sites[i].session;
+        auto view = vt_test::FakeDialogView::FromTemplate("configuration_dlg.xrc");
+        editor::FillConnectionTypeCombo(view, editor::CLinkDialog::kConnectionCombo, s.loggerType,
+                                        s.connectionType, s.dialMode);
+        EXPECT_EQ(s.connectionType, sites[i].session.connectionType) << "the type does not offer the link";
+        EXPECT_EQ(s.dialMode, sites[i].session.dialMode);
+        const int selected = view.GetSelection(editor::CLinkDialog::kConnectionCombo);
+        EXPECT_EQ(view.GetItemText(editor::CLinkDialog::kConnectionCombo, selected), c.link);
+        EXPECT_EQ(PortOf(config, s), c.port);
+    }
+    g_wordTable = nullptr;
+}
+
+// A simulated logger that scripts/run starts: its port, type and options.
+struct Simulator {
+    int port = 0;
+    int type = -1;
+    bool modem = false;
+    std::string number;
+    std::string key;  // zone + location when the script names the site
+};
+
+std::vector<Simulator> SimulatorsOfRunScript() {
+    std::string script = ReadFile(std::string(VT_SOURCE_DIR) + "/scripts/run");
+    for (std::size_t at; (at = script.find("\\\n")) != std::string::npos;) script.erase(at, 2);
+    std::vector<Simulator> sims;
+    std::istringstream lines(script);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("tools/loggersim\"") == std::string::npos || line.find("--link") == std::string::npos)
+            continue;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) {
+            word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
+            w.push_back(word);
+        }
+        Simulator sim;
+        std::string zone, location;
+        for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+            if (w[i] == "--link" && w[i + 1].find("ports/com") != std::string::npos)
+                sim.port = std::atoi(w[i + 1].c_str() + w[i + 1].find("ports/com") + 9);
+            if (w[i] == "--type") sim.type = std::atoi(w[i + 1].c_str());
+            if (w[i] == "--number") sim.number = w[i + 1];
+            if (w[i] == "--zone") zone = w[i + 1];
+            if (w[i] == "--location") location = w[i + 1];
+        }
+        sim.modem = std::find(w.begin(), w.end(), "--modem") != w.end();
+        if (!zone.empty() && !location.empty()) sim.key = zone + location;
+        sims.push_back(sim);
+    }
+    return sims;
+}
+
+TEST_F(DemoSuiteTest, TheRunScriptsSimulatedLoggersAnswerAsTheSitesOnTheirPortsName) {
+    InFolder enter(folder_);
+    SuiteConfigRecord config;
+    ASSERT_EQ(ReadSuiteConfigFile(config, folder_ + "/" + kConfigFileName, 3), 1);
+    const std::vector<LoadedSite> sites = LoadEverySite(Data());
+    const std::vector<Simulator> sims = SimulatorsOfRunScript();
+    ASSERT_FALSE(sims.empty()) << "no simulated logger found in scripts/run";
+    // A port is one terminal: a second simulator linked to it would take the first one's place.
+    std::set<int> ports;
+    for (const Simulator& sim : sims)
+        EXPECT_TRUE(ports.insert(sim.port).second) << "two simulated loggers on COM" << sim.port;
+    for (const Simulator& sim : sims) {
+        SCOPED_TRACE("the simulated logger on COM" + std::to_string(sim.port));
+        // The sites this logger can stand for: those on its port (the one the script names).
+        bool answered = false;
+        for (const LoadedSite& site : sites) {
+            const SessionRecord& s = site.session;
+            if (PortOf(config, s) != sim.port || (!sim.key.empty() && site.key != sim.key)) continue;
+            const bool dialled = s.connectionType == 0 && s.dialMode != 0;
+            answered = answered || (s.loggerType == sim.type && dialled == sim.modem &&
+                                    (!dialled || sim.number == RecordText(s.telephone)));
+        }
+        EXPECT_TRUE(answered) << "no site on COM" << sim.port << " has logger type " << sim.type
+                              << (sim.modem ? " behind a modem answering " + sim.number : std::string());
+    }
+    // Every site that the program reaches through a port finds there a simulated logger of its
+    // own type, behind a modem that answers its number when the site is dialled.
+    for (const LoadedSite& site : sites) {
+        const SessionRecord& s = site.session;
+        const int port = PortOf(config, s);
+        if (port == 0) continue;
+        const bool dialled = s.connectionType == 0 && s.dialMode != 0;
+        const bool served = std::any_of(sims.begin(), sims.end(), [&](const Simulator& sim) {
+            return sim.port == port && sim.type == s.loggerType && sim.modem == dialled &&
+                   (!dialled || sim.number == RecordText(s.telephone)) &&
+                   (sim.key.empty() || sim.key == site.key);
+        });
+        EXPECT_TRUE(served) << site.key << " (logger type " << int{s.loggerType} << ") on COM" << port
+                            << " finds no simulated logger of its type there";
+    }
+    // Every number a dialled site calls (with a wake-up call first, that number too) is answered.
+    for (const LoadedSite& site : sites) {
+        const SessionRecord& s = site.session;
+        if (s.connectionType != 0 || s.dialMode == 0) continue;
+        std::vector<std::string_view> numbers{RecordText(s.telephone)};
+        if (s.dialMode == kDialModem) numbers.push_back(RecordText(s.pager));
+        for (std::string_view number : numbers) {
+            const bool reached = std::any_of(sims.begin(), sims.end(), [&](const Simulator& sim) {
+                return sim.modem && sim.port == PortOf(config, s) && sim.number == number;
+            });
+            EXPECT_TRUE(reached) << site.key << " dials \"" << number << "\" and nothing answers";
+        }
+    }
 }
 
 TEST_F(DemoSuiteTest, PicturesDecodeWithWaterAtTheBottom) {

@@ -55,7 +55,7 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
         if (b == kLf) {
             recent_.clear();
             Log("memory frame");
-            MemoryResponder(port, faults_, settings_.ackTimeoutMs).Serve(img);
+            MemoryResponder(port, faults_, settings_.ackTimeoutMs, settings_.firmwareVariant).Serve(img);
             return;
         }
         if (b == 'A')

@@ -16,6 +16,9 @@ struct SimSettings {
     int blockSize = 128;
     bool noAck = false;
     bool verbose = false;
+    // The variant byte of the identity that types 14 and 15 answer with (-1: 5 for type 14,
+    // 6 for type 15).
+    int firmwareVariant = -1;
 };
 
 class LoggerSim {

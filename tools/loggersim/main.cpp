@@ -44,6 +44,9 @@ Options:
                      frame before it sends again or gives up (default 3000)
   --block-size N     data bytes per binary block (default 128; above 255 uses long blocks)
   --no-ack           send ASCII replies without waiting for ACK after each record
+  --firmware-variant N
+                     types 14 and 15: the variant byte of the identity (default 5 for
+                     type 14, 6 for type 15; another makes a firmware the program refuses)
   --fault NAME[:FIRST[:COUNT]]
                      script a fault: it fires on occurrence FIRST (default 1) of what it
                      counts, for COUNT occurrences (default 1; 0 = every one from FIRST on).
@@ -154,6 +157,8 @@ int main(int argc, char** argv) {
                 return Usage("--ack-timeout needs milliseconds");
         } else if (a == "--block-size") {
             if (!intValue(1, 8192, settings.blockSize)) return Usage("--block-size needs 1-8192");
+        } else if (a == "--firmware-variant") {
+            if (!intValue(0, 255, settings.firmwareVariant)) return Usage("--firmware-variant needs 0-255");
         } else if (a == "--slow-byte-ms") {
             if (!intValue(0, 60'000, faults.slowByteMs)) return Usage("--slow-byte-ms needs milliseconds");
         } else {

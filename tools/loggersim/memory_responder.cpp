@@ -14,14 +14,17 @@ constexpr std::uint8_t kStatusRefused = 0x01;
 
 }  // namespace
 
-Bytes MemoryResponder::Answer(LoggerImage& img, std::span<const std::uint8_t> request) {
+Bytes MemoryResponder::Answer(LoggerImage& img, std::span<const std::uint8_t> request, int firmwareVariant) {
     if (request.size() < 2 || NegSum(request) != 0) return {};
     const std::uint8_t cmd = request[0];
     std::span<const std::uint8_t> fields = request.subspan(1, request.size() - 2);
     switch (cmd) {
-        case kIdentity:
-            // Product 138, variant 5 (type 14) or 6 (type 15), firmware 2.1.
-            return {0x8A, static_cast<std::uint8_t>(img.Type() == 15 ? 6 : 5), 0x00, 0x02, 0x01, 0x00};
+        case kIdentity: {
+            // Product 138, variant 5 (type 14) or 6 (type 15) unless another is asked for,
+            // firmware 2.1.
+            const int variant = firmwareVariant >= 0 ? firmwareVariant : img.Type() == 15 ? 6 : 5;
+            return {0x8A, static_cast<std::uint8_t>(variant), 0x00, 0x02, 0x01, 0x00};
+        }
         case kRead: {
             if (fields.size() != 6) return {};
             const std::uint32_t address = vt::le::U32(fields, 0);
@@ -58,7 +61,7 @@ void MemoryResponder::Serve(LoggerImage& img) {
     }
     const Bytes request = EscUnescape(raw);
     if (!img.SpeaksMemory() || faults_.Fire(Fault::Silence)) return;
-    const Bytes payload = Answer(img, request);
+    const Bytes payload = Answer(img, request, firmwareVariant_);
     if (payload.empty()) return;
     if (faults_.Fire(Fault::MissingBlock)) return;
     const Bytes reply =

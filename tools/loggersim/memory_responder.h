@@ -11,14 +11,15 @@ namespace sim {
 
 class MemoryResponder {
 public:
-    MemoryResponder(SimPort& port, FaultPlan& faults, int byteTimeoutMs)
-        : port_(port), faults_(faults), byteTimeoutMs_(byteTimeoutMs) {}
+    // firmwareVariant: the identity's variant byte; -1 for the one of the logger's type.
+    MemoryResponder(SimPort& port, FaultPlan& faults, int byteTimeoutMs, int firmwareVariant = -1)
+        : port_(port), faults_(faults), byteTimeoutMs_(byteTimeoutMs), firmwareVariant_(firmwareVariant) {}
 
     // Called after the first LF of a request; reads the rest of the frame and answers it.
     void Serve(LoggerImage& img);
     // The reply payload of one request frame (command byte first, check byte last, both
     // unescaped); empty when the frame is not answered.
-    static Bytes Answer(LoggerImage& img, std::span<const std::uint8_t> request);
+    static Bytes Answer(LoggerImage& img, std::span<const std::uint8_t> request, int firmwareVariant = -1);
 
     static constexpr std::size_t kMaxRead = 500;
 
@@ -26,6 +27,7 @@ private:
     SimPort& port_;
     FaultPlan& faults_;
     int byteTimeoutMs_;
+    int firmwareVariant_;
 };
 
 }  // namespace sim

@@ -35,6 +35,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBaudCode9600 = 4;
+// The simulated loggers wake at once: a dial-up with a wake-up call waits only this long
+// between the wake-up call and the call itself (instead of two minutes).
+constexpr std::int32_t kWakeUpWaitSeconds = 5;
 constexpr int kZoneLength = 4;
 constexpr int kLocationLength = 3;
 constexpr int kLoggedIntervalSeconds = 900;
@@ -99,8 +102,9 @@ SuiteConfigRecord ConfigDefaults(const DemoSuiteOptions& o) {
 }
 
 // The configuration file as the suite's settings leave it: the demo's data folder, logon path,
-// short splash and help pane, cable links on COM1 and dialled ones on COM2; every other group
-// stays out of the file, so the program takes its default.
+// short splash and help pane, cable links on COM1, dialled ones on COM2 and radio links on COM3, a
+// short wait after a wake-up call; every other group stays out of the file, so the program takes
+// its default.
 bool WriteConfig(const DemoSuiteOptions& o, const SuiteConfigRecord& defaults, const std::string& dataFolder,
                  std::string* error) {
     CConfigRewrite config(defaults, o.folder + "/" + kConfigFileName);
@@ -109,6 +113,7 @@ bool WriteConfig(const DemoSuiteOptions& o, const SuiteConfigRecord& defaults, c
         return Fail(error, "the suite folder's path is too long for the configuration");
     config.SetU8(SuiteConfigRecord::shortSplash, 1);
     config.SetU8(SuiteConfigRecord::helpPaneShown, 1);
+    config.SetI32(SuiteConfigRecord::waitStepSeconds, kWakeUpWaitSeconds);
     const auto port = [&config](ConfigField choice, std::uint8_t index) {
         config.SetU8(choice, index);
         config.SetU8(ConfigField{choice.offset + 1, 1}, kBaudCode9600);
@@ -117,6 +122,7 @@ bool WriteConfig(const DemoSuiteOptions& o, const SuiteConfigRecord& defaults, c
     port(SuiteConfigRecord::portChoiceA, 0);
     port(SuiteConfigRecord::portChoiceLegacyB, 1);
     port(SuiteConfigRecord::portChoiceB, 1);
+    port(SuiteConfigRecord::portChoiceG, 2);
     if (!config.Write()) return Fail(error, "cannot write the configuration");
     return true;
 }
@@ -208,6 +214,7 @@ bool WriteSites(const DemoSuiteOptions& o, const SuiteConfigRecord& config, cons
         b[LoggerSetupRecord::kConnectionType] = site.connectionType;
         b[LoggerSetupRecord::kDialMode] = site.dialMode;
         le::PutText(b, LoggerSetupRecord::kTelephone, LoggerSetupRecord::kTextSize31 - 1, site.telephone);
+        le::PutText(b, LoggerSetupRecord::kPagerNumber, LoggerSetupRecord::kTextSize31 - 1, site.pager);
         le::PutText(b, LoggerSetupRecord::kOwnTelephone, LoggerSetupRecord::kTextSize31 - 1, site.telephone);
         le::PutText(b, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName,
                     LoggerSetupRecord::kPollingGroupSize - LoggerSetupRecord::kPollingName, site.name);
@@ -259,10 +266,13 @@ bool WriteLists(const std::string& dataFolder, std::string* error) {
     if (file.WriteRecordList((dataFolder + "/" + COfficeNames::kFileName).c_str(), &officeNode, 0) != 1)
         return Fail(error, "cannot write the office names");
 
+    // The first field of an entry is the number that the telephone page takes from the book:
+    // dial characters only, at most the 12 a telephone slot holds; the text beside it says whose
+    // number it is.
     static const char* const kContacts[][3] = {
-        {"Control Room", "01632960001", "Night duty: 01632960002"},
-        {"Network Engineer", "07700900456", "Mobile"},
-        {"Pumping Station", "01632960077", "Ask for the shift lead"},
+        {"01632960001", "Control Room", "Night duty: 01632960002"},
+        {"07700900456", "Network Engineer (mobile)", "On call at weekends"},
+        {"01632960077", "Pumping Station", "Ask for the shift lead"},
     };
     std::vector<std::uint8_t> first(CPhoneBook::kEntrySize * CPhoneBook::kEntryCount, 0);
     std::vector<std::uint8_t> second(CPhoneBook::kSecondTextSize * CPhoneBook::kEntryCount, 0);
@@ -385,11 +395,13 @@ bool ParseUsers(const std::string& source, std::vector<DemoUser>& users, std::st
 
 const std::vector<DemoSite>& DemoSites() {
     static const std::vector<DemoSite> kSites = {
-        {"0001", "001", "Northgate Reservoir", 56, 1, 0, "", 4},
-        {"0001", "002", "Hill Street PRV", 60, 0, 1, kModemSiteNumber, 4},
-        {"0002", "001", "River Crossing", 14, 3, 0, "07700900123", 4},
-        {"0002", "002", "Industrial Estate", 12, 6, 0, "", 4},
-        {"0003", "001", "Old Town Pumps", 3, 1, 0, "", 7},
+        {"0001", "001", "Northgate Reservoir", 56, 1, 0, "", "", 4},
+        // The logger wakes on a call to its own line, then is called again.
+        {"0001", "002", "Hill Street PRV", 56, 0, 1, kModemSiteNumber, kModemSiteNumber, 4},
+        {"0002", "001", "River Crossing", 14, 3, 0, "07700900123", "", 4},
+        {"0002", "002", "Industrial Estate", 12, 6, 0, "", "", 4},
+        // Radio, so that its logger has a port of its own beside the cable site's.
+        {"0003", "001", "Old Town Pumps", 3, 4, 0, "", "", 7},
     };
     return kSites;
 }

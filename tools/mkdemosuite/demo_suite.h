@@ -29,10 +29,13 @@ struct DemoSite {
     const char* location;
     const char* name;
     std::uint8_t loggerType;
-    std::uint8_t connectionType;  // 1 cable, 0 with dial mode 1 modem, 3 SMS, 6 internet
+    // The link: 1 cable, 0 with dial mode 1 modem, 3 SMS, 4 radio, 6 internet. The logger type
+    // must offer it, or the connection list would put another in its place.
+    std::uint8_t connectionType;
     std::uint8_t dialMode;
     const char* telephone;
-    int channels;  // logged-data sets written for channels 1..channels
+    const char* pager;  // with dial mode 1 the number of the wake-up call made before the call
+    int channels;       // logged-data sets written for channels 1..channels
 };
 
 // The sites written, in key order.

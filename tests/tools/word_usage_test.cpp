@@ -1,0 +1,235 @@
+// Every word number that the program uses has a text in the demo word source, found by reading
+// the program's own sources, so that no user meets "[word N]".
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "editor/copy_profile_dialog.h"
+#include "logger/alarm_config.h"
+#include "logger/unit_files.h"
+#include "source_words.h"
+#include "suite/date_formatter.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
+#include "suite_writers.h"
+
+namespace {
+
+using Uses = std::map<int, std::set<std::string>>;
+
+std::string ReadWordSource() {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/res/words/english.txt", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int WordLimit() {
+    int limit = 0;
+    for (const WordListEntry& list : kProgramWordLists) limit = std::max(limit, list.first + list.count);
+    return limit;
+}
+
+// The word number a text of the numbered table names ("word N"); -1 for any other text.
+int NumberOf(const std::string& text) {
+    int n = -1;
+    return std::sscanf(text.c_str(), "word %d", &n) == 1 ? n : -1;
+}
+
+// Words that the program computes from a number instead of naming them, each asked of the
+// function that computes it, with a table in which word n reads "word n".
+void AddComputedWords(Uses& uses) {
+    CWordTable table;
+    vt_test::NumberedWordTable(table, WordLimit());
+    CWordTable* const saved = g_wordTable;
+    g_wordTable = &table;
+    const auto add = [&uses](int n, const char* where) {
+        if (n >= 0) uses[n].insert(where);
+    };
+    for (int type = 0; type <= 15; ++type) add(NumberOf(GetAlarmTypeName(type)), "GetAlarmTypeName");
+    for (int code = 0; code <= 100; ++code)
+        add(NumberOf(GetQuantityName(code, "/nonexistent")), "GetQuantityName");
+    for (int day = -1; day <= 7; ++day) add(GetDayTypeWordId(day), "GetDayTypeWordId");
+    for (int weekday = 0; weekday <= 6; ++weekday) {
+        const char* name = CDateFormatter::GetDayName(weekday);
+        add(NumberOf(name ? name : ""), "CDateFormatter::GetDayName");
+    }
+    g_wordTable = saved;
+}
+
+// The words the program uses: those its sources name, and those it computes.
+const vt_test::WordScan& ProgramScan() {
+    static const vt_test::WordScan scan = [] {
+        vt_test::WordScan s =
+            vt_test::ScanWordNumbers(vt_test::ReadSourceTree(std::filesystem::path(VT_SOURCE_DIR) / "src"));
+        AddComputedWords(s.uses);
+        return s;
+    }();
+    return scan;
+}
+
+// The used words that `source` gives no text, each with where it was first seen.
+std::map<int, std::string> MissingWords(const Uses& uses, const std::string& source) {
+    std::map<int, std::string> words;
+    std::string error;
+    EXPECT_TRUE(demo::ParseWordSource(source, WordLimit(), words, &error)) << error;
+    std::map<int, std::string> missing;
+    for (const auto& [number, where] : uses)
+        if (!words.count(number)) missing[number] = *where.begin();
+    return missing;
+}
+
+TEST(WordUsageTest, TheWordSourceHasATextForEveryWordTheProgramUses) {
+    const vt_test::WordScan& scan = ProgramScan();
+    EXPECT_TRUE(scan.unreadable.empty()) << "word fields the scan cannot read (teach it the form): "
+                                         << testing::PrintToString(scan.unreadable);
+    for (const auto& [number, where] : MissingWords(scan.uses, ReadWordSource()))
+        ADD_FAILURE() << "word " << number << " has no text; used at " << where;
+}
+
+// Each of these words reaches the table by another way in the program's sources; taking its
+// line out of the word source must make the check name it.
+TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
+    struct Case {
+        int number;
+        const char* how;
+    };
+    const Case cases[] = {
+        {846, "a named constant passed to a lookup, and a tool tip of a command-word table"},
+        {126, "a named constant read as the channel format"},
+        {395, "the word field of the connection methods' table"},
+        {40, "the name word of a row of the logger type table"},
+        {89, "a control-word table of a dialog"},
+        {552, "a code-word table of the port messages"},
+        {1038, "an integer array named as words"},
+        {70, "the range of a quantity-name row"},
+        {536, "the second member of a pair table"},
+        {563, "what a function named as a word returns"},
+        {535, "a constant passed where the parameter is a word"},
+        {869, "a tool tip that had no text"},
+        {814, "an alarm type name that the program computes"},
+        {309, "a day name"},
+    };
+    const std::string source = ReadWordSource();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string line = "\n" + std::to_string(c.number) + "\t";
+        const std::size_t at = source.find(line);
+        ASSERT_NE(at, std::string::npos) << "word " << c.number << " is not in the source";
+        std::string without = source;
+        without.erase(at + 1, source.find('\n', at + 1) - at);
+        const std::map<int, std::string> missing = MissingWords(ProgramScan().uses, without);
+        ASSERT_EQ(missing.size(), 1u) << testing::PrintToString(missing);
+        EXPECT_EQ(missing.begin()->first, c.number);
+    }
+}
+
+TEST(SourceWordScanTest, FindsWordNumbersInEveryFormTheCodeUses) {
+    struct Case {
+        const char* legend;
+        std::vector<vt_test::SourceFile> files;
+        std::set<int> words;
+        bool unreadable = false;
+    };
+    const Case cases[] = {
+        {"a literal in a lookup", {{"a.cpp", "void F() { Show(Word(12)); }"}}, {12}},
+        {"a named constant in a lookup",
+         {{"a.cpp", "constexpr int kTitleWord = 846; void F() { g->GetWordString(kTitleWord); }"}},
+         {846}},
+        {"either side of a conditional", {{"a.cpp", "void F(bool a) { Word(a ? 794 : 795); }"}}, {794, 795}},
+        {"an element of a named array",
+         {{"a.cpp", "constexpr int kTabs[] = {813, 812}; void F(int k) { Word(kTabs[k]); }"}},
+         {812, 813}},
+        {"the constant a computed word starts from",
+         {{"a.cpp", "constexpr int kFirstDayWord = 308; void F(int d) { Word(kFirstDayWord + d - 1); }"}},
+         {308}},
+        {"the word of each control, never the control",
+         {{"d.h", "struct ControlWord { int control; int word; };"},
+          {"a.cpp",
+           "constexpr int kLabel = 1112; constexpr ControlWord kWords[] = {{kLabel, 898}, {1113, 899}};"}},
+         {898, 899}},
+        {"a name field beside arrays",
+         {{"a.cpp",
+           "struct Row { int code; std::uint16_t nameWord; std::array<int, 2> kinds; };\n"
+           "constexpr Row kRows[2] = {{49, 15, {1, 2}}, {53, 38, {3, 4}}};"}},
+         {15, 38}},
+        {"a std::array of structures",
+         {{"a.cpp",
+           "struct CommandWord { int command; int word; };\n"
+           "inline constexpr std::array<CommandWord, 2> kTips = {{{415, 730}, {416, 728}}};"}},
+         {728, 730}},
+        {"a first word spanning its row's range",
+         {{"a.cpp",
+           "struct QuantityWords { int firstCode; int lastCode; int firstWord; };\n"
+           "constexpr QuantityWords kQ[] = {{1, 3, 60}, {26, 27, 764}};"}},
+         {60, 61, 62, 764, 765}},
+        {"the second member of a pair table",
+         {{"a.cpp",
+           "constexpr std::array<std::pair<int, int>, 2> kFindUserWords = {{{255, 536}, {kX, 537}}};"}},
+         {536, 537}},
+        {"an integer array named as words",
+         {{"a.cpp", "constexpr int kWeekdayWords[] = {308, 309};"}},
+         {308, 309}},
+        {"what a word function returns",
+         {{"a.cpp",
+           "constexpr int kNarrowWord = 732, kWidenWord = 731; constexpr int kLimit = 5;\n"
+           "int TipWord(int w) { if (w > kLimit) return kNarrowWord; return kWidenWord; }"}},
+         {731, 732}},
+        {"a constant passed as a word parameter",
+         {{"a.h", "void ShowMessage(void* view, int word);"},
+          {"a.cpp",
+           "constexpr int kWrongPasswordWord = 535; void F() { ShowMessage(nullptr, kWrongPasswordWord); }"}},
+         {535}},
+        {"a designated initialiser",
+         {{"a.cpp",
+           "struct ControlWord { int control; int word; }; constexpr ControlWord kOne = {.control = 3, .word "
+           "= 77};"}},
+         {77}},
+        {"the file's own constant before another file's, and a class's header before the rest",
+         {{"a/first.cpp", "constexpr int kTitleWord = 846; void F() { Word(kTitleWord); }"},
+          {"b/second.cpp", "constexpr int kTitleWord = 852;"},
+          {"c/dlg.h", "struct Dlg { static constexpr int kCaptionWord = 970; };"},
+          {"c/dlg.cpp", "void G() { Word(Dlg::kCaptionWord); }"},
+          {"d/other.h", "struct Other { static constexpr int kCaptionWord = 996; };"}},
+         {846, 970}},
+        {"16-bit words of a level buffer are no word numbers",
+         {{"a.cpp",
+           "constexpr int kUpperWord = 0, kNightWord = 2; void F(short* raw) { raw[kNightWord] = 1; }"}},
+         {}},
+        {"declarations and plain variables are no use",
+         {{"a.cpp",
+           "std::string Word(int number);\n"
+           "int PortOpenErrorWord(int code) { return code; }\n"
+           "void F(int word) { Word(word); }"}},
+         {}},
+        {"a table without a word field",
+         {{"a.cpp",
+           "struct LaunchRow { const char* exe; int id; }; constexpr LaunchRow kL[] = {{\"A\", 139}};"}},
+         {}},
+        {"comments, strings and preprocessor lines",
+         {{"a.cpp",
+           "#define W Word(96)\n// Word(99)\nconst char* t = \"Word(98)\"; /* Word(97) */ auto r = "
+           "R\"(Word(95))\";"}},
+         {}},
+        {"a word field the scan cannot read",
+         {{"a.cpp",
+           "struct ControlWord { int control; int word; }; int Compute();\n"
+           "const ControlWord kW[] = {{1, Compute()}, {2, \"\"}};"}},
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const vt_test::WordScan scan = vt_test::ScanWordNumbers(c.files);
+        std::set<int> found;
+        for (const auto& [number, where] : scan.uses) found.insert(number);
+        EXPECT_EQ(found, c.words);
+        EXPECT_EQ(!scan.unreadable.empty(), c.unreadable) << testing::PrintToString(scan.unreadable);
+    }
+}
+
+}  // namespace
