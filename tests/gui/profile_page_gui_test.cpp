@@ -158,8 +158,24 @@ TEST_F(ProfilePageGui, TheTemplateHoldsItsControlsWithWordsAndTheGridChartAndBar
     EXPECT_EQ(grid_->GetRowLabelValue(0), "00:15");
     EXPECT_TRUE(grid_->IsReadOnly(0, 0));
     EXPECT_FALSE(grid_->IsReadOnly(0, 2));
-    EXPECT_EQ(grid_->GetColSize(2), grid_->GetDefaultColSize() * 7 / 8);
+    EXPECT_GE(grid_->GetColSize(2), grid_->GetDefaultColSize() * 7 / 8);  // wider where its values need it
     EXPECT_TRUE(vt_test::SaveScreenshot(page, "profile_page"));
+}
+
+// A column takes the width its longest value needs, never less than the page gave it.
+TEST_F(ProfilePageGui, GridColumnsHoldTheirWholeValues) {
+    model_.SetLowerExceedance(0, 250);  // a lower band of negative values, wider than the profile
+    model_.SetQuarterHourProfileValue(0, 0, 3, 123456.5f);
+    page_->ReloadChannel();
+    vt_test::PumpEvents(3);
+    const int given = grid_->GetDefaultColSize() * 7 / 8;
+    for (int c = 0; c < grid_->GetNumberCols(); ++c) {
+        const int width = grid_->GetColSize(c);
+        EXPECT_GE(width, given) << c;
+        grid_->AutoSizeColumn(c, false);
+        EXPECT_GE(width, grid_->GetColSize(c)) << "column " << c << " cuts " << grid_->GetCellValue(3, c);
+        grid_->SetColSize(c, width);
+    }
 }
 
 TEST_F(ProfilePageGui, EditingACellMovesTheChartAndAWordIsRefused) {
