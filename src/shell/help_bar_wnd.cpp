@@ -80,6 +80,14 @@ CHelpBar::CHelpBar(wxWindow* frame, const std::string& title, const std::string&
     tabs_->SetPageText(kSearchTab, ToWx(searchCaption));
     FitColumn(index_);
     FitColumn(results_);
+    // Each list fills its tab's page, as wide as the pane and within its height.
+    for (wxListCtrl* list : {index_, results_}) {
+        wxWindow* page = list->GetParent();
+        page->Bind(wxEVT_SIZE, [list, page](wxSizeEvent& e) {
+            list->SetSize(wxRect(page->GetClientSize()).Deflate(page->ConvertDialogToPixels(wxSize(2, 2))));
+            e.Skip();
+        });
+    }
     text_->SetBackgroundColour(kBackground);
     defaultHeight_ = text_->GetFont().GetPointSize();
 

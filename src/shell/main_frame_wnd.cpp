@@ -133,8 +133,23 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosit
     sizer_->Add(helpBar_, 0, wxEXPAND);
     for (int id : std::array<int, 5>{CHelpBar::kTabs, kHelpHideButton, CHelpBar::kSearchEdit,
                                      kHelpSearchButton, kHelpWidthButton}) {
-        if (wxWindow* w = helpBar_->FindWindow(id))
-            if (auto word = ToolTipWord(id, true, false)) w->SetToolTip(ToWx(Word(*word)));
+        wxWindow* w = helpBar_->FindWindow(id);
+        if (w == nullptr) continue;
+        if (auto word = ToolTipWord(id, true, false)) w->SetToolTip(ToWx(Word(*word)));
+        // As over a tool of the tool bar, the tool tip's word shows in status pane 0 while the
+        // pointer is over the control.
+        w->Bind(wxEVT_ENTER_WINDOW, [this, id](wxMouseEvent& e) {
+            if (auto word = ToolTipWord(id, true, helpBar_->Width().Widened())) {
+                if (!paneTextUnderTip_) paneTextUnderTip_ = GetStatusBar()->GetStatusText(0);
+                GetStatusBar()->SetStatusText(ToWx(Word(*word)), 0);
+            }
+            e.Skip();
+        });
+        w->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+            if (paneTextUnderTip_) GetStatusBar()->SetStatusText(*paneTextUnderTip_, 0);
+            paneTextUnderTip_.reset();
+            e.Skip();
+        });
     }
 
     SetPaneWidths();

@@ -95,6 +95,8 @@ private:
     DownloadOptions download_;
     UploadOptions upload_;
     CHelpBar* helpBar_ = nullptr;
+    // Status pane 0's text while a help-pane tool tip's word stands in it.
+    std::optional<wxString> paneTextUnderTip_;
     CVantrelView* view_ = nullptr;
     wxBoxSizer* sizer_ = nullptr;
     wxToolBar* toolBar_ = nullptr;

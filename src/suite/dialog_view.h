@@ -134,8 +134,9 @@ class IDialogPainter {
 public:
     virtual ~IDialogPainter() = default;
     virtual void DrawText(int x, int y, std::string_view text, const FontSpec& font, Rgb colour) = 0;
-    // Draws a picture that LoadPicture loaded, at its own size.
-    virtual void DrawPicture(const std::string& file, int x, int y) = 0;
+    // Draws a picture that LoadPicture loaded, at its own size from (x, y), showing only what
+    // falls inside `within`.
+    virtual void DrawPicture(const std::string& file, int x, int y, const ControlRect& within) = 0;
 };
 
 }  // namespace vt

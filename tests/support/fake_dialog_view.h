@@ -247,11 +247,14 @@ public:
     void DrawText(int x, int y, std::string_view text, const vt::FontSpec& font, vt::Rgb colour) override {
         texts.push_back({x, y, std::string(text), font.height, font.bold, colour});
     }
-    void DrawPicture(const std::string& file, int x, int y) override { pictures.push_back({file, x, y}); }
+    void DrawPicture(const std::string& file, int x, int y, const vt::ControlRect& within) override {
+        pictures.push_back({file, x, y, within});
+    }
 
     struct Picture {
         std::string file;
         int x, y;
+        vt::ControlRect within;
     };
     std::vector<Text> texts;
     std::vector<Picture> pictures;
