@@ -20,6 +20,7 @@
 #include "suite/password_file.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
+#include "support/demo_suite_writer.h"
 #include "support/scratch_folder.h"
 #include "support/x_window.h"
 
@@ -54,20 +55,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder
 std::vector<std::string> Environment() {
     std::vector<std::string> entries;
     for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
-    return entries;
-}
-
-// This process's environment for the demo-suite writer. The GUI tests ask the leak checker for
-// its slow unwinder, which sees through GTK's frames; it makes each of the million allocations
-// of the writer's password hashing walk the whole stack (a minute instead of seconds). The
-// writer shows no window, so it runs with the default unwinder.
-std::vector<std::string> WriterEnvironment() {
-    std::vector<std::string> entries = Environment();
-    for (std::string& e : entries) {
-        if (e.rfind("LSAN_OPTIONS=", 0) != 0) continue;
-        for (std::size_t at; (at = e.find("fast_unwind_on_malloc=0")) != std::string::npos;)
-            e.erase(at, sizeof "fast_unwind_on_malloc=0" - 1);
-    }
     return entries;
 }
 
@@ -133,11 +120,7 @@ class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         suite_ = scratch_.Path().string() + "/suite";
-        ChildGuard writer{Spawn({VT_MKDEMOSUITE, "--res", std::string(VT_SOURCE_DIR) + "/res", suite_}, ".",
-                                WriterEnvironment())};
-        const int status = WaitForExit(writer.pid, 120s);
-        writer.reaped = status >= 0;
-        ASSERT_EQ(status, 0) << "mkdemosuite failed";
+        ASSERT_TRUE(vt_test::WriteDemoSuite(suite_)) << "mkdemosuite failed";
         const auto [name, password] = DemoUser();
         ASSERT_TRUE(RehashPassword(suite_ + "/" + GetPasswordFileName(), name, password));
         ASSERT_TRUE(x_) << "no X display";
