@@ -86,14 +86,16 @@ function(vt_test_folder name)
     endif()
     set(lsan_env ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:${lsan_options}")
   endif()
-  set(display_lock)
-  if(ARG_WX)
-    # GUI tests share one display: one at a time, so that each screenshot shows its own window.
-    set(display_lock RESOURCE_LOCK display)
+  # GUI tests run side by side: each starts an X server of its own (tests/support/wx_test_main.cpp).
+  # GUI and end-to-end tests take seconds to minutes each: on a first run, before ctest has
+  # timed them, they start ahead of the unit tests so that the longest do not end the run alone.
+  set(cost 0)
+  if(ARG_LABEL STREQUAL "gui" OR ARG_LABEL STREQUAL "e2e")
+    set(cost 10)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ${lsan_env} ${display_lock} ENVIRONMENT "${ARG_ENV}"
+    PROPERTIES LABELS ${ARG_LABEL} COST ${cost} ${lsan_env} ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

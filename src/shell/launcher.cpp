@@ -39,5 +39,7 @@ int CLauncher::LaunchProgram(const char* executable, const char* subFolder, bool
     const std::string program = FindProgram(executable, subFolder);
     if (program.empty()) return 0;
     if (!launch) return 1;
-    return starter_.Start(Arguments(program), Folder(subFolder)) ? 1 : 0;
+    // The program starts in the folder it was found in, which may be spelt with other capitals
+    // than the table's.
+    return starter_.Start(Arguments(program), vt::path::Folder(program)) ? 1 : 0;
 }

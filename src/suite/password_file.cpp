@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/le_bytes.h"
@@ -17,21 +18,24 @@
 namespace password_file {
 namespace {
 
-constexpr int kIterations = 600000;
-constexpr std::size_t kSaltBytes = 12;
-constexpr std::size_t kKeyBytes = 21;
-constexpr std::size_t kSaltChars = 16;  // base64 of 12 bytes, no padding
-constexpr std::size_t kKeyChars = 28;   // base64 of 21 bytes, no padding
-static_assert(kHashPrefix.size() + kSaltChars + 1 + kKeyChars == kHashTextLength);
+constexpr std::size_t kSaltChars = 16;    // base64 of 12 bytes, no padding
+constexpr std::size_t kKeyChars = 20;     // base64 of 15 bytes, no padding
+constexpr std::size_t kOldKeyChars = 28;  // base64 of 21 bytes, no padding
+constexpr std::size_t kMaxRoundsDigits = 7;
+static_assert(kHashPrefix.size() + kMaxRoundsDigits + 1 + kSaltChars + 1 + kKeyChars == kMaxHashTextLength);
+static_assert(kOldHashPrefix.size() + kSaltChars + 1 + kOldKeyChars <= kMaxHashTextLength);
+static_assert(kMaxRounds == 9999999, "seven digits");
 
-bool DeriveKey(std::string_view plain, const std::uint8_t* salt, std::uint8_t* key) {
+bool DeriveKey(std::string_view plain, const std::uint8_t* salt, int rounds, std::uint8_t* key,
+               std::size_t keySize) {
     return PKCS5_PBKDF2_HMAC(plain.data(), static_cast<int>(plain.size()), salt, static_cast<int>(kSaltBytes),
-                             kIterations, EVP_sha256(), static_cast<int>(kKeyBytes), key) == 1;
+                             rounds, EVP_sha256(), static_cast<int>(keySize), key) == 1;
 }
 
-// Decodes exactly `bytes` bytes from `chars` base64 characters; false on any bad character.
+// Decodes `text` into exactly `bytes` bytes; false on any character outside base64 or a length
+// that does not give `bytes` (every field is a whole number of 3-byte groups: no padding).
 bool DecodeBase64(std::string_view text, std::uint8_t* out, std::size_t bytes) {
-    std::uint8_t buffer[kKeyChars] = {};  // room for the longest decode (21 bytes from 28 chars)
+    std::uint8_t buffer[kOldKeyChars] = {};  // room for the longest decode
     for (char c : text) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                         c == '+' || c == '/';
@@ -46,6 +50,20 @@ bool DecodeBase64(std::string_view text, std::uint8_t* out, std::size_t bytes) {
     return true;
 }
 
+// The decimal count at the start of `text` up to the next '$': one to seven digits, no leading
+// zero. Nothing otherwise.
+std::optional<int> ParseRounds(std::string_view text, std::size_t& length) {
+    length = text.find('$');
+    if (length == std::string_view::npos || length == 0 || length > kMaxRoundsDigits || text[0] == '0')
+        return std::nullopt;
+    int rounds = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        rounds = rounds * 10 + (text[i] - '0');
+    }
+    return rounds;
+}
+
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -58,22 +76,67 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-bool MakePasswordHash(std::string_view plain, std::span<char, kPasswordSize> out) {
+std::optional<PasswordHash> ParsePasswordHash(std::string_view stored) {
+    PasswordHash hash;
+    std::string_view rest;
+    if (stored.substr(0, kOldHashPrefix.size()) == kOldHashPrefix) {
+        hash.rounds = kRounds;
+        hash.keySize = kOldKeyBytes;
+        rest = stored.substr(kOldHashPrefix.size());
+    } else if (stored.substr(0, kHashPrefix.size()) == kHashPrefix) {
+        rest = stored.substr(kHashPrefix.size());
+        std::size_t digits = 0;
+        const std::optional<int> rounds = ParseRounds(rest, digits);
+        if (!rounds || *rounds < kMinRounds || *rounds > kMaxRounds) return std::nullopt;
+        hash.rounds = *rounds;
+        hash.keySize = kKeyBytes;
+        rest = rest.substr(digits + 1);
+    } else {
+        return std::nullopt;
+    }
+    const std::size_t keyChars = hash.keySize / 3 * 4;
+    if (rest.size() != kSaltChars + 1 + keyChars || rest[kSaltChars] != '$' ||
+        !DecodeBase64(rest.substr(0, kSaltChars), hash.salt.data(), kSaltBytes) ||
+        !DecodeBase64(rest.substr(kSaltChars + 1), hash.key.data(), hash.keySize)) {
+        return std::nullopt;
+    }
+    return hash;
+}
+
+bool FormatPasswordHash(const PasswordHash& hash, std::span<char, kPasswordSize> out) {
     std::memset(out.data(), 0, out.size());
-    std::uint8_t salt[kSaltBytes];
-    std::uint8_t key[kKeyBytes];
-    if (RAND_bytes(salt, sizeof salt) != 1 || !DeriveKey(plain, salt, key)) return false;
+    const bool old = hash.keySize == kOldKeyBytes;
+    if (hash.rounds < kMinRounds || hash.rounds > kMaxRounds || (!old && hash.keySize != kKeyBytes) ||
+        (old && hash.rounds != kRounds)) {
+        return false;
+    }
     char saltText[kSaltChars + 1];
-    char keyText[kKeyChars + 1];
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saltText), salt, sizeof salt);
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(keyText), key, sizeof key);
-    OPENSSL_cleanse(key, sizeof key);
-    std::snprintf(out.data(), out.size(), "%.*s%s$%s", static_cast<int>(kHashPrefix.size()),
-                  kHashPrefix.data(), saltText, keyText);
+    char keyText[kOldKeyChars + 1];
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saltText), hash.salt.data(), kSaltBytes);
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(keyText), hash.key.data(),
+                    static_cast<int>(hash.keySize));
+    const std::string text =
+        old ? std::string(kOldHashPrefix) + saltText + "$" + keyText
+            : std::string(kHashPrefix) + std::to_string(hash.rounds) + "$" + saltText + "$" + keyText;
+    if (text.size() > kMaxHashTextLength) return false;
+    std::memcpy(out.data(), text.data(), text.size());
     return true;
 }
 
-bool MakePasswordRecord(const UserEntry& entry, Record& out) {
+bool MakePasswordHash(std::string_view plain, std::span<char, kPasswordSize> out, int rounds) {
+    std::memset(out.data(), 0, out.size());
+    if (rounds < kMinRounds || rounds > kMaxRounds) return false;
+    PasswordHash hash;
+    hash.rounds = rounds;
+    hash.keySize = kKeyBytes;
+    const bool made = RAND_bytes(hash.salt.data(), static_cast<int>(kSaltBytes)) == 1 &&
+                      DeriveKey(plain, hash.salt.data(), rounds, hash.key.data(), kKeyBytes) &&
+                      FormatPasswordHash(hash, out);
+    OPENSSL_cleanse(hash.key.data(), hash.key.size());
+    return made;
+}
+
+bool MakePasswordRecord(const UserEntry& entry, Record& out, int rounds) {
     out.fill(0);
     std::span<std::uint8_t> r(out);
     r[kKind] = entry.kind;
@@ -89,7 +152,7 @@ bool MakePasswordRecord(const UserEntry& entry, Record& out) {
     r[kUserNumber] = entry.userNumber;
     if (entry.kind != kKindUser) return true;
     std::array<char, kPasswordSize> hash{};
-    if (!MakePasswordHash(entry.password, hash)) {
+    if (!MakePasswordHash(entry.password, hash, rounds)) {
         out.fill(0);
         return false;
     }
@@ -116,10 +179,11 @@ bool WritePasswordFile(const std::string& path, std::int32_t logonFlag, std::spa
     return false;
 }
 
-bool WritePasswordFile(const std::string& path, std::int32_t logonFlag, std::span<const UserEntry> entries) {
+bool WritePasswordFile(const std::string& path, std::int32_t logonFlag, std::span<const UserEntry> entries,
+                       int rounds) {
     std::vector<Record> records(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!MakePasswordRecord(entries[i], records[i])) return false;
+        if (!MakePasswordRecord(entries[i], records[i], rounds)) return false;
     }
     return WritePasswordFile(path, logonFlag, std::span<const Record>(records));
 }
@@ -133,20 +197,12 @@ const char* GetPasswordFileName() {
 bool UnscramblePassword(const char* stored, const char* typed) {
     using namespace password_file;
     if (stored == nullptr || typed == nullptr) return false;
-    const std::string_view text(stored, ::strnlen(stored, kPasswordSize));
-    if (text.size() != kHashTextLength || text.substr(0, kHashPrefix.size()) != kHashPrefix ||
-        text[kHashPrefix.size() + kSaltChars] != '$') {
-        return false;
-    }
-    std::uint8_t salt[kSaltBytes];
-    std::uint8_t expected[kKeyBytes];
-    std::uint8_t actual[kKeyBytes];
-    if (!DecodeBase64(text.substr(kHashPrefix.size(), kSaltChars), salt, kSaltBytes) ||
-        !DecodeBase64(text.substr(kHashPrefix.size() + kSaltChars + 1), expected, kKeyBytes) ||
-        !DeriveKey(typed, salt, actual)) {
-        return false;
-    }
-    const bool same = CRYPTO_memcmp(expected, actual, kKeyBytes) == 0;
+    const std::optional<PasswordHash> hash =
+        ParsePasswordHash(std::string_view(stored, ::strnlen(stored, kPasswordSize)));
+    if (!hash) return false;
+    std::uint8_t actual[kOldKeyBytes];
+    if (!DeriveKey(typed, hash->salt.data(), hash->rounds, actual, hash->keySize)) return false;
+    const bool same = CRYPTO_memcmp(hash->key.data(), actual, hash->keySize) == 0;
     OPENSSL_cleanse(actual, sizeof actual);
     return same;
 }

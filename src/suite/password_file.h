@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,15 +59,49 @@ using Record = std::array<std::uint8_t, kRecordSize>;
 // The title text at the start of the file.
 inline constexpr std::string_view kTitle = "Wendrix For Windows";
 
-// The stored form of a password: "$p2$", 16 base64 characters of a random 12-byte salt, "$",
-// 28 base64 characters of a 21-byte derived key; 49 characters and a NUL.
-inline constexpr std::string_view kHashPrefix = "$p2$";
-inline constexpr std::size_t kHashTextLength = 49;
-static_assert(kHashTextLength < kPasswordSize, "the hash and its NUL fit the stored field");
+// The stored form of a password, a PBKDF2-HMAC-SHA256 hash that names its round count:
+//   "$p3$" ROUNDS "$" SALT "$" KEY
+// ROUNDS in decimal without a leading zero, SALT 16 base64 characters of a random 12-byte salt,
+// KEY 20 base64 characters of the 15-byte derived key: at most 49 characters and a NUL.
+// Files of the earlier form "$p2$" SALT "$" KEY (a 21-byte key in 28 characters) name no count
+// and verify at kRounds.
+//
+// The count stored is the count verified: the password file is written by the suite's
+// administrator, who may choose a cost. A count below kMinRounds never matches, so no file can
+// make a password cheap to guess, nor the logon cheaper than that; nor does a count above
+// kMaxRounds (seven digits), which bounds the time one logon can take.
+inline constexpr std::string_view kHashPrefix = "$p3$";
+inline constexpr std::string_view kOldHashPrefix = "$p2$";
+inline constexpr int kRounds = 600000;
+inline constexpr int kMinRounds = 1000;
+inline constexpr int kMaxRounds = 9999999;
+inline constexpr std::size_t kSaltBytes = 12;
+inline constexpr std::size_t kKeyBytes = 15;
+inline constexpr std::size_t kOldKeyBytes = 21;
+inline constexpr std::size_t kMaxHashTextLength = 49;
+static_assert(kMaxHashTextLength < kPasswordSize, "the longest hash and its NUL fit the stored field");
 
-// Makes the stored form of `plain` with a fresh random salt into `out` (NUL-terminated).
-// False when no random salt could be had; `out` is then an empty text.
-bool MakePasswordHash(std::string_view plain, std::span<char, kPasswordSize> out);
+// A stored hash taken apart.
+struct PasswordHash {
+    int rounds = 0;
+    std::array<std::uint8_t, kSaltBytes> salt{};
+    std::array<std::uint8_t, kOldKeyBytes> key{};  // the first keySize bytes
+    std::size_t keySize = 0;
+};
+
+// The parts of a stored hash of either form; nothing when the text is not exactly one of the
+// two forms or its count lies outside kMinRounds to kMaxRounds.
+std::optional<PasswordHash> ParsePasswordHash(std::string_view stored);
+
+// The stored text of a hash (the earlier form when it has the earlier key's size) into `out`,
+// NUL-terminated; false (and an empty text) when its count lies outside kMinRounds to
+// kMaxRounds or its key has neither size.
+bool FormatPasswordHash(const PasswordHash& hash, std::span<char, kPasswordSize> out);
+
+// Makes the stored form of `plain` with a fresh random salt and `rounds` into `out`
+// (NUL-terminated). False when no random salt could be had or `rounds` lies outside
+// kMinRounds to kMaxRounds; `out` is then an empty text.
+bool MakePasswordHash(std::string_view plain, std::span<char, kPasswordSize> out, int rounds = kRounds);
 
 // A user or group to write into a password file.
 struct UserEntry {
@@ -80,26 +115,27 @@ struct UserEntry {
     std::int32_t userValue = 0;
 };
 
-// The 206-byte record of an entry, current layout, its password hashed. Texts are cut to
-// their fields. False (and a zero record) when the hash could not be made.
-bool MakePasswordRecord(const UserEntry& entry, Record& out);
+// The 206-byte record of an entry, current layout, its password hashed with `rounds`. Texts
+// are cut to their fields. False (and a zero record) when the hash could not be made.
+bool MakePasswordRecord(const UserEntry& entry, Record& out, int rounds = kRounds);
 
 // Writes a whole password file: the title, the logon flag and the records. The file is
 // written to a temporary name in the same folder with mode 0600 and renamed over `path`;
 // false when any step failed (the old file is then left as it was).
 bool WritePasswordFile(const std::string& path, std::int32_t logonFlag, std::span<const Record> records);
 
-// Writes a file whose entries are given as UserEntry (hashed on the way).
-bool WritePasswordFile(const std::string& path, std::int32_t logonFlag, std::span<const UserEntry> entries);
+// Writes a file whose entries are given as UserEntry (hashed on the way with `rounds`).
+bool WritePasswordFile(const std::string& path, std::int32_t logonFlag, std::span<const UserEntry> entries,
+                       int rounds = kRounds);
 
 }  // namespace password_file
 
 // "corvane.pwd"
 const char* GetPasswordFileName();
 
-// Checks a typed password against the stored form of a user record's password field, in
-// constant time over the derived key. A stored field that is not a hash of ours never
-// matches, nor does a missing typed password.
+// Checks a typed password against the stored form of a user record's password field, with the
+// stored form's count, in constant time over the derived key. A stored field that is not a
+// hash of ours never matches, nor does a missing typed password.
 bool UnscramblePassword(const char* stored, const char* typed);
 
 // The typed password checked against the password field of a user record.

@@ -3,7 +3,6 @@
 // the viewer's selection with the bands moved apart, and a tab-separated text file imported
 // through both steps of the wizard; screenshots for a reviewer.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/bmpcbox.h>
 #include <wx/button.h>
@@ -35,6 +34,7 @@
 #include "suite/type_image_list_wx.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
+#include "support/demo_suite_writer.h"
 #include "support/dialog_smoke.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
@@ -109,16 +109,7 @@ TEST_F(ProfileImportGui, CopyTheShownDayTypeToTheTickedOnes) {
 TEST_F(ProfileImportGui, ImportFromADemoSitesLoggedDataWithTheBandsMovedApart) {
     // The demo suite: site 0002/002 is an hourly logger with 14 days of quarter-hour data.
     const std::string suite = folder_ / "suite";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl(VT_MKDEMOSUITE, VT_MKDEMOSUITE, "--res", (std::string(VT_SOURCE_DIR) + "/res").c_str(),
-                suite.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "mkdemosuite failed";
+    ASSERT_TRUE(vt_test::WriteDemoSuite(suite)) << "mkdemosuite failed";
     const std::string data = suite + "/DATA";
 
     CAlarmConfig model;

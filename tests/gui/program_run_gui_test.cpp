@@ -6,16 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/le_bytes.h"
 #include "shell/launcher.h"
+#include "suite/password_file.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
+#include "support/demo_suite_writer.h"
 #include "support/scratch_folder.h"
 #include "support/x_window.h"
 
@@ -50,20 +55,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder
 std::vector<std::string> Environment() {
     std::vector<std::string> entries;
     for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
-    return entries;
-}
-
-// This process's environment for the demo-suite writer. The GUI tests ask the leak checker for
-// its slow unwinder, which sees through GTK's frames; it makes each of the million allocations
-// of the writer's password hashing walk the whole stack (a minute instead of seconds). The
-// writer shows no window, so it runs with the default unwinder.
-std::vector<std::string> WriterEnvironment() {
-    std::vector<std::string> entries = Environment();
-    for (std::string& e : entries) {
-        if (e.rfind("LSAN_OPTIONS=", 0) != 0) continue;
-        for (std::size_t at; (at = e.find("fast_unwind_on_malloc=0")) != std::string::npos;)
-            e.erase(at, sizeof "fast_unwind_on_malloc=0" - 1);
-    }
     return entries;
 }
 
@@ -107,15 +98,31 @@ std::pair<std::string, std::string> DemoUser() {
     return {};
 }
 
+// Hashes the user's password in the suite's password file again at the least count the logon
+// takes: these tests are about the program's start and end, and the sanitizer build would spend
+// most of a minute on the demo suite's own count (checked with the demo suite's writer).
+bool RehashPassword(const std::string& file, const std::string& name, const std::string& password) {
+    using namespace password_file;
+    std::vector<std::uint8_t> bytes = vt_test::ReadBytes(file);
+    bool found = false;
+    for (std::size_t at = kHeaderSize; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+        if (bytes[at + kKind] != kKindUser || vt::le::Text(bytes, at + kName, kNameSize) != name) continue;
+        std::array<char, kPasswordSize> hash{};
+        if (!MakePasswordHash(password, hash, kMinRounds)) return false;
+        std::memcpy(bytes.data() + at + kPassword, hash.data(), hash.size());
+        found = true;
+    }
+    vt_test::WriteFile(file, bytes);
+    return found;
+}
+
 class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         suite_ = scratch_.Path().string() + "/suite";
-        ChildGuard writer{Spawn({VT_MKDEMOSUITE, "--res", std::string(VT_SOURCE_DIR) + "/res", suite_}, ".",
-                                WriterEnvironment())};
-        const int status = WaitForExit(writer.pid, 120s);
-        writer.reaped = status >= 0;
-        ASSERT_EQ(status, 0) << "mkdemosuite failed";
+        ASSERT_TRUE(vt_test::WriteDemoSuite(suite_)) << "mkdemosuite failed";
+        const auto [name, password] = DemoUser();
+        ASSERT_TRUE(RehashPassword(suite_ + "/" + GetPasswordFileName(), name, password));
         ASSERT_TRUE(x_) << "no X display";
     }
 
@@ -174,8 +181,8 @@ TEST_F(ProgramRunTest, DemoUserReachesTheMainWindowAndClosingItEndsTheProgramCle
     // The logon runs over the shown main window; once it is done the main window stands alone.
     ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s)) << "the logon did not finish";
 
-    // The start-up may still be checking the password when the main window first stands alone
-    // (seconds in the sanitizer build); a close asked for meanwhile is dropped and asked again.
+    // The start-up may still be checking the password when the main window first stands alone;
+    // a close asked for meanwhile is dropped and asked again.
     ASSERT_TRUE(vt_x::CloseWindow(x_.Get(), program.pid, *main, 300s)) << "the main window did not close";
     const int status = WaitForExit(program.pid, 120s);
     program.reaped = status >= 0;

@@ -58,7 +58,8 @@ TEST_F(SplashGui, LogonTemplateAndMaskedPassword) {
     users[0].name = "ann";
     users[0].password = "secret";
     ASSERT_TRUE(password_file::WritePasswordFile(folder / "corvane.pwd", 1,
-                                                 std::span<const password_file::UserEntry>(users)));
+                                                 std::span<const password_file::UserEntry>(users),
+                                                 password_file::kMinRounds));
     CSplashDlg dlg("Tolvex", "Vantrel", "V4.84", session);
     dlg.SetLogonPath(folder.Path().string());
     ui.check = [](vt::CDialogViewWx& view) {

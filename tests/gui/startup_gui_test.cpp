@@ -91,8 +91,10 @@ TEST(StartupGui, LogonRightsAndDatabaseDecideTheStart) {
         // The logon files lie in their own folder, which the configuration names.
         const std::string logon = folder / "logon";
         std::filesystem::create_directories(logon);
+        // Hashed at the least count the logon takes: the start-up's decisions are what is tested.
         ASSERT_TRUE(password_file::WritePasswordFile(logon + "/corvane.pwd", 1,
-                                                     std::span<const password_file::UserEntry>(users)));
+                                                     std::span<const password_file::UserEntry>(users),
+                                                     password_file::kMinRounds));
         ASSERT_TRUE(records_test::AddRecord(logon + "/vantrix.prf", 82, 5, RightsRecord({1, 1, 1, 1})));
         ASSERT_TRUE(records_test::AddRecord(logon + "/vantrix.prf", 82, 6, RightsRecord({1, 1, 1, 0})));
 

@@ -1,5 +1,5 @@
 // The launcher with small stand-in programs in a scratch folder: which row a word selects,
-// case-insensitive names, the sub-folder as working folder, and the user passed on as single
+// case-insensitive names, the sub-folder found as working folder, and the user passed on as single
 // arguments, never through a shell.
 #include "shell/launcher.h"
 
@@ -52,17 +52,24 @@ TEST_F(LauncherTest, AWordSelectsItsLastRowAndNamesMatchWithoutCase) {
     EXPECT_EQ(launcher.LaunchSibling(138, false), 0) << "a folder is not a program";
 }
 
-TEST_F(LauncherTest, StartsInItsSubFolderWithTheUserAsSingleArguments) {
-    const fs::path sub = folder.Sub("mirrel");
-    const fs::path out = folder.Path() / "args.txt";
-    WriteStandIn(sub / "KEXNORV.EXE", out);
-    session.SetUserName("ann o'neil; rm -rf /");
-    session.SetPassword("p w\"$HOME`id`");
-    CLauncher launcher(config, &session);
-    ASSERT_EQ(launcher.LaunchSibling(781, true), 1);
-    const std::string program = (sub / "KEXNORV.EXE").string();
-    EXPECT_EQ(WaitForText(out),
-              sub.string() + "\n" + program + "\nusername=ann o'neil; rm -rf /\npassword=p w\"$HOME`id`\n");
+TEST_F(LauncherTest, StartsInTheSubFolderFoundWithTheUserAsSingleArguments) {
+    // Suite folders copied from Windows keep whatever capitals they had: the program starts in
+    // the folder that exists, however it is spelt.
+    for (const char* spelling : {"mirrel", "Mirrel", "MIRREL"}) {
+        SCOPED_TRACE(spelling);
+        vt_test::ScratchFolder suite;
+        CSuiteConfig suiteConfig{ComPortSources{suite.Path().string()}};
+        const fs::path sub = suite.Sub(spelling);
+        const fs::path out = suite.Path() / "args.txt";
+        WriteStandIn(sub / "KEXNORV.EXE", out);
+        session.SetUserName("ann o'neil; rm -rf /");
+        session.SetPassword("p w\"$HOME`id`");
+        CLauncher launcher(suiteConfig, &session);
+        ASSERT_EQ(launcher.LaunchSibling(781, true), 1);
+        const std::string program = (sub / "KEXNORV.EXE").string();
+        EXPECT_EQ(WaitForText(out), sub.string() + "\n" + program +
+                                        "\nusername=ann o'neil; rm -rf /\npassword=p w\"$HOME`id`\n");
+    }
 }
 
 TEST_F(LauncherTest, WithoutALogonOnlyTheProgramsPathIsPassed) {

@@ -54,8 +54,10 @@ protected:
         longName.name = std::string(41, 'n');
         longName.userNumber = 9;
         std::vector<password_file::UserEntry> users{ann, longName};
+        // The least count the logon takes: these tests are about the logon's steps, not the hash.
         ASSERT_TRUE(password_file::WritePasswordFile(folder / "corvane.pwd", logonFlag,
-                                                     std::span<const password_file::UserEntry>(users)));
+                                                     std::span<const password_file::UserEntry>(users),
+                                                     password_file::kMinRounds));
     }
     CSplashDlg Startup() {
         CSplashDlg dlg("Tolvex", "Vantrel", "V4.84", session);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ using password_file::Record;
 using password_file::UserEntry;
 using vt_test::ScratchFolder;
 
+// Records hashed at the least count the logon takes: these tests are about finding users,
+// their records and rights, not about the cost of the hash.
 Record MakeRecord(const UserEntry& entry) {
     Record r{};
-    EXPECT_TRUE(password_file::MakePasswordRecord(entry, r));
+    EXPECT_TRUE(password_file::MakePasswordRecord(entry, r, password_file::kMinRounds));
     return r;
 }
 
@@ -215,8 +218,8 @@ TEST(PasswordFile, WriterStoresNoPlainPassword) {
 
     const std::string_view first = vt::le::Text(bytes, 54 + 153, 51);
     const std::string_view second = vt::le::Text(bytes, 54 + 206 + 153, 51);
-    EXPECT_EQ(first.substr(0, 4), "$p2$");
-    EXPECT_EQ(first.size(), 49u);
+    EXPECT_EQ(first.substr(0, 11), "$p3$600000$") << "the writer's own count is named";
+    EXPECT_EQ(first.size(), 48u);
     EXPECT_NE(first, second) << "each hash has its own salt";
 
     struct stat st {};
@@ -225,14 +228,77 @@ TEST(PasswordFile, WriterStoresNoPlainPassword) {
     EXPECT_EQ(vt::le::I32(bytes, 50), 0);
 }
 
+// Each form verifies with the count it names (the earlier form with the writer's old fixed
+// count), and every part of a stored hash counts: a changed count, salt or key never matches.
+// The fixtures were made with an independent PBKDF2-HMAC-SHA256 over the salt bytes 1 to 12.
+TEST(PasswordFile, StoredFormsVerifyWithTheCountTheyName) {
+    const std::string oldForm = "$p2$AQIDBAUGBwgJCgsM$VxA31zT6VK/nAnbZyuKaaLyLOvY1";  // 600,000 rounds
+    const std::string newForm = "$p3$1000$AQIDBAUGBwgJCgsM$4VcaRNW3LmcwYXO7AwXb";
+    const std::string belowFloor = "$p3$999$AQIDBAUGBwgJCgsM$1Sn9CFseGNXpHp7GG5MH";  // a right hash
+    const auto changed = [](std::string text, std::size_t at, char c) {
+        text[at] = c;
+        return text;
+    };
+    struct Case {
+        const char* legend;
+        std::string stored;
+        const char* typed;
+        int rounds;  // what the stored text names; 0 when it is refused as it stands
+        bool match;
+    };
+    const Case cases[] = {
+        {"earlier form, right password", oldForm, "Tulip-42", password_file::kRounds, true},
+        {"earlier form, one key character changed", changed(oldForm, 40, 'w'), "Tulip-42",
+         password_file::kRounds, false},
+        {"new form, right password", newForm, "Tulip-42", 1000, true},
+        {"new form, password differs in case", newForm, "tulip-42", 1000, false},
+        {"new form, count changed", changed(newForm, 7, '1'), "Tulip-42", 1001, false},
+        {"new form, one salt character changed", changed(newForm, 12, 'B'), "Tulip-42", 1000, false},
+        {"new form, one key character changed", changed(newForm, 40, 'x'), "Tulip-42", 1000, false},
+        {"right hash below the least count", belowFloor, "Tulip-42", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::optional<password_file::PasswordHash> parsed = password_file::ParsePasswordHash(c.stored);
+        EXPECT_EQ(parsed ? parsed->rounds : 0, c.rounds);
+        EXPECT_EQ(UnscramblePassword(c.stored.c_str(), c.typed), c.match);
+    }
+}
+
+TEST(PasswordFile, WriterNamesTheCountAskedForWithinItsBounds) {
+    std::array<char, password_file::kPasswordSize> hash{};
+    ASSERT_TRUE(password_file::MakePasswordHash("pw", hash, password_file::kMinRounds));
+    const std::string text(hash.data());
+    EXPECT_EQ(text.rfind("$p3$1000$", 0), 0u) << text;
+    const auto parsed = password_file::ParsePasswordHash(text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->rounds, password_file::kMinRounds);
+    EXPECT_TRUE(UnscramblePassword(hash.data(), "pw"));
+    EXPECT_FALSE(UnscramblePassword(hash.data(), "pw "));
+
+    for (int rounds : {password_file::kMinRounds - 1, password_file::kMaxRounds + 1, 0, -600000}) {
+        SCOPED_TRACE(rounds);
+        hash.fill('x');
+        EXPECT_FALSE(password_file::MakePasswordHash("pw", hash, rounds));
+        EXPECT_EQ(hash[0], '\0');
+    }
+
+    // The greatest count gives the longest text, which fits the field with its NUL.
+    const std::string longest = "$p3$" + std::to_string(password_file::kMaxRounds) + text.substr(8);
+    ASSERT_TRUE(password_file::ParsePasswordHash(longest).has_value());
+    EXPECT_LT(longest.size(), password_file::kPasswordSize);
+    EXPECT_FALSE(password_file::ParsePasswordHash("$p3$" + std::to_string(password_file::kMaxRounds + 1) +
+                                                  text.substr(8)));
+}
+
 TEST(PasswordFile, MalformedStoredFormsNeverMatch) {
     std::array<char, 51> good{};
-    ASSERT_TRUE(password_file::MakePasswordHash("pw", good));
+    ASSERT_TRUE(password_file::MakePasswordHash("pw", good, password_file::kMinRounds));
     ASSERT_TRUE(UnscramblePassword(good.data(), "pw"));
-    std::string badChar(good.data());
-    badChar[10] = '*';
-    std::string otherKey(good.data());
-    otherKey[30] = otherKey[30] == 'A' ? 'B' : 'A';
+    const std::string text(good.data());  // "$p3$1000$" salt "$" key
+    std::string badChar = text;
+    badChar[12] = '*';
+    const std::string tail = text.substr(8);  // "$" salt "$" key
     struct Case {
         const char* legend;
         std::string stored;
@@ -241,11 +307,16 @@ TEST(PasswordFile, MalformedStoredFormsNeverMatch) {
     const Case cases[] = {
         {"empty stored field", "", ""},
         {"plain text stored", "pw", "pw"},
-        {"wrong prefix", "$p3$" + std::string(good.data() + 4), "pw"},
+        {"unknown prefix", "$p4$" + text.substr(4), "pw"},
         {"character outside base64", badChar, "pw"},
-        {"one key character changed", otherKey, "pw"},
-        {"cut short", std::string(good.data(), 48), "pw"},
-        {"no typed password", good.data(), nullptr},
+        {"cut short", text.substr(0, text.size() - 1), "pw"},
+        {"one character too many", text + "A", "pw"},
+        {"count with a leading zero", "$p3$01000" + tail, "pw"},
+        {"count of eight digits", "$p3$10000000" + tail, "pw"},
+        {"count with a sign", "$p3$+1000" + tail, "pw"},
+        {"no count", "$p3$" + tail, "pw"},
+        {"earlier form with a count", "$p2$1000" + tail, "pw"},
+        {"no typed password", text, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -196,6 +196,10 @@ TEST_F(DemoSuiteTest, UsersLogOnWithTheirPasswordsAndGetTheirRights) {
         ASSERT_EQ(session.FindUser(folder_.c_str(), c.name, user, group), CUserSession::kUserFound);
         EXPECT_TRUE(CheckUserPassword(user, c.password));
         EXPECT_FALSE(CheckUserPassword(user, "wrong"));
+        const auto hash = password_file::ParsePasswordHash(
+            vt::le::Text(user, password_file::kPassword, password_file::kPasswordSize));
+        ASSERT_TRUE(hash.has_value());
+        EXPECT_EQ(hash->rounds, password_file::kRounds) << "the demo suite keeps the program's own count";
         EXPECT_EQ(file.find(c.password), std::string::npos) << "the password is stored in the clear";
         EXPECT_EQ(user[password_file::kUserNumber], c.number);
 
