@@ -130,7 +130,10 @@ int CAlarmConfig::GetLoggerAlarmType(int index) const {
 
 int CAlarmConfig::GetLoggerAlarmChannel(int index) const {
     if (!m_loggerAlarmTable || !EntryOk(index)) return -1;
-    return (*m_loggerAlarmTable)[index * AlarmEntry::kSize] & 0x7F;
+    // With the narrow channel field the bits above the channel hold the second channel and
+    // the option, which are no part of the channel a report names.
+    const int mask = UsesNarrowChannelField(GetLoggerType(), &Image()) != 0 ? 0x07 : 0x7F;
+    return (*m_loggerAlarmTable)[index * AlarmEntry::kSize] & mask;
 }
 
 TelephoneSlot* CAlarmConfig::GetTelephoneSlot(int slot) {

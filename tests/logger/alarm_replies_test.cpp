@@ -74,18 +74,24 @@ TEST(AlarmTableReplies, EachFieldIsRepairedAndTheEntryDisabledWhereItMust) {
         bool pairs;
         std::array<std::uint8_t, 4> raw;
         std::array<std::uint8_t, 4> stored;
+        int loggerChannel;  // as the report names it, from 0
     };
     const std::vector<Case> cases = {
-        {"type 0: reset to 6 and disabled", 58, false, {0x85, 0x20, 2, 3}, {0x05, 0x26, 2, 3}},
-        {"type 11: outside 1..10", 58, false, {0x85, 0x2B, 2, 3}, {0x05, 0x26, 2, 3}},
-        {"eight-channel logger, channel 5, out-of 40", 58, false, {0x05, 0x0B, 0, 40}, {0x05, 0x06, 1, 1}},
-        {"wide channel 9 of 8", 58, false, {0xC9, 0x01, 2, 3}, {0x00, 0x01, 2, 3}},
-        {"narrow channel 6 of 4 with pairs keeps bits 3-7", 12, true, {0xCE, 0x11, 2, 3}, {0x48, 0x11, 2, 3}},
-        {"second channel 5 of 4 cleared, still enabled", 12, true, {0xA9, 0x11, 2, 3}, {0x81, 0x11, 2, 3}},
-        {"type 14: telephone nibble cleared", 14, false, {0x81, 0xF2, 2, 3}, {0x81, 0x02, 2, 3}},
-        {"type 14: narrow channel 5 of 4", 14, false, {0xCD, 0x02, 2, 3}, {0x00, 0x02, 2, 3}},
-        {"persistence 33", 58, false, {0x81, 0x01, 33, 32}, {0x01, 0x01, 1, 32}},
-        {"valid entry untouched", 58, false, {0x87, 0xFA, 32, 1}, {0x87, 0xFA, 32, 1}},
+        {"type 0: reset to 6 and disabled", 58, false, {0x85, 0x20, 2, 3}, {0x05, 0x26, 2, 3}, 5},
+        {"type 11: outside 1..10", 58, false, {0x85, 0x2B, 2, 3}, {0x05, 0x26, 2, 3}, 5},
+        {"eight-channel logger, channel 5, out-of 40", 58, false, {0x05, 0x0B, 0, 40}, {0x05, 0x06, 1, 1}, 5},
+        {"wide channel 9 of 8", 58, false, {0xC9, 0x01, 2, 3}, {0x00, 0x01, 2, 3}, 0x49},
+        {"narrow channel 6 of 4 with pairs keeps bits 3-7",
+         12,
+         true,
+         {0xCE, 0x11, 2, 3},
+         {0x48, 0x11, 2, 3},
+         6},
+        {"second channel 5 of 4 cleared, still enabled", 12, true, {0xA9, 0x11, 2, 3}, {0x81, 0x11, 2, 3}, 1},
+        {"type 14: telephone nibble cleared", 14, false, {0x81, 0xF2, 2, 3}, {0x81, 0x02, 2, 3}, 1},
+        {"type 14: narrow channel 5 of 4", 14, false, {0xCD, 0x02, 2, 3}, {0x00, 0x02, 2, 3}, 5},
+        {"persistence 33", 58, false, {0x81, 0x01, 33, 32}, {0x01, 0x01, 1, 32}, 1},
+        {"valid entry untouched", 58, false, {0x87, 0xFA, 32, 1}, {0x87, 0xFA, 32, 1}, 7},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.legend);
@@ -101,7 +107,7 @@ TEST(AlarmTableReplies, EachFieldIsRepairedAndTheEntryDisabledWhereItMust) {
         EXPECT_EQ(c.GetAlarmEntry(6)->bytes[0] & 0x80, 0x80);
         // The table as read stays available.
         EXPECT_EQ(c.GetLoggerAlarmType(7), k.raw[1] & 0x0F);
-        EXPECT_EQ(c.GetLoggerAlarmChannel(7), k.raw[0] & 0x7F);
+        EXPECT_EQ(c.GetLoggerAlarmChannel(7), k.loggerChannel);
     }
 }
 
