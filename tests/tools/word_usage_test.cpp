@@ -2,6 +2,7 @@
 // the program's own sources, so that no user meets "[word N]".
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -9,8 +10,10 @@
 #include <string>
 
 #include "editor/copy_profile_dialog.h"
+#include "editor/profile_import_dialog.h"
 #include "logger/alarm_config.h"
 #include "logger/unit_files.h"
+#include "shell/launcher.h"
 #include "source_words.h"
 #include "suite/date_formatter.h"
 #include "suite/word_file_writer.h"
@@ -125,6 +128,34 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
         const std::map<int, std::string> missing = MissingWords(ProgramScan().uses, without);
         ASSERT_EQ(missing.size(), 1u) << testing::PrintToString(missing);
         EXPECT_EQ(missing.begin()->first, c.number);
+    }
+}
+
+// The Start menu names each of the suite's programs by a word; the program that the profile
+// import starts as the data viewer must be the one the menu calls so, or a user looks for it
+// under another name.
+TEST(WordUsageTest, TheStartMenuNamesTheDataViewerByTheNameTheProfileImportGivesIt) {
+    std::map<int, std::string> words;
+    std::string error;
+    ASSERT_TRUE(demo::ParseWordSource(ReadWordSource(), WordLimit(), words, &error)) << error;
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    int viewerWord = -1;
+    for (const LaunchRow& row : kLaunchTable)
+        if (lower(row.executable) == lower(kDataViewerProgram)) viewerWord = row.word;
+    ASSERT_GE(viewerWord, 0) << "no Start row starts " << kDataViewerProgram;
+    const std::string viewerName = words[viewerWord];
+    ASSERT_FALSE(viewerName.empty());
+    // The import's button that starts the viewer names it.
+    EXPECT_NE(lower(words[912]).find(lower(viewerName)), std::string::npos)
+        << "the Start menu calls the viewer \"" << viewerName << "\", the import's button reads \""
+        << words[912] << "\"";
+    // No other program of the menu carries the viewer's name.
+    for (const StartMenuItem& item : kStartMenu) {
+        if (item.word == viewerWord) continue;
+        EXPECT_NE(words[item.word], viewerName) << "word " << item.word;
     }
 }
 
