@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "comms/comms_dlg.h"
@@ -25,6 +24,7 @@
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/english_words.h"
 #include "support/picture_compare.h"
 #include "support/scratch_folder.h"
 
@@ -74,25 +74,11 @@ TEST_F(CommsGui, DownloadThroughTheDialogWithScreenshot) {
     dlg.EndExchange();
 }
 
-// Every word of the dialog as the English word source has it, for a picture a reader can read.
-void LoadEnglishWords(CWordTable& table) {
-    vt_test::SizeEmptyTable(table, 1100);
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/res/words/english.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-        const int n = std::stoi(line.substr(0, tab));
-        const std::string text = line.substr(tab + 1);
-        if (n < 1100) table.SetWord(text.c_str(), static_cast<int>(text.size()), n);
-    }
-}
-
 // Half-way through the long profile read of an ASCII logger at 9600 baud: the session's icons
 // (from the logger, to the computer), the animation playing, the bar moving and the time left;
 // then Abort ends the exchange as cancelled.
 TEST_F(CommsGui, MidDownloadShowsTheSessionTheAnimationAndTheTimeLeft) {
-    LoadEnglishWords(words);
+    vt_test::LoadEnglishWords(words);
     e2e::SimProcess sim({"--type", "1", "--link", std::string(folder / "ports/com1"), "--baud", "9600"});
     ASSERT_FALSE(sim.Path().empty());
     record.baudRate = 9600;
