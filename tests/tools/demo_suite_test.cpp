@@ -19,6 +19,7 @@
 #include "editor/telephone_pages.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
+#include "logger/unit_files.h"
 #include "platform/le_bytes.h"
 #include "shell/help_document.h"
 #include "shell/splash_dialog.h"
@@ -519,6 +520,22 @@ TEST_F(DemoSuiteTest, HelpAndSupportTextsReadAsTheShellReadsThem) {
     InFolder enter(folder_);
     CTechSupportDlg support;
     EXPECT_EQ(support.SupportText().rfind("Vantrel demo suite\r\n", 0), 0u);
+}
+
+// Every units setting finds its file in the suite, and the quantities of the simulated loggers'
+// channels (flow and pressure) have a unit there, so that no channel reads "Flow - ".
+TEST_F(DemoSuiteTest, EveryUnitsSettingNamesTheUnitsOfFlowAndPressure) {
+    const CUnitFiles files(folder_);
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int code : {1, 2}) {
+            SCOPED_TRACE("units setting " + std::to_string(kind) + ", quantity " + std::to_string(code));
+            ChannelUnits units;
+            UnitExtraRecord extra;
+            LoadChannelUnits(code, files.GetPath(kind), folder_, units, extra);
+            EXPECT_FALSE(units.Name().empty());
+            EXPECT_GT(units.Factor(), 0.0f);
+        }
+    }
 }
 
 TEST_F(DemoSuiteTest, PollingStandInNotesTheUserButNeverThePassword) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "logger/unit_files.h"
 #include "platform/le_bytes.h"
 #include "suite/config_file.h"
 #include "suite/file_helpers.h"
@@ -414,6 +415,14 @@ bool LinkPort(const std::string& folder, int port, const std::string& device, st
     return true;
 }
 
+// The units files, one for each units setting: the names and factors in which the editor shows
+// the channels' values.
+bool CopyUnitFiles(const DemoSuiteOptions& o, std::string* error) {
+    for (const char* name : CUnitFiles::kFileNames)
+        if (!CopyText(o.resource + "/demo/" + name, o.folder + "/" + name, error)) return false;
+    return true;
+}
+
 bool WriteDemoSuite(const DemoSuiteOptions& o, std::string* error) {
     std::error_code ec;
     fs::create_directories(o.folder, ec);
@@ -428,7 +437,7 @@ bool WriteDemoSuite(const DemoSuiteOptions& o, std::string* error) {
            WritePictures(o, error) &&
            CopyText(o.resource + "/demo/techsprt.txt", o.folder + "/techsprt.txt", error) &&
            CopyText(o.resource + "/demo/help.txt", o.folder + "/" + kHelpFileName, error) &&
-           WritePollingStandIn(o, error);
+           CopyUnitFiles(o, error) && WritePollingStandIn(o, error);
 }
 
 }  // namespace demo
