@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -105,19 +106,24 @@ void Click(vt::CDialogViewWx& view, int control) {
     w->GetEventHandler()->ProcessEvent(click);
 }
 
-// Picks the item of a drop-down list whose data is `data`, as a user's choice reports it.
-void Pick(vt::CDialogViewWx& view, int control, std::intptr_t data) {
+// Picks an item of a drop-down list, as a user's choice reports it.
+void PickItem(vt::CDialogViewWx& view, int control, int index) {
     wxWindow* w = view.Control(control);
     ASSERT_NE(w, nullptr) << control;
-    int index = -1;
-    for (int i = 0; i < view.GetItemCount(control) && index < 0; ++i)
-        if (view.GetItemData(control, i) == data) index = i;
-    ASSERT_GE(index, 0) << "no item with data " << data << " in " << control;
+    ASSERT_TRUE(w->IsShown() && w->IsEnabled()) << control;
+    ASSERT_LT(index, view.GetItemCount(control)) << control;
     view.SetSelection(control, index);
     wxCommandEvent pick(dynamic_cast<wxComboBox*>(w) ? wxEVT_COMBOBOX : wxEVT_CHOICE, w->GetId());
     pick.SetInt(index);
     pick.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(pick);
+}
+
+// Picks the item whose data is `data`.
+void Pick(vt::CDialogViewWx& view, int control, std::intptr_t data) {
+    for (int i = 0; i < view.GetItemCount(control); ++i)
+        if (view.GetItemData(control, i) == data) return PickItem(view, control, i);
+    ADD_FAILURE() << "no item with data " << data << " in " << control;
 }
 
 // What typing into an edit sends: the text changes, then the edit loses the focus.
@@ -200,6 +206,7 @@ std::string Exactly(float value) {
 struct Road {
     const char* legend;
     std::uint8_t loggerType;
+    int profileFamily;
 };
 
 void PrintTo(const Road& road, std::ostream* out) {
@@ -267,9 +274,20 @@ struct Changes {
     std::string shortComment = "PUMP HOUSE 7";
     int profileChannel = 0;
     int profileDay = 0;
-    int profileHour = 6;
-    float profileUpper = 0;
+    int profilePoint = 6;
+    float profileValue = 0;  // the quarter-hour curve's, or the hourly upper band's
 };
+
+// The value of the profile cell the user edits, as the model holds it.
+float& ProfileCell(CAlarmConfig& m, const Changes& c) {
+    if (m.GetProfileFamily() == kProfileQuarterHour)
+        return m.GetQuarterHourProfilesRaw(c.profileChannel)->Curve(c.profileDay)[c.profilePoint];
+    return m.GetHourlyProfilesRaw(c.profileChannel)->Band(c.profileDay, 1)[c.profilePoint];
+}
+// The grid column (from 0) of that cell: the quarter-hour curve's own column, or the upper band.
+int ProfileColumn(const CAlarmConfig& m) {
+    return m.GetProfileFamily() == kProfileQuarterHour ? 2 : 1;
+}
 
 void Apply(CAlarmConfig& m, const Changes& c, int narrow) {
     m.SetAlarmChannel(c.entry, c.entryChannel, narrow);
@@ -278,7 +296,7 @@ void Apply(CAlarmConfig& m, const Changes& c, int narrow) {
     std::array<std::uint8_t, CAlarmConfig::kShortCommentSize> comment{};
     std::copy(c.shortComment.begin(), c.shortComment.end(), comment.begin());
     m.SetShortCommentRaw(comment);
-    m.GetHourlyProfilesRaw(c.profileChannel)->Band(c.profileDay, 1)[c.profileHour] = c.profileUpper;
+    ProfileCell(m, c) = c.profileValue;
 }
 
 TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
@@ -295,17 +313,24 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
     s.loggerType = road.loggerType;
     s.connectionType = kConnectionCable;
     s.dialMode = kDialDirectCable;
+    // As a site of the suite holds it: the type's channel count with the type.
     const int channels = LoggerTypeChannelCount(road.loggerType);
+    s.channelCount = channels;
 
     CAlarmConfig first, want;
     Changes changes;
     std::vector<std::string> screens;
 
     // The first showing: the user also asks for the profiles and the whole alarm report.
-    ui.steps["dialog193"].push_back([](vt::CDialogViewWx& view) {
+    // Quarter-hour profiles go as seven paced commands a channel each way: only the edited
+    // channel's are chosen (the list holds the whole logger, all channels, then each channel).
+    const int profileChoice = 2 + changes.profileChannel;
+    const bool oneProfile = road.profileFamily == kProfileQuarterHour;
+    ui.steps["dialog193"].push_back([&](vt::CDialogViewWx& view) {
         for (int box : {CConfigurationDlg::kProfilesBox, CConfigurationDlg::kExceedancesBox,
                         CConfigurationDlg::kOccurrencesBox, CConfigurationDlg::kMinMaxBox})
             if (!view.GetCheck(box)) Click(view, box);
+        if (oneProfile) PickItem(view, CConfigurationDlg::kProfileCombo, profileChoice);
         Click(view, vt::kIdOk);
     });
     // The first editor: every change through the pages, the entry dialog and the lists.
@@ -313,13 +338,11 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
         auto& editor = dynamic_cast<Editor&>(view.Logic());
         first.CopyFrom(frame->Model());
         ASSERT_EQ(first.GetLoggerType(), road.loggerType);
-        ASSERT_EQ(first.GetProfileFamily(), kProfileHourly);
+        ASSERT_EQ(first.GetProfileFamily(), road.profileFamily);
         const int narrow = UsesNarrowChannelField(road.loggerType, &first.Image());
         changes.entryChannel = (first.GetAlarmChannel(changes.entry, narrow) + 1) % channels;
         changes.upper = OnTheRawGrid(first, changes.levelChannel, first.GetAlarmLevels(0)->upper, 7);
-        const float upperBand = first.GetHourlyProfilesRaw(changes.profileChannel)
-                                    ->Band(changes.profileDay, 1)[changes.profileHour];
-        changes.profileUpper = OnTheRawGrid(first, changes.profileChannel, upperBand, 9);
+        changes.profileValue = OnTheRawGrid(first, changes.profileChannel, ProfileCell(first, changes), 9);
         want.CopyFrom(first);
         Apply(want, changes, narrow);
 
@@ -352,16 +375,17 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
         ShowPage(view, EditorPageKind::Profiles);
         auto* grid = Find<editor::CProfileGrid>(PageOf(view, EditorPageKind::Profiles).Window());
         ASSERT_NE(grid, nullptr);
-        EditCell(*grid, changes.profileHour, 1,
-                 Exactly(first.ToDisplayUnits(changes.profileChannel, changes.profileUpper)));
+        EditCell(*grid, changes.profilePoint, ProfileColumn(first),
+                 Exactly(first.ToDisplayUnits(changes.profileChannel, changes.profileValue)));
 
         EXPECT_EQ(e2e::AllDifferences(editor.Model(), want, channels), std::vector<std::string>{})
             << "the editor holds the user's changes and nothing else";
 
         // OK starts the upload: its options with the profiles, then the exchange.
-        ui.steps["dialog195"].push_back([](vt::CDialogViewWx& options) {
+        ui.steps["dialog195"].push_back([&](vt::CDialogViewWx& options) {
             if (!options.GetCheck(CUploadOptionsDlg::kProfilesBox))
                 Click(options, CUploadOptionsDlg::kProfilesBox);
+            if (oneProfile) PickItem(options, CUploadOptionsDlg::kProfileCombo, profileChoice);
             Click(options, vt::kIdOk);
         });
         Click(view, vt::kIdOk);
@@ -400,7 +424,15 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
     EXPECT_EQ(screens.size(), 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, WholeRoadGui, ::testing::Values(Road{"cable56", 56}),
+// The binary cable logger walks in the default run. The ASCII family's commands are paced a
+// quarter of a second a byte, so its road takes minutes: it walks when VT_ASCII_ROAD is set.
+std::vector<Road> Roads() {
+    std::vector<Road> roads{{"cable56", 56, kProfileHourly}};
+    if (std::getenv("VT_ASCII_ROAD")) roads.push_back({"cable52", 52, kProfileQuarterHour});
+    return roads;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, WholeRoadGui, ::testing::ValuesIn(Roads()),
                          [](const auto& info) { return std::string(info.param.legend); });
 
 }  // namespace
