@@ -33,13 +33,18 @@ wxString MenuText(const std::string& text) {
     return s;
 }
 
-void FillMenu(wxMenu& menu, const std::vector<ChartMenuItem>& items) {
+}  // namespace
+
+void FillChartMenu(wxMenu& menu, const std::vector<ChartMenuItem>& items) {
     for (const ChartMenuItem& item : items) {
+        // A text left empty (a unit the series does not have, a submenu its owner switched
+        // off) is left out: a menu item needs a label.
+        if (!item.separator && item.text.empty()) continue;
         if (item.separator) {
             menu.AppendSeparator();
         } else if (item.command == 0) {
             auto* sub = new wxMenu;
-            FillMenu(*sub, item.items);
+            FillChartMenu(*sub, item.items);
             wxMenuItem* added = menu.AppendSubMenu(sub, MenuText(item.text));
             added->Enable(item.enabled && !item.items.empty());
         } else {
@@ -50,8 +55,6 @@ void FillMenu(wxMenu& menu, const std::vector<ChartMenuItem>& items) {
         }
     }
 }
-
-}  // namespace
 
 ChartWindow::ChartWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                          std::unique_ptr<CChartWnd> chart)
@@ -127,7 +130,7 @@ void ChartWindow::ScrollBarsChanged() {
 
 int ChartWindow::TrackPopupMenu(const std::vector<ChartMenuItem>& items, int x, int y) {
     wxMenu menu;
-    FillMenu(menu, items);
+    FillChartMenu(menu, items);
     int id = GetPopupMenuSelectionFromUser(menu, wxPoint(x, y));
     return id == wxID_NONE ? 0 : id;
 }

@@ -10,7 +10,12 @@
 
 #include "chart/chart_wnd.h"
 
+class wxMenu;
+
 namespace vt {
+
+// Appends the chart's popup menu model to `menu`, submenus and all.
+void FillChartMenu(wxMenu& menu, const std::vector<ChartMenuItem>& items);
 
 class ChartWindow : public wxWindow, public IChartHost {
 public:

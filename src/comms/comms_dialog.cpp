@@ -171,6 +171,8 @@ void CCommsDlg::AttachLink(std::unique_ptr<IExchangeLink> link, vt::IDialogView&
 bool CCommsDlg::OnInitDialog(vt::IDialogView& view) {
     view_ = &view;
     view.SetText(vt::kDialogCaption, caption_);
+    view.SetPicture(kLeftIcon, leftIcon_);
+    view.SetPicture(kRightIcon, rightIcon_);
     view.SetText(kTimeRemaining, "");
     UpdateCaption(baudRate_);
     if (windows_) {
@@ -188,7 +190,9 @@ bool CCommsDlg::OnInitDialog(vt::IDialogView& view) {
 }
 
 void CCommsDlg::OnCancel(vt::IDialogView&) {
-    if (!sessionStarted_ || !link_) return;
+    // Once asked, Abort is not asked again: a second cancel would cut short the hang-up.
+    if (!sessionStarted_ || !link_ || abortAsked_) return;
+    abortAsked_ = true;
     SetStatusText(Word(link_->RequestCancel() != 0 ? kWordCancelAsked : kWordNothingToCancel));
 }
 
@@ -272,14 +276,14 @@ void CCommsDlg::RewriteForError() {
     if (IsModemConnection(connectionType_)) {
         const std::int32_t code = CurrentCode();
         // The wake-up call may fail: the logger only has to hear it ring. A number that was
-        // never dialled cannot ring it.
-        if (code == STEP_DIAL_WAKE_NUMBER && !refusedNumber_) {
+        // never dialled cannot ring it, and an aborted exchange ends as cancelled.
+        if (code == STEP_DIAL_WAKE_NUMBER && !refusedNumber_ && !abortAsked_) {
             result_ = 0;
             return;
         }
         // Once the list holds only the hang-up steps, their own failures change nothing.
         if (!HoldsCodeOutside(steps_, {STEP_END}, true)) return;
-        if (code == STEP_HANG_UP) {
+        if (code == STEP_HANG_UP && !abortAsked_) {
             // The hang-up of the wake-up call does not stop the exchange: the session's own
             // steps still follow. A hang-up after them that fails ends the line all the same.
             if (stepIndex_ < firstSessionStep_) {
@@ -300,7 +304,21 @@ void CCommsDlg::RewriteForError() {
     }
 }
 
+bool CCommsDlg::WorkAhead() const {
+    static constexpr std::int32_t kHangUpCodes[] = {STEP_ESCAPE,      STEP_HANG_UP,   STEP_ANSWER_OFF,
+                                                    STEP_MODEM_RESET, STEP_LINE_E7,   STEP_LINE_N8,
+                                                    STEP_PAD_RECALL,  STEP_PAD_CLEAR, STEP_END};
+    for (int i = std::max(stepIndex_ + 1, 0); i < kStepListSize; ++i) {
+        const std::int32_t code = steps_[static_cast<std::size_t>(i)];
+        if (std::find(std::begin(kHangUpCodes), std::end(kHangUpCodes), code) == std::end(kHangUpCodes))
+            return true;
+    }
+    return false;
+}
+
 int CCommsDlg::RunSteps() {
+    // After Abort only the hang-up of the line may follow.
+    if (abortAsked_ && result_ == 0 && WorkAhead()) result_ = LINK_CANCELLED;
     if (result_ != 0) RewriteForError();
     while (true) {
         ++stepIndex_;
@@ -329,7 +347,9 @@ int CCommsDlg::RunSteps() {
 
 int CCommsDlg::OnLinkDone() {
     const int linkResult = link_->GetResult();
-    if (result_ == 0) result_ = linkResult;
+    // A request that the user aborted ends as cancelled, whatever else ended it (one that
+    // refused the cancel may have waited out its time-out).
+    if (result_ == 0) result_ = abortAsked_ && linkResult != 0 ? LINK_CANCELLED : linkResult;
     if (linkResult == 0 && result_ == 0 && CurrentCode() >= STEP_SESSION_FIRST) sessionWorkDone_ = true;
     OnReply();
     return RunSteps();
@@ -371,7 +391,9 @@ void CCommsDlg::OnBaudRateChanged(std::int32_t baud) {
 int CCommsDlg::OnSessionDone() {
     // A request that ends after the dialog has ended reports to nobody.
     if (!view_ || endedWith_) return 1;
+    // The next request's estimate starts afresh, even one close to the last shown.
     SetTimeRemainingText(0);
+    lastTimeShown_ = 0;
     return OnLinkDone();
 }
 

@@ -88,6 +88,8 @@ public:
 
     bool OnInitDialog(vt::IDialogView& view) override;
     // Abort or Escape: asks the running request to cancel; the dialog ends by the error path.
+    // From then on no step starts but the hang-up of the line, whether the link took the
+    // cancel or lets the running request end by itself.
     void OnCancel(vt::IDialogView& view) override;
     void OnOK(vt::IDialogView&) override {}
 
@@ -137,6 +139,8 @@ public:
     std::optional<int> EndedWith() const { return endedWith_; }
     // Whether a session request has ended without error in this exchange.
     bool SessionWorkDone() const { return sessionWorkDone_; }
+    // Whether the user has pressed Abort.
+    bool AbortAsked() const { return abortAsked_; }
     IExchangeLink* Link() { return link_.get(); }
     // Ends the exchange's hold on the line: the port closed (the modem reset written first on a
     // modem line), whatever still runs stopped, the link and its window gone. The destructor
@@ -168,6 +172,8 @@ protected:
 
 private:
     void RewriteForError();
+    // Whether a step other than the hang-up of the line lies ahead in the list.
+    bool WorkAhead() const;
     // The generic handling of a code; true when the engine is to go on at once.
     bool RunGenericStep(std::int32_t code);
     // A number the link refused to send: the exchange fails with the invalid-number message.
@@ -206,6 +212,7 @@ private:
     // holds characters other than dial characters; the exchange then ends with its message.
     std::optional<std::string> refusedNumber_;
     bool refusedNow_ = false;  // by the step just run
+    bool abortAsked_ = false;
     std::optional<int> endedWith_;
     bool running_ = false;
 };

@@ -2,19 +2,16 @@
 
 #include <wx/animate.h>
 #include <wx/dialog.h>
-#include <wx/filename.h>
+#include <wx/mstream.h>
 #include <wx/weakref.h>
 
 #include "comms/comms_wnd.h"
 #include "link/segment_progress_bar_ctrl.h"
 #include "suite/dialog_view_wx.h"
+#include "suite/type_image_list_icons.h"
 #include "suite/word_table.h"
 
 namespace {
-
-// The animation of the exchange, a picture file of the working folder (none: the control stays
-// still).
-constexpr const char* kAnimationFile = "exchange.gif";
 
 // The link of the window, which goes with it.
 class WindowLink final : public CConnectionLink {
@@ -64,8 +61,12 @@ void CCommsWindowsWx::PlayAnimation(vt::IDialogView& view, bool play) {
         return;
     }
     if (!animation->GetAnimation().IsOk()) {
-        const wxString file(kAnimationFile);
-        if (!wxFileName::FileExists(file) || !animation->LoadFile(file)) return;
+        // The program's own animation, compiled in: it is there wherever the program runs.
+        const std::span<const std::uint8_t> gif = ExchangeAnimationPicture();
+        wxMemoryInputStream in(gif.data(), gif.size());
+        wxAnimation frames = animation->CreateAnimation();
+        if (!frames.Load(in, wxANIMATION_TYPE_GIF)) return;
+        animation->SetAnimation(frames);
     }
     animation->Play();
 }

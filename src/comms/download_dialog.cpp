@@ -32,8 +32,8 @@ constexpr int kWordDailyProfile = 965;
 constexpr int kWordDifferentials = 1030;
 constexpr int kWordAreaFailed = 1050;
 constexpr int kWordFirmware = 1051;
-constexpr int kDownloadLeftIcon = 219;
-constexpr int kDownloadRightIcon = 218;
+constexpr int kDownloadLeftIcon = 219;   // from the logger
+constexpr int kDownloadRightIcon = 218;  // to the computer
 
 constexpr int kInfoPreDelayMs = 1500;
 constexpr int kSettleSeconds = 4;

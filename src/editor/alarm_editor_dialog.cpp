@@ -114,7 +114,7 @@ CAlarmEditorDlg::CAlarmEditorDlg(editor::AlarmEditorContext& context, editor::IE
     });
     telephones_ = std::make_unique<CTelephonePage>(*model_, [this, owner](int slot) {
         auto pickFromBook = [this, owner]() -> std::optional<std::string> {
-            CPhoneBookDlg book(DataFolder());
+            CPhoneBookDlg book(DataFolder(), context_.services.images);
             if (book.DoModal(owner()) != vt::kIdOk) return std::nullopt;
             return book.GetResult();
         };

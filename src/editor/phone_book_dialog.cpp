@@ -14,7 +14,7 @@ constexpr vt::ControlWord kWords[] = {{vt::kIdOk, 0}, {vt::kIdCancel, 1}};
 
 }  // namespace
 
-CPhoneBookDlg::CPhoneBookDlg(const char* dataFolder) {
+CPhoneBookDlg::CPhoneBookDlg(const char* dataFolder, const CTypeImageList* images) : images_(images) {
     std::string folder;
     if (dataFolder != nullptr)
         folder = dataFolder;

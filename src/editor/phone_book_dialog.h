@@ -18,12 +18,16 @@ public:
     static constexpr int kSecondColumnWord = 117;
     static constexpr int kRowImage = 74;
 
-    // Reads the phone book of `dataFolder` (null: the configuration's data folder) at once.
-    explicit CPhoneBookDlg(const char* dataFolder = nullptr);
+    // Reads the phone book of `dataFolder` (null: the configuration's data folder) at once;
+    // `images` (the main frame's pictures, not owned) give every row its picture.
+    explicit CPhoneBookDlg(const char* dataFolder = nullptr, const CTypeImageList* images = nullptr);
     ~CPhoneBookDlg() override;
 
     const char* TemplateName() const override { return "dialog233"; }
     std::span<const vt::ControlWord> ControlWords() const override;
+    const CTypeImageList* ItemImages(int control) const override {
+        return control == kList ? images_ : nullptr;
+    }
 
     int DoModal(void* owner);
     // After IDOK: the chosen row's first text.
@@ -34,5 +38,6 @@ public:
 
 private:
     std::unique_ptr<CPhoneBook> book_;
+    const CTypeImageList* images_ = nullptr;
     std::string result_;
 };

@@ -123,6 +123,13 @@ void CProfileGrid::RedrawRow(int row) {
 
 void CProfileGrid::Redraw() {
     while (GetBatchCount() > 0) EndBatch();
+    // The page gives each column a width made for another platform's font; a column whose
+    // values need more room widens to them, so no value is cut.
+    for (int c = 0; c < GetNumberCols(); ++c) {
+        const int given = GetColSize(c);
+        AutoSizeColumn(c, false);
+        if (GetColSize(c) < given) SetColSize(c, given);
+    }
     ForceRefresh();
 }
 

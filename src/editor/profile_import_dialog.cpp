@@ -130,29 +130,45 @@ bool CDataProfileImportDlg::OnInitDialog(vt::IDialogView& view) {
 
 void CDataProfileImportDlg::OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) {
     if (event != vt::ControlEvent::Clicked) return;
-    if (control == kViewerButton) OnStartViewer();
-    if (control == kLoadButton) LoadSelection(view);
+    if (control == kViewerButton) OnStartViewer(view);
+    // A selection the viewer left is loaded even when the viewer is gone; without either the
+    // button would do nothing the user could see.
+    if (control == kLoadButton && !LoadSelection(view) && ViewerProgram().empty()) TellNoViewer(view);
 }
 
-void CDataProfileImportDlg::OnStartViewer() {
-    const std::string folder = hasViewerFolder_
-                                   ? viewerFolder_
-                                   : (g_suiteConfig != nullptr ? g_suiteConfig->GetWorkingFolder() : ".");
-    const std::string program = vt::path::FindCaseInsensitive(vt::path::Join(folder, kDataViewerProgram));
-    if (program.empty() || vt::path::IsDirectory(program)) return;
+std::string CDataProfileImportDlg::ViewerFolder() const {
+    return hasViewerFolder_ ? viewerFolder_
+                            : (g_suiteConfig != nullptr ? g_suiteConfig->GetWorkingFolder() : ".");
+}
+
+std::string CDataProfileImportDlg::ViewerProgram() const {
+    const std::string program =
+        vt::path::FindCaseInsensitive(vt::path::Join(ViewerFolder(), kDataViewerProgram));
+    return program.empty() || vt::path::IsDirectory(program) ? std::string() : program;
+}
+
+void CDataProfileImportDlg::TellNoViewer(vt::IDialogView& view) {
+    vt::Ui().MessageBox(view.Owner(), editor::Word(kNoViewerWord), editor::Word(kCaptionWord),
+                        vt::BoxIcon::Information, vt::BoxButtons::Ok);
+}
+
+void CDataProfileImportDlg::OnStartViewer(vt::IDialogView& view) {
+    const std::string program = ViewerProgram();
+    if (program.empty()) return TellNoViewer(view);
     vt::IProcessStarter& starter = starter_ != nullptr ? *starter_ : vt::RealProcessStarter();
     // The viewer runs on its own; whether it started is not looked at.
-    starter.Start({program, kDataViewerProfileArgument}, folder);
+    starter.Start({program, kDataViewerProfileArgument}, ViewerFolder());
 }
 
-void CDataProfileImportDlg::LoadSelection(vt::IDialogView& view) {
+bool CDataProfileImportDlg::LoadSelection(vt::IDialogView& view) {
     char identity[8] = {};
     char fileName[13] = {};
     std::int32_t start = 0, second = 0, third = 0;
-    if (!ReadViewerSelection(identity, fileName, start, second, third, DataFolder())) return;
+    if (!ReadViewerSelection(identity, fileName, start, second, third, DataFolder())) return false;
     view.SetText(kIdentityEdit, Cut(identity, kSelectionIdentityChars));
     view.SetText(kFileNameEdit, Cut(fileName, kSelectionFileNameChars));
     editor::SetPickerFromSeconds(start, picker_.get(), false);
+    return true;
 }
 
 void CDataProfileImportDlg::OnOK(vt::IDialogView& view) {

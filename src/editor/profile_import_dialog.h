@@ -48,6 +48,7 @@ public:
     static constexpr int kLengthWord = 854;
     static constexpr int kNothingImportedWord = 1034;
     static constexpr int kUnreadableDataWord = 985;
+    static constexpr int kNoViewerWord = 1031;
     static constexpr int kMaxDays = 7;
     static constexpr std::size_t kIdentityChars = 18;
     static constexpr std::size_t kFileNameChars = 48;
@@ -78,13 +79,19 @@ public:
     void OnOK(vt::IDialogView& view) override;
     void OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) override;
 
-    void OnStartViewer();
-    void LoadSelection(vt::IDialogView& view);
+    // Starts the viewer, or says that the suite has none.
+    void OnStartViewer(vt::IDialogView& view);
+    // Takes the viewer's selection into the controls; false when there is none.
+    bool LoadSelection(vt::IDialogView& view);
 
 private:
     // Widens the bands of the imported day types when the user asks for it (dialog 259).
     void OfferOffsets(vt::IDialogView& view, int first, int days, int points);
     const char* DataFolder() const { return hasDataFolder_ ? dataFolder_.c_str() : nullptr; }
+    std::string ViewerFolder() const;
+    // The viewer program in its folder, or empty when the suite has none.
+    std::string ViewerProgram() const;
+    void TellNoViewer(vt::IDialogView& view);
 
     CAlarmConfig& model_;
     const CTypeImageList* images_;

@@ -6,6 +6,7 @@
 // Colours of the progress segments the engine steps (indexes of the bar's colour table).
 inline constexpr int LINK_COLOUR_SENT = 1;      // bytes and records sent
 inline constexpr int LINK_COLOUR_RECEIVED = 4;  // records, blocks and frames received
+inline constexpr int LINK_COLOUR_WAITING = 8;   // a wait before a request's command passing
 
 class ILinkHost {
 public:
@@ -21,6 +22,8 @@ public:
     // Progress of the request in segments.
     virtual void BeginProgress(int units) = 0;
     virtual void StepProgress(int colour) = 0;
+    // Adds segments at the end of the bar, keeping those done (a reply longer than its units).
+    virtual void ExtendProgress(int /*units*/) {}
     virtual int GetProgressPos() = 0;
     virtual int GetProgressRange() = 0;
     virtual void ShowTimeRemaining(int seconds) = 0;

@@ -143,8 +143,7 @@ inline constexpr int kMemoryPartMax = 500;
 inline constexpr int kMemoryFrameBufferSize = 1000;
 inline constexpr int kDataChunkBytes = 20;      // pending data go out in chunks of this size
 inline constexpr int kHexEndRecordLength = 11;  // ":00000001FF" without a CR
-// The time remaining is shown once more segments than this have been counted beyond the
-// command's own.
-inline constexpr int kTimeRemainingMinSegments = 15;
+// The estimate of the time left waits for this many reply segments (records or blocks).
+inline constexpr int kTimeRemainingMinReplySegments = 2;
 // A record-wise reader ends a frame that takes longer than this many time-outs.
 inline constexpr int kFrameGuardFactor = 4;

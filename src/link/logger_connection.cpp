@@ -144,6 +144,7 @@ int CLoggerConnection::SendPadClear() {
 int CLoggerConnection::SendMemoryCommand(std::uint8_t command, const std::uint8_t* data,
                                          std::int32_t dataLength, std::uint32_t address, std::int32_t length,
                                          std::int32_t preDelayMs) {
+    stopAsked_ = false;  // a new transfer: only a cancel asked from now on stops its parts
     memCommand_ = command;
     memAddress_ = address;
     memRemaining_ = length;

@@ -52,7 +52,7 @@ int CLoggerConnection::RequestInfoBlock(std::uint8_t type, std::span<const std::
     if (identifying_) {
         // While identifying, the bar shows one segment a candidate.
         progressActive_ = true;
-        host_.BeginProgress(1);
+        BeginBar(1);
     }
     return started;
 }
@@ -72,6 +72,7 @@ int CLoggerConnection::WriteBinaryBlock(std::span<const std::uint8_t> frame) {
 // ---- identification ----
 
 bool CLoggerConnection::StartIdentification() {
+    stopAsked_ = false;
     identifying_ = true;
     probeIndex_ = -1;
     secondList_ = false;
@@ -104,7 +105,7 @@ bool CLoggerConnection::ProbeNextLoggerType(bool) {
     // The first list's candidates follow the wake-up.
     const std::int32_t index = linkKind_ == kLinkDirect && !secondList_ ? probeIndex_ - 1 : probeIndex_;
     const auto candidates = ProbeCandidates(linkKind_, secondList_, baud_);
-    if (index < 0 || static_cast<std::size_t>(index) >= candidates.size() || cancel_) {
+    if (index < 0 || static_cast<std::size_t>(index) >= candidates.size() || cancel_ || stopAsked_) {
         identifying_ = false;
         identifiedType_ = kUnknownLoggerType;
         return false;
@@ -169,17 +170,20 @@ void CLoggerConnection::OnRequestDone() {
             goOn = !IdentifyFromReply();
         }
         if (goOn) {
+            // A cancel ends the chain: the flag of the request goes with its session.
+            const bool cancelled = result_ == LINK_CANCELLED || stopAsked_;
             CloseSession();
-            if (!cancel_ && ProbeNextLoggerType(false)) return;
+            if (!cancelled && ProbeNextLoggerType(false)) return;
             identifying_ = false;
             identifiedType_ = kUnknownLoggerType;
-            OnSessionDone();
+            // The owner may start its next request from the report: the script ends first.
             state_ = STATE_END;
+            OnSessionDone();
             return;
         }
         identifying_ = false;
     }
-    if (result_ == LINK_OK && continued_) {
+    if (result_ == LINK_OK && continued_ && !stopAsked_) {
         if (SendNextMemoryPart(kNextPartPreDelayMs) == 1) return;  // the next part runs in this session
         host_.PauseTicks();
         // The end goes to the owner after this tick has returned, so that the owner may close

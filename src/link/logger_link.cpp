@@ -80,7 +80,7 @@ int CLoggerLink::StartRequest(LinkRequest request) {
         progressActive_ = false;
     } else {
         progressActive_ = true;
-        host_.BeginProgress(request.progressUnits);
+        BeginBar(request.progressUnits);
     }
     byteDelay_ = request.byteDelayMs;
     laterByteDelay_ = request.laterByteDelayMs;
@@ -198,6 +198,7 @@ int CLoggerLink::GetResult(std::uint8_t** buffer) {
 }
 
 int CLoggerLink::RequestCancel() {
+    stopAsked_ = true;
     if (ackMode_ || ackModeB_) {
         ackText_[0] = kCancelAck;
         nakText_[0] = kCancelAck;
@@ -235,6 +236,7 @@ void CLoggerLink::RestartScript() {
 }
 
 void CLoggerLink::ResetScript() {
+    waitShown_ = false;
     script_.fill(STATE_END);
     params_.fill(0);
     state_ = STATE_END;
@@ -360,17 +362,43 @@ int CLoggerLink::NextState() {
         state_ = STATE_END;
         return result_;
     }
-    if (script_[next] == STATE_WAIT) BeginWait(params_[next]);
+    if (script_[next] == STATE_WAIT) BeginWait(params_[next], next == 0);
     index_ = static_cast<std::uint8_t>(next);
     state_ = script_[next];
     if (state_ != STATE_WAIT) RunState();
     return result_;
 }
 
-void CLoggerLink::BeginWait(std::uint32_t ms) {
-    waitDeadlineMs_ = ClockRef().MonotonicMillis() + ms;
+void CLoggerLink::BeginWait(std::uint32_t ms, bool leading) {
+    waitStartMs_ = ClockRef().MonotonicMillis();
+    waitDeadlineMs_ = waitStartMs_ + ms;
     waitEnded_ = false;
     host_.SetTickInterval(kWaitTickMs);
+    // The pause before a command is the longest quiet part of most requests: the bar shows it
+    // passing rather than standing empty.
+    waitShown_ = leading && progressActive_ && ms >= static_cast<std::uint32_t>(kWaitShownMs);
+    if (waitShown_) host_.BeginProgress(static_cast<int>(ms) / kWaitSegmentMs);
+}
+
+void CLoggerLink::BeginBar(int units) {
+    requestUnits_ = units;
+    if (!(waitShown_ && state_ == STATE_WAIT)) host_.BeginProgress(units);
+}
+
+void CLoggerLink::EndWaitBar() {
+    if (!waitShown_) return;
+    waitShown_ = false;
+    host_.BeginProgress(requestUnits_);
+}
+
+void CLoggerLink::StepBar(int colour) {
+    // A reply longer than the units its request expected: the bar grows by as much again as its
+    // part beyond the command, so that it keeps moving to the end of the reply.
+    if (progressActive_ && !waitShown_) {
+        const int range = host_.GetProgressRange();
+        if (host_.GetProgressPos() >= range) host_.ExtendProgress(std::max(range - sendLength_, 1));
+    }
+    host_.StepProgress(colour);
 }
 
 bool CLoggerLink::MayRefuseAgain() {
@@ -463,10 +491,20 @@ void CLoggerLink::SendStep() {
 void CLoggerLink::OnTick() {
     if (sessionClosed_) return;
     if (state_ == STATE_WAIT) {
-        if (!waitEnded_ && ClockRef().MonotonicMillis() >= waitDeadlineMs_) {
+        if (cancel_) {
+            // Nothing goes over the line during a wait: a cancelled request ends at once.
             host_.SetTickInterval(tickMs_);
             waitEnded_ = true;
+            state_ = STATE_END;
+        } else if (!waitEnded_ && ClockRef().MonotonicMillis() >= waitDeadlineMs_) {
+            host_.SetTickInterval(tickMs_);
+            waitEnded_ = true;
+            EndWaitBar();
             NextState();
+        } else if (waitShown_) {
+            const auto due = static_cast<int>((ClockRef().MonotonicMillis() - waitStartMs_) / kWaitSegmentMs);
+            for (int pos = host_.GetProgressPos(); pos < std::min(due, host_.GetProgressRange()); ++pos)
+                host_.StepProgress(LINK_COLOUR_WAITING);
         }
     } else {
         RunState();
@@ -476,7 +514,7 @@ void CLoggerLink::OnTick() {
         if (stateStartSec_ < 0) stateStartSec_ = now;
         if (now != lastSeenSec_ && ticksSinceProgress_ <= 1 && !cancel_ && progressActive_) {
             const int pos = host_.GetProgressPos();
-            if (pos - sendLength_ > kTimeRemainingMinSegments) {
+            if (pos - sendLength_ >= kTimeRemainingMinReplySegments) {
                 const double left = static_cast<double>(host_.GetProgressRange() - pos) *
                                     static_cast<double>(now - stateStartSec_) /
                                     static_cast<double>(pos - sendLength_);
@@ -490,7 +528,8 @@ void CLoggerLink::OnTick() {
         if (captureFailed_) {
             state_ = STATE_END;
         } else if (ticksSinceProgress_ >= timeoutTicks_ || limitReached) {
-            if (state_ == STATE_MODEM_RESULT && !modem_.resent && result_ != LINK_NO_CARRIER) {
+            // A cancelled modem command is not sent again: a second dial is a new call.
+            if (state_ == STATE_MODEM_RESULT && !modem_.resent && result_ != LINK_NO_CARRIER && !cancel_) {
                 ticksSinceProgress_ = 0;
                 sendPos_ = 0;
                 modem_.resent = true;

@@ -44,6 +44,9 @@ public:
     static constexpr int kZeroWriteLimit = 51;
     // Resends, repeat requests and refusals of one record or block in one state.
     static constexpr int kRetryLimit = 4;
+    // A leading wait of at least this long is shown on the bar, one segment a quarter second.
+    static constexpr int kWaitShownMs = 1000;
+    static constexpr int kWaitSegmentMs = 250;
 
     // The port is the caller's (a real or a fake one); a null clock or sleeper means the
     // program's services. The host outlives the engine.
@@ -69,6 +72,9 @@ public:
     // Requests.
     int StartRequest(LinkRequest request);
     int GetResult(std::uint8_t** buffer);
+    // Asks the running request to end as cancelled; 1 when it will (acknowledged transfers
+    // only), 0 when it runs on. Either way no chain of requests (identification, the parts of
+    // a memory transfer) goes on past the request that runs.
     int RequestCancel();
     void CloseSession();
     int StartWait(int ms);
@@ -134,6 +140,8 @@ public:
     std::uint8_t CurrentState() const { return state_; }
     std::int16_t Result() const { return result_; }
     bool IsSessionClosed() const { return sessionClosed_; }
+    // The bar shows the wait before the command passing.
+    bool BarShowsWait() const { return waitShown_ && state_ == STATE_WAIT; }
     std::uint8_t ScriptSlot(int i) const { return script_[static_cast<std::size_t>(i)]; }
     std::uint32_t ScriptParam(int i) const { return params_[static_cast<std::size_t>(i)]; }
     std::int32_t TimeoutTicks() const { return timeoutTicks_; }
@@ -143,6 +151,8 @@ public:
     std::int32_t BaudRate() const { return baud_; }
     bool CrMode() const { return crMode_; }
     bool IsCancelled() const { return cancel_; }
+    // A cancel was asked since the chain of requests that runs began.
+    bool StopAsked() const { return stopAsked_; }
     const std::string& DecodedFileName() const { return decodedName_; }
     const std::string& RawFileName() const { return rawName_; }
     const std::vector<std::string>& HexRecords() const { return hex_.records; }
@@ -159,7 +169,15 @@ protected:
     int NextState();
     void RunState();
     void SendStep();
-    void BeginWait(std::uint32_t ms);
+    // `leading`: the wait before the request's command, which the bar shows passing.
+    void BeginWait(std::uint32_t ms, bool leading);
+    // The bar of a request: `units` segments, from nothing done (a leading wait being shown
+    // keeps its own bar until it ends).
+    void BeginBar(int units);
+    // One segment of the bar; a bar whose segments are all done first grows by its reply part.
+    void StepBar(int colour);
+    // The end of a leading wait shown on the bar: the request's own bar from nothing done.
+    void EndWaitBar();
     // Drains the input; the number of bytes thrown away.
     int DrainCounted();
     void ResetReceiveParser();
@@ -249,6 +267,9 @@ protected:
     bool continued_ = false;
     std::int64_t waitDeadlineMs_ = 0;
     bool waitEnded_ = false;
+    std::int64_t waitStartMs_ = 0;
+    bool waitShown_ = false;  // the bar shows the leading wait passing
+    int requestUnits_ = 0;    // the segments of the request's own bar
 
     CRetryFile decoded_;
     CRetryFile raw_;
@@ -289,6 +310,7 @@ protected:
     std::array<std::uint32_t, kScriptSlots> params_{};
     std::uint8_t index_ = 255;
     bool cancel_ = false;
+    bool stopAsked_ = false;  // outlives the request: CloseSession clears cancel_
 
     bool crMode_ = false;
     std::int32_t zeroWrites_ = 0;

@@ -274,7 +274,7 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
         block_.prevBlockAddress = address;
         vt::le::PutU32(rec, 1, address + length);
     }
-    host_.StepProgress(LINK_COLOUR_RECEIVED);
+    StepBar(LINK_COLOUR_RECEIVED);
     return true;
 }
 
@@ -298,7 +298,7 @@ void CLoggerLink::ReadBinaryReply() {
         SendBlockStatus(kStatusDownload);
         result_ = LINK_OK;
         recordsAccepted_ = 0;
-        host_.StepProgress(LINK_COLOUR_RECEIVED);
+        StepBar(LINK_COLOUR_RECEIVED);
         NextState();
         return;
     }

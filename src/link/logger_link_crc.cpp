@@ -47,7 +47,7 @@ void CLoggerLink::ReadCrcFrames() {
             continue;
         }
         if (rx_.Fill() < length) break;
-        host_.StepProgress(LINK_COLOUR_RECEIVED);
+        StepBar(LINK_COLOUR_RECEIVED);
         last = (rx_[2] & crc_frame::kFlagLast) != 0;
         rx_.Consume(static_cast<int>(length));
     }

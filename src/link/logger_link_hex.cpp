@@ -240,7 +240,7 @@ void CLoggerLink::ReadHexReplies() {
             } else if (h.length >= 1 && IsDataReplyLetter(data[0]) &&
                        (state_ == STATE_HEX_REPLY || NextScriptState() == STATE_HEX_REPLY)) {
                 if (!StoreHexRecord(rx_.Data(), h.textLength)) return;
-                host_.StepProgress(LINK_COLOUR_RECEIVED);
+                StepBar(LINK_COLOUR_RECEIVED);
                 dataReceived = true;
             }
         }
@@ -279,7 +279,7 @@ void CLoggerLink::CaptureHex() {
         int i = 0;
         for (; i < n; ++i) {
             const std::uint8_t b = buf[i];
-            if (b == ':') host_.StepProgress(LINK_COLOUR_RECEIVED);
+            if (b == ':') StepBar(LINK_COLOUR_RECEIVED);
             if (b == ':') {
                 hex_.endMatch = 1;
             } else if (b == '0' && hex_.endMatch >= 1 && hex_.endMatch < 3) {
@@ -502,7 +502,7 @@ void CLoggerLink::CaptureHexWithAck() {
         if (!StoreHexRecord(rx_.Data(), h.textLength)) return;
         hex_.prevRecordAddress = static_cast<std::int16_t>(h.address);
         hex_.expectedAddress = static_cast<std::uint16_t>(h.address + h.length - (requests ? 1 : 0));
-        host_.StepProgress(LINK_COLOUR_RECEIVED);
+        StepBar(LINK_COLOUR_RECEIVED);
         dropRecord(h.textLength);
         if (h.type == 1) {
             DrainInput();
@@ -523,7 +523,7 @@ void CLoggerLink::AwaitTerminator() {
         found = std::memchr(buf, spec_.terminator, static_cast<std::size_t>(n)) != nullptr;
     }
     if (found) {
-        host_.StepProgress(LINK_COLOUR_RECEIVED);
+        StepBar(LINK_COLOUR_RECEIVED);
         result_ = LINK_OK;
         NextState();
     } else if (any) {

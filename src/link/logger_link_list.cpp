@@ -33,7 +33,7 @@ void CLoggerLink::RunCommandNode() {
     LinkCommand& node = list_.nodes[list_.current];
     --node.triesLeft;
     progressActive_ = true;
-    host_.BeginProgress(static_cast<int>(node.send.size() + (node.expect ? node.expect->size() : 0)));
+    BeginBar(static_cast<int>(node.send.size() + (node.expect ? node.expect->size() : 0)));
     zeroWrites_ = 0;
     SleeperRef().SleepMillis(kNodePauseMs);
     timeoutTicks_ = node.timeoutSeconds * (1000 / tickMs_);
@@ -98,7 +98,7 @@ void CLoggerLink::ExpectText() {
             if (!list_.collecting && b == static_cast<std::uint8_t>(expect[0])) list_.collecting = true;
             if (!list_.collecting || list_.collected.size() >= static_cast<std::size_t>(kTextBufferSize - 1))
                 continue;
-            host_.StepProgress(LINK_COLOUR_RECEIVED);
+            StepBar(LINK_COLOUR_RECEIVED);
             if (!KeptInAnswer(b)) continue;
             list_.collected += static_cast<char>(b);
             found = list_.collected.find(expect) != std::string::npos;

@@ -59,7 +59,7 @@ void CLoggerLink::ReadMemoryReply() {
             }
             rx_[m++] = b;
         }
-        host_.StepProgress(LINK_COLOUR_RECEIVED);
+        StepBar(LINK_COLOUR_RECEIVED);
         RestoreTimeout();
         std::uint8_t sum = 0;
         for (int i = 0; i + 1 < m; ++i) sum = static_cast<std::uint8_t>(sum + rx_[i]);

@@ -131,7 +131,7 @@ int CLoggerLink::WriteBytes(const std::uint8_t* data, std::int32_t count, bool p
     int n = count > 0 ? port_->Write(data, count) : 0;
     if (n >= 1) {
         zeroWrites_ = 0;
-        if (progress) host_.StepProgress(LINK_COLOUR_SENT);
+        if (progress) StepBar(LINK_COLOUR_SENT);
         return n;
     }
     port_->ClearErrors();
@@ -146,7 +146,7 @@ int CLoggerLink::ReadBytes(std::uint8_t* buffer, std::int32_t max, bool progress
     int n = max > 0 ? port_->Read(buffer, max) : 0;
     if (n <= 0) return 0;
     if (dropNuls) n = static_cast<int>(std::remove(buffer, buffer + n, std::uint8_t{0}) - buffer);
-    if (progress && n > 0) host_.StepProgress(LINK_COLOUR_RECEIVED);
+    if (progress && n > 0) StepBar(LINK_COLOUR_RECEIVED);
     return n;
 }
 
@@ -181,7 +181,7 @@ int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::i
                                    std::int32_t postDelayMs) {
     modem_.resent = false;
     progressActive_ = length != -1;
-    if (progressActive_) host_.BeginProgress(length);
+    if (progressActive_) BeginBar(length);
     BeginOwnScript(timeoutSeconds);
     script_[0] = STATE_WAIT;
     script_[1] = STATE_SEND_COMMAND;
@@ -202,7 +202,7 @@ int CLoggerLink::StartModemCommand(const char* text, std::int32_t length, std::i
 void CLoggerLink::StartEscapeSequence(bool noGaps) {
     static constexpr std::uint8_t kEscape[] = {'+', '+', '+'};
     progressActive_ = true;
-    host_.BeginProgress(static_cast<int>(sizeof kEscape));
+    BeginBar(static_cast<int>(sizeof kEscape));
     zeroWrites_ = 0;
     ResetScript();
     script_[0] = STATE_WAIT;

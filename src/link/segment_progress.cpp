@@ -31,6 +31,13 @@ void SegmentProgress::Reset(int segments, const char* caption) {
     colours_.assign(static_cast<std::size_t>(count_), kSegmentIdleColour);
 }
 
+void SegmentProgress::Extend(int more) {
+    count_ += std::max(more, 1);
+    colours_.resize(static_cast<std::size_t>(count_), kSegmentIdleColour);
+    painted_ = 0;
+    partial_ = false;
+}
+
 std::optional<int> SegmentProgress::StepSegment(int colour, const char* caption) {
     SetCaption(caption);
     if (done_ >= count_) return std::nullopt;

@@ -45,6 +45,9 @@ public:
 
     // Count = max(segments, 1), none done, every segment silver; a full repaint follows.
     void Reset(int segments, const char* caption);
+    // Adds `more` silver segments at the end (at least one), keeping those done; every segment
+    // narrows, so a full repaint follows.
+    void Extend(int more);
     // Colours the next segment; the segment to repaint, none when all were done already.
     std::optional<int> StepSegment(int colour, const char* caption);
     // Colours the segments from the done count up to upTo (at most the count); done becomes

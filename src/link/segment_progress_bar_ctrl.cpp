@@ -36,6 +36,11 @@ void CSegmentProgressBar::Reset(int segments, const char* caption) {
     Update();
 }
 
+void CSegmentProgressBar::Extend(int more) {
+    model_.Extend(more);
+    Refresh();
+}
+
 void CSegmentProgressBar::StepSegment(int colour, const char* caption) {
     const bool hadCaption = model_.Caption().has_value();
     if (auto segment = model_.StepSegment(colour, caption)) {

@@ -13,6 +13,7 @@ public:
 
     void Reset(int segments, const char* caption);
     void StepSegment(int colour, const char* caption);
+    void Extend(int more);
     void FillSegments(int colour, int upTo, bool fullRepaint, const char* caption);
 
     const SegmentProgress& Model() const { return model_; }

@@ -60,6 +60,10 @@ void CSerialCommsWnd::StepProgress(int colour) {
     if (bar_) bar_->StepSegment(colour, nullptr);
 }
 
+void CSerialCommsWnd::ExtendProgress(int units) {
+    if (bar_) bar_->Extend(units);
+}
+
 int CSerialCommsWnd::GetProgressPos() {
     return bar_ ? bar_->Model().Done() : 1;
 }

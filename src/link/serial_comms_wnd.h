@@ -43,6 +43,7 @@ public:
     void SetTickInterval(int ms) override { ticks_.SetTickInterval(ms); }
     void BeginProgress(int units) override;
     void StepProgress(int colour) override;
+    void ExtendProgress(int units) override;
     int GetProgressPos() override;
     int GetProgressRange() override;
     void ShowTimeRemaining(int) override {}

@@ -3,14 +3,17 @@
 
 #include <wx/msgdlg.h>
 #include <wx/window.h>
+// The generic box needs the message dialog's base first.
+#include <wx/generic/msgdlgg.h>
 
 #include "platform/text_codec_wx.h"
 
 namespace vt {
 
-BoxAnswer WxUiServices::MessageBox(void* owner, const std::string& text, const std::string& caption,
-                                   BoxIcon icon, BoxButtons buttons) {
-    long style = 0;
+std::unique_ptr<wxGenericMessageDialog> MakeMessageDialog(void* owner, const std::string& text,
+                                                          const std::string& caption, BoxIcon icon,
+                                                          BoxButtons buttons) {
+    long style = wxCENTRE;
     switch (buttons) {
         case BoxButtons::Ok: style |= wxOK; break;
         case BoxButtons::OkCancel: style |= wxOK | wxCANCEL; break;
@@ -23,11 +26,18 @@ BoxAnswer WxUiServices::MessageBox(void* owner, const std::string& text, const s
         case BoxIcon::Warning: style |= wxICON_WARNING; break;
         case BoxIcon::Information: style |= wxICON_INFORMATION; break;
         case BoxIcon::Question: style |= wxICON_QUESTION; break;
-        case BoxIcon::None: break;
+        case BoxIcon::None: style |= wxICON_NONE; break;
     }
-    wxMessageDialog dlg(static_cast<wxWindow*>(owner), ToWx(text), ToWx(caption), style);
-    if (buttons == BoxButtons::RetryCancel) dlg.SetOKCancelLabels("Retry", "Cancel");
-    switch (dlg.ShowModal()) {
+    auto dlg = std::make_unique<wxGenericMessageDialog>(static_cast<wxWindow*>(owner), ToWx(text),
+                                                        ToWx(caption), style);
+    if (buttons == BoxButtons::RetryCancel) dlg->SetOKCancelLabels("Retry", "Cancel");
+    return dlg;
+}
+
+BoxAnswer WxUiServices::MessageBox(void* owner, const std::string& text, const std::string& caption,
+                                   BoxIcon icon, BoxButtons buttons) {
+    const auto dlg = MakeMessageDialog(owner, text, caption, icon, buttons);
+    switch (dlg->ShowModal()) {
         case wxID_OK: return buttons == BoxButtons::RetryCancel ? BoxAnswer::Retry : BoxAnswer::Ok;
         case wxID_YES: return BoxAnswer::Yes;
         case wxID_NO: return BoxAnswer::No;

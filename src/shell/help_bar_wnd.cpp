@@ -1,16 +1,17 @@
 #include "shell/help_bar_wnd.h"
 
-#include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <array>
+#include <utility>
 
 #include "platform/text_codec_wx.h"
 #include "suite/dialog_view_wx.h"
 #include "suite/dib_bitmap.h"
+#include "suite/type_image_list_wx.h"
 #include "suite/word_table.h"
 
 namespace {
@@ -39,6 +40,17 @@ constexpr std::array<LineStyle, 5> kLineStyles = {{
     {HelpStyle::Plain, false, false, 10, 9, true},
 }};
 
+// The pictures of the pane's buttons: hide, widen (restore once widened) and search.
+constexpr int kHideIcon = 251;
+constexpr int kWidenIcon = 252;
+constexpr int kRestoreIcon = 253;
+constexpr int kSearchIcon = 254;
+constexpr std::pair<int, int> kButtonIcons[] = {
+    {CHelpBar::kHideButton, kHideIcon},
+    {CHelpBar::kWidthButton, kWidenIcon},
+    {CHelpBar::kSearchButton, kSearchIcon},
+};
+
 void FitColumn(wxListCtrl* list) {
     if (list->GetColumnCount() == 0) list->AppendColumn(wxString());
     list->SetColumnWidth(0, list->GetClientSize().x * 11 / 12);
@@ -61,11 +73,21 @@ CHelpBar::CHelpBar(wxWindow* frame, const std::string& title, const std::string&
     results_ = static_cast<wxListCtrl*>(FindWindow(kResultList));
     baseWidth_ = GetSize().x;
 
+    for (auto [button, icon] : kButtonIcons)
+        static_cast<wxBitmapButton*>(FindWindow(button))->SetBitmap(LoadTypeIcon(icon));
     static_cast<wxStaticText*>(FindWindow(kSearchLabel))->SetLabelText(ToWx(searchLabel));
     tabs_->SetPageText(kIndexTab, ToWx(indexCaption));
     tabs_->SetPageText(kSearchTab, ToWx(searchCaption));
     FitColumn(index_);
     FitColumn(results_);
+    // Each list fills its tab's page, as wide as the pane and within its height.
+    for (wxListCtrl* list : {index_, results_}) {
+        wxWindow* page = list->GetParent();
+        page->Bind(wxEVT_SIZE, [list, page](wxSizeEvent& e) {
+            list->SetSize(wxRect(page->GetClientSize()).Deflate(page->ConvertDialogToPixels(wxSize(2, 2))));
+            e.Skip();
+        });
+    }
     text_->SetBackgroundColour(kBackground);
     defaultHeight_ = text_->GetFont().GetPointSize();
 
@@ -188,7 +210,7 @@ bool CHelpBar::ToggleWidth() {
     const bool widened = width_.ToggleWidth(GetParent()->GetClientSize().x);
     ApplyLayout();
     static_cast<wxBitmapButton*>(FindWindow(kWidthButton))
-        ->SetBitmap(wxArtProvider::GetBitmap(widened ? wxART_GO_FORWARD : wxART_GO_BACK, wxART_BUTTON));
+        ->SetBitmap(LoadTypeIcon(widened ? kRestoreIcon : kWidenIcon));
     return widened;
 }
 

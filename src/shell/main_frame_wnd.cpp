@@ -95,11 +95,26 @@ constexpr int kHelpWidthButton = CHelpBar::kWidthButton;
 
 const char* const kIndicatorTexts[] = {"CAP", "NUM", "SCRL"};
 
+constexpr int kProgramIcon = 128;
+constexpr int kProgramIconSizes[] = {16, 32, 48};
+
 }  // namespace
 
+wxIconBundle ProgramIcons() {
+    wxIconBundle icons;
+    for (int size : kProgramIconSizes) {
+        const wxBitmap picture = LoadIconPicture(kProgramIcon, size);
+        if (!picture.IsOk()) continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(picture);
+        icons.AddIcon(icon);
+    }
+    return icons;
+}
+
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(900, 640)) {
-    images_ = std::make_unique<CTypeImageList>();
-    images_->LoadIcons();
+    images_ = std::make_unique<CTypeImageList>();  // loads its icons
+    SetIcons(ProgramIcons());
     model_ = std::make_unique<CAlarmConfig>();
     const std::string dataFolder(g_suiteConfig ? g_suiteConfig->GetDataFolder() : std::string_view());
     officeNames_ = std::make_unique<COfficeNames>(dataFolder.c_str());
@@ -118,8 +133,23 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosit
     sizer_->Add(helpBar_, 0, wxEXPAND);
     for (int id : std::array<int, 5>{CHelpBar::kTabs, kHelpHideButton, CHelpBar::kSearchEdit,
                                      kHelpSearchButton, kHelpWidthButton}) {
-        if (wxWindow* w = helpBar_->FindWindow(id))
-            if (auto word = ToolTipWord(id, true, false)) w->SetToolTip(ToWx(Word(*word)));
+        wxWindow* w = helpBar_->FindWindow(id);
+        if (w == nullptr) continue;
+        if (auto word = ToolTipWord(id, true, false)) w->SetToolTip(ToWx(Word(*word)));
+        // As over a tool of the tool bar, the tool tip's word shows in status pane 0 while the
+        // pointer is over the control.
+        w->Bind(wxEVT_ENTER_WINDOW, [this, id](wxMouseEvent& e) {
+            if (auto word = ToolTipWord(id, true, helpBar_->Width().Widened())) {
+                if (!paneTextUnderTip_) paneTextUnderTip_ = GetStatusBar()->GetStatusText(0);
+                GetStatusBar()->SetStatusText(ToWx(Word(*word)), 0);
+            }
+            e.Skip();
+        });
+        w->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+            if (paneTextUnderTip_) GetStatusBar()->SetStatusText(*paneTextUnderTip_, 0);
+            paneTextUnderTip_.reset();
+            e.Skip();
+        });
     }
 
     SetPaneWidths();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/iconbndl.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -23,6 +24,9 @@ class CTypeImageList;
 class CVantrelView;
 class wxBoxSizer;
 class wxToolBar;
+
+// The program's icon at the sizes a window manager asks for.
+wxIconBundle ProgramIcons();
 
 class CMainFrame final : public wxFrame {
 public:
@@ -91,6 +95,8 @@ private:
     DownloadOptions download_;
     UploadOptions upload_;
     CHelpBar* helpBar_ = nullptr;
+    // Status pane 0's text while a help-pane tool tip's word stands in it.
+    std::optional<wxString> paneTextUnderTip_;
     CVantrelView* view_ = nullptr;
     wxBoxSizer* sizer_ = nullptr;
     wxToolBar* toolBar_ = nullptr;

@@ -69,9 +69,11 @@ std::string Field(const password_file::Record& r, std::size_t offset, std::size_
     return std::string(p, n);
 }
 
+// The picture inside its frame's place, so that a picture larger than the place never covers
+// the title beside it.
 void PaintPicture(vt::IDialogView& view, vt::IDialogPainter& painter, int frame) {
     const vt::ControlRect r = view.GetControlRect(frame);
-    painter.DrawPicture(CSplashDlg::kPicture, r.x + kPictureInset, r.y + kPictureInset);
+    painter.DrawPicture(CSplashDlg::kPicture, r.x + kPictureInset, r.y + kPictureInset, r);
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ public:
     // The control's place in the dialog's client area.
     virtual ControlRect GetControlRect(int control) const = 0;
 
+    // Shows icon number `icon` of the program's pictures in a picture control, at the largest
+    // of its sizes that fits the control; views without pictures ignore it.
+    virtual void SetPicture(int /*control*/, int /*icon*/) {}
     // Loads a picture file for painting; false when it cannot be loaded.
     virtual bool LoadPicture(const std::string& file) = 0;
     // Repeats OnTimer(timer) every `millis` until stopped or the dialog ends.
@@ -131,8 +134,9 @@ class IDialogPainter {
 public:
     virtual ~IDialogPainter() = default;
     virtual void DrawText(int x, int y, std::string_view text, const FontSpec& font, Rgb colour) = 0;
-    // Draws a picture that LoadPicture loaded, at its own size.
-    virtual void DrawPicture(const std::string& file, int x, int y) = 0;
+    // Draws a picture that LoadPicture loaded, at its own size from (x, y), showing only what
+    // falls inside `within`.
+    virtual void DrawPicture(const std::string& file, int x, int y, const ControlRect& within) = 0;
 };
 
 }  // namespace vt

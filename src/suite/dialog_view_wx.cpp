@@ -4,17 +4,20 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
+#include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -147,8 +150,11 @@ public:
         dc_.SetTextForeground(wxColour(colour.red, colour.green, colour.blue));
         dc_.DrawText(ToWx(text), x, y);
     }
-    void DrawPicture(const std::string& file, int x, int y) override {
-        if (const CDibBitmap* bmp = view_.Picture(file)) dc_.DrawBitmap(*bmp, x, y);
+    void DrawPicture(const std::string& file, int x, int y, const ControlRect& within) override {
+        const CDibBitmap* bmp = view_.Picture(file);
+        if (bmp == nullptr) return;
+        wxDCClipper clip(dc_, wxRect(within.x, within.y, within.width, within.height));
+        dc_.DrawBitmap(*bmp, x, y);
     }
 
 private:
@@ -156,12 +162,70 @@ private:
     const CDialogViewWx& view_;
 };
 
+// Templates give buttons, check boxes and radio buttons the heights of another platform's
+// controls; the theme here may need a few pixels more to draw them and their text whole. Such
+// a control grows to its best height about its middle, so it keeps its place in the layout.
+void GrowToBestHeights(wxWindow* root) {
+    std::vector<wxWindow*> todo{root};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
+        if (dynamic_cast<wxButton*>(w) == nullptr && dynamic_cast<wxCheckBox*>(w) == nullptr &&
+            dynamic_cast<wxRadioButton*>(w) == nullptr)
+            continue;
+        const wxRect r = w->GetRect();
+        const int best = w->GetBestSize().GetHeight();
+        if (best > r.height) w->SetSize(r.x, r.y - (best - r.height) / 2, r.width, best);
+    }
+}
+
+// A report list's columns get their widths from the logic, made for another platform's font;
+// a column whose header or texts need more room is widened to fit them. What the widening
+// adds beyond the list's width is taken back from columns with room to spare, so the list
+// stays as wide as the logic made it where it can. A column the logic made 0 wide stays hidden.
+void WidenColumnsToTheirTexts(wxListCtrl* list) {
+    const int count = list->GetColumnCount();
+    std::vector<int> given(static_cast<std::size_t>(count)), needed(given.size());
+    for (int column = 0; column < count; ++column) {
+        const auto c = static_cast<std::size_t>(column);
+        given[c] = list->GetColumnWidth(column);
+        if (given[c] <= 0) continue;
+        list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        needed[c] = list->GetColumnWidth(column);
+        if (list->GetItemCount() > 0) {
+            list->SetColumnWidth(column, wxLIST_AUTOSIZE);
+            needed[c] = std::max(needed[c], list->GetColumnWidth(column));
+        }
+    }
+    std::vector<int> widths(given.size());
+    int added = 0, total = 0, spare = 0;
+    for (std::size_t c = 0; c < given.size(); ++c) {
+        widths[c] = given[c] <= 0 ? given[c] : std::max(given[c], needed[c]);
+        added += widths[c] - given[c];
+        total += std::max(widths[c], 0);
+        spare += std::max(widths[c] - needed[c], 0);
+    }
+    const int excess = std::min({added, total - list->GetClientSize().x, spare});
+    int reclaim = excess;
+    for (std::size_t c = 0; c < widths.size() && reclaim > 0; ++c) {
+        // Each column gives its share of the excess, rounded up, until it is all taken.
+        const int room = std::max(widths[c] - needed[c], 0);
+        const int take = std::min({room, reclaim, (excess * room + spare - 1) / spare});
+        widths[c] -= take;
+        reclaim -= take;
+    }
+    for (int column = 0; column < count; ++column)
+        list->SetColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+}
+
 }  // namespace
 
 void LoadDialogTemplates() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
+    UseProgramArt();
     wxXmlResource::Get()->InitAllHandlers();
     VtInitXrcResources();
 }
@@ -188,6 +252,7 @@ CDialogViewWx::CDialogViewWx(wxWindow* parent, CDialogLogic& logic, bool asPage)
         }
         window_ = dialog_ = dialog;
     }
+    GrowToBestHeights(window_);
     BindEvents();
 }
 
@@ -415,6 +480,7 @@ int CDialogViewWx::AddItem(int control, std::string_view text, int image, std::i
         // A picture index without a picture list is an error to wx: such a list shows text only.
         long row = list->InsertItem(list->GetItemCount(), ToWx(text), images != nullptr ? image : -1);
         list->SetItemPtrData(row, static_cast<wxUIntPtr>(data));
+        FitColumnsLater(list);
         return static_cast<int>(row);
     }
     if (auto* combo = dynamic_cast<wxBitmapComboBox*>(w)) {
@@ -509,6 +575,16 @@ void CDialogViewWx::SetColumns(int control, std::span<const ListColumn> columns)
     list->DeleteAllColumns();
     for (const ListColumn& column : columns)
         list->AppendColumn(ToWx(column.header), wxLIST_FORMAT_LEFT, column.width);
+    FitColumnsLater(list);
+}
+
+void CDialogViewWx::FitColumnsLater(wxListCtrl* list) {
+    // Once the logic has filled the list, after the event that fills it.
+    if (!list->InReportView() || !columnsToFit_.insert(list->GetId()).second) return;
+    list->CallAfter([this, list] {
+        columnsToFit_.erase(list->GetId());
+        WidenColumnsToTheirTexts(list);
+    });
 }
 
 void CDialogViewWx::SetItemColumnText(int control, int index, int column, std::string_view text) {
@@ -517,6 +593,7 @@ void CDialogViewWx::SetItemColumnText(int control, int index, int column, std::s
         column >= list->GetColumnCount())
         return;
     list->SetItem(index, column, ToWx(text));
+    FitColumnsLater(list);
 }
 
 std::string CDialogViewWx::GetItemColumnText(int control, int index, int column) const {
@@ -537,7 +614,10 @@ int CDialogViewWx::PopupMenu(int control, std::span<const MenuItem> items) {
     wxWindow* w = Control(control);
     if (w == nullptr || items.empty()) return 0;
     wxMenu menu;
-    for (const MenuItem& item : items) menu.Append(item.command, ToWx(item.text));
+    // An item without a text is left out: a menu item needs a label.
+    for (const MenuItem& item : items)
+        if (!item.text.empty()) menu.Append(item.command, ToWx(item.text));
+    if (menu.GetMenuItemCount() == 0) return 0;
     const int chosen = w->GetPopupMenuSelectionFromUser(menu);
     return chosen == wxID_NONE ? 0 : chosen;
 }
@@ -585,6 +665,20 @@ ControlRect CDialogViewWx::GetControlRect(int control) const {
         at += p->GetPosition() + p->GetClientAreaOrigin();
     wxSize size = w->GetSize();
     return {at.x, at.y, size.x, size.y};
+}
+
+void CDialogViewWx::SetPicture(int control, int icon) {
+    auto* picture = dynamic_cast<wxStaticBitmap*>(Control(control));
+    if (picture == nullptr) return;
+    static constexpr int kSizes[] = {48, 32, 16};
+    const wxSize room = picture->GetSize();
+    for (int size : kSizes) {
+        if (size > room.x || size > room.y) continue;
+        const wxBitmap bitmap = LoadIconPicture(icon, size);
+        if (!bitmap.IsOk()) continue;
+        picture->SetBitmap(bitmap);
+        return;
+    }
 }
 
 bool CDialogViewWx::LoadPicture(const std::string& file) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/ui_services.h"
@@ -21,6 +22,7 @@
 
 class CDibBitmap;
 class CWordTable;
+class wxListCtrl;
 
 namespace vt {
 
@@ -43,6 +45,8 @@ public:
     wxDialog* Dialog() const { return dialog_; }
     // The dialog or the child page.
     wxWindow* Window() const { return window_; }
+    // The logic the view shows.
+    CDialogLogic& Logic() const { return logic_; }
     // The window of a control number, or null.
     wxWindow* Control(int control) const;
     // The pictures behind AddItem's image codes for one control (not owned).
@@ -84,6 +88,7 @@ public:
     void SetDefaultButton(int control) override;
     void SetLinkTarget(int control, std::string_view url) override;
     ControlRect GetControlRect(int control) const override;
+    void SetPicture(int control, int icon) override;
     bool LoadPicture(const std::string& file) override;
     void StartTimer(int timer, int millis) override;
     void StopTimer(int timer) override;
@@ -97,6 +102,9 @@ private:
     void OnEvent(wxCommandEvent& event, ControlEvent kind);
     void OnPaint();
     void PostEnd();
+    // Widens the columns of a report list that its texts do not fit, once the current event
+    // has filled it.
+    void FitColumnsLater(wxListCtrl* list);
 
     CDialogLogic& logic_;
     wxDialog* dialog_ = nullptr;
@@ -107,6 +115,7 @@ private:
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     std::optional<int> endedWith_;
     bool runningModal_ = false;
+    std::set<int> columnsToFit_;  // lists whose columns are to be fitted after this event
 };
 
 // Loads, initialises and runs a dialog modally; answers its result, or -1 when its template

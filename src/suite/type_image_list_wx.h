@@ -4,6 +4,9 @@
 
 #include <wx/imaglist.h>
 
+#include <cstdint>
+#include <span>
+
 class wxBitmap;
 
 class CTypeImageList : public wxImageList {
@@ -17,5 +20,13 @@ public:
     void LoadIcons();
 };
 
-// The bitmap of an icon number from the program's pictures; not Ok when there is none.
+// The bitmap of an icon number from the program's pictures (16 x 16); not Ok when there is none.
 wxBitmap LoadTypeIcon(int icon);
+// The bitmap of an icon number at a size; not Ok when there is none.
+wxBitmap LoadIconPicture(int icon, int size);
+// A bitmap of PNG bytes; not Ok when they are no picture.
+wxBitmap LoadPngPicture(std::span<const std::uint8_t> png);
+
+// Makes the program's pictures stand for the stock pictures of message boxes (error, warning,
+// question, information) wherever wx asks for them; once per run.
+void UseProgramArt();

@@ -380,6 +380,61 @@ TEST_F(CommsEngine, CancelEndsTheRunningRequestThroughTheErrorPath) {
     EXPECT_EQ(LinkMessages(), std::vector<int>{LINK_CANCELLED});
 }
 
+// Once Abort is pressed, the request that runs ends (cancelled, or by itself when the link
+// cannot cancel it) and only the hang-up of the line follows: no next session step, no second
+// part of a wake-up call. The message is the cancel's, whatever ended the request.
+TEST_F(CommsEngine, AfterAbortOnlyTheHangUpFollows) {
+    struct Case {
+        const char* name;
+        CommsSetup setup;
+        std::string running;  // the request that runs when Abort is pressed
+        bool accepted;        // whether the link takes the cancel
+        int endsWith;         // the result that request ends with
+        std::vector<std::string> after;
+    };
+    const std::vector<std::string> modemEnd{"escape", "hangup", "reset", "write ATZ", "close"};
+    const Case cases[] = {
+        {"session step takes the cancel", Conn(5), "S40", true, LINK_CANCELLED, modemEnd},
+        {"session step runs on and ends well", Conn(5), "S40", false, LINK_OK, modemEnd},
+        {"session step runs on to its time-out", Conn(5), "S40", false, LINK_TIMEOUT, modemEnd},
+        {"wake-up call", Conn(0, 1, "777"), "dial 777 prefix  wait 0", true, LINK_CANCELLED, modemEnd},
+        {"hang-up after the wake-up call", Conn(0, 1, "777"), "hangup", true, LINK_CANCELLED, modemEnd},
+        {"packet network call",
+         Conn(2),
+         "padcall 555 0",
+         false,
+         LINK_OK,
+         {"line 9600 cr code 1", "padrecall", "padclear", "close"}},
+        {"cable", Conn(1), "S40", false, LINK_OK, {"close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.endings.clear();
+        ui.Clear();
+        Start(c.setup, {40, 41});
+        link->refuseCancel = !c.accepted;
+        while (link->calls.back() != c.running) {
+            ASSERT_FALSE(view.Ended()) << "the exchange ended before " << c.running;
+            link->busy = false;
+            dlg->OnSessionDone();
+        }
+        dlg->OnCancel(view);
+        dlg->OnCancel(view);  // pressed twice: asked once
+        EXPECT_EQ(link->cancelsAsked, 1);
+        const std::size_t at = link->calls.size();
+        link->busy = false;
+        link->result = c.endsWith;
+        dlg->OnSessionDone();
+        link->result = LINK_OK;
+        RunToEnd();
+        EXPECT_EQ(std::vector<std::string>(link->calls.begin() + static_cast<std::ptrdiff_t>(at),
+                                           link->calls.end()),
+                  c.after);
+        EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
+        EXPECT_EQ(LinkMessages(), std::vector<int>{LINK_CANCELLED});
+    }
+}
+
 TEST_F(CommsEngine, CancelWithNoRequestRunningOnlySaysSo) {
     ScriptedSession& s = Start(Conn(1), {40});
     RunToEnd();
@@ -533,7 +588,7 @@ TEST_F(CommsEngine, TimeRemainingText) {
 }
 
 TEST_F(CommsEngine, TimeRemainingShownOnlyWhenItMovesEnough) {
-    ScriptedSession& s = Start(Conn(1), {40});
+    ScriptedSession& s = Start(Conn(1), {40, 41});
     const std::pair<int, const char*> steps[] = {
         {100, "1 min 40 sec"},
         {102, "1 min 40 sec"},
@@ -544,10 +599,13 @@ TEST_F(CommsEngine, TimeRemainingShownOnlyWhenItMovesEnough) {
         s.OnTimeRemaining(seconds);
         EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), text) << seconds;
     }
-    // The end of a request clears it.
+    // The end of a request clears it; the next request's first estimate shows, even one close
+    // to the last shown.
     link->busy = false;
     s.OnSessionDone();
     EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), "");
+    s.OnTimeRemaining(51);
+    EXPECT_EQ(view.GetText(CCommsDlg::kTimeRemaining), "51 sec");
 }
 
 TEST_F(CommsEngine, PortLineNamesPortBaudAndLoggerType) {

@@ -64,8 +64,9 @@ public:
     int StartWait(int ms) override { return Start("wait " + std::to_string(ms)); }
     int GetResult() override { return result; }
     int RequestCancel() override {
-        if (busy) cancelled = true;
-        return busy ? 1 : 0;
+        ++cancelsAsked;
+        if (busy && !refuseCancel) cancelled = true;
+        return busy && !refuseCancel ? 1 : 0;
     }
     bool IsBusy() override { return busy; }
     std::int32_t BaudRate() override { return 9600; }
@@ -83,6 +84,8 @@ public:
     bool portOpen = false;
     bool busy = false;
     bool cancelled = false;
+    bool refuseCancel = false;  // as a request without acknowledgements: it runs on
+    int cancelsAsked = 0;
     int result = 0;
     std::vector<std::string> calls;
     // Numbers and addresses that the dial or the call refuses.

@@ -70,7 +70,10 @@ public:
             if (now - start > maxMs) return false;
             if (due > now) g_realSleeper.SleepMillis(due - now);
             if (ticking_) {
-                if (++ticks == cancelAtTick) dialog_.OnCancel(view);
+                if (++ticks == cancelAtTick) {
+                    dialog_.OnCancel(view);
+                    cancelledAtMs = g_realClock.MonotonicMillis() - start;
+                }
                 OnTick();
             }
             while (!posted_.empty()) {
@@ -83,6 +86,8 @@ public:
         return true;
     }
     CountingPort& Counter() { return static_cast<CountingPort&>(Port()); }
+
+    std::int64_t cancelledAtMs = -1;  // when Abort was pressed, from the start of Run
 
 private:
     CCommsDlg& dialog_;
@@ -101,8 +106,9 @@ struct Family {
 // the modem, a word table whose words name their numbers, and the dialog over the real port.
 class DownloadRun {
 public:
+    // With `identify` the exchange is the download flow's identification of an unknown logger.
     DownloadRun(int type, int channels, bool modem, const std::vector<std::string>& faults = {},
-                std::uint32_t baud = 115200)
+                std::uint32_t baud = 115200, bool identify = false)
         : type_(type) {
         char tmpl[] = "/tmp/vt-dl-XXXXXX";
         folder_ = mkdtemp(tmpl);
@@ -129,7 +135,8 @@ public:
         g_wordTable = &words_;
 
         record_.connectionType = modem ? 0 : 1;
-        record_.loggerType = static_cast<std::uint8_t>(type);
+        record_.loggerType = static_cast<std::uint8_t>(identify ? kUnknownLoggerType : type);
+        if (identify) record_.sessionMode = kSessionModeIdentifyOnly;
         record_.channelCount = channels;
         record_.baudRate = baud;
         record_.crMode = 1;
@@ -137,7 +144,7 @@ public:
         SetRecordText(record_.telephone, "555");
         SetRecordText(record_.modemInit, "ATX4");
         options_.profiles = options_.exceedances = options_.occurrences = options_.minMax = 1;
-        model_.ApplyLoggerType(type, 0);
+        model_.ApplyLoggerType(record_.loggerType, 0);
         dialog_ = std::make_unique<CDownloadDlg>(&options_, &record_, &model_);
         host_ = std::make_unique<ExchangeHost>(LinkKindOfConnection(record_.connectionType), *dialog_);
         dialog_->AttachLink(std::make_unique<CConnectionLink>(*host_), view_);
@@ -462,6 +469,42 @@ TEST(DownloadFigures, DISABLED_FullDownloadTimes) {
             "%-20s %6u baud: wall %7lld ms, wire %8.0f ms (%lld bytes), cpu %6.0f ms (%.1f%% of wall)\n",
             c.name, c.baud, static_cast<long long>(run.WallMs()), wireMs, static_cast<long long>(bytes),
             run.CpuMs(), 100.0 * run.CpuMs() / static_cast<double>(run.WallMs()));
+    }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The time from Abort to the end of the dialog on a real line with the simulated logger (run
+// by hand: --gtest_also_run_disabled_tests): a silent logger while it is being identified, a
+// call that nobody answers while the modem dials, a logger that falls silent in the middle of
+// a download.
+TEST(AbortFigures, DISABLED_AbortToTheEndOfTheDialog) {
+    struct Case {
+        const char* name;
+        int type;
+        bool modem;
+        std::vector<std::string> simArgs;
+        bool identify;
+        int abortAtTick;
+    };
+    const Case cases[] = {
+        {"cable, silent logger, identification", 56, false, Faults({"silence:1:0"}), true, 60},
+        {"modem, nobody answers, dialling", 60, true, {"--number", "999", "--dial-ms", "30000"}, false, 110},
+        {"cable, logger falls silent, mid-download", 56, false, Faults({"silence:4:0"}), false, 50},
+    };
+    for (const Case& c : cases) {
+        DownloadRun run(c.type, 4, c.modem, c.simArgs, 9600, c.identify);
+        ASSERT_TRUE(run.Ready());
+        ASSERT_TRUE(run.Run(300000, c.abortAtTick));
+        const auto abortMs = static_cast<double>(run.Host().cancelledAtMs);
+        ASSERT_GE(abortMs, 0) << c.name << ": ended before Abort";
+        std::printf("%-45s Abort at %.1f s, dialog ended %.1f s later, %s\n", c.name, abortMs / 1000.0,
+                    (static_cast<double>(run.WallMs()) - abortMs) / 1000.0,
+                    run.Boxes().empty() ? "no box" : run.Boxes()[0].text.c_str());
     }
 }
 

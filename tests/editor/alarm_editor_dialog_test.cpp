@@ -532,6 +532,7 @@ TEST_F(StoredConfigTreeTest, LoadReplacesTheEditorsCopyAndRefreshesEveryPage) {
     Click(*dlg, 1, vt::ControlEvent::DoubleClicked);
     ASSERT_EQ(ui_.Boxes().size(), 1u);
     EXPECT_EQ(ui_.Boxes()[0].text, "Select OK to load the alarm configuration:\n\n3: third");
+    EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Question);
     EXPECT_STREQ(dlg->Model().GetTelephoneNumber(1), "0999") << "answered Cancel: nothing loaded";
 
     Click(*dlg, 1, vt::ControlEvent::DoubleClicked);
@@ -564,6 +565,7 @@ TEST_F(StoredConfigTreeTest, RightClickOffersDeleteAndDeletingTheLastEmptiesTheT
     Click(*dlg, 2, vt::ControlEvent::RightClicked);
     ASSERT_EQ(ui_.Boxes().size(), 1u);
     EXPECT_EQ(ui_.Boxes()[0].text, "Delete this?\n\n7: seventh");
+    EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Question);
     EXPECT_EQ(view_.GetItemCount(Dlg::kStoredTree), 3) << "answered Cancel: nothing deleted";
 
     Click(*dlg, 2, vt::ControlEvent::RightClicked);

@@ -71,7 +71,8 @@ protected:
             {1006, "Upper Profile ( + )"},
             {1007, "Lower Profile ( - )"},
             {985, "The logged data could not be read: nothing was imported."},
-            {1034, "No logged values lie in the chosen days: nothing was imported."}};
+            {1034, "No logged values lie in the chosen days: nothing was imported."},
+            {CDataProfileImportDlg::kNoViewerWord, "This suite has no data viewer."}};
         for (auto [n, text] : words) words_.SetWord(text, static_cast<int>(std::string(text).size()), n);
         g_wordTable = &words_;
         ui_.SetDialogHandler([this](void*, vt::CDialogLogic& logic) { return RunOffsets(logic); });
@@ -213,6 +214,43 @@ TEST_F(ProfileImportDialogTest, ViewerStartsWithAnArgumentVectorWhenItIsThere) {
     ASSERT_EQ(starter_.starts.size(), 1u);
     EXPECT_EQ(starter_.starts[0].arguments, (std::vector<std::string>{dir_.File("GLIMOR.EXE"), "11"}));
     EXPECT_EQ(starter_.starts[0].folder, dir_.Path().string());
+}
+
+// Without the viewer program in the folder, its two buttons say so rather than do nothing; a
+// selection the viewer left earlier still loads, and opening the dialog says nothing.
+TEST_F(ProfileImportDialogTest, WithoutAViewerItsButtonsSaySo) {
+    const struct {
+        const char* legend;
+        int button;
+        bool selectionLeft;
+        bool told;
+    } cases[] = {
+        {"start the viewer", CDataProfileImportDlg::kViewerButton, false, true},
+        {"start the viewer, a selection left", CDataProfileImportDlg::kViewerButton, true, true},
+        {"load its selection, none left", CDataProfileImportDlg::kLoadButton, false, true},
+        {"load its selection, one left", CDataProfileImportDlg::kLoadButton, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::filesystem::remove(dir_.File("profile.exp"));
+        auto model = Model(1);
+        CDataProfileImportDlg dlg(*model, nullptr, 0);
+        FakeDialogView view = Open(dlg);
+        if (c.selectionLeft) WriteSelection("AB12007", kDataFile, static_cast<std::int32_t>(kMidnight));
+        const std::size_t before = ui_.Boxes().size();
+        dlg.OnCommand(view, c.button, vt::ControlEvent::Clicked);
+        const auto& boxes = ui_.Boxes();
+        ASSERT_EQ(boxes.size() - before, c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(boxes.back().text, "This suite has no data viewer.");
+            EXPECT_EQ(boxes.back().icon, vt::BoxIcon::Information);
+        }
+        EXPECT_TRUE(starter_.starts.empty());
+        if (c.button == CDataProfileImportDlg::kLoadButton && c.selectionLeft) {
+            EXPECT_EQ(view.GetText(CDataProfileImportDlg::kIdentityEdit), "AB12007");
+        }
+    }
+    EXPECT_EQ(ui_.Boxes().size(), 3u) << "opening the dialog four times said nothing";
 }
 
 TEST_F(ProfileImportDialogTest, StartPickedAt0830ImportsFromTheFollowingMidnight) {

@@ -20,6 +20,7 @@
 #include "editor/alarm_editor_dlg.h"
 #include "editor/alarm_entry_dialog.h"
 #include "editor/alarm_levels.h"
+#include "editor/phone_book_dialog.h"
 #include "editor/telephone_pages.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
@@ -228,7 +229,15 @@ TEST_F(AlarmEditorGui, EditedInEveryPageSavedLoadedBackAndCompared) {
         level.SetText(CAlarmLevelDlg::kLowerEdit, "-3.25");
         Press(level.Control(vt::kIdOk));
     };
+    // The phone book opened from the number dialog shows its rows with the editor's pictures.
+    ui_.steps["dialog233"] = [this](vt::CDialogViewWx& book, vt::CDialogLogic&) {
+        auto* list = dynamic_cast<wxListCtrl*>(book.Control(CPhoneBookDlg::kList));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetImageList(wxIMAGE_LIST_SMALL), &images_);
+        Press(book.Control(vt::kIdCancel));
+    };
     ui_.steps["dialog191"] = [](vt::CDialogViewWx& number, vt::CDialogLogic&) {
+        Press(number.Control(CTelephoneNumberDlg::kPhoneBookButton));
         number.SetText(CTelephoneNumberDlg::kNumberEdit, "0800 555");
         Press(number.Control(vt::kIdOk));
     };

@@ -16,6 +16,7 @@
 #include "suite/dialog_view_wx.h"
 #include "suite/phone_book.h"
 #include "suite/record_fixtures.h"
+#include "suite/type_image_list_wx.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
@@ -126,11 +127,22 @@ TEST_F(EditorDialogsGui, PhoneBookRowChosen) {
     vt_test::WriteFile(folder_ / CPhoneBook::kFileName,
                        rectest::TaggedImage().Record(CPhoneBook::kRecordType, 0, rows).Finish());
     const std::string data = folder_.Path();
-    CPhoneBookDlg dlg(data.c_str());
-    const int result = Run(dlg, [](vt::CDialogViewWx& view) {
+    CTypeImageList images;
+    images.LoadIcons();
+    CPhoneBookDlg dlg(data.c_str(), &images);
+    const int result = Run(dlg, [&images](vt::CDialogViewWx& view) {
         auto* list = dynamic_cast<wxListCtrl*>(view.Control(CPhoneBookDlg::kList));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->GetItemCount(), 200);
+        // Every row, empty or not, carries the phone book's picture.
+        EXPECT_EQ(list->GetImageList(wxIMAGE_LIST_SMALL), &images);
+        for (long row : {0L, 4L, 199L}) {
+            wxListItem item;
+            item.SetId(row);
+            item.SetMask(wxLIST_MASK_IMAGE);
+            ASSERT_TRUE(list->GetItem(item));
+            EXPECT_EQ(item.GetImage(), CPhoneBookDlg::kRowImage) << row;
+        }
         EXPECT_EQ(list->GetColumnCount(), 2);
         EXPECT_EQ(list->GetItemText(4, 1), "East tower");
         list->SetItemState(4, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);

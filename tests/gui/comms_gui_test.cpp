@@ -3,9 +3,14 @@
 // the dialog's own link window, and the end posted when the port cannot be opened.
 #include <gtest/gtest.h>
 #include <wx/animate.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "comms/comms_dlg.h"
 #include "comms/comms_errors.h"
@@ -16,9 +21,11 @@
 #include "logger/alarm_config.h"
 #include "platform/services.h"
 #include "suite/dialog_view_wx.h"
+#include "suite/type_image_list_wx.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/picture_compare.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -64,6 +71,72 @@ TEST_F(CommsGui, DownloadThroughTheDialogWithScreenshot) {
     EXPECT_EQ(view.EndedWith(), CCommsDlg::kIdOk);
     EXPECT_TRUE(ui.Boxes().empty());
     EXPECT_EQ(model.GetLoggerType(), 1);
+    dlg.EndExchange();
+}
+
+// Every word of the dialog as the English word source has it, for a picture a reader can read.
+void LoadEnglishWords(CWordTable& table) {
+    vt_test::SizeEmptyTable(table, 1100);
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/res/words/english.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        const int n = std::stoi(line.substr(0, tab));
+        const std::string text = line.substr(tab + 1);
+        if (n < 1100) table.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+    }
+}
+
+// Half-way through the long profile read of an ASCII logger at 9600 baud: the session's icons
+// (from the logger, to the computer), the animation playing, the bar moving and the time left;
+// then Abort ends the exchange as cancelled.
+TEST_F(CommsGui, MidDownloadShowsTheSessionTheAnimationAndTheTimeLeft) {
+    LoadEnglishWords(words);
+    e2e::SimProcess sim({"--type", "1", "--link", std::string(folder / "ports/com1"), "--baud", "9600"});
+    ASSERT_FALSE(sim.Path().empty());
+    record.baudRate = 9600;
+    options.telephones = 0;
+    options.profiles = 1;
+    CDownloadDlg dlg(&options, &record, &model);
+    CCommsWindowsWx windows;
+    dlg.SetWindows(&windows);
+    vt::CDialogViewWx view(nullptr, dlg);
+    ASSERT_TRUE(view.Valid());
+    view.Initialise(g_wordTable);
+    view.Dialog()->Show();
+
+    const auto shows = [&](int control, int icon) {
+        return vt_test::SamePicture(static_cast<wxStaticBitmap*>(view.Control(control))->GetBitmap(),
+                                    LoadIconPicture(icon, 32));
+    };
+    EXPECT_TRUE(shows(CCommsDlg::kLeftIcon, 219));
+    EXPECT_TRUE(shows(CCommsDlg::kRightIcon, 218));
+    auto* animation = static_cast<wxAnimationCtrl*>(view.Control(CCommsDlg::kAnimation));
+    ASSERT_TRUE(animation->GetAnimation().IsOk()) << "the animation did not load";
+    EXPECT_EQ(animation->GetAnimation().GetSize(), wxSize(320, 32));
+    EXPECT_TRUE(animation->IsPlaying());
+
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return !view.GetText(CCommsDlg::kTimeRemaining).empty(); }, 90000))
+        << "no time left shown; status " << view.GetText(CCommsDlg::kStatus);
+    EXPECT_TRUE(std::regex_match(view.GetText(CCommsDlg::kTimeRemaining), std::regex(R"(\d+ seconds)")))
+        << view.GetText(CCommsDlg::kTimeRemaining);
+    CSegmentProgressBar* bar = nullptr;
+    for (wxWindow* child : view.Dialog()->GetChildren())
+        if (auto* b = dynamic_cast<CSegmentProgressBar*>(child)) bar = b;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->Model().Done(), 0);
+    EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), "comms_dlg_mid_download"));
+
+    dlg.OnCancel(view);
+    const auto aborted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return view.EndedWith().has_value(); }, 60000));
+    std::printf("Abort to the end of the dialog: %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - aborted).count());
+    EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_EQ(view.EndedWith(), CCommsDlg::kIdCancel);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, "The exchange was cancelled.");
     dlg.EndExchange();
 }
 

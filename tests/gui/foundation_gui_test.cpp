@@ -97,11 +97,13 @@ TEST(FoundationGui, TypeImageListHoldsOneImagePerCode) {
     images.GetSize(0, w, h);
     EXPECT_EQ(w, 16);
     EXPECT_EQ(h, 16);
-    // Codes that share an icon show the same picture; codes with different icons do not.
+    // Codes that share an icon show the same picture; so do a family's two sets of images (the
+    // family is what they show); codes of different meanings do not.
     EXPECT_EQ(Pixels(images.GetBitmap(153)), Pixels(images.GetBitmap(17)));
     EXPECT_EQ(Pixels(images.GetBitmap(0)), Pixels(images.GetBitmap(200 - 100)));  // 100 -> 139 like 0
+    EXPECT_EQ(Pixels(images.GetBitmap(107)), Pixels(images.GetBitmap(108)));
     EXPECT_NE(Pixels(images.GetBitmap(0)), Pixels(images.GetBitmap(1)));
-    EXPECT_NE(Pixels(images.GetBitmap(107)), Pixels(images.GetBitmap(108)));
+    EXPECT_NE(Pixels(images.GetBitmap(59)), Pixels(images.GetBitmap(60)));
 }
 
 TEST(FoundationGui, DialogWithNumericEditHyperlinkAndAnchors) {

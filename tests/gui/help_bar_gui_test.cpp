@@ -1,11 +1,14 @@
 // The help pane in a frame under Xvfb: styles on screen, an index double-click, a search with
 // a highlighted first match, a search without matches, widening; screenshots for a reviewer.
 #include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
 #include "shell/help_bar_wnd.h"
+#include "suite/type_image_list_wx.h"
 #include "support/dialog_smoke.h"
+#include "support/picture_compare.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -25,6 +28,15 @@ TEST(HelpBarGui, IndexSearchHighlightAndWidth) {
     frame->SetSizer(sizer);
     frame->Show();
     vt_test::PumpEvents();
+
+    // The buttons show what they do: hide, widen, search.
+    const auto buttonShows = [&](int button, int icon) {
+        return vt_test::SamePicture(static_cast<wxBitmapButton*>(bar->FindWindow(button))->GetBitmap(),
+                                    LoadTypeIcon(icon));
+    };
+    EXPECT_TRUE(buttonShows(CHelpBar::kHideButton, 251));
+    EXPECT_TRUE(buttonShows(CHelpBar::kWidthButton, 252));
+    EXPECT_TRUE(buttonShows(CHelpBar::kSearchButton, 254));
 
     wxTextCtrl* text = bar->TextControl();
     EXPECT_EQ(text->GetValue(),
@@ -72,8 +84,10 @@ TEST(HelpBarGui, IndexSearchHighlightAndWidth) {
     const int docked = bar->DockedWidth();
     EXPECT_TRUE(bar->ToggleWidth());
     EXPECT_EQ(bar->DockedWidth(), docked + frame->GetClientSize().x);
+    EXPECT_TRUE(buttonShows(CHelpBar::kWidthButton, 253)) << "widened: the button restores";
     EXPECT_FALSE(bar->ToggleWidth());
     EXPECT_EQ(bar->DockedWidth(), docked);
+    EXPECT_TRUE(buttonShows(CHelpBar::kWidthButton, 252));
 
     vt_test::SmokeTestDialog(bar, "res/help_bar_wnd.xrc", "help_bar");
     frame->Destroy();

@@ -100,9 +100,10 @@ TEST(LinkHostWindow, BinaryDownloadFillsTheBar) {
         0);
     EXPECT_EQ(got, data);
 
-    // Sent bytes in navy, received blocks in maroon, from the left.
+    // Sent bytes in navy, received blocks in maroon, from the left; sixteen blocks are more
+    // than the request's units, so the bar grew to take them all.
     const SegmentProgress& m = bar->Model();
-    EXPECT_EQ(m.Count(), range);
+    EXPECT_GT(m.Count(), range);
     EXPECT_GT(m.Done(), 0);
     EXPECT_EQ(m.ColourOf(0), kSegmentSentColour);
     EXPECT_EQ(m.ColourOf(m.Done() - 1), kSegmentReceivedColour);

@@ -9,7 +9,9 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 
 #include "logger/alarm_config.h"
 #include "platform/services.h"
+#include "shell/assertion_report_wx.h"
 #include "shell/clock_config_fixture.h"
 #include "shell/frame_commands.h"
 #include "shell/help_bar_wnd.h"
@@ -49,6 +52,7 @@ const std::pair<int, const char*> kWords[] = {
     {788, "Vantrel"},       {723, "Index"},         {724, "Suche"},         {725, "Suchen nach:"},
     {726, "Wort eingeben"}, {729, "Nichts"},        {731, "Breiter"},       {732, "Schmaler"},
     {990, "Neu beginnen?"}, {991, "Neu"},           {846, "Ort"},           {871, "Hilfe zeigen"},
+    {728, "Verbergen"},     {727, "Suchen"},        {730, "Register"},
 };
 
 class MainFrameGui : public ::testing::Test, protected vt_test::ClockConfigFixture {
@@ -103,6 +107,7 @@ TEST_F(MainFrameGui, MenusTitleAndPanesReadTheWords) {
     EXPECT_EQ(ItemText(frame_cmd::kAbout), "Ueber");
     EXPECT_EQ(ItemText(32795), "Naplix");
     EXPECT_EQ(frame->GetTitle(), "Vantrel V4.84");
+    EXPECT_EQ(frame->GetIcons().GetIconCount(), 3u) << "the program's icon at 16, 32 and 48 pixels";
     EXPECT_EQ(frame->PaneText(CMainFrame::kFixedPane), "  Bereit");
     EXPECT_EQ(frame->PaneText(CMainFrame::kClockPane), " 14/11/2023  23:13:20");
 
@@ -186,6 +191,7 @@ TEST_F(MainFrameGui, NewAsksBeforeResetting) {
     EXPECT_EQ(ui.Boxes()[0].text, "Neu beginnen?");
     EXPECT_EQ(ui.Boxes()[0].caption, "Neu");
     EXPECT_EQ(ui.Boxes()[0].buttons, vt::BoxButtons::YesNo);
+    EXPECT_EQ(ui.Boxes()[0].icon, vt::BoxIcon::Question);
     EXPECT_EQ(frame->GetSessionRecord().loggerType, 7) << "No leaves the session as it was";
     EXPECT_EQ(frame->GetDownloadOptions().profiles, 1);
     ui.QueueAnswer(vt::BoxAnswer::Yes);
@@ -331,6 +337,54 @@ TEST_F(MainFrameGui, AboutListsTheVersionLines) {
     EXPECT_EQ(versions.substr(0, working.size() + 5), working + "\r\n \r\n");
     EXPECT_NE(versions.find("\r\nAmbrel.DLL\t"), std::string::npos);
     EXPECT_NE(versions.find("\r\nTarrow.DLL\t"), std::string::npos);
+}
+
+// The pointer over a control of the help pane shows its tool tip's word in status pane 0, as
+// over a tool of the tool bar; leaving it brings the pane's text back.
+TEST_F(MainFrameGui, HelpPaneToolTipsReachStatusPaneZero) {
+    Open();
+    wxWindow* pane = frame->FindWindow(CHelpBar::kTemplateId);
+    ASSERT_NE(pane, nullptr);
+    const wxString before = frame->GetStatusBar()->GetStatusText(0);
+    const struct {
+        int control;
+        bool widenFirst;
+        const char* word;
+    } cases[] = {{CHelpBar::kHideButton, false, "Verbergen"}, {CHelpBar::kSearchEdit, false, "Wort eingeben"},
+                 {CHelpBar::kSearchButton, false, "Suchen"},  {CHelpBar::kTabs, false, "Register"},
+                 {CHelpBar::kWidthButton, false, "Breiter"},  {CHelpBar::kWidthButton, true, "Schmaler"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        if (c.widenFirst) {
+            wxCommandEvent widen(wxEVT_BUTTON, CHelpBar::kWidthButton);
+            frame->GetEventHandler()->ProcessEvent(widen);
+        }
+        wxWindow* control = pane->FindWindow(c.control);
+        ASSERT_NE(control, nullptr);
+        wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+        enter.SetEventObject(control);
+        control->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(), c.word);
+        wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+        leave.SetEventObject(control);
+        control->GetEventHandler()->ProcessEvent(leave);
+        EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), before);
+    }
+}
+
+// The program's handler puts a failed assertion of the toolkit on its stream as one line.
+TEST(AssertionReport, AFailedAssertionBecomesOneLineOnTheStream) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    const wxAssertHandler_t previous = InstallAssertionReport(out);
+    wxFAIL_MSG("probe of the report");
+    wxSetAssertHandler(previous);
+    std::rewind(out);
+    std::string written;
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) written += static_cast<char>(c);
+    std::fclose(out);
+    EXPECT_NE(written.find("probe of the report"), std::string::npos) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,24 +36,11 @@
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/showing_ui.h"
 
 namespace {
-
-// Every word the three dialogs show, as the English word source has them.
-void LoadEnglishWords(CWordTable& table) {
-    vt_test::SizeEmptyTable(table, 1100);
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/res/words/english.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-        const int n = std::stoi(line.substr(0, tab));
-        const std::string text = line.substr(tab + 1);
-        if (n < 1100) table.SetWord(text.c_str(), static_cast<int>(text.size()), n);
-    }
-}
 
 void Click(vt::CDialogViewWx& view, int control) {
     wxWindow* w = view.Control(control);
@@ -79,7 +65,7 @@ void Choose(vt::CDialogViewWx& view, int combo, int index) {
 class ProfileImportGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        LoadEnglishWords(words_);
+        vt_test::LoadEnglishWords(words_);
         g_wordTable = &words_;
     }
     void TearDown() override { g_wordTable = nullptr; }

@@ -7,15 +7,19 @@
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "chart/chart_series.h"
 #include "chart/chart_wnd_wx.h"
+#include "editor/alarm_editor_dialog.h"
+#include "editor/alarm_editor_dlg.h"
 #include "editor/profile_chart.h"
 #include "editor/profile_families.h"
 #include "editor/profile_grid_wx.h"
@@ -23,10 +27,15 @@
 #include "editor/profile_pages.h"
 #include "editor/splitter_bar_wx.h"
 #include "logger/alarm_config.h"
+#include "logger/session_records.h"
+#include "platform/services.h"
 #include "suite/dialog_view_wx.h"
+#include "suite/type_image_list_wx.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/english_words.h"
+#include "support/showing_ui.h"
 
 namespace {
 
@@ -64,6 +73,12 @@ protected:
                                                      {966, "Copy..."},
                                                      {5, "Channel %d"}};
         for (auto [n, t] : words) words_.SetWord(t, static_cast<int>(std::string(t).size()), n);
+        // The chart's popup menu texts.
+        for (int n :
+             {678, 679, 680, 681, 682, 683, 684, 685, 686, 687, 688, 689, 690, 691, 1012, 1013, 1014}) {
+            const std::string text = "Menu " + std::to_string(n);
+            words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
+        }
         g_wordTable = &words_;
         g_chartReferenceRectSet = false;
         model_.ApplyLoggerType(1, 0);  // the quarter-hour family
@@ -143,8 +158,24 @@ TEST_F(ProfilePageGui, TheTemplateHoldsItsControlsWithWordsAndTheGridChartAndBar
     EXPECT_EQ(grid_->GetRowLabelValue(0), "00:15");
     EXPECT_TRUE(grid_->IsReadOnly(0, 0));
     EXPECT_FALSE(grid_->IsReadOnly(0, 2));
-    EXPECT_EQ(grid_->GetColSize(2), grid_->GetDefaultColSize() * 7 / 8);
+    EXPECT_GE(grid_->GetColSize(2), grid_->GetDefaultColSize() * 7 / 8);  // wider where its values need it
     EXPECT_TRUE(vt_test::SaveScreenshot(page, "profile_page"));
+}
+
+// A column takes the width its longest value needs, never less than the page gave it.
+TEST_F(ProfilePageGui, GridColumnsHoldTheirWholeValues) {
+    model_.SetLowerExceedance(0, 250);  // a lower band of negative values, wider than the profile
+    model_.SetQuarterHourProfileValue(0, 0, 3, 123456.5f);
+    page_->ReloadChannel();
+    vt_test::PumpEvents(3);
+    const int given = grid_->GetDefaultColSize() * 7 / 8;
+    for (int c = 0; c < grid_->GetNumberCols(); ++c) {
+        const int width = grid_->GetColSize(c);
+        EXPECT_GE(width, given) << c;
+        grid_->AutoSizeColumn(c, false);
+        EXPECT_GE(width, grid_->GetColSize(c)) << "column " << c << " cuts " << grid_->GetCellValue(3, c);
+        grid_->SetColSize(c, width);
+    }
 }
 
 TEST_F(ProfilePageGui, EditingACellMovesTheChartAndAWordIsRefused) {
@@ -180,6 +211,35 @@ TEST_F(ProfilePageGui, ZoomingAndHoveringTheChartFocusesTheGridCellOfThePoint) {
     EXPECT_EQ(grid_->GetGridCursorCol(), 2);
     EXPECT_TRUE(grid_->IsVisible(row - 1, 2, false));
     EXPECT_TRUE(vt_test::SaveScreenshot(window_->Window(), "profile_page_zoomed"));
+}
+
+// Labels of every item of a menu and its submenus, separators left out.
+void CollectLabels(const wxMenu& menu, std::vector<std::string>& labels) {
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        labels.push_back(item->GetItemLabelText().utf8_string());
+        if (const wxMenu* sub = item->GetSubMenu()) CollectLabels(*sub, labels);
+    }
+}
+
+// The page switches the text-note submenu off with empty texts and its series carry no unit
+// text: nothing of that may become an item with an empty label.
+TEST_F(ProfilePageGui, TheChartsPopupMenuHoldsNoItemWithAnEmptyLabel) {
+    CChartWnd& chart = chart_->Chart();
+    const ChartRect plot = chart.Plot();
+    const int px = (plot.left + plot.right) / 2, py = (plot.top + plot.bottom) / 2;
+    const std::vector<vt::ChartMenuItem> model = chart.BuildContextMenu(chart.XAt(px, true), px, py);
+    wxMenu menu;
+    vt::FillChartMenu(menu, model);
+    std::vector<std::string> labels;
+    CollectLabels(menu, labels);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), std::string()), 0);
+    // The cursor read-out is there, with the day type of the point and its value.
+    const wxMenuItem* cursor = menu.FindItemByPosition(0);
+    ASSERT_NE(cursor->GetSubMenu(), nullptr);
+    EXPECT_EQ(cursor->GetItemLabelText(), "Menu 1013");
+    EXPECT_GE(cursor->GetSubMenu()->GetMenuItemCount(), 2u);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Menu 679"), 1);
 }
 
 TEST_F(ProfilePageGui, CtrlVPastesAColumnIntoTheProfile) {
@@ -287,5 +347,89 @@ TEST(ProfilePageInEditor, APageLoadedAsAPanelGetsItsGridChartAndBar) {
     vt_test::PumpEvents(2);
     g_wordTable = nullptr;
 }
+
+}  // namespace
+
+namespace {
+
+// The page as the alarm editor shows it, with the English words: at the editor's default size
+// and widened, every part of the page lies inside the page, and the grid shows several rows.
+struct EditorAreaCase {
+    const char* legend;
+    int loggerType;
+    bool exceedances;  // the quarter-hour family shows its four exceedance controls
+    wxSize editor;     // the editor's size; (0, 0) for its default size
+};
+
+class ProfilePageInEditorArea : public ::testing::TestWithParam<EditorAreaCase> {};
+
+TEST_P(ProfilePageInEditorArea, EveryPartLiesInsideThePageAndTheGridShowsRows) {
+    const EditorAreaCase& c = GetParam();
+    CWordTable words;
+    vt_test::LoadEnglishWords(words);
+    g_wordTable = &words;
+    CTypeImageList images;
+    images.LoadIcons();
+    editor::RegisterProfilePageWindows();
+    editor::RegisterProfilePages(&images);
+    CAlarmConfig model;
+    model.ApplyLoggerType(c.loggerType, 0);
+    model.SetSite("0001", "North Zone", "001", "Northgate Reservoir");
+    SessionRecord record;
+    editor::AlarmEditorContext context{model, record, nullptr, {}, false, {}, {}};
+    context.services.images = &images;
+    vt_test::ShowingUi ui;
+    vt::ScopedServices services{nullptr, nullptr, &ui};
+    ui.check = [&](vt::CDialogViewWx& view) {
+        auto& dlg = dynamic_cast<CAlarmEditorDlg&>(view.Logic());
+        if (c.editor != wxSize(0, 0)) view.Dialog()->SetSize(wxRect(wxPoint(0, 0), c.editor));
+        for (int item = 0; item < view.GetItemCount(CAlarmEditorDlg::kCategoryTree); ++item)
+            if (view.GetItemData(CAlarmEditorDlg::kCategoryTree, item) ==
+                static_cast<int>(editor::EditorPageKind::Profiles))
+                view.SetSelection(CAlarmEditorDlg::kCategoryTree, item);
+        vt_test::PumpEvents();
+        auto* page = dynamic_cast<vt::CDialogViewWx*>(dlg.PageView(editor::EditorPageKind::Profiles));
+        ASSERT_NE(page, nullptr);
+        wxWindow* area = page->Window();
+        ASSERT_TRUE(area->IsShown());
+        EXPECT_TRUE(wxRect(view.Dialog()->GetClientSize()).Contains(area->GetRect()));
+        auto* grid = Find<editor::CProfileGrid>(area);
+        ASSERT_NE(grid, nullptr);
+        std::vector<std::pair<std::string, wxWindow*>> parts = {
+            {"chart", Find<vt::ChartWindow>(area)},
+            {"splitter", Find<editor::SplitterBarWindow>(area)},
+            {"grid", grid->GetParent()},
+        };
+        std::vector<int> controls = {CProfilePage::kChannelList, CProfilePage::kDayTypeList,
+                                     CProfilePage::kCopyButton, CProfilePage::kDataImportButton,
+                                     CProfilePage::kAsciiImportButton};
+        if (c.exceedances)
+            controls.insert(controls.end(), {CProfilePage::kLowerLabel, CProfilePage::kLowerList,
+                                             CProfilePage::kUpperLabel, CProfilePage::kUpperList});
+        for (int id : controls) parts.emplace_back(std::to_string(id), area->FindWindow(id));
+        const wxRect inside(area->GetClientSize());
+        for (const auto& [name, w] : parts) {
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_TRUE(w->IsShown()) << name;
+            EXPECT_TRUE(inside.Contains(w->GetRect()))
+                << name << " at " << w->GetRect().x << "," << w->GetRect().y << " " << w->GetRect().width
+                << "x" << w->GetRect().height << " in a page of " << inside.width << "x" << inside.height;
+        }
+        const int rowsShown = (grid->GetGridWindow()->GetClientSize().y) / grid->GetDefaultRowSize();
+        EXPECT_GE(rowsShown, 5);
+        EXPECT_TRUE(
+            vt_test::SaveScreenshot(view.Dialog(), std::string("profile_page_in_editor_") + c.legend));
+    };
+    editor::RunAlarmEditor(context);
+    g_wordTable = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(FamiliesAndSizes, ProfilePageInEditorArea,
+                         ::testing::Values(EditorAreaCase{"quarter_hour_default", 1, true, {0, 0}},
+                                           EditorAreaCase{"hourly_default", 56, false, {0, 0}},
+                                           EditorAreaCase{"quarter_hour_wide", 1, true, {1270, 1010}}),
+                         [](const ::testing::TestParamInfo<EditorAreaCase>& info) {
+                             return std::string(info.param.legend);
+                         });
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The splash, logon, About and support dialogs for real under Xvfb: the smoke test of each
 // template with its words, the masked password edit, and screenshots for a reviewer.
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/services.h"
@@ -88,6 +90,46 @@ TEST_F(SplashGui, AboutBoxTemplate) {
         vt_test::SmokeTestDialog(view.Dialog(), "res/splash_dlg.xrc", "about");
     };
     vt::Ui().RunDialog(nullptr, dlg);
+}
+
+// Pixels of `shot` within `area` that `match` accepts.
+template <class Match>
+int CountPixels(const wxImage& shot, const wxRect& area, Match match) {
+    int n = 0;
+    for (int y = std::max(area.y, 0); y < std::min(area.GetBottom() + 1, shot.GetHeight()); ++y)
+        for (int x = std::max(area.x, 0); x < std::min(area.GetRight() + 1, shot.GetWidth()); ++x)
+            if (match(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y))) ++n;
+    return n;
+}
+
+// The suite's picture may be larger than the place the dialog keeps for it: the three title
+// lines stay readable beside it, in the About box and the splash alike.
+TEST_F(SplashGui, AllThreeTitleLinesShowBesideALargePicture) {
+    wxImage picture(360, 140);
+    picture.SetRGB(wxRect(0, 0, 360, 140), 0, 0, 255);
+    ASSERT_TRUE(picture.SaveFile("splash.bmp", wxBITMAP_TYPE_BMP));
+    for (const bool about : {true, false}) {
+        SCOPED_TRACE(about ? "about" : "splash");
+        CSplashDlg dlg("Alarm Programming", "Vantrel", "V4.84", session);
+        if (about) dlg.SetAboutMode();
+        ui.check = [&](vt::CDialogViewWx& view) {
+            const wxImage shot = vt_test::GrabWindow(view.Dialog());
+            const int x = view.Control(CSplashDlg::kTitleAnchor)->GetPosition().x;
+            auto dark = [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; };
+            auto blue = [](int r, int g, int b) { return r < 60 && g < 60 && b > 180; };
+            // Line 2 in its 18-pixel font from row 35, line 3 in its 16-pixel font from row 55.
+            EXPECT_GT(CountPixels(shot, wxRect(x - 1, 35, 120, 18), dark), 20) << "the program's name";
+            EXPECT_GT(CountPixels(shot, wxRect(x - 1, 55, 120, 16), dark), 20) << "the version";
+            EXPECT_EQ(CountPixels(shot, wxRect(x - 1, 0, shot.GetWidth() - x, 80), blue), 0)
+                << "the picture covers the title";
+            EXPECT_GT(CountPixels(shot, wxRect(0, 0, x, shot.GetHeight()), blue), 0) << "the picture shows";
+            EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), about ? "about_picture" : "splash_picture"));
+        };
+        if (about)
+            vt::Ui().RunDialog(nullptr, dlg);
+        else
+            dlg.RunStartup(nullptr);
+    }
 }
 
 TEST_F(SplashGui, TechnicalSupportTemplate) {

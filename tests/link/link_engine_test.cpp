@@ -448,7 +448,7 @@ struct CancelCase {
 TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
     const std::vector<CancelCase> cases = {
         {"send state", REPLY_SEND_ONLY, 0, 1, 0, 0, true, 1, LINK_CANCELLED},
-        {"leading wait runs out first", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 28, LINK_CANCELLED},
+        {"leading wait ends at once", REPLY_TERMINATOR, 0, 1, 1500, 2, true, 1, LINK_CANCELLED},
         {"terminator", REPLY_TERMINATOR, 2, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"plain capture", REPLY_HEX_CAPTURE, 0, 1, 0, 3, true, 1, LINK_CANCELLED},
         {"capture with requests", REPLY_HEX_CAPTURE, 2, 0, 0, 3, true, 1, LINK_CANCELLED},
@@ -475,25 +475,33 @@ TEST(LinkCancel, EveryStateEndsOrRefusesAsItsAcknowledgementModeSays) {
     }
 }
 
-TEST(LinkCancel, CancelDuringAModemCommandEndsItAfterItsOneResend) {
-    Rig<> rig;
-    rig.link->SendModemReset();
-    rig.Run(2);
-    EXPECT_EQ(rig.link->CurrentState(), STATE_MODEM_RESULT);
-    EXPECT_EQ(rig.link->RequestCancel(), 1);  // the modes of the link's last request
-    // The cancelled state ends like a silent one: the command goes out once more (wait tick,
-    // send), and the repeated command's state ends on the cancel.
-    EXPECT_EQ(rig.Run(), 3);
-    EXPECT_EQ(rig.port->AllWrittenText(), "ATZ\rATZ\r");
-    EXPECT_EQ(rig.link->Result(), LINK_CANCELLED);
+// A modem command that the user cancels is not sent again (for a dial, that would be a second
+// call): the state waiting for the modem's answer ends on the next tick.
+TEST(LinkCancel, CancelledModemCommandEndsWithoutBeingSentAgain) {
+    for (const bool dial : {false, true}) {
+        SCOPED_TRACE(dial ? "dial" : "reset");
+        Rig<> rig;
+        if (dial)
+            rig.link->DialNumber("555", "", false, false, 0, 30, false);
+        else
+            rig.link->SendModemReset();
+        rig.Run(2);
+        EXPECT_EQ(rig.link->CurrentState(), STATE_MODEM_RESULT);
+        EXPECT_EQ(rig.link->RequestCancel(), 1);  // the modes of the link's last request
+        EXPECT_EQ(rig.Run(), 1);
+        EXPECT_EQ(rig.port->AllWrittenText(), dial ? "ATDT555\r" : "ATZ\r");
+        EXPECT_EQ(rig.link->Result(), LINK_CANCELLED);
+    }
 }
 
-TEST(LinkProgress, TimeRemainingWaitsForSixteenSegments) {
+// The estimate of the time left comes from the second reply segment on, and goes on past the
+// units the request expected: a longer reply grows the bar by its reply part each time it fills.
+TEST(LinkProgress, TimeRemainingFromTheSecondReplySegmentThroughALongerReply) {
     Rig<> rig;
     LinkReplySpec spec;
     spec.kind = REPLY_HEX_CAPTURE;
     LinkRequest r = Request(spec, "C");
-    r.progressUnits = 40;
+    r.progressUnits = 8;  // the command's byte and 7 records
     // One record a second, each arriving on the first tick of a new second (the rig starts
     // 200 ms into the clock): every ':' is a segment.
     rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
@@ -502,12 +510,60 @@ TEST(LinkProgress, TimeRemainingWaitsForSixteenSegments) {
         }
     });
     rig.link->StartRequest(r);
-    rig.Run(10 * 15 + 5);
+    rig.Run(10 * 1 + 5);
     EXPECT_TRUE(rig.link->remaining.empty()) << "shown after " << rig.link->pos << " segments";
-    rig.Run(10 * 3);
-    ASSERT_FALSE(rig.link->remaining.empty());
-    // 17 segments in about 17 s of the state: 23 more take about 23 s.
-    EXPECT_NEAR(rig.link->remaining.front(), 23, 2);
+    rig.Run(10 * 1);
+    ASSERT_EQ(rig.link->remaining.size(), 1u);
+    // 2 records in about 2 s of the state: the 5 segments left take about 5 s.
+    EXPECT_NEAR(rig.link->remaining.front(), 5, 1);
+    rig.Run(10 * 20);
+    EXPECT_EQ(rig.link->pos, 1 + 22);
+    EXPECT_EQ(rig.link->range, 8 + 7 + 14) << "the bar grew by its reply part twice";
+    // Past the units the request expected the estimate goes on.
+    EXPECT_GE(rig.link->remaining.size(), 20u);
+    EXPECT_GT(rig.link->remaining.back(), 0);
+}
+
+// The pause before a request's command is shown on the bar passing, a segment a quarter
+// second; the request's own bar follows it. Shorter pauses and pauses after the command leave
+// the bar to the request.
+TEST(LinkProgress, TheLeadingWaitFillsTheBarThenTheRequestsOwnBarFollows) {
+    struct Case {
+        const char* legend;
+        int preDelayMs;
+        bool modemCommand;
+        std::vector<int> begun;
+        int waitSegments;
+    };
+    const Case cases[] = {
+        {"1.5 s before the command", 1500, false, {10, 6, 10}, 5},
+        {"half a second", 500, false, {10}, 0},
+        {"modem settle after the answer", 0, true, {5}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        if (c.modemCommand) {
+            rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+                if (!w.empty() && w.back() == '\r') p.Deliver(50, "\r\nCONNECT\r\n");
+            });
+            rig.link->DialNumber("5", "", false, false, 0, 30, true);
+        } else {
+            LinkReplySpec spec = AwaitU(REPLY_TERMINATOR);
+            LinkRequest r = Request(spec, "CMD");
+            r.progressUnits = 10;
+            r.preDelayMs = c.preDelayMs;
+            rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+                if (!w.empty() && w.back() == 'D') p.Deliver(50, "u");
+            });
+            rig.link->StartRequest(r);
+        }
+        rig.Run();
+        EXPECT_EQ(rig.link->begun, c.begun);
+        EXPECT_EQ(std::count(rig.link->colours.begin(), rig.link->colours.end(), LINK_COLOUR_WAITING),
+                  c.waitSegments);
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+    }
 }
 
 }  // namespace

@@ -33,11 +33,13 @@ public:
     void BeginProgress(int units) override {
         range = units;
         pos = 0;
+        begun.push_back(units);
     }
     void StepProgress(int colour) override {
         ++pos;
         colours.push_back(colour);
     }
+    void ExtendProgress(int units) override { range += units; }
     int GetProgressPos() override { return pos; }
     int GetProgressRange() override { return range; }
     void ShowTimeRemaining(int seconds) override { remaining.push_back(seconds); }
@@ -49,6 +51,7 @@ public:
     std::vector<int> intervals;
     int range = 0;
     int pos = 0;
+    std::vector<int> begun;  // the segments of every bar begun, in order
     std::vector<int> colours;
     std::vector<int> remaining;
     std::vector<int> bauds;

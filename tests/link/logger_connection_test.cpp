@@ -176,5 +176,65 @@ TEST(LoggerConnection, EndOfMultiPartTransferIsPosted) {
     EXPECT_EQ(rig.link->sessionsDone, 1);
 }
 
+// A cancel ends identification with the candidate that runs, whether the candidate's request
+// took the cancel (binary, acknowledged) or ran on to its time-out (ASCII on the cable): no
+// further candidate goes out, and the chain reports its end once.
+TEST(LoggerConnection, CancelStopsIdentificationAtTheRunningCandidate) {
+    struct Case {
+        const char* legend;
+        bool wakes;           // the logger answers the wake-up: the second list is asked
+        const char* running;  // the command of the candidate that runs when the cancel comes
+        int accepted;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"binary candidate takes the cancel", false, "TOLBSC", 1, LINK_CANCELLED},
+        {"unacknowledged candidate runs on", true, ".TOL50", 0, LINK_TIMEOUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig(1, 1);
+        OnCommand(*rig.port, [&](vt::FakeSerialPort& p, const ByteVec& command) {
+            if (c.wakes && Contains(command, "AAAAAAAA")) p.Deliver(100, "A");
+        });
+        EXPECT_TRUE(rig.link->StartIdentification());
+        while (rig.link->ticking && rig.port->AllWrittenText().find(c.running) == std::string::npos)
+            rig.Run(1);
+        rig.Run(2);  // the command is out; its reply is awaited
+        const std::size_t writtenAtCancel = rig.port->AllWritten().size();
+        EXPECT_EQ(rig.link->RequestCancel(), c.accepted);
+        rig.Run();
+        const std::string after = rig.port->AllWrittenText().substr(writtenAtCancel);
+        EXPECT_EQ(after.find("TOL"), std::string::npos) << "another candidate after the cancel: " << after;
+        EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_FALSE(rig.link->IsIdentifying());
+        EXPECT_EQ(rig.link->GetIdentifiedType(), kUnknownLoggerType);
+        EXPECT_EQ(rig.link->sessionsDone, 1);
+    }
+}
+
+// An owner that hangs up as soon as identification reports its end (as the exchange does after
+// a failed identification).
+class HangsUpAfterIdentification : public TestLink {
+public:
+    using TestLink::TestLink;
+    int OnSessionDone() override {
+        const int r = TestLink::OnSessionDone();
+        if (sessionsDone == 1) SendHangUp();
+        return r;
+    }
+};
+
+// The request the owner starts from the end of identification runs whole: the chain's end
+// does not cut short the script that follows it.
+TEST(LoggerConnection, RequestStartedFromTheEndOfIdentificationRuns) {
+    Rig<HangsUpAfterIdentification> rig(0);
+    EXPECT_TRUE(rig.link->StartIdentification());
+    rig.Run();
+    EXPECT_EQ(rig.port->AllWrittenText().substr(rig.port->AllWrittenText().size() - 5), "ATH0\r");
+    EXPECT_EQ(rig.link->sessionsDone, 2);
+    EXPECT_EQ(rig.link->Result(), LINK_NO_MODEM_RESPONSE) << "the hang-up waited for the modem's answer";
+}
+
 }  // namespace
 }  // namespace linktest

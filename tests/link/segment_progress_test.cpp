@@ -92,6 +92,26 @@ TEST(SegmentProgress, GeometryAndPaintPlan) {
     EXPECT_EQ(plan.runs, (std::vector<SegmentRun>{{{1, 1, 51, 19}, 2}}));
 }
 
+// A bar that grows keeps what is done; every segment narrows, so the whole bar repaints.
+TEST(SegmentProgress, ExtendKeepsWhatIsDoneAndRepaintsAll) {
+    SegmentProgress bar;
+    bar.Reset(2, nullptr);
+    bar.StepSegment(1, nullptr);
+    bar.StepSegment(4, nullptr);
+    bar.EndPaint();
+    bar.Extend(2);
+    EXPECT_EQ(bar.Count(), 4);
+    EXPECT_EQ(bar.Done(), 2);
+    EXPECT_EQ(bar.ColourOf(1), 4);
+    EXPECT_EQ(bar.ColourOf(2), kSegmentIdleColour);
+    const SegmentPaintPlan plan = bar.PlanPaint(kClient);
+    EXPECT_TRUE(plan.frame);
+    EXPECT_EQ(plan.runs, (std::vector<SegmentRun>{{{1, 1, 26, 19}, 1}, {{26, 1, 51, 19}, 4}}));
+    EXPECT_EQ(bar.StepSegment(2, nullptr), 2);
+    bar.Extend(0);
+    EXPECT_EQ(bar.Count(), 5) << "a bar grows by one segment at least";
+}
+
 class FakeTimer final : public ITickTimer {
 public:
     bool Start(int id, int ms) override {

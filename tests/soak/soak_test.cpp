@@ -43,23 +43,6 @@
 #include "support/fake_dialog_view.h"
 #include "support/scratch_folder.h"
 
-namespace soak {
-VirtualLine*& CurrentLine() {
-    static VirtualLine* line = nullptr;
-    return line;
-}
-}  // namespace soak
-
-// The simulator's clock, replaced by the virtual one of the running exchange.
-namespace sim {
-std::int64_t NowMicros() {
-    return soak::CurrentLine()->SimNowMicros();
-}
-void SleepUntilMicros(std::int64_t deadline) {
-    soak::CurrentLine()->SimSleepUntil(deadline);
-}
-}  // namespace sim
-
 namespace {
 
 using soak::VirtualLine;

@@ -11,6 +11,7 @@
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/generic/stattextg.h>
+#include <wx/image.h>
 #include <wx/statbox.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -45,8 +46,8 @@ bool PumpUntil(F done, int maxMs) {
     return true;
 }
 
-// Saves what the screen shows of `window` as build/screens/<name>.png.
-inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
+// What the screen shows of `window`, once it is drawn.
+inline wxImage GrabWindow(wxWindow* window) {
     // A window just shown is drawn only once the display has mapped it.
     for (int i = 0; i < 100 && !window->IsShownOnScreen(); ++i) PumpEvents(1);
     window->Raise();
@@ -64,6 +65,12 @@ inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
             cairo_surface_mark_dirty(cairo_get_target(cr));
         mem.Blit(0, 0, screen.GetWidth(), screen.GetHeight(), &sdc, screen.GetX(), screen.GetY());
     }
+    return shot.ConvertToImage();
+}
+
+// Saves what the screen shows of `window` as build/screens/<name>.png.
+inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
+    const wxImage shot = GrabWindow(window);
     const wxString dir = wxString(VT_BINARY_DIR) + "/../screens";
     wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     return shot.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);

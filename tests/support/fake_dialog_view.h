@@ -75,6 +75,9 @@ public:
         return view;
     }
 
+    // The icon number each picture control shows.
+    std::map<int, int> icons;
+
     // Adds a control by hand (views of a logic without a template).
     void Add(int number, std::string xrcClass) { controls_[number].xrcClass = std::move(xrcClass); }
 
@@ -181,6 +184,10 @@ public:
         defaultButton = control;
     }
     void SetLinkTarget(int control, std::string_view url) override { At(control).link = url; }
+    void SetPicture(int control, int icon) override {
+        At(control);
+        icons[control] = icon;
+    }
     vt::ControlRect GetControlRect(int control) const override {
         At(control);
         return {control, 0, 10, 10};
@@ -240,11 +247,14 @@ public:
     void DrawText(int x, int y, std::string_view text, const vt::FontSpec& font, vt::Rgb colour) override {
         texts.push_back({x, y, std::string(text), font.height, font.bold, colour});
     }
-    void DrawPicture(const std::string& file, int x, int y) override { pictures.push_back({file, x, y}); }
+    void DrawPicture(const std::string& file, int x, int y, const vt::ControlRect& within) override {
+        pictures.push_back({file, x, y, within});
+    }
 
     struct Picture {
         std::string file;
         int x, y;
+        vt::ControlRect within;
     };
     std::vector<Text> texts;
     std::vector<Picture> pictures;

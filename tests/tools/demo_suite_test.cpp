@@ -19,6 +19,7 @@
 #include "editor/telephone_pages.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
+#include "platform/le_bytes.h"
 #include "shell/help_document.h"
 #include "shell/splash_dialog.h"
 #include "suite/config_file.h"
@@ -255,6 +256,11 @@ TEST_F(DemoSuiteTest, LoggerDatabaseHoldsEverySiteWithItsFolderAndLoggedData) {
                      site.telephone);
         EXPECT_STREQ(reinterpret_cast<const char*>(&record.bytes[LoggerSetupRecord::kPagerNumber]),
                      site.pager);
+        // The location's name as the location chooser lists it, whole.
+        EXPECT_EQ(
+            vt::le::Text(record.bytes, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName,
+                         LoggerSetupRecord::kPollingGroupSize - LoggerSetupRecord::kPollingName),
+            std::string_view(site.name));
         families.insert(FindLoggerTypeRow(site.loggerType).family);
 
         std::string folder;

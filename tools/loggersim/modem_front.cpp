@@ -125,7 +125,9 @@ void ModemFront::RunCommand(const std::string& line) {
                 std::string digits;
                 for (; i < line.size(); ++i)
                     if (std::isdigit(static_cast<unsigned char>(line[i]))) digits += line[i];
-                SleepMillis(dialMs_);
+                // As a real modem, it gives up the call at the first character it receives
+                // while dialling.
+                if (std::uint8_t key = 0; line_.Read(key, dialMs_)) return Answer(kNoCarrier);
                 if (!dial_(digits)) return Answer(kNoCarrier);
                 connected_ = true;
                 dataMode_ = true;

@@ -216,7 +216,8 @@ bool WriteSites(const DemoSuiteOptions& o, const SuiteConfigRecord& config, cons
         le::PutText(b, LoggerSetupRecord::kTelephone, LoggerSetupRecord::kTextSize31 - 1, site.telephone);
         le::PutText(b, LoggerSetupRecord::kPagerNumber, LoggerSetupRecord::kTextSize31 - 1, site.pager);
         le::PutText(b, LoggerSetupRecord::kOwnTelephone, LoggerSetupRecord::kTextSize31 - 1, site.telephone);
-        le::PutText(b, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName, 19, site.name);
+        le::PutText(b, LoggerSetupRecord::kPollingGroup + LoggerSetupRecord::kPollingName,
+                    LoggerSetupRecord::kPollingGroupSize - LoggerSetupRecord::kPollingName, site.name);
         le::PutI32(b, LoggerSetupRecord::kInterval, kLoggedIntervalSeconds);
         records.push_back({key, std::vector<std::uint8_t>(r.bytes.begin(), r.bytes.end())});
 
