@@ -2,6 +2,7 @@
 // on, and which texts it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ TEST(LoggerSimFaultPlan, EachWindowFiresOnItsOccurrencesOfItsOwnKind) {
         const Fired fired = FireBoth(plan, 12);
         EXPECT_EQ(fired.nak, c.nak);
         EXPECT_EQ(fired.badCheck, c.badCheck);
+        // The count a run reads afterwards to tell whether a fault came into play at all.
+        EXPECT_EQ(plan.Fired(sim::Fault::Nak), std::count(fired.nak.begin(), fired.nak.end(), 'x'));
+        EXPECT_EQ(plan.Fired(sim::Fault::BadCheck),
+                  std::count(fired.badCheck.begin(), fired.badCheck.end(), 'x'));
     }
 }
 

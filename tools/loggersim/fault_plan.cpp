@@ -38,6 +38,7 @@ bool FaultPlan::Fire(Fault f) {
     const bool fires = std::any_of(s.windows.begin(), s.windows.end(), [&](const Window& w) {
         return s.seen >= w.first && (w.count == 0 || s.seen < w.first + w.count);
     });
+    if (fires) ++s.fired;
     if (fires && verbose)
         std::fprintf(stderr, "loggersim: fault %s (occurrence %d)\n",
                      std::string(kFaultNames[static_cast<std::size_t>(f)].name).c_str(), s.seen);

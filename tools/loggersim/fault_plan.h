@@ -27,6 +27,7 @@ enum class Fault : std::uint8_t {
     NoCarrier,     // a modem command is answered with NO CARRIER
     ModemSilence,  // a modem command gets no answer
     Stubborn,      // a refused record or block is sent again however often it is refused
+    Stuck,         // a record or block is sent again and again for ever, whatever the answer
     kCount
 };
 
@@ -51,6 +52,7 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::NoCarrier, "no-carrier", "modem command"},
     {Fault::ModemSilence, "modem-silence", "modem command"},
     {Fault::Stubborn, "stubborn", "armed for the whole run"},
+    {Fault::Stuck, "stuck", "data record (ASCII) or block (binary)"},
 }};
 
 class FaultPlan {
@@ -61,6 +63,8 @@ public:
     // Counts one occurrence of the fault's kind and tells whether the fault fires on it.
     bool Fire(Fault f);
     bool Armed(Fault f) const { return !slot(f).windows.empty(); }
+    // How often the fault has fired so far.
+    int Fired(Fault f) const { return slot(f).fired; }
     // Interval of a byte under slow-bytes, in milliseconds.
     int slowByteMs = 300;
     // Logs every fault that fires to stderr.
@@ -74,6 +78,7 @@ private:
     struct Slot {
         std::vector<Window> windows;
         int seen = 0;
+        int fired = 0;
     };
     Slot& slot(Fault f) { return slots_[static_cast<std::size_t>(f)]; }
     const Slot& slot(Fault f) const { return slots_[static_cast<std::size_t>(f)]; }
