@@ -234,8 +234,15 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
         if (((expected ^ received) & 0xFFFFFF) == 0 || recordsAccepted_ < 2 || expected == 12) {
             address = received;
         } else if (received == block_.prevBlockAddress) {
-            if (acks) SendBlockAck(kAck, expected);
+            // A copy of the block stored last (the logger missed its acknowledgement) is
+            // acknowledged again, as often as the limit allows: a logger that sends it for ever
+            // ends the request instead of keeping it alive.
             result_ = LINK_DUPLICATE_BLOCK;
+            if (!MayRefuseAgain()) return false;
+            if (acks)
+                SendBlockAck(kAck, expected);
+            else
+                ++retries_;
             return false;
         } else if (bytesReceived_ != spec_.expectedTotal && received != firstBlock_) {
             result_ = LINK_SEQUENCE_ERROR;

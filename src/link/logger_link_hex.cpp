@@ -279,6 +279,14 @@ void CLoggerLink::CaptureHex() {
         int i = 0;
         for (; i < n; ++i) {
             const std::uint8_t b = buf[i];
+            // A logger that sends one record for ever would keep the capture going: its copies
+            // are taken as often as the limit allows, and the next ends the request.
+            if (hex_.MatchCopy(b) && hex_.copiesInARow > kRetryLimit) {
+                result_ = LINK_DUPLICATE_BLOCK;
+                EndOnThisTick();
+                state_ = STATE_END;
+                return;
+            }
             if (b == ':') StepBar(LINK_COLOUR_RECEIVED);
             if (b == ':') {
                 hex_.endMatch = 1;

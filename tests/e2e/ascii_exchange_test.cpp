@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RepeatRecord", Faults({"repeat-record:3"}), LINK_OK, true, 5000},
         // A gap: every later record is refused until the logger gives up; the sequence error stays.
         FaultCase{"MissingRecord", Faults({"missing-block:3"}), LINK_SEQUENCE_ERROR, false, 8000},
+        // The logger sends record 3 for ever, whatever the answer, and sooner than the link's
+        // time-out of silence: each copy is acknowledged again until the link has taken as many
+        // as it allows, then the request ends.
+        FaultCase{"StuckRecord", Joined(Faults({"stuck:3"}), {"--ack-timeout", "300"}), LINK_DUPLICATE_BLOCK,
+                  false, 4000},
         FaultCase{"NoiseBeforeRecords", Faults({"noise:1:0"}), LINK_OK, true, 5000},
         FaultCase{"NulsBeforeRecords", Faults({"nul:1:0"}), LINK_OK, true, 5000},
         // Input keeps coming, a byte every 300 ms, but a record never completes: the frame guard.
@@ -152,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The copy is dropped: the data are whole, the result tells of the repeat.
                     FaultCase{"RepeatRecord", Faults({"repeat-record:3"}), LINK_DUPLICATE_BLOCK, true, 5000},
                     FaultCase{"MissingRecord", Faults({"missing-block:3"}), LINK_SEQUENCE_ERROR, false, 5000},
+                    // Record 3 for ever, with nothing to stop it but the link's limit on copies.
+                    FaultCase{"StuckRecord", Faults({"stuck:3"}), LINK_DUPLICATE_BLOCK, false, 4000},
                     FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
                     FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
                     FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK,

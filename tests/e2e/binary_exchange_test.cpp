@@ -72,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RepeatLastBlock", Faults({"repeat-record:5"}), LINK_OK, true, 5000},
         // A gap after two good blocks: NAK for the expected address, the logger goes back to it.
         FaultCase{"MissingBlock", Faults({"missing-block:3"}), LINK_OK, true, 5000},
+        // The logger sends block 2 for ever, whatever the answer, and sooner than the link's
+        // time-out of silence: each copy is acknowledged again until the link has taken as many
+        // as it allows, then the request ends.
+        FaultCase{"StuckBlock", Joined(Faults({"stuck:2"}), {"--ack-timeout", "300"}), LINK_DUPLICATE_BLOCK,
+                  false, 4000},
         FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
         FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
         // A DLE at the end of one read, the byte it escapes in the next.

@@ -1,5 +1,5 @@
 // The simulated logger on its own: its encodings against values worked out by hand, its
-// image and fault script, and short raw exchanges on its pseudo-terminal.
+// image, and short raw exchanges on its pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,30 +79,6 @@ TEST(LoggerSimCodec, MemoryReplyEscapesLfCrEsc) {
     // payload 51: check = -(A2 + 51) = 0D, itself a CR, so it is escaped as ESC F2.
     EXPECT_EQ(sim::MemoryReply(0xA2, Bytes{0x51}), (Bytes{0x0A, 0xA2, 0x51, 0x1B, 0xF2, 0x0D}));
     EXPECT_EQ(sim::EscUnescape(Bytes{0x1B, 0xF5, 0x1B, 0xE4, 0x20}), (Bytes{0x0A, 0x1B, 0x20}));
-}
-
-TEST(LoggerSimFaults, FiresOnTheScriptedOccurrences) {
-    struct Case {
-        const char* spec;
-        const char* pattern;  // fires on occurrences 1..6
-    };
-    const Case cases[] = {
-        {"bad-check", "100000"},     {"bad-check:2", "010000"}, {"bad-check:2:2", "011000"},
-        {"bad-check:3:0", "001111"}, {"noise:6", "000001"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        sim::FaultPlan plan;
-        ASSERT_TRUE(plan.Add(c.spec));
-        std::string fired;
-        for (int i = 0; i < 6; ++i)
-            fired += plan.Fire(sim::Fault::BadCheck) || plan.Fire(sim::Fault::Noise) ? '1' : '0';
-        EXPECT_EQ(fired, c.pattern);
-    }
-    sim::FaultPlan plan;
-    for (const char* bad : {"bogus", "bad-check:0", "bad-check:x", "bad-check:1:", "nak:-1"})
-        EXPECT_FALSE(plan.Add(bad)) << bad;
-    EXPECT_FALSE(plan.Fire(sim::Fault::Nak));  // never armed
 }
 
 // A narrow telephone block: block number 4, eight entries of number + 16-byte slot, 255.

@@ -3,7 +3,10 @@
 // a seed that the run prints, the simulator's responders in process on a virtual clock. None
 // may hang, crash or end as success with data other than a clean exchange of the same kind
 // gives (the model a download fills, the logger an upload leaves); each must end within its
-// time-out with its port closed. The count and the seed come from VT_SOAK_COUNT and
+// time-out with its port closed; an exchange whose logger got stuck on one record or block
+// must end in an error soon after. A download is compared whole: settings, information block,
+// profiles and report tables. The run prints its outcomes by exchange, by family and by fault
+// (drawn, in play, and how those ended). The count and the seed come from VT_SOAK_COUNT and
 // VT_SOAK_SEED (defaults 1000 and the current time); VT_SOAK_CASE="KIND LINE TYPE BAUD FAULT..."
 // (download|upload, cable|modem) runs one exchange and prints how it ended.
 #include <gtest/gtest.h>
@@ -88,13 +91,15 @@ private:
     vt::ISleeper& sleeper_;
 };
 
-// What a download brought back: the alarm settings and the information block.
+// What a download brought back: the alarm settings, the information block, the profiles of
+// every channel and the report tables.
 std::vector<std::uint8_t> Snapshot(CAlarmConfig& c) {
     std::vector<std::uint8_t> out;
     auto put = [&out](const void* p, std::size_t n) {
         const auto* b = static_cast<const std::uint8_t*>(p);
         out.insert(out.end(), b, b + n);
     };
+    auto putValues = [&put](const auto& values) { put(values.data(), values.size() * sizeof values[0]); };
     put(c.Image().block.data(), c.Image().block.size());
     for (int i = 0; i < CAlarmConfig::kEntries; ++i) put(c.GetAlarmEntry(i)->bytes.data(), AlarmEntry::kSize);
     for (int s = 0; s < CAlarmConfig::kSlots; ++s)
@@ -105,6 +110,31 @@ std::vector<std::uint8_t> Snapshot(CAlarmConfig& c) {
     }
     for (int i = 0; i < CAlarmConfig::kEntries; ++i) put(c.GetDifferentialLevel(i), sizeof(float));
     put(c.GetShortComment(), CAlarmConfig::kCommentSize);
+    for (int ch = 0; ch < CAlarmConfig::kChannels; ++ch) {
+        const QuarterHourProfiles& q = *c.GetQuarterHourProfilesRaw(ch);
+        putValues(q.values);
+        put(&q.lowerExceedance, 1);
+        put(&q.upperExceedance, 1);
+        putValues(c.GetHourlyProfilesRaw(ch)->values);
+        putValues(c.GetEightPointProfilesRaw(ch)->values);
+    }
+    for (int i = 0; i < CAlarmConfig::kExceedances; ++i)
+        put(c.GetExceedance(i), CAlarmConfig::kExceedanceRecordSize);
+    for (int ch = 0; ch < CAlarmConfig::kChannels; ++ch) {
+        for (int day = 0; day < CAlarmConfig::kReportDays; ++day) {
+            const MinMaxResult m = *c.GetMinMaxEntry(ch, day);
+            putValues(m.values);
+            for (std::uint8_t t : {m.firstSeconds, m.firstMinutes, m.firstHours, m.secondSeconds,
+                                   m.secondMinutes, m.secondHours})
+                put(&t, 1);
+        }
+        for (int i = 0; i < CAlarmConfig::kOccurrences; ++i) {
+            const OccurrenceResult o = *c.GetOccurrenceTimes(ch, i);
+            for (std::uint8_t t :
+                 {o.startSeconds, o.startMinutes, o.startHours, o.endSeconds, o.endMinutes, o.endHours})
+                put(&t, 1);
+        }
+    }
     return out;
 }
 
@@ -139,6 +169,8 @@ struct Outcome {
     std::int64_t endMs = 0;
     std::vector<std::uint8_t> data;  // a download: what the model holds
     sim::LoggerImage image;          // an upload: what the logger holds
+    std::int64_t stuckAtMs = -1;     // when the logger got stuck on a record or block (-1: never)
+    std::array<int, static_cast<std::size_t>(sim::Fault::kCount)> fired{};  // how often each fault fired
     bool Same(const Outcome& o) const { return data == o.data && image == o.image; }
 };
 
@@ -146,6 +178,10 @@ constexpr std::int64_t kExchangeLimitMs = 4 * 60 * 60 * 1000;  // an exchange's 
 constexpr const char* kNumber = "555";
 constexpr int kDialMs = 2000;
 constexpr int kCarrierWaitSeconds = 60;
+// How long an exchange may run on once the logger is stuck on one record or block, virtual:
+// a few copies of a record, each perhaps a byte at a time under slow-bytes, and the hang-up;
+// far below the session limit (an hour, a day on the cable) that would otherwise end it.
+constexpr std::int64_t kStuckEndLimitMs = 10 * 60 * 1000;
 
 // Runs one exchange against a logger of the type's built-in contents: a download fills
 // `model`; an upload sends it.
@@ -215,6 +251,7 @@ Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmCon
             const int interval = c ? c->intervalMs : CLoggerLink::kTickMs;
             nextTickUs = std::max(nextTickUs + interval * 1000, line.NowMicros());
             line.AdvanceTo(nextTickUs);
+            if (o.stuckAtMs < 0 && plan.Fired(sim::Fault::Stuck) > 0) o.stuckAtMs = line.NowMicros() / 1000;
             if (c && c->ticking) c->OnTick();
         }
         o.ended = dialog->EndedWith().has_value();
@@ -225,6 +262,8 @@ Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmCon
         if (windows.connection) windows.connection->dialog = nullptr;
     }
     line.StopSim();
+    for (const sim::FaultName& f : sim::kFaultNames)
+        o.fired[static_cast<std::size_t>(f.fault)] = plan.Fired(f.fault);
     soak::CurrentLine() = nullptr;
     g_suiteConfig = nullptr;
     if (e.kind == Kind::kDownload) {
@@ -260,10 +299,14 @@ std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string
 }
 
 // The faults a run picks from, with the occurrence they start at and how often they fire; the
-// modem's own faults only for exchanges through the modem.
-constexpr const char* kFaultNames[] = {"bad-check",    "repeat-record", "missing-block", "noise", "nul",
-                                       "split-escape", "slow-bytes",    "silence",       "nak",   "stubborn"};
+// modem's own faults only for exchanges through the modem. One fault in three starts late, at
+// an occurrence from 7 to 100, where a long reply or a long exchange meets it.
+constexpr const char* kFaultNames[] = {"bad-check", "repeat-record", "missing-block", "noise",
+                                       "nul",       "split-escape",  "slow-bytes",    "silence",
+                                       "nak",       "stubborn",      "stuck"};
 constexpr const char* kModemFaultNames[] = {"ring", "error", "no-carrier", "modem-silence"};
+constexpr int kEarlyLast = 6;
+constexpr int kLateFirst = 7, kLateLast = 100;
 
 std::vector<std::string> DrawFaults(std::mt19937_64& rng, bool modem) {
     std::vector<std::string> faults;
@@ -273,12 +316,37 @@ std::vector<std::string> DrawFaults(std::mt19937_64& rng, bool modem) {
         const std::size_t pick = rng() % kinds;
         const char* name = pick < std::size(kFaultNames) ? kFaultNames[pick]
                                                          : kModemFaultNames[pick - std::size(kFaultNames)];
-        const int first = 1 + static_cast<int>(rng() % 6);
+        const bool late = rng() % 3 == 0;
+        const int first = late ? kLateFirst + static_cast<int>(rng() % (kLateLast - kLateFirst + 1))
+                               : 1 + static_cast<int>(rng() % kEarlyLast);
         const int times = static_cast<int>(rng() % 4);  // 0: every one from first on
         faults.push_back(std::string(name) + ":" + std::to_string(first) + ":" + std::to_string(times));
     }
     return faults;
 }
+
+std::string FaultName(const std::string& fault) {
+    return fault.substr(0, fault.find(':'));
+}
+
+std::optional<sim::Fault> FaultOf(const std::string& name) {
+    for (const sim::FaultName& f : sim::kFaultNames)
+        if (f.name == name) return f.fault;
+    return std::nullopt;
+}
+
+// The command set a type's exchanges run in.
+std::string FamilyOf(int type) {
+    const sim::LoggerImage img = sim::LoggerImage::Defaults(type);
+    return img.SpeaksMemory() ? "memory" : img.SpeaksBinary() ? "binary" : "ASCII";
+}
+
+// How the exchanges of one row of a table ended.
+struct Tally {
+    int drawn = 0;  // the fault tables: exchanges the fault was scripted for
+    int right = 0, error = 0, wrongOrHung = 0;
+    int Fired() const { return right + error + wrongOrHung; }
+};
 
 TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     const char* countText = std::getenv("VT_SOAK_COUNT");
@@ -301,10 +369,12 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
         const std::optional<Outcome> clean = RunFresh(e, {});
         const std::optional<Outcome> o = RunFresh(e, faults);
         ASSERT_TRUE(clean && o) << "no configuration to upload";
-        std::printf("soak: %s with %s: ended %d, dialog %d, clean %d, link %d, %lld ms, port %s, %s\n",
+        std::printf("soak: %s with %s: ended %d, dialog %d, clean %d, link %d, %lld ms, port %s, %s",
                     Describe(e).c_str(), Describe(faults).c_str(), o->ended, o->dialogResult,
                     clean->dialogResult, o->linkResult, static_cast<long long>(o->endMs),
                     o->portClosed ? "closed" : "open", o->Same(*clean) ? "as clean" : "differs from clean");
+        if (o->stuckAtMs >= 0) std::printf(", stuck from %lld ms", static_cast<long long>(o->stuckAtMs));
+        std::printf("\n");
         return;
     }
     std::printf("soak: %d exchanges, seed %llu (VT_SOAK_SEED=%llu repeats the run)\n", count,
@@ -335,9 +405,9 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     std::mt19937_64 rng(seed);
     int ok = 0, failed = 0, hung = 0, wrong = 0, open = 0;
     std::map<std::string, int> byResult;
-    std::map<std::string, std::array<int, 3>> byKind;  // right, error, wrong or hung
-    std::int64_t slowestMs = 0;
-    std::string slowest;
+    std::map<std::string, Tally> byKind, byFamily, byFault;
+    std::int64_t slowestMs = 0, slowestStuckMs = -1;
+    std::string slowest, slowestStuck;
     const auto t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < count; ++n) {
         const Exchange e = kinds[rng() % kinds.size()];
@@ -348,9 +418,25 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
         const std::optional<Outcome> run = RunFresh(e, faults);
         ASSERT_TRUE(run) << what << ": the configuration to upload did not come down";
         const Outcome& o = *run;
+        // The rows this exchange counts in: its kind, its family and each fault that fired in it.
+        std::vector<Tally*> rows = {&byKind[kindName], &byFamily[FamilyOf(e.type)]};
+        std::map<std::string, bool> drawn;
+        for (const std::string& f : faults) drawn[FaultName(f)] = true;
+        for (const auto& [name, _] : drawn) {
+            Tally& t = byFault[name];
+            ++t.drawn;
+            // A stubborn logger answers every refusal its own way for the whole run: it never
+            // fires, it is in play whenever it is scripted.
+            const std::optional<sim::Fault> fault = FaultOf(name);
+            if (fault && (*fault == sim::Fault::Stubborn || o.fired[static_cast<std::size_t>(*fault)] > 0))
+                rows.push_back(&t);
+        }
+        auto count_in = [&rows](int Tally::*column) {
+            for (Tally* t : rows) ++(t->*column);
+        };
         if (!o.ended) {
             ++hung;
-            ++byKind[kindName][2];
+            count_in(&Tally::wrongOrHung);
             ADD_FAILURE() << what << ": no end within " << kExchangeLimitMs << " ms";
             continue;
         }
@@ -362,15 +448,28 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
             ++ok;
             if (!o.Same(reference[e])) {
                 ++wrong;
-                ++byKind[kindName][2];
+                count_in(&Tally::wrongOrHung);
                 ADD_FAILURE() << what << ": ended as success with data that differ from a clean exchange";
             } else {
-                ++byKind[kindName][0];
+                count_in(&Tally::right);
             }
         } else {
             ++failed;
-            ++byKind[kindName][1];
+            count_in(&Tally::error);
             ++byResult[kindName + " result " + std::to_string(o.linkResult)];
+        }
+        if (o.stuckAtMs >= 0) {
+            // A logger that sends one record or block for ever never completes what was asked:
+            // the exchange must end in an error, and soon after the logger got stuck.
+            EXPECT_NE(o.dialogResult, CCommsDlg::kIdOk)
+                << what << ": a stuck logger's exchange ended as success";
+            const std::int64_t afterMs = o.endMs - o.stuckAtMs;
+            EXPECT_LE(afterMs, kStuckEndLimitMs)
+                << what << ": ended " << afterMs << " ms after the logger got stuck";
+            if (afterMs > slowestStuckMs) {
+                slowestStuckMs = afterMs;
+                slowestStuck = what;
+            }
         }
         if (o.endMs > slowestMs) {
             slowestMs = o.endMs;
@@ -382,11 +481,24 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
         "soak: %d run in %.1f s: %d ended OK with the right data, %d ended with an error, %d hung, "
         "%d wrong data, %d with the port open\n",
         count, wallS, ok - wrong, failed, hung, wrong, open);
-    for (const auto& [k, c] : byKind)
-        std::printf("soak:   %-15s %4d right, %4d error, %4d hung or wrong\n", k.c_str(), c[0], c[1], c[2]);
+    std::printf("soak: %-22s %6s %6s %6s\n", "by exchange", "right", "error", "hung or wrong");
+    for (const auto& [k, t] : byKind)
+        std::printf("soak:   %-20s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
+    std::printf("soak: %-22s %6s %6s %6s\n", "by family", "right", "error", "hung or wrong");
+    for (const auto& [k, t] : byFamily)
+        std::printf("soak:   %-20s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
+    std::printf("soak: %-22s %6s %6s %6s %6s %6s\n", "by fault", "drawn", "fired", "right", "error",
+                "hung or wrong");
+    for (const auto& [k, t] : byFault)
+        std::printf("soak:   %-20s %6d %6d %6d %6d %6d\n", k.c_str(), t.drawn, t.Fired(), t.right, t.error,
+                    t.wrongOrHung);
+    std::printf("soak: results of the exchanges that ended in an error\n");
     for (const auto& [result, times] : byResult) std::printf("soak:   %s: %d\n", result.c_str(), times);
     std::printf("soak: slowest ending %lld ms on the line: %s\n", static_cast<long long>(slowestMs),
                 slowest.c_str());
+    if (slowestStuckMs >= 0)
+        std::printf("soak: slowest ending after a stuck logger %lld ms: %s\n",
+                    static_cast<long long>(slowestStuckMs), slowestStuck.c_str());
 }
 
 }  // namespace

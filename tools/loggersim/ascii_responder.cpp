@@ -35,6 +35,9 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
     // The record whose faults have been drawn: its copies and resends draw none, so a repeat
     // fault sends a record twice and not again and again.
     std::size_t drawnFor = records + 1;
+    // A stuck logger sends this record again and again, whatever the answer, for as long as
+    // the line is up.
+    bool stuck = false;
     while (i <= records && port_.Online()) {
         const bool isData = i < records;
         std::string text;
@@ -44,7 +47,8 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
             text = HexRecord(static_cast<std::uint16_t>(at), std::span(data).subspan(at, n));
             if (tries == 0 && !repeatPending && drawnFor != i) {
                 drawnFor = i;
-                if (faults_.Fire(Fault::MissingBlock)) {
+                stuck = faults_.Fire(Fault::Stuck);
+                if (!stuck && faults_.Fire(Fault::MissingBlock)) {
                     ++i;  // lost: the next record goes out as if this one had
                     continue;
                 }
@@ -57,6 +61,10 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
             text = kHexEndRecord;
         }
         out.SendText(text + "\r\n");
+        if (stuck) {
+            if (acked) AwaitAck();
+            continue;
+        }
         if (!acked) {
             if (repeatPending) {
                 repeatPending = false;

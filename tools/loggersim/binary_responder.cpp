@@ -69,13 +69,17 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
     // The block whose faults have been drawn: its copies and resends draw none, so a repeat
     // fault sends a block twice and not again and again.
     std::size_t drawnFor = blocks.size();
+    // A stuck logger sends this block again and again, whatever the answer, for as long as the
+    // line is up.
+    bool stuck = false;
     while (i < blocks.size() && port_.Online()) {
         const Block& blk = blocks[i];
         const bool isEnd = i + 1 == blocks.size();
         const std::uint8_t kind = isEnd ? kKindEnd : blk.data.size() > 255 ? 64 : 0;
         if (!isEnd && tries == 0 && !repeatPending && drawnFor != i) {
             drawnFor = i;
-            if (faults_.Fire(Fault::MissingBlock)) {
+            stuck = faults_.Fire(Fault::Stuck);
+            if (!stuck && faults_.Fire(Fault::MissingBlock)) {
                 ++i;  // lost on the line: the next block follows as if this one had arrived
                 continue;
             }
@@ -87,6 +91,10 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
         if (!isEnd && faults_.Fire(Fault::BadCheck))
             body[4 + static_cast<std::size_t>(LengthFieldSize(kind))] ^= 0x5A;
         out.Send(BlockFrame(body), kDle);
+        if (stuck) {
+            if (acked) ReadFrame(ackTimeoutMs_);
+            continue;
+        }
         if (!acked) {
             if (repeatPending)
                 repeatPending = false;

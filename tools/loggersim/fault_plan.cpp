@@ -1,5 +1,6 @@
 #include "fault_plan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -17,15 +18,14 @@ bool FaultPlan::Add(std::string_view text) {
     std::string_view name = text.substr(0, text.find(':'));
     for (const FaultName& fn : kFaultNames) {
         if (fn.name != name) continue;
-        Slot s;
-        s.armed = true;
+        Window w;
         if (name.size() < text.size()) {
             std::string_view rest = text.substr(name.size() + 1);
             std::string_view first = rest.substr(0, rest.find(':'));
-            if (!ParseInt(first, s.first) || s.first < 1) return false;
-            if (first.size() < rest.size() && !ParseInt(rest.substr(first.size() + 1), s.count)) return false;
+            if (!ParseInt(first, w.first) || w.first < 1) return false;
+            if (first.size() < rest.size() && !ParseInt(rest.substr(first.size() + 1), w.count)) return false;
         }
-        slot(fn.fault) = s;
+        slot(fn.fault).windows.push_back(w);
         return true;
     }
     return false;
@@ -33,9 +33,12 @@ bool FaultPlan::Add(std::string_view text) {
 
 bool FaultPlan::Fire(Fault f) {
     Slot& s = slot(f);
-    if (!s.armed) return false;
+    if (s.windows.empty()) return false;
     ++s.seen;
-    const bool fires = s.seen >= s.first && (s.count == 0 || s.seen < s.first + s.count);
+    const bool fires = std::any_of(s.windows.begin(), s.windows.end(), [&](const Window& w) {
+        return s.seen >= w.first && (w.count == 0 || s.seen < w.first + w.count);
+    });
+    if (fires) ++s.fired;
     if (fires && verbose)
         std::fprintf(stderr, "loggersim: fault %s (occurrence %d)\n",
                      std::string(kFaultNames[static_cast<std::size_t>(f)].name).c_str(), s.seen);

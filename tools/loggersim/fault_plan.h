@@ -1,12 +1,14 @@
 // Faults scripted for one run of the simulator. Each fault counts its own occurrences (of
 // records, blocks, frames, replies or modem commands, by kind) and fires from occurrence
-// `first` for `count` occurrences (count 0: every one from `first` on).
+// `first` for `count` occurrences (count 0: every one from `first` on). A fault scripted more
+// than once keeps every window and fires on each occurrence that any of them holds.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -25,6 +27,7 @@ enum class Fault : std::uint8_t {
     NoCarrier,     // a modem command is answered with NO CARRIER
     ModemSilence,  // a modem command gets no answer
     Stubborn,      // a refused record or block is sent again however often it is refused
+    Stuck,         // a record or block is sent again and again for ever, whatever the answer
     kCount
 };
 
@@ -49,26 +52,33 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::NoCarrier, "no-carrier", "modem command"},
     {Fault::ModemSilence, "modem-silence", "modem command"},
     {Fault::Stubborn, "stubborn", "armed for the whole run"},
+    {Fault::Stuck, "stuck", "data record (ASCII) or block (binary)"},
 }};
 
 class FaultPlan {
 public:
-    // Adds "name[:first[:count]]"; false when the text is not a fault.
+    // Adds the window "name[:first[:count]]" to the fault's windows; false (and nothing added)
+    // when the text is not a fault.
     bool Add(std::string_view text);
     // Counts one occurrence of the fault's kind and tells whether the fault fires on it.
     bool Fire(Fault f);
-    bool Armed(Fault f) const { return slot(f).armed; }
+    bool Armed(Fault f) const { return !slot(f).windows.empty(); }
+    // How often the fault has fired so far.
+    int Fired(Fault f) const { return slot(f).fired; }
     // Interval of a byte under slow-bytes, in milliseconds.
     int slowByteMs = 300;
     // Logs every fault that fires to stderr.
     bool verbose = false;
 
 private:
-    struct Slot {
-        bool armed = false;
+    struct Window {
         int first = 1;
         int count = 1;
+    };
+    struct Slot {
+        std::vector<Window> windows;
         int seen = 0;
+        int fired = 0;
     };
     Slot& slot(Fault f) { return slots_[static_cast<std::size_t>(f)]; }
     const Slot& slot(Fault f) const { return slots_[static_cast<std::size_t>(f)]; }

@@ -56,7 +56,8 @@ Options:
   --fault NAME[:FIRST[:COUNT]]
                      script a fault: it fires on occurrence FIRST (default 1) of what it
                      counts, for COUNT occurrences (default 1; 0 = every one from FIRST on).
-                     Repeat for several faults. Faults and what they count:
+                     Repeat for several faults; a fault given more than once fires in each
+                     of its windows. Faults and what they count:
 %s  --slow-byte-ms MS  pause between the bytes of a frame under slow-bytes (default 300)
   --verbose          log each command recognised and each fault fired to stderr
   --help             this text

@@ -28,7 +28,9 @@ public:
 
     bool Read(std::uint8_t& b, int timeoutMs) override;
     void Write(std::span<const std::uint8_t> bytes) override { line_.Write(bytes); }
-    bool Online() const override { return dataMode_; }
+    // On line while in data mode and the line itself is up (a logger that only sends, and so
+    // never reads the escape, still stops when the line goes down).
+    bool Online() const override { return dataMode_ && line_.Online(); }
 
 private:
     enum Result : int { kOk = 0, kConnect = 1, kRing = 2, kNoCarrier = 3, kError = 4 };
