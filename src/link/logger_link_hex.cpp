@@ -457,7 +457,12 @@ void CLoggerLink::CaptureHexWithAck() {
             hex_.endAckSent = true;
         }
         const bool sequenceApplies = recordsAccepted_ > 0 && h.type != 1;
-        const bool outOfSequence = h.address != hex_.expectedAddress && h.address != firstBlock_;
+        // A record at the first block starts the block again, unless the record stored last
+        // was there too: then it is a copy of that one, and a logger that sends it for ever
+        // must not have it taken again and again.
+        const bool restart =
+            h.address == firstBlock_ && h.address != static_cast<std::uint16_t>(hex_.prevRecordAddress);
+        const bool outOfSequence = h.address != hex_.expectedAddress && !restart;
         if (rx_.Fill() < h.textLength) {
             if (rx_.Fill() >= h.textLength - 2 && sequenceApplies && outOfSequence &&
                 h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress)) {

@@ -53,11 +53,11 @@ TEST(AsciiExchange, TelephoneBlockAsTheEncoderSendsIt) {
 
 class AsciiReadFault : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(AsciiReadFault, EndsWithItsResult) {
-    const FaultCase& c = GetParam();
+// Reads the telephone block with `r` from a logger with the case's faults and checks how the
+// request ended and what it captured.
+void ExpectTelephoneRead(const FaultCase& c, Request& r) {
     Exchange ex(Joined(kType1, c.simArgs), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
-    Request r = AsciiRead('T', kTimeout, 100, 20);
     EXPECT_EQ(ex.Run(r.Get(), c.maxMs), c.result);
     int rc = -1;
     const Bytes got = ReadTelephones(ex.Link(), &rc);
@@ -66,6 +66,11 @@ TEST_P(AsciiReadFault, EndsWithItsResult) {
         // Each record stored once: the 16 data records and the end record, 42 bytes each.
         EXPECT_EQ(std::filesystem::file_size(ex.Link().DecodedFileName()), 17u * 42u);
     }
+}
+
+TEST_P(AsciiReadFault, EndsWithItsResult) {
+    Request r = AsciiRead('T', kTimeout, 100, 20);
+    ExpectTelephoneRead(GetParam(), r);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK, true,
                   8000},
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
+    CaseName);
+
+// The same read in the set without a header: its first block is at address 0, where its first
+// record lies. A record there after others starts the block again; a copy of it right after it
+// is a repeat like that of any other record.
+class AsciiHeaderlessReadFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(AsciiHeaderlessReadFault, EndsWithItsResult) {
+    Request r = AsciiRead('T', kTimeout, 100, 20);
+    r.command = "TOL20T";
+    r.request.firstBlock = 0;
+    ExpectTelephoneRead(GetParam(), r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AsciiHeaderlessReadFault,
+    testing::Values(FaultCase{"Clean", {}, LINK_OK, true, 5000},
+                    // The logger misses the ACK of the first record: the copy is dropped.
+                    FaultCase{"RepeatFirstRecord", Faults({"repeat-record:1"}), LINK_OK, true, 5000},
+                    // The first record for ever: its copies are acknowledged as often as the
+                    // limit allows, never taken as the block starting again and again.
+                    FaultCase{"StuckFirstRecord", Joined(Faults({"stuck:1"}), {"--ack-timeout", "300"}),
+                              LINK_DUPLICATE_BLOCK, false, 4000},
+                    FaultCase{"StuckRecord", Joined(Faults({"stuck:3"}), {"--ack-timeout", "300"}),
+                              LINK_DUPLICATE_BLOCK, false, 4000}),
     CaseName);
 
 // The letters that name a channel take its digit: ".TOL10M3" reads channel 3's minimum and
