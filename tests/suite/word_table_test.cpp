@@ -354,7 +354,8 @@ TEST_F(WordLoadTest, OwnListIsReadFromTheProgramFolderOnlyAndFallsBackToEnglish)
         std::filesystem::remove(dir_.Path() / std::filesystem::path("default.lan"));
         std::filesystem::remove(program / "vntrown.deu");
         if (c.language) WriteFile("default.lan", LanguageRecord("Other", c.language));
-        if (c.translated) WriteFile(program / (std::string("vntrown.") + c.language), NumberedWordFile("eigen", 3));
+        if (c.translated)
+            WriteFile(program / (std::string("vntrown.") + c.language), NumberedWordFile("eigen", 3));
         CWordTable t;
         t.SetProgramFolder(program.string());
         const WordListEntry suite[] = {{"gnrlword", 0, 788}};

@@ -32,9 +32,13 @@ std::string ReadText(const char* name) {
 }
 
 // The suite's words, as the demo suite's word files hold them.
-std::string ReadWordSource() { return ReadText("/res/words/english.txt"); }
+std::string ReadWordSource() {
+    return ReadText("/res/words/english.txt");
+}
 // The program's own words, shipped beside the program.
-std::string ReadOwnWordSource() { return ReadText("/res/words/own.txt"); }
+std::string ReadOwnWordSource() {
+    return ReadText("/res/words/own.txt");
+}
 
 int WordLimit() {
     int limit = 0;
@@ -88,9 +92,11 @@ std::map<int, std::string> MissingWords(const Uses& uses, const std::string& sou
     std::string error;
     EXPECT_TRUE(demo::ParseWordSource(source, WordLimit(), words, &error)) << error;
     std::map<int, std::string> ownWords;
-    EXPECT_TRUE(demo::ParseWordSource(own, kOwnWordList.first + kOwnWordList.count, ownWords, &error)) << error;
+    EXPECT_TRUE(demo::ParseWordSource(own, kOwnWordList.first + kOwnWordList.count, ownWords, &error))
+        << error;
     for (const auto& [number, text] : ownWords) {
-        EXPECT_GE(number, kOwnWordList.first) << "the program's own word " << number << " takes a suite number";
+        EXPECT_GE(number, kOwnWordList.first)
+            << "the program's own word " << number << " takes a suite number";
         words.emplace(number, text);
     }
     std::map<int, std::string> missing;

@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& [number, word] : words) {
         if (number < list.first) {
-            std::fprintf(stderr, "mkwordfile: %s: word %d lies below the list's first word %d\n", argv[1], number,
-                         list.first);
+            std::fprintf(stderr, "mkwordfile: %s: word %d lies below the list's first word %d\n", argv[1],
+                         number, list.first);
             return 1;
         }
     }
