@@ -224,6 +224,12 @@ TEST(SourceWordScanTest, FindsWordNumbersInEveryFormTheCodeUses) {
         {"an integer array named as words",
          {{"a.cpp", "constexpr int kWeekdayWords[] = {308, 309};"}},
          {308, 309}},
+        {"a local word chosen by a conditional",
+         {{"a.cpp",
+           "constexpr int kUnreadableWord = 2001, kEmptyWord = 2002;\n"
+           "void F(bool a, int* raw) { const int word = a ? kUnreadableWord : kEmptyWord; Show(Word(word));\n"
+           "int rawWord = raw[3]; }"}},
+         {2001, 2002}},
         {"what a word function returns",
          {{"a.cpp",
            "constexpr int kNarrowWord = 732, kWidenWord = 731; constexpr int kLimit = 5;\n"
