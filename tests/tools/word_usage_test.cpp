@@ -119,6 +119,7 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
     struct Case {
         int number;
         const char* how;
+        bool own = false;  // a word of the program's own list
     };
     const Case cases[] = {
         {846, "a named constant passed to a lookup, and a tool tip of a command-word table"},
@@ -135,16 +136,23 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
         {869, "a tool tip that had no text"},
         {814, "an alarm type name that the program computes"},
         {309, "a day name"},
+        {CDataProfileImportDlg::kUnreadableDataWord,
+         "a local word chosen by a conditional, in the program's own list", true},
+        {CDataProfileImportDlg::kNoViewerWord,
+         "a named constant passed to a lookup, in the program's own list", true},
     };
     const std::string source = ReadWordSource();
+    const std::string own = ReadOwnWordSource();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        const std::string& from = c.own ? own : source;
         const std::string line = "\n" + std::to_string(c.number) + "\t";
-        const std::size_t at = source.find(line);
+        const std::size_t at = from.find(line);
         ASSERT_NE(at, std::string::npos) << "word " << c.number << " is not in the source";
-        std::string without = source;
-        without.erase(at + 1, source.find('\n', at + 1) - at);
-        const std::map<int, std::string> missing = MissingWords(ProgramScan().uses, without);
+        std::string without = from;
+        without.erase(at + 1, from.find('\n', at + 1) - at);
+        const std::map<int, std::string> missing =
+            MissingWords(ProgramScan().uses, c.own ? source : without, c.own ? without : own);
         ASSERT_EQ(missing.size(), 1u) << testing::PrintToString(missing);
         EXPECT_EQ(missing.begin()->first, c.number);
     }
