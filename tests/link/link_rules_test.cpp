@@ -200,7 +200,8 @@ TEST(HexCaptureWithAck, AJumpOnceTheTotalIsInIsTakenAsTheNewSequence) {
 
 // While a command goes out, one byte a tick, the input is drained before each tick's sending
 // as long as more than 2 command bytes remain, and once more right before the second-to-last
-// byte; an answer that comes after that is the reply and stays for the state that reads it.
+// byte (that drain sees the modem's echo); an answer that comes after that is the reply and
+// stays for the state that reads it.
 TEST(CommandSending, InputIsDrainedWhileMoreThanTwoCommandBytesRemain) {
     struct Case {
         int remaining;  // command bytes not yet sent when the answer comes
@@ -224,6 +225,44 @@ TEST(CommandSending, InputIsDrainedWhileMoreThanTwoCommandBytesRemain) {
         rig.link->StartRequest(r);
         rig.Run(1000);
         ASSERT_EQ(written, 6);
+        EXPECT_EQ(rig.link->Result(), c.kept ? LINK_OK : LINK_TIMEOUT);
+    }
+}
+
+// Data sent in chunks of 20 bytes, one chunk a tick, before an acknowledgement: the input is
+// drained before each tick's chunk while more than 20 data bytes remain, so an acknowledgement
+// that comes once the last chunk is due stays for the state that awaits it.
+TEST(DataSending, InputIsDrainedWhileMoreThanTwentyDataBytesRemain) {
+    struct Case {
+        int bytes;      // data sent after the logger's terminator
+        int remaining;  // data bytes not yet sent when the acknowledgement comes
+        bool kept;
+    };
+    const Case cases[] = {{60, 40, false}, {41, 21, false}, {40, 20, true}, {41, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " bytes, " << c.remaining << " left");
+        Rig<> rig;
+        int sent = -1;  // data bytes written; -1 until the terminator has come
+        rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            if (sent < 0) {
+                if (w.size() == 1 && w[0] == 'C') {
+                    p.Deliver(10, "W");
+                    sent = 0;
+                }
+                return;
+            }
+            sent += static_cast<int>(w.size());
+            if (c.bytes - sent == c.remaining) p.Deliver(1, std::vector<std::uint8_t>{link_bytes::kAck});
+        });
+        const std::vector<std::uint8_t> data = Series(c.bytes);
+        LinkReplySpec spec;
+        spec.kind = REPLY_TERMINATOR_THEN_CHUNKS_2;
+        spec.terminator = 'W';
+        spec.data = data.data();
+        spec.dataLength = c.bytes;
+        rig.link->StartRequest(CommandRequest(spec, "C", 1));
+        rig.Run(1000);
+        ASSERT_EQ(sent, c.bytes);
         EXPECT_EQ(rig.link->Result(), c.kept ? LINK_OK : LINK_TIMEOUT);
     }
 }
