@@ -161,6 +161,13 @@ TEST_F(RemoteProgramDlgTest, AFailedSmsUploadShowsOnlyItsFailureAndWhatDidNotFit
          },
          heading + "Channel 2: the level 40.000000 does not fit the logger.\n\n"
                    "Values must lie from -36.408890 to 36.407776."},
+        {"a memory logger's level beyond what the sample rate lets the logger hold", true,
+         [](CAlarmConfig& m, UploadOptions&) {
+             m.ApplyLoggerType(14, 0);
+             *m.GetAlarmLevels(1) = {5.0f, 1.0f, 40.0f};
+         },
+         heading + "Channel 2: the level 40.000000 does not fit the logger.\n\n"
+                   "Values must lie from -36.408890 to 36.407776."},
         {"a profile value beyond 16 bits", true,
          [](CAlarmConfig& m, UploadOptions& o) {
              o.profiles = 1;
