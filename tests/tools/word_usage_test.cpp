@@ -170,6 +170,16 @@ TEST(WordUsageTest, ADemoWordShownInSeveralPlacesFitsEachOfThem) {
          "number as it does the wake-up and pager statuses: it names what is dialled, or the "
          "colon stands after a bare verb",
          [&](const std::string& t) { return t.find(' ') != std::string::npos && t.back() != ':'; }},
+        {1046,
+         {"remote/remote_program_dialog.cpp"},
+         "the caption once an internet upload has gone, which must not read as the caption while the "
+         "file is being sent",
+         [&](const std::string& t) { return t != words[1041]; }},
+        {1047,
+         {"remote/remote_program_dialog.cpp"},
+         "the first line once an internet upload has gone, which must not read as the line while the "
+         "file is being sent",
+         [&](const std::string& t) { return t != words[1042] && !has(t, "being sent"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("word " + std::to_string(c.number) + ": " + c.places);
