@@ -202,8 +202,9 @@ bool WriteSites(const DemoSuiteOptions& o, const SuiteConfigRecord& config, cons
     defaults.configFolder = o.folder;
 
     const SiteIdLengths lengths{kZoneLength, kLocationLength};
-    const std::int64_t days = kLoggedDays;
-    const std::int64_t start = (o.now / 86400 - days) * 86400;
+    // The data run to the end of the day the suite is written, so that the profile import finds
+    // a whole day from today's date, the date it proposes.
+    const std::int64_t start = (o.now / 86400 - (kLoggedDays - 1)) * 86400;
     std::vector<StoreRecord> records;
     for (const DemoSite& site : DemoSites()) {
         LoggerSetupRecord r;
