@@ -119,7 +119,7 @@ public:
 class ScopedWords {
 public:
     ScopedWords(std::initializer_list<std::pair<int, std::string>> words) : saved_(g_wordTable) {
-        vt_test::SizeEmptyTable(table_, 1100);
+        vt_test::SizeEmptyTable(table_, kOwnWordList.first + kOwnWordList.count);
         for (const auto& [number, text] : words)
             table_.SetWord(text.c_str(), static_cast<int>(text.size()), number);
         g_wordTable = &table_;

@@ -85,7 +85,7 @@ protected:
                                     {962, "Queued for the"},
                                     {963, "polling"},
                                     {964, "program."},
-                                    {986, "Not queued for the polling program."},
+                                    {CRemoteProgramDlg::kWordNotQueued, "Not queued for polling."},
                                     {1032, "Channel %d: the value %f does not fit the logger."},
                                     {1033, "Channel %d: the level %f does not fit the logger."},
                                     {1035, "Some values could not be written to the logger."},
@@ -154,7 +154,7 @@ TEST_F(RemoteProgramDlgTest, AFailedSmsUploadShowsOnlyItsFailureAndWhatDidNotFit
         std::string box;
     } cases[] = {
         {"the request cannot be written", false, [](CAlarmConfig&, UploadOptions&) {},
-         "Not queued for the polling program."},
+         "Not queued for polling."},
         {"a level beyond what the sample rate lets the logger hold", true,
          [](CAlarmConfig& m, UploadOptions&) {
              *m.GetAlarmLevels(1) = {5.0f, 1.0f, 40.0f};

@@ -25,11 +25,20 @@ namespace {
 
 using Uses = std::map<int, std::set<std::string>>;
 
-std::string ReadWordSource() {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/res/words/english.txt", std::ios::binary);
+std::string ReadText(const char* name) {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + name, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The suite's words, as the demo suite's word files hold them.
+std::string ReadWordSource() {
+    return ReadText("/res/words/english.txt");
+}
+// The program's own words, shipped beside the program.
+std::string ReadOwnWordSource() {
+    return ReadText("/res/words/own.txt");
 }
 
 int WordLimit() {
@@ -76,11 +85,21 @@ const vt_test::WordScan& ProgramScan() {
     return scan;
 }
 
-// The used words that `source` gives no text, each with where it was first seen.
-std::map<int, std::string> MissingWords(const Uses& uses, const std::string& source) {
+// The used words that neither `source` (the suite's words) nor `own` (the program's own list,
+// which holds only numbers beyond the suite's) gives a text, each with where it was first seen.
+std::map<int, std::string> MissingWords(const Uses& uses, const std::string& source,
+                                        const std::string& own = ReadOwnWordSource()) {
     std::map<int, std::string> words;
     std::string error;
     EXPECT_TRUE(demo::ParseWordSource(source, WordLimit(), words, &error)) << error;
+    std::map<int, std::string> ownWords;
+    EXPECT_TRUE(demo::ParseWordSource(own, kOwnWordList.first + kOwnWordList.count, ownWords, &error))
+        << error;
+    for (const auto& [number, text] : ownWords) {
+        EXPECT_GE(number, kOwnWordList.first)
+            << "the program's own word " << number << " takes a suite number";
+        words.emplace(number, text);
+    }
     std::map<int, std::string> missing;
     for (const auto& [number, where] : uses)
         if (!words.count(number)) missing[number] = *where.begin();
@@ -101,6 +120,7 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
     struct Case {
         int number;
         const char* how;
+        bool own = false;  // a word of the program's own list
     };
     const Case cases[] = {
         {846, "a named constant passed to a lookup, and a tool tip of a command-word table"},
@@ -117,16 +137,23 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
         {869, "a tool tip that had no text"},
         {814, "an alarm type name that the program computes"},
         {309, "a day name"},
+        {CDataProfileImportDlg::kUnreadableDataWord,
+         "a local word chosen by a conditional, in the program's own list", true},
+        {CDataProfileImportDlg::kNoViewerWord,
+         "a named constant passed to a lookup, in the program's own list", true},
     };
     const std::string source = ReadWordSource();
+    const std::string own = ReadOwnWordSource();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        const std::string& from = c.own ? own : source;
         const std::string line = "\n" + std::to_string(c.number) + "\t";
-        const std::size_t at = source.find(line);
+        const std::size_t at = from.find(line);
         ASSERT_NE(at, std::string::npos) << "word " << c.number << " is not in the source";
-        std::string without = source;
-        without.erase(at + 1, source.find('\n', at + 1) - at);
-        const std::map<int, std::string> missing = MissingWords(ProgramScan().uses, without);
+        std::string without = from;
+        without.erase(at + 1, from.find('\n', at + 1) - at);
+        const std::map<int, std::string> missing =
+            MissingWords(ProgramScan().uses, c.own ? source : without, c.own ? without : own);
         ASSERT_EQ(missing.size(), 1u) << testing::PrintToString(missing);
         EXPECT_EQ(missing.begin()->first, c.number);
     }
@@ -266,6 +293,12 @@ TEST(SourceWordScanTest, FindsWordNumbersInEveryFormTheCodeUses) {
         {"an integer array named as words",
          {{"a.cpp", "constexpr int kWeekdayWords[] = {308, 309};"}},
          {308, 309}},
+        {"a local word chosen by a conditional",
+         {{"a.cpp",
+           "constexpr int kUnreadableWord = 2001, kEmptyWord = 2002;\n"
+           "void F(bool a, int* raw) { const int word = a ? kUnreadableWord : kEmptyWord; Show(Word(word));\n"
+           "int rawWord = raw[3]; }"}},
+         {2001, 2002}},
         {"what a word function returns",
          {{"a.cpp",
            "constexpr int kNarrowWord = 732, kWidenWord = 731; constexpr int kLimit = 5;\n"
