@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -155,6 +156,66 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
             MissingWords(ProgramScan().uses, c.own ? source : without, c.own ? without : own);
         ASSERT_EQ(missing.size(), 1u) << testing::PrintToString(missing);
         EXPECT_EQ(missing.begin()->first, c.number);
+    }
+}
+
+// A demo word that the program shows in several places must fit each of them. Each row names
+// the files that use the word, so that a new use brings the word back here to be checked.
+TEST(WordUsageTest, ADemoWordShownInSeveralPlacesFitsEachOfThem) {
+    std::map<int, std::string> words;
+    std::string error;
+    ASSERT_TRUE(demo::ParseWordSource(ReadWordSource(), WordLimit(), words, &error)) << error;
+    const auto has = [](const std::string& text, const char* part) {
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lower.find(part) != std::string::npos;
+    };
+    struct Case {
+        int number;
+        std::set<std::string> files;
+        const char* places;
+        std::function<bool(const std::string&)> fits;
+    };
+    const Case cases[] = {
+        {972,
+         {"remote/sms_sample_rate_dialog.cpp"},
+         "the caption of the sample-rate question, asked before SMS and internet uploads alike: it "
+         "names both links or neither",
+         [&](const std::string& t) { return has(t, "sms") == has(t, "internet"); }},
+        {477,
+         {"editor/link_dialog.cpp"},
+         "the label of the second number, which is the wake-up number of a dial-up site and the "
+         "pager's number of a pager site",
+         [&](const std::string& t) { return has(t, "wake") && has(t, "pager"); }},
+        {958,
+         {"editor/link_dialog.cpp"},
+         "the template text of the same label",
+         [&](const std::string& t) { return t == words[477]; }},
+        {468,
+         {"comms/comms_dialog.cpp"},
+         "the status while the logger is called, which the exchange follows with \" : \" and the "
+         "number as it does the wake-up and pager statuses: it names what is dialled, or the "
+         "colon stands after a bare verb",
+         [&](const std::string& t) { return t.find(' ') != std::string::npos && t.back() != ':'; }},
+        {1046,
+         {"remote/remote_program_dialog.cpp"},
+         "the caption once an internet upload has gone, which must not read as the caption while the "
+         "file is being sent",
+         [&](const std::string& t) { return t != words[1041]; }},
+        {1047,
+         {"remote/remote_program_dialog.cpp"},
+         "the first line once an internet upload has gone, which must not read as the line while the "
+         "file is being sent",
+         [&](const std::string& t) { return t != words[1042] && !has(t, "being sent"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("word " + std::to_string(c.number) + ": " + c.places);
+        std::set<std::string> files;
+        if (const auto used = ProgramScan().uses.find(c.number); used != ProgramScan().uses.end())
+            for (const std::string& where : used->second) files.insert(where.substr(0, where.find(':')));
+        EXPECT_EQ(files, c.files) << "a new place shows the word: check that its text fits there too";
+        ASSERT_TRUE(words.count(c.number));
+        EXPECT_TRUE(c.fits(words[c.number])) << "\"" << words[c.number] << "\"";
     }
 }
 
