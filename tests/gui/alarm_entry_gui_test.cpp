@@ -202,4 +202,18 @@ TEST_F(EditorDialogsGui, PhoneBookRowChosen) {
     EXPECT_EQ(dlg.GetResult(), number);
 }
 
+// OK on the real list with no row chosen ends the phone book with an empty result.
+TEST_F(EditorDialogsGui, PhoneBookOkWithoutARowEndsWithAnEmptyResult) {
+    const std::string data = folder_.Path();
+    CPhoneBookDlg dlg(data.c_str());
+    const int result = Run(dlg, [](vt::CDialogViewWx& view) {
+        auto* list = dynamic_cast<wxListCtrl*>(view.Control(CPhoneBookDlg::kList));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetSelectedItemCount(), 0);
+        Press(view, vt::kIdOk);
+    });
+    EXPECT_EQ(result, vt::kIdOk);
+    EXPECT_EQ(dlg.GetResult(), "");
+}
+
 }  // namespace
