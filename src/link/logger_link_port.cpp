@@ -50,13 +50,11 @@ constexpr int kOpenSettleMs = 200;
 constexpr int kDtrPulseMs = 250;
 constexpr int kSendWindowSeconds = 10;
 constexpr int kModemByteDelayMs = 10;
-constexpr int kNoDelaySwitch = 1000;              // a switch count no command reaches
-constexpr int kLaterByteDelayMs = 1500;           // the later delay (never reached, see above)
-constexpr std::uint32_t kEscapeGuardMs = 1500;    // silence before and after "+++"
-constexpr int kEscapeByteDelayMs = 400;           // between the characters of "+++"
-constexpr int kModemResetSettleMs = 1000;         // after "ATZ" before the input is drained
-constexpr std::int32_t kPortSpeedAlias = 230400;  // set as the next speed the driver offers
-constexpr std::int32_t kPortSpeedSet = 256000;
+constexpr int kNoDelaySwitch = 1000;            // a switch count no command reaches
+constexpr int kLaterByteDelayMs = 1500;         // the later delay (never reached, see above)
+constexpr std::uint32_t kEscapeGuardMs = 1500;  // silence before and after "+++"
+constexpr int kEscapeByteDelayMs = 400;         // between the characters of "+++"
+constexpr int kModemResetSettleMs = 1000;       // after "ATZ" before the input is drained
 
 // The index of the modem result that a whole line stands for, or -1. A line is a result when
 // it is one digit, or a result word alone or followed by a blank ("CONNECT 9600"); echoed
@@ -112,7 +110,7 @@ int CLoggerLink::SetCommParams(std::int32_t baud, bool crMode, std::uint8_t line
     crMode_ = crMode;
     const LineCode& code = kLineCodes[lineCode < kLineCodes.size() ? lineCode : 0];
     vt::LineSettings line;
-    line.baud = baud == kPortSpeedAlias ? kPortSpeedSet : baud;
+    line.baud = baud;
     line.parity = code.parity;
     line.dataBits = code.dataBits;
     bool refused = false;

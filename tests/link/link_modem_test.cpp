@@ -245,11 +245,15 @@ TEST(SerialLink, LineCodes) {
     }
 }
 
-TEST(SerialLink, Rate230400IsSetAs256000) {
-    Rig<> rig;
-    EXPECT_EQ(rig.link->SetCommParams(230400, 0, 0, false), 0);
-    EXPECT_EQ(rig.port->Lines().back().baud, 256000);
-    EXPECT_EQ(rig.link->BaudRate(), 230400);
+// Every rate of the baud codes goes to the port as it is: 230400 runs at 230400, not at the
+// next rate of another platform's driver.
+TEST(SerialLink, EveryRateIsSetAsItIs) {
+    for (const int baud : {300, 1200, 9600, 115200, 230400}) {
+        Rig<> rig;
+        EXPECT_EQ(rig.link->SetCommParams(baud, 0, 0, false), 0);
+        EXPECT_EQ(rig.port->Lines().back().baud, baud);
+        EXPECT_EQ(rig.link->BaudRate(), baud);
+    }
 }
 
 TEST(SerialLink, DtrPulseIsOffFor250Milliseconds) {
