@@ -24,12 +24,17 @@ namespace {
 
 using Uses = std::map<int, std::set<std::string>>;
 
-std::string ReadWordSource() {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/res/words/english.txt", std::ios::binary);
+std::string ReadText(const char* name) {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + name, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
+
+// The suite's words, as the demo suite's word files hold them.
+std::string ReadWordSource() { return ReadText("/res/words/english.txt"); }
+// The program's own words, shipped beside the program.
+std::string ReadOwnWordSource() { return ReadText("/res/words/own.txt"); }
 
 int WordLimit() {
     int limit = 0;
@@ -75,11 +80,19 @@ const vt_test::WordScan& ProgramScan() {
     return scan;
 }
 
-// The used words that `source` gives no text, each with where it was first seen.
-std::map<int, std::string> MissingWords(const Uses& uses, const std::string& source) {
+// The used words that neither `source` (the suite's words) nor `own` (the program's own list,
+// which holds only numbers beyond the suite's) gives a text, each with where it was first seen.
+std::map<int, std::string> MissingWords(const Uses& uses, const std::string& source,
+                                        const std::string& own = ReadOwnWordSource()) {
     std::map<int, std::string> words;
     std::string error;
     EXPECT_TRUE(demo::ParseWordSource(source, WordLimit(), words, &error)) << error;
+    std::map<int, std::string> ownWords;
+    EXPECT_TRUE(demo::ParseWordSource(own, kOwnWordList.first + kOwnWordList.count, ownWords, &error)) << error;
+    for (const auto& [number, text] : ownWords) {
+        EXPECT_GE(number, kOwnWordList.first) << "the program's own word " << number << " takes a suite number";
+        words.emplace(number, text);
+    }
     std::map<int, std::string> missing;
     for (const auto& [number, where] : uses)
         if (!words.count(number)) missing[number] = *where.begin();
