@@ -70,6 +70,27 @@ TEST_F(UploadGui, MemoryUploadWithNothingToWriteSaysSo) {
 // configuration in the logger: its message says so and that a download shows what the logger
 // holds. Aborted before any write, the message is the link's alone. On the wx dialog, against
 // the simulated logger.
+// Loggers of types 11, 49, 53 and 66 have no command set for an upload: the upload reads the
+// information block, writes nothing, ends as not done and says that nothing was written.
+TEST_F(UploadGui, AnUploadToATypeWithoutACommandSetWritesNothingAndSaysSo) {
+    for (const int type : {11, 49, 53, 66}) {
+        SCOPED_TRACE(type);
+        ui.Clear();
+        e2e::SimProcess sim({"--type", std::to_string(type), "--link", std::string(folder / "ports/com1"),
+                             "--baud", "115200"});
+        ASSERT_FALSE(sim.Path().empty());
+        record.loggerType = static_cast<std::uint8_t>(type);
+        model.ApplyLoggerType(record.loggerType, 0);
+        options = UploadOptions{};
+        options.levels = options.telephones = options.comments = options.alarmEntries = options.profiles = 1;
+        CUploadDlg dlg(&options, &record, &model);
+        EXPECT_EQ(RunCommsDialogWx(nullptr, dlg), CCommsDlg::kIdCancel);
+        EXPECT_EQ(dlg.WritesStarted(), 0);
+        ASSERT_EQ(ui.Boxes().size(), 1u);
+        EXPECT_EQ(ui.Boxes()[0].text, kNothingWrittenText);
+    }
+}
+
 TEST_F(UploadGui, AnUploadAbortedAfterAWriteSaysThePartMayBeInTheLogger) {
     struct Case {
         const char* legend;
