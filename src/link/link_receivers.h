@@ -69,14 +69,17 @@ struct HexReceiver {
     std::uint16_t expectedAddress = 0;
     std::int16_t prevRecordAddress = 0;
     std::array<std::uint8_t, kHexCaptureRecordSize> record{};
-    // The plain capture's watch for a record sent again and again, and for the reply starting
-    // again: the start (':', length and address) of the record coming in and of the one
-    // before it, how many copies of that one have come in a row, and how many starts came.
+    // The plain capture's watch for a record sent again and again, and for the reply going
+    // back: the start (':', length and address) of the record coming in and of the one before
+    // it, how many copies of that one have come in a row, how many starts came, and the address
+    // after the last record begun with the data bytes the records begun so far announced.
     static constexpr std::size_t kRecordStart = 7;  // ":LLAAAA"
     std::array<std::uint8_t, kRecordStart> startIn{}, startBefore{};
     std::size_t startInLength = 0;  // 0: no record begun
     int copiesInARow = 0;
     int starts = 0;
+    std::uint16_t startsExpected = 0;
+    std::int64_t startsTaken = 0;
 
     void ClearRecords() {
         records.clear();
@@ -90,6 +93,8 @@ struct HexReceiver {
         startBefore.fill(0);
         copiesInARow = 0;
         starts = 0;
+        startsExpected = 0;
+        startsTaken = 0;
     }
     const std::string* CurrentRecord() const {
         return records.empty() ? nullptr : &records[std::min(current, records.size() - 1)];

@@ -434,6 +434,12 @@ bool CLoggerLink::MayRestart() {
     return false;
 }
 
+bool CLoggerLink::GoesBack(std::uint32_t expected, std::uint32_t address, std::int64_t taken,
+                           std::uint32_t span) {
+    const std::uint32_t back = (expected - address) & (span - 1);
+    return back != 0 && back <= taken && back < span / 2;
+}
+
 void CLoggerLink::RunState() {
     if (cancel_ && ackMode_ != 1) {
         DrainInput();

@@ -208,10 +208,22 @@ protected:
     // A refusal of the record or block in hand (NAK, repeat request): true while the limit of
     // refusals allows it; past the limit the request ends with the result it holds.
     bool MayRefuseAgain();
-    // A record or block at the first block after others: the reply starting again. True while
-    // the limit of restarts of the request allows it; past the limit the request ends with
-    // LINK_DUPLICATE_BLOCK (a logger that replays its reply for ever never completes it).
+    // The reply going back: a record or block at the first block after others, or one that
+    // starts inside what the request has already taken (GoesBack), whether the reader takes it
+    // again or refuses it. True while the limit of restarts of the request allows it; past the
+    // limit the request ends with LINK_DUPLICATE_BLOCK: a logger that replays its reply for
+    // ever never completes it, wherever each replay starts and whatever it loses on the way.
+    // Records that take the reply on never reset the count.
     bool MayRestart();
+    // True when a record or block at `address` lies behind the address expected next by no more
+    // than the `taken` bytes of data already received: it brings back what was taken. A copy of
+    // the one taken last is such a record too; the readers answer those by their copy rule
+    // first. Addresses run modulo `span` (a power of two); a step of half of it or more is never
+    // read as one back.
+    static bool GoesBack(std::uint32_t expected, std::uint32_t address, std::int64_t taken,
+                         std::uint32_t span);
+    static constexpr std::uint32_t kHexAddressSpan = 0x10000;      // 16-bit record addresses
+    static constexpr std::uint32_t kBlockAddressSpan = 0x1000000;  // 24-bit block addresses
     // Starts a script that the caller has put into the slots: common set-up of the starters
     // that build their own scripts (modem, escape, PAD, command list).
     void BeginOwnScript(std::int32_t timeoutSeconds);

@@ -227,6 +227,9 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
     const bool acks = ackModeB_ == 1;
     std::uint32_t address = vt::le::U32(rec, 1);
     bool restarting = false;  // a block at the first block after others: the reply again
+    std::uint8_t c1 = 0, c2 = 0;
+    CheckBytes(rx_.Data() + 1, frameLength - 3, &c1, &c2, false);
+    const bool checked = c1 == rx_[frameLength - 2] && c2 == rx_[frameLength - 1];
 
     // The end block names the address after the last data byte: one past a gap means blocks
     // were lost on the way, and it is held to the same rules as a data block.
@@ -247,10 +250,16 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
             return false;
         } else if (bytesReceived_ != spec_.expectedTotal && received != firstBlock_) {
             result_ = LINK_SEQUENCE_ERROR;
+            // A good block behind the expected one brings back what was taken: the reply going
+            // back (a replay that lost its first blocks), refused or not. A block spoilt on the
+            // line says nothing of where the logger is.
+            if (checked && GoesBack(expected, received, bytesReceived_, kBlockAddressSpan) && !MayRestart())
+                return false;
             RefuseBlock(expected);
             return false;
         } else {
-            restarting = received == firstBlock_;
+            restarting =
+                received == firstBlock_ || GoesBack(expected, received, bytesReceived_, kBlockAddressSpan);
             address = expected;
         }
     }
@@ -258,9 +267,7 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
     vt::le::PutU32(rec, 1, address);
     vt::le::PutU32(rec, 5, length);
     std::memcpy(rec.data() + 9, rx_.Data() + head, length);
-    std::uint8_t c1 = 0, c2 = 0;
-    CheckBytes(rx_.Data() + 1, frameLength - 3, &c1, &c2, false);
-    if (c1 != rx_[frameLength - 2] || c2 != rx_[frameLength - 1]) {
+    if (!checked) {
         result_ = LINK_CHECKSUM_ERROR;
         RefuseBlock(address);
         return false;

@@ -279,9 +279,10 @@ void CLoggerLink::CaptureHex() {
         int i = 0;
         for (; i < n; ++i) {
             const std::uint8_t b = buf[i];
-            // A logger that sends one record for ever, or its reply again and again from the
-            // first block, would keep the capture going: copies and restarts are taken as often
-            // as the limit allows, and the next ends the request.
+            // A logger that sends one record for ever, or its reply again and again, would keep
+            // the capture going: copies and restarts (from the first block, or from any record
+            // already taken when the replay lost its first ones) are taken as often as the limit
+            // allows, and the next ends the request.
             if (hex_.MatchStart(b)) {
                 if (hex_.copiesInARow > kRetryLimit) {
                     result_ = LINK_DUPLICATE_BLOCK;
@@ -293,10 +294,16 @@ void CLoggerLink::CaptureHex() {
                 const int length = HexPairToByte(t[1], t[2]);
                 const auto address =
                     static_cast<std::uint16_t>(HexPairToByte(t[3], t[4]) << 8 | HexPairToByte(t[5], t[6]));
-                // The end record (length 0) is no restart, whatever its address.
-                if (hex_.copiesInARow == 0 && hex_.starts > 1 && length > 0 && address == firstBlock_ &&
-                    !MayRestart())
-                    return;
+                // The end record (length 0) is no restart, whatever its address; a copy brings
+                // nothing new.
+                if (hex_.copiesInARow == 0 && length > 0) {
+                    const bool back = hex_.starts > 1 &&
+                                      (address == firstBlock_ || GoesBack(hex_.startsExpected, address,
+                                                                          hex_.startsTaken, kHexAddressSpan));
+                    if (back && !MayRestart()) return;
+                    hex_.startsExpected = static_cast<std::uint16_t>(address + length);
+                    hex_.startsTaken += length;
+                }
             }
             if (b == ':') StepBar(LINK_COLOUR_RECEIVED);
             if (b == ':') {
@@ -501,6 +508,14 @@ void CLoggerLink::CaptureHexWithAck() {
                 dropRecord(h.textLength);
                 if (!goOn) return;
                 continue;
+            }
+            // A good record behind the expected one brings back what was taken: the reply going
+            // back (a replay that lost its first records), however it is answered below. A
+            // record spoilt on the line says nothing of where the logger is.
+            if (GoesBack(hex_.expectedAddress, h.address, bytesReceived_, kHexAddressSpan) &&
+                RecordChecks(rx_.Data(), h.textLength, nullptr) && !MayRestart()) {
+                dropRecord(h.textLength);
+                return;
             }
             if (bytesReceived_ == spec_.expectedTotal) {
                 hex_.expectedAddress = h.address;

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "e2e/sim_process.h"
+#include "link/logger_command.h"
 #include "loggersim/ascii_responder.h"
 #include "loggersim/fault_plan.h"
 #include "loggersim/logger_image.h"
 #include "loggersim/logger_sim.h"
 #include "loggersim/memory_responder.h"
+#include "loggersim/sim_clock.h"
 #include "loggersim/wire_codec.h"
 
 namespace {
@@ -355,6 +357,68 @@ TEST(LoggerSimLine, AnswersOnlyTheAsciiSetsOfItsType) {
         if (c.answers) {
             EXPECT_EQ(records.back(), sim::kHexEndRecord);
         }
+    }
+}
+
+// A line that gives the logger one command and stays up for a while of real time; it also goes
+// down once the logger has asked whether it is up far more often than a reply has records, so
+// that a logger going round without end cannot hold the test.
+class TimedCommandPort final : public sim::SimPort {
+public:
+    static constexpr int kUpMs = 200;
+    static constexpr long kAskedAtMost = 100000;
+    explicit TimedCommandPort(std::string command) : in_(std::move(command)), since_(sim::NowMicros()) {}
+    bool Read(std::uint8_t& b, int) override {
+        if (at_ >= in_.size()) return false;
+        b = static_cast<std::uint8_t>(in_[at_++]);
+        return true;
+    }
+    void Write(std::span<const std::uint8_t> bytes) override { sent += bytes.size(); }
+    bool Online() const override {
+        if (++asked > kAskedAtMost) return false;
+        return sim::NowMicros() - since_ < kUpMs * 1000;
+    }
+    mutable long asked = 0;
+    std::size_t sent = 0;
+
+private:
+    std::string in_;
+    std::size_t at_ = 0;
+    std::int64_t since_;
+};
+
+// A logger that replays its reply for ever while every record or block of it is lost sends
+// nothing; it still takes time to go round, so the line stays silent instead of the logger
+// spinning without time passing (on the virtual line of the soak, where the program moves on
+// only when the logger waits, that held the whole exchange).
+TEST(LoggerSimLine, ReplayThatLosesEveryRecordTakesTimeToGoRound) {
+    const std::vector<std::uint8_t> binaryRead = BinaryCommandFrame(std::vector<std::uint8_t>{0x00, 'T'});
+    struct Case {
+        const char* legend;
+        int type;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"ASCII records", 1, ".TOL10T\r"},
+        {"binary blocks", 56, std::string(binaryRead.begin(), binaryRead.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        sim::FaultPlan plan;
+        ASSERT_TRUE(plan.Add("replay:1:1"));
+        ASSERT_TRUE(plan.Add("missing-block:1:0"));
+        sim::LoggerImage img = sim::LoggerImage::Defaults(c.type);
+        sim::SimSettings settings;
+        settings.ackTimeoutMs = 20;
+        sim::LoggerSim logger(plan, settings);
+        TimedCommandPort port(c.command);
+        logger.Serve(port, img, 50);
+        EXPECT_EQ(port.sent, 0u);
+        EXPECT_EQ(plan.Fired(sim::Fault::Replay), 1);
+        EXPECT_GT(plan.Fired(sim::Fault::MissingBlock), 1);
+        // Round after round took the logger's answer time: the line went down by its time,
+        // after a handful of rounds, not after the logger had asked a hundred thousand times.
+        EXPECT_LT(port.asked, 1000) << plan.Fired(sim::Fault::MissingBlock) << " records lost";
     }
 }
 

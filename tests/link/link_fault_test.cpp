@@ -3,10 +3,12 @@
 // limited number of times, and one that replays its reply from the first block is let restart a
 // limited number of times, before the request ends; and the request's tick limit ends every
 // request whose logger keeps answering.
+#include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <functional>
+#include <set>
 
 #include "link/crc_frame.h"
 #include "link_harness.h"
@@ -394,17 +396,18 @@ TEST(RestartLimit, AReplyStartsAgainFromItsFirstBlockAtMostFourTimes) {
             rig.link->StartRequest(ReaderRequest(c, spec));
             const int ticks = rig.Run(5000);
             EXPECT_FALSE(rig.link->ticking) << "the request runs on";
-            if (ends) {
-                // The Intel HEX readers take each replay whole. The binary reader takes only the
-                // first block of each (in the place the stream has reached), which puts the
-                // blocks after it out of sequence: its request ends by time-out with that result.
-                EXPECT_EQ(rig.link->Result(), c.kind == REPLY_HEX_CAPTURE ? LINK_OK : LINK_SEQUENCE_ERROR);
+            if (ends && c.kind == REPLY_HEX_CAPTURE) {
+                // The Intel HEX readers take each replay whole.
+                EXPECT_EQ(rig.link->Result(), LINK_OK);
                 continue;
             }
             EXPECT_EQ(rig.link->Result(), LINK_DUPLICATE_BLOCK);
             // The fifth restart (the sixth time the first block came, unit 15, 1.6 s after the
-            // command) ends the request.
-            EXPECT_LE(ticks, 20);
+            // command) ends the request. The binary reader takes only the first block of each
+            // replay (in the place the stream has reached), so the blocks after it lie behind the
+            // place it expects: they go back into what was taken, each a restart too, and the
+            // second replay ends its request however few follow.
+            EXPECT_LE(ticks, c.kind == REPLY_HEX_CAPTURE ? 20 : 10);
         }
     }
 }
@@ -436,6 +439,175 @@ TEST(RepeatLimit, AnEmptyDataRecordSentForEverEndsTheRequest) {
             EXPECT_EQ(rig.link->Result(), LINK_DUPLICATE_BLOCK);
             EXPECT_LE(ticks, 20);
         }
+    }
+}
+
+// A logger that replays its four records or blocks for ever, each replay without its first
+// unit (lost on the line), without its first two, or without its first and its last: every
+// replay goes back into what the request has already taken without passing the first block.
+// Going back counts as a restart wherever the replay starts, whether the reader takes it again
+// or refuses it, so the fifth ends the request with the repeat error, also where nothing is
+// answered (the plain capture, unacknowledged blocks) and no refusal limit applies. Before,
+// those readers ran on as long as the logger went on (here until it stopped after 1000 replays;
+// a logger that goes on for ever, until the tick limit).
+TEST(RestartLimit, AReplyThatGoesBackIntoWhatWasTakenIsARestartWhereverItStarts) {
+    std::vector<ReaderCase> readers = Readers();
+    readers.push_back({"binary blocks, unacknowledged", REPLY_BINARY_DOWNLOAD, 0, 0, BlockUnit, {}});
+    struct Replay {
+        int from, to;  // the units each replay sends, of the four
+    };
+    for (const ReaderCase& c : readers) {
+        for (const Replay& replay : {Replay{1, 4}, Replay{2, 4}, Replay{1, 3}}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.legend << ", replays of units " << replay.from << " to " << replay.to - 1);
+            Rig<BareLink> rig(3600);
+            std::vector<std::vector<std::uint8_t>> units;
+            for (int n = 0; n < 4; ++n) units.push_back(c.unit(n));
+            for (int r = 0; r < 1000; ++r)
+                for (int n = replay.from; n < replay.to; ++n) units.push_back(c.unit(n));
+            SendAfterCommand(rig, units);
+            LinkReplySpec spec;
+            spec.kind = c.kind;
+            rig.link->StartRequest(ReaderRequest(c, spec));
+            const int ticks = rig.Run(5000);
+            EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+            // Where records are refused, the refusal limit may come first.
+            EXPECT_THAT(rig.link->Result(), testing::AnyOf(LINK_DUPLICATE_BLOCK, LINK_SEQUENCE_ERROR));
+            // Five replays at most (three units each from unit 1) after the four units.
+            EXPECT_LE(ticks, 4 + 5 * 3 + 2);
+        }
+    }
+}
+
+// Removes the DLE escapes of what the link wrote (after the SYN of a frame).
+std::vector<std::uint8_t> Unescaped(std::span<const std::uint8_t> w) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == 0x10 && i + 1 < w.size())
+            out.push_back(static_cast<std::uint8_t>(w[++i] - 0x20));
+        else
+            out.push_back(w[i]);
+    }
+    return out;
+}
+
+// A logger that loses blocks on the line and, told by the refusal which address the link
+// expects, goes back to it: it goes back over what it sent, never over what the link took, so
+// however often that happens the reply ends well and every block is stored once, in order.
+TEST(RestartLimit, BlocksLostAndSentAgainOnRefusalAreNoRestart) {
+    constexpr int kBlocks = 14;
+    Rig<BareLink> rig(3600);
+    auto lostOnce = std::make_shared<std::vector<bool>>(kBlocks, false);
+    // (The first two blocks of a reply are taken at any address.)
+    for (int n : {3, 5, 7, 9, 11}) (*lostOnce)[static_cast<std::size_t>(n)] = true;
+    // Sends block n, or the next one when block n is lost on the line (once each).
+    auto send = [lostOnce](vt::FakeSerialPort& p, int n) {
+        for (; n < kBlocks && (*lostOnce)[static_cast<std::size_t>(n)]; ++n)
+            (*lostOnce)[static_cast<std::size_t>(n)] = false;
+        p.Deliver(20, n < kBlocks ? BlockUnit(n) : BlockFrame(1, 200u * kBlocks, {}));
+    };
+    int naks = 0;
+    rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (w.size() == 1 && w[0] == 'C') return send(p, 0);
+        const std::vector<std::uint8_t> f = Unescaped(w);
+        // An acknowledgement frame: SYN, kind 3, the address expected next, length 1, status.
+        if (f.size() < 7 || f[0] != 0x16 || f[1] != 3) return;
+        const std::uint32_t next = f[2] | f[3] << 8 | static_cast<std::uint32_t>(f[4]) << 16;
+        if (f[6] == 0x15) ++naks;
+        if (next <= 200u * kBlocks) send(p, static_cast<int>(next / 200));
+    });
+    LinkReplySpec spec;
+    spec.kind = REPLY_BINARY_DOWNLOAD;
+    LinkRequest r = CommandRequest(spec, "C", 5);
+    r.ackModeB = 1;
+    rig.link->StartRequest(r);
+    rig.Run(5000);
+    EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    EXPECT_EQ(naks, 5);
+    std::vector<std::uint8_t> want;
+    for (int n = 0; n < kBlocks; ++n) {
+        const auto s = Series(200, n);
+        want.insert(want.end(), s.begin(), s.end());
+    }
+    std::vector<std::uint8_t> got(want.size());
+    // Exactly the reply's bytes, and the end block after them.
+    EXPECT_EQ(rig.link->ReadCaptureAddressRange(got.data(), static_cast<int>(got.size()), true, nullptr,
+                                                false, nullptr, 0, nullptr),
+              0);
+    EXPECT_EQ(got, want);
+}
+
+// A line that spoils records or blocks now and then: each spoilt one reads as lying two units
+// behind the one sent (its address and its check both hit), it is refused, and the logger sends
+// the good one again. Six such in one reply are six refusals, each followed by a good unit, and
+// no restart: the reply ends well with every unit once. Counting a spoilt unit's address as the
+// reply going back ended the reply on the fifth with the repeat error.
+TEST(RestartLimit, AUnitSpoiltOnTheLineIsNoRestart) {
+    constexpr int kUnits = 12;
+    struct Case {
+        const char* legend;
+        bool blocks;
+        int unitBytes;
+    };
+    for (const Case& c :
+         {Case{"Intel HEX, ACK/NAK", false, 16}, Case{"binary blocks, acknowledged", true, 200}}) {
+        SCOPED_TRACE(c.legend);
+        Rig<BareLink> rig(3600);
+        // Units 3 to 8 arrive spoilt the first time they are sent.
+        auto spoilt = std::make_shared<std::set<int>>(std::set<int>{3, 4, 5, 6, 7, 8});
+        auto at = std::make_shared<int>(0);
+        const bool blocks = c.blocks;
+        auto send = [spoilt, at, blocks](vt::FakeSerialPort& p, int n) {
+            *at = n;
+            const bool spoil = spoilt->erase(n) > 0;
+            const auto address = static_cast<unsigned>(spoil ? n - 2 : n);
+            if (blocks)
+                p.Deliver(20, n < kUnits ? BlockFrame(0, 200 * address, Series(200, n), spoil ? 1 : 0)
+                                         : BlockFrame(1, 200u * kUnits, {}));
+            else
+                p.Deliver(20, Bytes(n < kUnits ? HexRecord(16 * address, 0, Series(16, n), spoil ? 1 : 0)
+                                               : std::string(":00000001FF")));
+        };
+        int refusals = 0;
+        rig.port->SetPeer([&, send, at](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            if (w.empty()) return;
+            if (w.size() == 1 && w[0] == 'C') return send(p, 0);
+            if (!blocks) {
+                if (w[0] == 0x15) ++refusals;
+                if (w[0] == 0x06 || w[0] == 0x15) send(p, *at + (w[0] == 0x06 ? 1 : 0));
+                return;
+            }
+            const std::vector<std::uint8_t> f = Unescaped(w);
+            // An acknowledgement frame: SYN, kind 3, the address expected next, length 1, status.
+            if (f.size() < 7 || f[0] != 0x16 || f[1] != 3) return;
+            if (f[6] == 0x15) ++refusals;
+            const std::uint32_t next = f[2] | f[3] << 8 | static_cast<std::uint32_t>(f[4]) << 16;
+            send(p, static_cast<int>(next / 200));
+        });
+        LinkReplySpec spec;
+        spec.kind = blocks ? REPLY_BINARY_DOWNLOAD : REPLY_HEX_CAPTURE;
+        LinkRequest r = CommandRequest(spec, "C", 5);
+        r.ackMode = blocks ? 0 : 1;
+        r.ackModeB = 1;
+        rig.link->StartRequest(r);
+        rig.Run(5000);
+        EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        EXPECT_EQ(refusals, 6);
+        std::vector<std::uint8_t> want;
+        for (int n = 0; n < kUnits; ++n) {
+            const auto s = Series(c.unitBytes, n);
+            want.insert(want.end(), s.begin(), s.end());
+        }
+        // Exactly the reply's bytes, and its end after them.
+        std::vector<std::uint8_t> got(want.size());
+        const int size = static_cast<int>(got.size());
+        EXPECT_EQ(blocks ? rig.link->ReadCaptureAddressRange(got.data(), size, true, nullptr, false, nullptr,
+                                                             0, nullptr)
+                         : rig.link->ReadCaptureRecords(got.data(), size, true),
+                  0);
+        EXPECT_EQ(got, want);
     }
 }
 

@@ -39,13 +39,17 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
     // the line is up.
     bool stuck = false;
     // A replaying logger starts the reply again from its first record where the end record
-    // should go, for as long as the line is up.
-    bool replayDrawn = false, replaying = false;
+    // should go, for as long as the line is up. When every record of a pass was lost, the line
+    // stays silent for the time the logger waits for an answer before it starts again: a
+    // logger takes time, and one that sent nothing must not go round again in none.
+    bool replayDrawn = false, replaying = false, sentInPass = false;
     while (i <= records && port_.Online()) {
         if (i == records && records > 0) {
             if (!replayDrawn) replaying = faults_.Fire(Fault::Replay);
             replayDrawn = true;
             if (replaying) {
+                if (!sentInPass) SleepMillis(ackTimeoutMs_);
+                sentInPass = false;
                 i = 0;
                 tries = 0;
             }
@@ -72,6 +76,7 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
             text = kHexEndRecord;
         }
         out.SendText(text + "\r\n");
+        sentInPass = true;
         if (stuck) {
             if (acked) AwaitAck();
             continue;

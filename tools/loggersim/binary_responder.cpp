@@ -73,13 +73,17 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
     // line is up.
     bool stuck = false;
     // A replaying logger starts the reply again from its first block where the end block should
-    // go, for as long as the line is up.
-    bool replayDrawn = false, replaying = false;
+    // go, for as long as the line is up. When every block of a pass was lost, the line stays
+    // silent for the time the logger waits for an answer before it starts again: a logger
+    // takes time, and one that sent nothing must not go round again in none.
+    bool replayDrawn = false, replaying = false, sentInPass = false;
     while (i < blocks.size() && port_.Online()) {
         if (i + 1 == blocks.size() && blocks.size() > 1) {
             if (!replayDrawn) replaying = faults_.Fire(Fault::Replay);
             replayDrawn = true;
             if (replaying) {
+                if (!sentInPass) SleepMillis(ackTimeoutMs_);
+                sentInPass = false;
                 i = 0;
                 tries = 0;
             }
@@ -102,6 +106,7 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
         if (!isEnd && faults_.Fire(Fault::BadCheck))
             body[4 + static_cast<std::size_t>(LengthFieldSize(kind))] ^= 0x5A;
         out.Send(BlockFrame(body), kDle);
+        sentInPass = true;
         if (stuck) {
             if (acked) ReadFrame(ackTimeoutMs_);
             continue;
