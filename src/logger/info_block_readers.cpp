@@ -62,7 +62,14 @@ InfoBlock ReadCommentBlock(CLoggerLink& link, int typeCode, std::span<const std:
     std::vector<std::uint8_t> buffer(kCommentBlockSize, 0);
     if (link.ReadCaptureRecords(buffer.data(), kCommentBlockSize, true, fileName) == 0) return buffer;
     // A logger without the long comment answers the short one only; what the longer read
-    // left behind is cleared so the long comment stays empty.
+    // left behind is cleared so the long comment stays empty. A reply that holds more than the
+    // short comment but less than the whole block is no such answer: records of it were lost
+    // on the line (the last ones, which an acknowledged read cannot see go missing), and taking
+    // its first bytes as the short comment would end the download well without the long one.
+    std::array<std::uint8_t, kShortCommentSize + 1> beyondShort{};
+    if (link.ReadCaptureRecords(beyondShort.data(), static_cast<std::int32_t>(beyondShort.size()), false,
+                                fileName) == 0)
+        return std::nullopt;
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
     return Finish(std::move(buffer),
                   link.ReadCaptureRecords(buffer.data(), kShortCommentSize, true, fileName));

@@ -414,6 +414,9 @@ TEST(DownloadReplies, UnreadableReplyEndsWithItsMessage) {
         {"block replies without their records", 1, 2, Faults({"missing-block:5:0"})},
         // The first two blocks of the information block are lost: its head is missing.
         {"information block without its head", 56, 4, Faults({"missing-block:1:2"})},
+        // The comment's last two records are lost: what came is longer than the short comment a
+        // logger without the long one sends, and shorter than the whole block.
+        {"comment block without its last records", 1, 2, Faults({"missing-block:31:2"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);

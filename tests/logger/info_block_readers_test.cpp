@@ -104,18 +104,21 @@ TEST(InfoBlockReaders, CommentBlockFallsBackToTheShortComment) {
     EXPECT_EQ(ReadCommentBlock(rig.link, 1, {}, whole.c_str()), InfoBlock(full));
 
     // Only the short comment: a 144-byte block whose long comment is empty.
-    for (const std::size_t answered : {16u, 100u}) {
+    const Bytes part = Pattern(16, 7);
+    const std::string shortOnly = rig.Capture(HexCapture(part), "short.dec");
+    const InfoBlock got = ReadCommentBlock(rig.link, 1, {}, shortOnly.c_str());
+    ASSERT_TRUE(got.has_value());
+    ASSERT_EQ(got->size(), 144u);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), got->begin()));
+    EXPECT_TRUE(std::all_of(got->begin() + 16, got->end(), [](std::uint8_t b) { return b == 0; }));
+
+    // Less than the short comment, or more than it and less than the whole block (the block's
+    // last records lost on the line): no comment is read.
+    for (const std::size_t answered : {10u, 17u, 100u, 143u}) {
         SCOPED_TRACE(answered);
-        const Bytes part = Pattern(answered, 7);
-        const std::string file = rig.Capture(HexCapture(part), "short.dec");
-        const InfoBlock got = ReadCommentBlock(rig.link, 1, {}, file.c_str());
-        ASSERT_TRUE(got.has_value());
-        ASSERT_EQ(got->size(), 144u);
-        EXPECT_TRUE(std::equal(part.begin(), part.begin() + 16, got->begin()));
-        EXPECT_TRUE(std::all_of(got->begin() + 16, got->end(), [](std::uint8_t b) { return b == 0; }));
+        const std::string file = rig.Capture(HexCapture(Pattern(answered, 7)), "part.dec");
+        EXPECT_EQ(ReadCommentBlock(rig.link, 1, {}, file.c_str()), std::nullopt);
     }
-    const std::string tiny = rig.Capture(HexCapture(Pattern(10)), "tiny.dec");
-    EXPECT_EQ(ReadCommentBlock(rig.link, 1, {}, tiny.c_str()), std::nullopt);
 
     // Binary loggers: the exact range, no fallback.
     const Bytes binary = SetupBlock(true);
