@@ -1,9 +1,13 @@
-// Main of the GUI tests: starts an X server of the test's own, starts wx on it without a main
-// loop, runs the GoogleTest cases, closes wx and the server.
+// Main of the GUI tests: starts an X server of the test's own with a window manager on it,
+// starts wx on it without a main loop, runs the GoogleTest cases, closes wx, the window manager
+// and the server.
 //
 // Each test process has a display to itself, so ctest runs GUI tests side by side and every
-// screenshot shows only the test's own windows. VT_TEST_DISPLAY=shared keeps $DISPLAY instead,
-// to watch a test on a desktop; such runs must not overlap.
+// screenshot shows only the test's own windows. The window manager is there because a user's
+// desktop has one: without it no window keeps the keyboard once the pointer leaves it, and GTK
+// tells an edit that it lost the focus only by chance, so every rule that acts when the user
+// leaves an edit would go untested. VT_TEST_DISPLAY=shared keeps $DISPLAY instead, to watch a
+// test on a desktop; such runs must not overlap.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,10 +18,15 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+// After the others: Xlib's macros (Bool, None, Status) would rename their names.
+#include <X11/Xlib.h>
 
 namespace {
 class TestApp : public wxApp {
@@ -66,7 +75,66 @@ public:
         ::setenv("DISPLAY", (":" + number).c_str(), 1);
         return true;
     }
-    ~PrivateDisplay() {
+    ~PrivateDisplay() { Stop(); }
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Whether a window manager runs on $DISPLAY: an EWMH manager names its check window on the root.
+bool WindowManagerRuns() {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool runs = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                                  &format, &count, &after, &data) == Success &&
+               count == 1;
+        if (data) XFree(data);
+    }
+    XCloseDisplay(d);
+    return runs;
+}
+
+// The light window manager of a desktop (openbox, which scripts/setup installs) on $DISPLAY,
+// ended with the process.
+class WindowManager {
+public:
+    bool Start() {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (pid_ <= 0) return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            if (WindowManagerRuns()) return true;
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    ~WindowManager() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
@@ -86,10 +154,25 @@ int main(int argc, char** argv) {
     // of argv, so it is read from GoogleTest's own flags.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     PrivateDisplay display;
+    WindowManager manager;
     const char* choice = std::getenv("VT_TEST_DISPLAY");
-    if ((choice == nullptr || std::strcmp(choice, "shared") != 0) && !display.Start()) {
-        std::fprintf(stderr, "cannot start an X server (Xvfb) for the GUI tests\n");
-        return 2;
+    if (choice == nullptr || std::strcmp(choice, "shared") != 0) {
+        // A display number is used again as soon as another test's server has ended there, and a
+        // client may still reach the ending server and be turned away: the window manager's
+        // start is then tried again on a new server.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (!display.Start()) {
+                std::fprintf(stderr, "cannot start an X server (Xvfb) for the GUI tests\n");
+                return 2;
+            }
+            started = manager.Start();
+            if (!started) display.Stop();
+        }
+        if (!started) {
+            std::fprintf(stderr, "cannot start a window manager (openbox) for the GUI tests\n");
+            return 2;
+        }
     }
     wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new TestApp);

@@ -81,20 +81,28 @@ private:
     XErrorHandler previous_;
 };
 
-// Every viewable top-level window of `pid`, in stacking order.
+// Every viewable top-level window of `pid`, in stacking order. A window manager puts each
+// top-level window into a frame of its own, so the program's windows are looked for below the
+// root's children too.
 inline std::vector<Window> ShownWindows(Display* d, pid_t pid) {
     const IgnoreXErrors ignore;
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-    unsigned int count = 0;
     std::vector<Window> shown;
-    if (XQueryTree(d, root, &root, &parent, &children, &count) == 0) return shown;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-            continue;
-        if (WindowPid(d, children[i]) == pid) shown.push_back(children[i]);
-    }
-    if (children) XFree(children);
+    auto search = [&](auto& self, Window parent, int depth) -> void {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, parent, &root, &up, &children, &count) == 0) return;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            if (WindowPid(d, children[i]) == pid)
+                shown.push_back(children[i]);
+            else if (depth < 3)
+                self(self, children[i], depth + 1);
+        }
+        if (children) XFree(children);
+    };
+    search(search, DefaultRootWindow(d), 0);
     return shown;
 }
 
