@@ -120,6 +120,10 @@ class CChartWnd {
 public:
     static constexpr int32_t kNoXMin = 800000000;
     static constexpr int32_t kNoXMax = 900000000;
+    // The popup menu's series items: one command per slot, in a range no other item of the
+    // menu uses (the read-out, graph-type and note items lie at 15000 to 15021).
+    static constexpr int kFirstSeriesCommand = 15100;
+    static constexpr int kLastSeriesCommand = kFirstSeriesCommand + 256;
 
     CChartWnd(int xMode, int grid, int notes, int snap, int cursorMark, int unused, const char* axisFace,
               const ChartFontSpec* axisFont, const char* annotationFace, const ChartFontSpec* annotationFont,
@@ -192,6 +196,7 @@ public:
     std::vector<vt::ChartMenuItem> BuildContextMenu(int32_t x, int px, int py);
     void ShowContextMenu(int32_t x, int px, int py);
     void OnCommand(int command);
+    // A series item of the popup menu: brings the series of its slot to the front.
     virtual void OnSeriesCommand(int command);
     virtual void DeleteNote();
     virtual void FillBand(int bandClass, int left, int top, int right, int bottom);

@@ -313,12 +313,15 @@ void CChartWnd::ZoomTo(int32_t x1, int32_t x2, float value1, float value2, int) 
     ChartSeriesView& F = *views_[static_cast<size_t>(front)];
     const ChartSeriesData& fd = *slots_[static_cast<size_t>(front)]->data;
     if (value1 > value2) std::swap(value1, value2);
-    // A value window too narrow for float values to tell apart is refused.
+    // A zoom that narrows the values to a window too narrow for float values to tell apart is
+    // refused. A zoom that keeps the value window (zoom X) is taken however narrow it already is.
     double magnitude =
         std::max({std::fabs(static_cast<double>(value1)), std::fabs(static_cast<double>(value2)),
                   std::fabs(static_cast<double>(F.fullMax)), std::fabs(static_cast<double>(F.fullMin))});
     double span = static_cast<double>(value2) - value1;
-    if (!(span >= magnitude * kLeastRelativeSpan) || !std::isfinite(span)) return;
+    if (!std::isfinite(span)) return;
+    const bool narrows = span < static_cast<double>(F.visibleMax) - F.visibleMin;
+    if (narrows && !(span >= magnitude * kLeastRelativeSpan)) return;
     double full = static_cast<double>(F.fullMax) - F.fullMin;
     double f1 = full != 0 ? (value1 - F.fullMin) / full : 0.0;
     double f2 = full != 0 ? (value2 - F.fullMin) / full : 1.0;

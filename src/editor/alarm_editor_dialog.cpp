@@ -388,7 +388,8 @@ void CAlarmEditorDlg::EditAlarmEntry(vt::IDialogView& view) {
     const int entry = view.GetSelection(kAlarmList);
     if (entry < 0) return;
     // The entry dialog refreshes the list itself after its OK.
-    CAlarmEntryDlg dlg(entry, *model_, [this, &view](int edited) { FillAlarmList(view, edited); });
+    CAlarmEntryDlg dlg(entry, *model_, context_.services.images,
+                       [this, &view](int edited) { FillAlarmList(view, edited); });
     dlg.DoModal(view.Owner());
 }
 

@@ -43,9 +43,11 @@ bool IsPair(int alarmType) {
 
 }  // namespace
 
-CAlarmEntryDlg::CAlarmEntryDlg(int entry, CAlarmConfig& editorModel, std::function<void(int)> onAccepted)
+CAlarmEntryDlg::CAlarmEntryDlg(int entry, CAlarmConfig& editorModel, const CTypeImageList* images,
+                               std::function<void(int)> onAccepted)
     : entry_(entry),
       editorModel_(editorModel),
+      images_(images),
       own_(std::make_unique<CAlarmConfig>()),
       onAccepted_(std::move(onAccepted)) {
     own_->CopyFrom(editorModel_);
@@ -55,6 +57,19 @@ CAlarmEntryDlg::~CAlarmEntryDlg() = default;
 
 std::span<const vt::ControlWord> CAlarmEntryDlg::ControlWords() const {
     return kWords;
+}
+
+const CTypeImageList* CAlarmEntryDlg::ItemImages(int control) const {
+    switch (control) {
+        case kTypeCombo:
+        case kChannelCombo:
+        case kSecondChannelCombo:
+        case kOptionCombo:
+        case kTelephoneCombo:
+        case kPersistenceCombo:
+        case kOutOfCombo: return images_;
+        default: return nullptr;
+    }
 }
 
 int CAlarmEntryDlg::DoModal(void* owner) {

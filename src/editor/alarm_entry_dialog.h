@@ -37,12 +37,16 @@ public:
     static constexpr int kSameChannelWord = 1027;
     static constexpr int kHelpContext = 3;
 
+    // `images` (the main frame's pictures, not owned) give the combo boxes their pictures;
     // `onAccepted` is the editor's list refresh, called with the entry after OK copied it back.
-    CAlarmEntryDlg(int entry, CAlarmConfig& editorModel, std::function<void(int)> onAccepted = {});
+    CAlarmEntryDlg(int entry, CAlarmConfig& editorModel, const CTypeImageList* images = nullptr,
+                   std::function<void(int)> onAccepted = {});
     ~CAlarmEntryDlg() override;
 
     const char* TemplateName() const override { return "dialog300"; }
     std::span<const vt::ControlWord> ControlWords() const override;
+    // Every combo box of the dialog shows pictures of the image list.
+    const CTypeImageList* ItemImages(int control) const override;
 
     // Runs the dialog modally over `owner`; IDOK (1) when the entry was copied back.
     int DoModal(void* owner);
@@ -75,6 +79,7 @@ private:
 
     int entry_;
     CAlarmConfig& editorModel_;
+    const CTypeImageList* images_;
     std::unique_ptr<CAlarmConfig> own_;
     std::function<void(int)> onAccepted_;
     std::string unitText_;

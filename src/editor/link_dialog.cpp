@@ -231,36 +231,36 @@ bool CLinkDialog::TakeNumber(vt::IDialogView& view, int edit) {
             SetRecordText(session_.loggerNumber, number);
         else
             SetRecordText(session_.pager, number);
+        // The copy now holds what the edit shows: typing the earlier number again is a change.
+        shown_[edit] = number;
     } else {
         // The word is a format of its own: checked against the one text it is given.
         const std::string message = vt::CheckedFormat(Word(kInvalidNumberWord), {typed});
+        boxShown_ = true;
         ShowErrorBox(view.Owner(), "%s", message.c_str());
+        boxShown_ = false;
     }
     view.SetText(edit, number);
-    lastChecked_[edit] = {number, !valid};
     return valid;
 }
 
 bool CLinkDialog::RecheckNumbers(vt::IDialogView& view) {
-    bool good = true;
     for (int edit : std::initializer_list<int>{kNumberEdit, kSecondEdit}) {
         if (!view.IsShown(edit) || !view.IsEnabled(edit) || !Typed(view, edit)) continue;
-        const std::string text = view.GetText(edit);
-        const auto last = lastChecked_.find(edit);
-        if (last != lastChecked_.end() && last->second.first == text) {
-            // Checked as the edit lost the focus on the way to OK; its box has been shown.
-            good = good && !last->second.second;
-            continue;
+        // A number refused as its edit lost the focus is refused again, box and all: the user
+        // learns why OK does not close, and can mend the number where the focus now is.
+        if (!TakeNumber(view, edit)) {
+            view.SetFocus(edit);
+            return false;
         }
-        good = TakeNumber(view, edit) && good;
     }
-    return good;
+    return true;
 }
 
 bool CLinkDialog::OnLinkCommand(vt::IDialogView& view, int control, vt::ControlEvent event) {
     using vt::ControlEvent;
     if (event == ControlEvent::FocusLost && (control == kNumberEdit || control == kSecondEdit)) {
-        if (view.IsEnabled(control) && Typed(view, control)) TakeNumber(view, control);
+        if (!boxShown_ && view.IsEnabled(control) && Typed(view, control)) TakeNumber(view, control);
         return true;
     }
     if (event == ControlEvent::SelectionChanged && control == kBaudCombo) {

@@ -108,7 +108,8 @@ protected:
     // Puts a number of the record into a number edit; the text counts as typed only once it
     // differs from this.
     void ShowNumber(vt::IDialogView& view, int edit, std::string_view number);
-    // Whether the edit holds a text the user typed (not the number the dialog put there).
+    // Whether the edit holds a text the user typed: one that differs from the number the copy
+    // holds for the edit (as the dialog showed it, or as the edit last stored it).
     bool Typed(const vt::IDialogView& view, int edit) const;
     // What the user typed into a number edit: stored without white space when it is a valid
     // number, else the error box and the copy keeps its number. True when stored.
@@ -116,8 +117,9 @@ protected:
     // The checks of both number edits again (OK comes before the edit loses the focus), for
     // what was typed: a stored number the user left as it was is not checked, so a number
     // written elsewhere in another form does not block the dialog. (A number that holds
-    // characters other than dial characters is still never sent: the dial refuses it.) True
-    // when every active edit's typed number is valid.
+    // characters other than dial characters is still never sent: the dial refuses it.) A
+    // number still not valid shows its box again and gets the focus. True when every active
+    // edit's typed number is valid and stored.
     bool RecheckNumbers(vt::IDialogView& view);
 
     // Handles the link controls' events; false when the event is not one of them.
@@ -138,10 +140,10 @@ protected:
     SessionRecord session_;
     std::string zoneId_, zoneText_, locationId_, locationText_, caption_;
     ConnectionMethodsListed listed_;
-    // The text each number edit held when it was last checked, and whether it was refused.
-    std::map<int, std::pair<std::string, bool>> lastChecked_;
-    // The number the dialog last put into each number edit from the record.
+    // The number the copy holds for each number edit, as the edit last showed or stored it.
     std::map<int, std::string> shown_;
+    // A number's error box is up: the edit losing the focus to the box is not checked again.
+    bool boxShown_ = false;
 };
 
 }  // namespace editor

@@ -49,10 +49,10 @@ bool CPhoneBookDlg::OnInitDialog(vt::IDialogView& view) {
 }
 
 void CPhoneBookDlg::OnOK(vt::IDialogView& view) {
+    // No row chosen: the dialog still ends with OK, with an empty result.
+    result_.clear();
     const int row = view.GetSelection(kList);
-    if (row < 0) return;
-    const auto n = static_cast<int>(view.GetItemData(kList, row));
-    if (n < 0 || n >= CPhoneBook::kEntryCount) return;
-    result_ = std::string(book_->Name(n));
+    const auto n = row < 0 ? -1 : static_cast<int>(view.GetItemData(kList, row));
+    if (n >= 0 && n < CPhoneBook::kEntryCount) result_ = std::string(book_->Name(n));
     view.EndDialog(vt::kIdOk);
 }

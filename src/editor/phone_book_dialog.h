@@ -1,6 +1,6 @@
 // Dialog 233: the suite's phone book, all 200 rows, from which the telephone number dialog
-// takes a number. OK takes the first text of the chosen row; without a chosen row OK does
-// nothing, so a number already typed is not replaced by an empty one.
+// takes a number. OK takes the first text of the chosen row; without a chosen row OK ends the
+// dialog with an empty result.
 #pragma once
 
 #include <memory>
@@ -30,7 +30,7 @@ public:
     }
 
     int DoModal(void* owner);
-    // After IDOK: the chosen row's first text.
+    // After IDOK: the chosen row's first text, empty when no row was chosen.
     const std::string& GetResult() const { return result_; }
 
     bool OnInitDialog(vt::IDialogView& view) override;

@@ -46,9 +46,10 @@ public:
     };
     static constexpr int kCaptionWord = 970;
     static constexpr int kLengthWord = 854;
-    static constexpr int kNothingImportedWord = 1034;
-    static constexpr int kUnreadableDataWord = 985;
-    static constexpr int kNoViewerWord = 1031;
+    // Messages of the program's own word list.
+    static constexpr int kNothingImportedWord = 2003;
+    static constexpr int kUnreadableDataWord = 2000;
+    static constexpr int kNoViewerWord = 2002;
     static constexpr int kMaxDays = 7;
     static constexpr std::size_t kIdentityChars = 18;
     static constexpr std::size_t kFileNameChars = 48;

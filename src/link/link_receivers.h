@@ -69,13 +69,14 @@ struct HexReceiver {
     std::uint16_t expectedAddress = 0;
     std::int16_t prevRecordAddress = 0;
     std::array<std::uint8_t, kHexCaptureRecordSize> record{};
-    // The plain capture's watch for a record sent again and again: the start (':', length and
-    // address) of the record coming in and of the one before it, and how many copies of that
-    // one have come in a row.
+    // The plain capture's watch for a record sent again and again, and for the reply starting
+    // again: the start (':', length and address) of the record coming in and of the one
+    // before it, how many copies of that one have come in a row, and how many starts came.
     static constexpr std::size_t kRecordStart = 7;  // ":LLAAAA"
     std::array<std::uint8_t, kRecordStart> startIn{}, startBefore{};
     std::size_t startInLength = 0;  // 0: no record begun
     int copiesInARow = 0;
+    int starts = 0;
 
     void ClearRecords() {
         records.clear();
@@ -88,6 +89,7 @@ struct HexReceiver {
         startInLength = 0;
         startBefore.fill(0);
         copiesInARow = 0;
+        starts = 0;
     }
     const std::string* CurrentRecord() const {
         return records.empty() ? nullptr : &records[std::min(current, records.size() - 1)];
@@ -103,8 +105,9 @@ struct HexReceiver {
         return endMatch == 3;
     }
     // Feeds one received byte to the watch for copies; true when it completes the start of a
-    // record that has the length and address of the record before it.
-    bool MatchCopy(std::uint8_t b) {
+    // record (then copiesInARow tells whether it has the length and address of the record
+    // before it).
+    bool MatchStart(std::uint8_t b) {
         if (b == ':') {
             startIn[0] = b;
             startInLength = 1;
@@ -115,7 +118,8 @@ struct HexReceiver {
         if (startInLength < kRecordStart) return false;
         copiesInARow = startIn == startBefore ? copiesInARow + 1 : 0;
         startBefore = startIn;
-        return copiesInARow > 0;
+        ++starts;
+        return true;
     }
 };
 

@@ -22,6 +22,7 @@ enum LinkResult : std::int16_t {
     LINK_NO_MODEM_RESPONSE = 16,
     LINK_SESSION_LIMIT = 17,
     LINK_CAPTURE_FILE_ERROR = 18,
+    LINK_WRONG_LENGTH = 19,        // a good reply of another length than the request asked for
     LINK_LOGGER_CODE_BASE = 1000,  // + the cause of a packet-network clear
 };
 

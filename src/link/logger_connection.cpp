@@ -218,6 +218,8 @@ int CLoggerConnection::SendNextMemoryPart(std::int32_t preDelayMs) {
     spec.data = memData_.empty() ? nullptr : memData_.data();
     spec.dataLength = static_cast<std::int32_t>(memData_.size());
     spec.extraByte = memCommand_;
+    // A read part is answered by exactly its length of data (the reply reader checks it).
+    if (memCommand_ == kMemRead) spec.expectedTotal = partLength_;
     LinkRequest r;
     r.command = reinterpret_cast<const char*>(frame_.data());
     r.commandLength = static_cast<std::int32_t>(frame_.size());

@@ -89,6 +89,7 @@ int CLoggerLink::StartRequest(LinkRequest request) {
     ticksSinceProgress_ = 0;
     timeoutExtended_ = false;
     retries_ = 0;
+    restarts_ = 0;
     block_.prevBlockAddress = 0xFFFFFFFFu;
     timeoutTicks_ = (1000 / tickMs_) * request.timeoutSeconds;
     savedTimeout_ = timeoutTicks_;
@@ -408,6 +409,14 @@ bool CLoggerLink::MayRefuseAgain() {
     return false;
 }
 
+bool CLoggerLink::MayRestart() {
+    if (++restarts_ <= kRetryLimit) return true;
+    result_ = LINK_DUPLICATE_BLOCK;
+    EndOnThisTick();
+    state_ = STATE_END;
+    return false;
+}
+
 void CLoggerLink::RunState() {
     if (cancel_ && ackMode_ != 1) {
         DrainInput();
@@ -522,8 +531,7 @@ void CLoggerLink::OnTick() {
             }
         }
         lastSeenSec_ = now;
-        // Every tick from the limit on: a tick on the limit that sends a repeat request instead
-        // of ending must not let the request run on past it.
+        // Every tick from the limit on ends the request.
         const bool limitReached = tickCount_ >= tickLimit_;
         if (captureFailed_) {
             state_ = STATE_END;
@@ -534,7 +542,10 @@ void CLoggerLink::OnTick() {
                 sendPos_ = 0;
                 modem_.resent = true;
                 RestartScript();
-            } else if (state_ == STATE_CAPTURE_HEX && ackMode_ == 2 && retries_ < kRetryLimit && !cancel_) {
+            } else if (state_ == STATE_CAPTURE_HEX && ackMode_ == 2 && retries_ < kRetryLimit && !cancel_ &&
+                       !limitReached) {
+                // Silence is answered with a repeat request; the tick limit ends the request
+                // here as in every other state, however often records keep coming.
                 SendRepeatRequest(static_cast<std::int16_t>(hex_.expectedAddress));
             } else if (state_ == STATE_CAPTURE_LINES || state_ == STATE_RAW_CAPTURE) {
                 NextState();

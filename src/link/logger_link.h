@@ -202,6 +202,10 @@ protected:
     // A refusal of the record or block in hand (NAK, repeat request): true while the limit of
     // refusals allows it; past the limit the request ends with the result it holds.
     bool MayRefuseAgain();
+    // A record or block at the first block after others: the reply starting again. True while
+    // the limit of restarts of the request allows it; past the limit the request ends with
+    // LINK_DUPLICATE_BLOCK (a logger that replays its reply for ever never completes it).
+    bool MayRestart();
     // Starts a script that the caller has put into the slots: common set-up of the starters
     // that build their own scripts (modem, escape, PAD, command list).
     void BeginOwnScript(std::int32_t timeoutSeconds);
@@ -280,6 +284,7 @@ protected:
     std::int32_t bytesReceived_ = 0;
     std::int16_t recordsAccepted_ = 0;
     std::int16_t retries_ = 0;
+    std::int16_t restarts_ = 0;  // of the request's reply from its first block
 
     // The receive state of each protocol.
     HexReceiver hex_;

@@ -226,6 +226,7 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
     const std::uint32_t length = static_cast<std::uint32_t>(frameLength - head - 2);
     const bool acks = ackModeB_ == 1;
     std::uint32_t address = vt::le::U32(rec, 1);
+    bool restarting = false;  // a block at the first block after others: the reply again
 
     // The end block names the address after the last data byte: one past a gap means blocks
     // were lost on the way, and it is held to the same rules as a data block.
@@ -249,6 +250,7 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
             RefuseBlock(expected);
             return false;
         } else {
+            restarting = received == firstBlock_;
             address = expected;
         }
     }
@@ -263,6 +265,7 @@ bool CLoggerLink::AcceptBinaryFrame(int frameLength, bool singleReply) {
         RefuseBlock(address);
         return false;
     }
+    if (restarting && !MayRestart()) return false;
     retries_ = 0;
     if (singleReply) return true;
     if (acks) SendBlockAck(kAck, address + length);

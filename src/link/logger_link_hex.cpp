@@ -279,13 +279,24 @@ void CLoggerLink::CaptureHex() {
         int i = 0;
         for (; i < n; ++i) {
             const std::uint8_t b = buf[i];
-            // A logger that sends one record for ever would keep the capture going: its copies
-            // are taken as often as the limit allows, and the next ends the request.
-            if (hex_.MatchCopy(b) && hex_.copiesInARow > kRetryLimit) {
-                result_ = LINK_DUPLICATE_BLOCK;
-                EndOnThisTick();
-                state_ = STATE_END;
-                return;
+            // A logger that sends one record for ever, or its reply again and again from the
+            // first block, would keep the capture going: copies and restarts are taken as often
+            // as the limit allows, and the next ends the request.
+            if (hex_.MatchStart(b)) {
+                if (hex_.copiesInARow > kRetryLimit) {
+                    result_ = LINK_DUPLICATE_BLOCK;
+                    EndOnThisTick();
+                    state_ = STATE_END;
+                    return;
+                }
+                const std::uint8_t* t = hex_.startIn.data();
+                const int length = HexPairToByte(t[1], t[2]);
+                const auto address =
+                    static_cast<std::uint16_t>(HexPairToByte(t[3], t[4]) << 8 | HexPairToByte(t[5], t[6]));
+                // The end record (length 0) is no restart, whatever its address.
+                if (hex_.copiesInARow == 0 && hex_.starts > 1 && length > 0 && address == firstBlock_ &&
+                    !MayRestart())
+                    return;
             }
             if (b == ':') StepBar(LINK_COLOUR_RECEIVED);
             if (b == ':') {
@@ -478,6 +489,7 @@ void CLoggerLink::CaptureHexWithAck() {
             dropRecord(h.textLength);
             continue;
         }
+        const bool restarting = sequenceApplies && h.address != hex_.expectedAddress && restart;
         if (sequenceApplies && outOfSequence) {
             if (h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress)) {
                 const bool goOn = repeat();
@@ -499,6 +511,10 @@ void CLoggerLink::CaptureHexWithAck() {
             dropRecord(h.textLength);
             if (!goOn) return;
             continue;
+        }
+        if (restarting && !MayRestart()) {
+            dropRecord(h.textLength);
+            return;
         }
         retries_ = 0;
         const bool moreFollows = rx_.Find(':', h.textLength) >= 0;

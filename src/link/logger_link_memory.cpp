@@ -9,6 +9,8 @@ using namespace link_bytes;
 namespace {
 
 constexpr std::uint8_t kMemoryReplyCodeOffset = 0x80;  // reply code = command byte + this
+// The payload of a read: one leading byte, the data asked for, four trailing bytes.
+constexpr int kReadPayloadOverhead = 5;
 
 }  // namespace
 
@@ -63,12 +65,17 @@ void CLoggerLink::ReadMemoryReply() {
         RestoreTimeout();
         std::uint8_t sum = 0;
         for (int i = 0; i + 1 < m; ++i) sum = static_cast<std::uint8_t>(sum + rx_[i]);
-        if (m >= 2 && static_cast<std::uint8_t>(-sum) == rx_[m - 1]) {
+        const int payload = m - 2;
+        if (m < 2 || static_cast<std::uint8_t>(-sum) != rx_[m - 1]) {
+            result_ = LINK_CHECKSUM_ERROR;
+        } else if (spec_.expectedTotal > 0 && payload != spec_.expectedTotal + kReadPayloadOverhead) {
+            // The reply carries no address: a read answered by a frame of another length is the
+            // answer to another request (a late copy of an earlier one), never this part's data.
+            result_ = LINK_WRONG_LENGTH;
+        } else {
             retries_ = 0;
             result_ = LINK_OK;
-            CaptureWrite(decoded_, rx_.Data() + 1, static_cast<std::size_t>(m - 2));
-        } else {
-            result_ = LINK_CHECKSUM_ERROR;
+            CaptureWrite(decoded_, rx_.Data() + 1, static_cast<std::size_t>(payload));
         }
         rx_.Clear();
         memory_.headerSeen = false;

@@ -253,7 +253,9 @@ std::optional<RangeFailure> FindRemoteRangeFailure(CAlarmConfig& model, const Up
     const auto recorded = [&](std::int32_t step) {
         return failure(step, model.RangeFailedChannel(), model.RangeFailedValue(), false);
     };
-    if (IsMemoryLogger(model)) return std::nullopt;  // its records hold no encoded values
+    // A memory logger's command file holds its settings as memory records without encoded
+    // values; its SMS messages hold the same blocks as every other logger's.
+    if (commandFile && IsMemoryLogger(model)) return std::nullopt;
     if (options.levels) {
         // In the order EncodeAlarmLevelsFor encodes them: lower, upper, minimum night.
         for (int c = 0; c < channels; ++c) {

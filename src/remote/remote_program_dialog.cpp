@@ -43,6 +43,10 @@ private:
     vt::IDialogView& view_;
 };
 
+std::string Word(int number) {
+    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
+}
+
 InternetDeliverySettings DeliverySettings(const SessionRecord& s) {
     InternetDeliverySettings d;
     d.loggerNumber = RecordText(s.loggerNumber);
@@ -88,7 +92,7 @@ void CRemoteProgramDlg::OnOK(vt::IDialogView& view) {
 }
 
 void CRemoteProgramDlg::Fail(vt::IDialogView& view, int word) {
-    FailWith(view, g_wordTable ? g_wordTable->GetWordString(word) : std::string());
+    FailWith(view, Word(word));
 }
 
 void CRemoteProgramDlg::FailWith(vt::IDialogView& view, const std::string& text) {
@@ -153,7 +157,13 @@ void CRemoteProgramDlg::RunInternet(vt::IDialogView& view, const CSuiteConfig& c
         case CommandDelivery::LeftInCommandFolder:
             outcome_ = RemoteProgramOutcome::LeftInCommandFolder;
             break;
-        case CommandDelivery::Sent: outcome_ = RemoteProgramOutcome::Sent; break;
+        case CommandDelivery::Sent:
+            outcome_ = RemoteProgramOutcome::Sent;
+            // The senders' texts say the file is on its way; now that the server has taken
+            // it, the dialog says where the settings went, as when the file is left in a folder.
+            for (const vt::ControlWord& text : kInternetWords)
+                if (text.control != vt::kIdOk) view.SetText(text.control, Word(text.word));
+            break;
         case CommandDelivery::Failed: outcome_ = RemoteProgramOutcome::Failed; break;
     }
 }

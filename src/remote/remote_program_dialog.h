@@ -21,8 +21,9 @@ public:
     enum : int { kLine1 = 1154, kLine2 = 1155, kLine3 = 1156 };
     // The request of every SMS message.
     static constexpr const char* kRequestText = "Command SMS";
-    // An SMS message that could not be queued for the polling program.
-    static constexpr int kWordNotQueued = 986;
+    // An SMS message that could not be queued for the polling program (a word of the program's
+    // own list).
+    static constexpr int kWordNotQueued = 2001;
 
     // Copies the session record; the options and the model are used, not owned. The fifth
     // argument and the parent are not used.

@@ -7,6 +7,7 @@
 CProgramObjects::CProgramObjects() {
     words_ = std::make_unique<CWordTable>();
     words_->LoadWordFiles(kProgramWordLists);
+    words_->LoadOwnWordFile();
     g_wordTable = words_.get();
     config_ = std::make_unique<CSuiteConfig>();
     config_->Load();

@@ -82,6 +82,14 @@ std::uint32_t SumBytes(const std::uint8_t* p, std::size_t n) {
 
 }  // namespace
 
+IFileOpener& CRecordFile::Opener() const {
+    return opener_ ? *opener_ : RealFileOpener();
+}
+
+IReplacementCalls& CRecordFile::Calls() const {
+    return calls_ ? *calls_ : RealReplacementCalls();
+}
+
 bool CRecordFile::IsContinuedTag(std::uint8_t tag) {
     return (tag >= 81 && tag <= 88) || (tag >= 113 && tag <= 117);
 }
@@ -167,7 +175,7 @@ std::int32_t CRecordFile::ReadRecord(const char* name, std::uint8_t type, std::u
                                      std::int32_t elementSize, std::int32_t elementCount,
                                      std::uint8_t verify) {
     const std::int64_t room = NodeLength({type, tag, buffer, elementSize, elementCount, 0, nullptr});
-    CRetryFile file;
+    CRetryFile file(Opener());
     if (!name || !OpenForRead(file, name)) return 0;
     if (verify && Verify(file) != kValid) return 0;
     if (!file.Seek(kFirstRecordOffset, SEEK_SET)) return 0;
@@ -196,7 +204,7 @@ int CRecordFile::ReadRecords(const char* name, RecordRequest* first) {
 int CRecordFile::ReadRecordList(const char* name, RecordRequest* first) {
     std::vector<std::uint8_t> image;
     {
-        CRetryFile file;
+        CRetryFile file(Opener());
         if (!name || !OpenForRead(file, name)) return -1;
         if (file.GetLength() <= static_cast<std::int64_t>(kChecksumSize)) return -1;
         if (!ReadWholeFile(file, &image)) return -1;
@@ -238,7 +246,7 @@ bool CRecordFile::HasRecordWithKey(const char* name, std::uint8_t type, std::uin
                                    std::int32_t elementSize, std::int32_t keyLength,
                                    std::int32_t elementCount) {
     const std::int64_t wanted = NodeLength({type, tag, nullptr, elementSize, elementCount, 0, nullptr});
-    CRetryFile file;
+    CRetryFile file(Opener());
     if (!name || !key || keyLength < 0 || !OpenForRead(file, name) ||
         !file.Seek(kFirstRecordOffset, SEEK_SET))
         return false;
@@ -265,34 +273,49 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
         const std::int64_t length = NodeLength(*n);
         if (length < 0 || length > kMaxRecordData || (length > 0 && !n->data)) return 0;
     }
-    const std::string target = ResolveExistingName(name);
+    // Through a symbolic link the file it names is rewritten, in its own folder.
+    const std::string target = ResolveReplacementTarget(name);
+    if (target.empty()) return 0;
 
-    // The old contents, read through a read/write open so that a file this program may not
-    // write is refused as it would be when written in place.
-    std::vector<std::uint8_t> old;
-    bool exists = false;
-    {
-        CRetryFile file;
-        if (file.OpenWithRetry(target.c_str(), kOpenReadWrite)) {
-            exists = true;
-            if (!ReadWholeFile(file, &old)) return 0;
-        } else if (FileExists(target.c_str())) {
-            return 0;
-        }
+    // The old contents, read through a read/write open, so that a file this program may not
+    // write is refused as it would be when written in place. The open is kept for a write in
+    // place. An existing file that cannot be opened is never made again from nothing: its
+    // other records would be lost.
+    CRetryFile old(Opener());
+    std::vector<std::uint8_t> image;
+    const bool exists = old.OpenWithRetry(target.c_str(), kOpenReadWrite) != 0;
+    if (exists) {
+        if (!ReadWholeFile(old, &image)) return 0;
+    } else if (FileExists(target.c_str())) {
+        return 0;
     }
 
     // The new contents are made in a file beside the old one and renamed over it only when
     // every write succeeded, so a failure leaves the old file as it was.
-    CReplacementFile temp(target, exists);
-    if (!temp.IsCreated()) return 0;
-    CRetryFile file;
-    bool ok = exists ? file.OpenWithRetry(temp.Path().c_str(), kOpenReadWrite) &&
-                           (old.empty() || file.Write(old.data(), old.size()))
-                     : CreateFile(file, temp.Path().c_str());
-    for (RecordRequest* n = first; ok && n; n = n->next) ok = WriteNode(file, *n, replace != 0);
-    ok = ok && UpdateHeader(file) && SyncStream(file.Stream());
-    file.Close();
-    return ok && temp.Commit() ? 1 : 0;
+    {
+        CReplacementFile temp(target, exists, Calls());
+        if (temp.IsCreated()) {
+            CRetryFile file(Opener());
+            bool ok = exists ? file.OpenWithRetry(temp.Path().c_str(), kOpenReadWrite) &&
+                                   (image.empty() || file.Write(image.data(), image.size()))
+                             : CreateFile(file, temp.Path().c_str());
+            ok = ok && WriteNodes(file, first, replace != 0) && UpdateHeader(file) &&
+                 SyncStream(file.Stream());
+            file.Close();
+            if (ok && temp.Commit()) return 1;
+            if (!ok) return 0;
+        }
+        if (!exists || !temp.FolderRefused()) return 0;
+    }
+    // The folder lets this user write the file but not replace it: the records are written into
+    // the file itself, as the suite's other programs write it.
+    return WriteNodes(old, first, replace != 0) && UpdateHeader(old) && SyncStream(old.Stream()) ? 1 : 0;
+}
+
+bool CRecordFile::WriteNodes(CRetryFile& file, const RecordRequest* first, bool replace) {
+    for (const RecordRequest* n = first; n; n = n->next)
+        if (!WriteNode(file, *n, replace)) return false;
+    return true;
 }
 
 bool CRecordFile::WriteNode(CRetryFile& file, const RecordRequest& node, bool replace) {
@@ -346,7 +369,7 @@ int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int
     bool opened = false;
     std::string part = firstPart ? firstPart : "";
     while (!part.empty() && FileExists(part.c_str())) {
-        CRetryFile file;
+        CRetryFile file(Opener());
         if (!OpenForRead(file, part)) break;
         opened = true;
         const std::int64_t fileLength = file.GetLength();
@@ -392,7 +415,7 @@ int CRecordFile::ReadSeries(const char* firstPart, std::uint8_t tag, void* eleme
     std::string part = firstPart;
     int partResult = 0;
     do {
-        CRetryFile file;
+        CRetryFile file(Opener());
         if (part.empty() || !OpenForRead(file, part) || Verify(file) != kValid) return 0;
         partResult = 0;
         std::int64_t pos = kFirstRecordOffset;

@@ -3,8 +3,8 @@
 // 4-byte head. Most binary files of the suite use it. Logged data can be spread over numbered
 // part files of one series ("...001.xxH", "...002.xxH"), which the series reads walk across.
 //
-// The object holds no state: every operation opens its file through CRetryFile, uses it and
-// closes it again. Files are read as outside input: a record that runs past the end of the
+// The object holds no file state: every operation opens its file through CRetryFile, uses it
+// and closes it again. Files are read as outside input: a record that runs past the end of the
 // file ends the read with the operation's error result.
 #pragma once
 
@@ -14,6 +14,8 @@
 #include <string_view>
 
 class CRetryFile;
+class IFileOpener;
+class IReplacementCalls;
 
 // One node of a request list: one record to read or write.
 struct RecordRequest {
@@ -54,6 +56,13 @@ public:
     CRecordFile(const CRecordFile&) = default;
     CRecordFile& operator=(const CRecordFile&) = default;
 
+    // The opener of every file and the calls that replace a rewritten file; null stands for
+    // the real ones. Tests inject failures through them.
+    void SetFileSystem(IFileOpener* opener, IReplacementCalls* calls) {
+        opener_ = opener;
+        calls_ = calls;
+    }
+
     // Reads the file once and fills the request list: every node's bytesRead is set (0 when no
     // record fitted it). 0 when the file was read and verified, -1 when it is missing, shorter
     // than 5 bytes, unreadable or does not verify.
@@ -63,9 +72,12 @@ public:
     // data length is overwritten in place, one of another length is marked deleted and the
     // new record appended; with replace 0 every node is appended. The file is created when it
     // does not exist. The new contents replace the old file only once they were written whole,
-    // so a failed write leaves the old file as it was. 1 on success; 0 when the file could not
-    // be opened or created, a write failed, or a node's data are negative or longer than
-    // kMaxRecordData bytes (nothing is written then).
+    // so a failed write leaves the old file as it was. Through a symbolic link the file it
+    // names is replaced (the link stays), keeping its owner, group and mode where the process
+    // may; a file that the folder does not let this user replace is written in place. An
+    // existing file that cannot be opened is refused, never made again. 1 on success; 0 when
+    // the file could not be opened or created, a write failed, or a node's data are negative
+    // or longer than kMaxRecordData bytes (nothing is written then).
     int WriteRecordList(const char* name, RecordRequest* first, std::uint8_t replace);
 
     // Reads the first record (type, tag) whose data fit in size x count bytes into the buffer;
@@ -136,4 +148,13 @@ protected:
     // Writes one node into an open file (replace: over a record of the same length, marking
     // others of its type and tag deleted; else appended).
     bool WriteNode(CRetryFile& file, const RecordRequest& node, bool replace);
+    // Every node of a list, in order.
+    bool WriteNodes(CRetryFile& file, const RecordRequest* first, bool replace);
+
+private:
+    IFileOpener& Opener() const;
+    IReplacementCalls& Calls() const;
+
+    IFileOpener* opener_ = nullptr;
+    IReplacementCalls* calls_ = nullptr;
 };

@@ -19,7 +19,7 @@
 //   ENOTDIR, ENAMETOOLONG, EINVAL          3 bad path            up to 6 tries
 //   ENOENT in an existing folder           2 file not found      no, and not logged
 //   EMFILE, ENFILE                         4 too many open files up to 60 tries
-//   EACCES, EPERM, EROFS                   5 access denied       up to 60 tries
+//   EACCES, EPERM, EROFS                   5 access denied       no
 //   EISDIR, ELOOP, ENXIO, ENODEV,          6 invalid file        no
 //   EFBIG, EOVERFLOW
 //   EIO                                    10 hard I/O           up to 60 tries
@@ -28,8 +28,10 @@
 //   ENOSPC, EDQUOT                         13 disk full          no
 //   any other errno (EINTR, ENOMEM, ...)   1 generic             up to 60 tries
 //
-// A folder or a refused symbolic link (O_NOFOLLOW answers ELOOP) will not become a file,
-// so they are not retried.
+// Only what another program may release is waited for: a file it holds or locks, the open
+// files it uses up, a hard error of a network drive. No permission, a read-only file system or
+// a full disk do not pass by waiting, and neither does a folder or a refused symbolic link
+// (O_NOFOLLOW answers ELOOP), so they end at once and are logged as any final failure is.
 
 namespace {
 
@@ -204,14 +206,13 @@ int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
                 break;
             case kCauseGeneric:
             case kCauseTooManyOpenFiles:
-            case kCauseAccessDenied:
             case kCauseHardIO:
             case kCauseSharingViolation:
             case kCauseLockViolation:
                 (sleeper_ ? *sleeper_ : vt::Sleeper()).SleepMillis(kRetryWaitMillis);
                 --triesLeft;
                 break;
-            default:  // will not pass: missing file, invalid file, full disk, ...
+            default:  // will not pass: missing file, no permission, invalid file, full disk, ...
                 triesLeft = 0;
                 break;
         }

@@ -114,6 +114,25 @@ void CWordTable::LoadWordFiles(std::span<const WordListEntry> lists) {
     }
 }
 
+std::uint8_t CWordTable::LoadOwnWordFile(const WordListEntry& list) {
+    if (list.first < 0 || list.count < 0) return kLoadFailed;
+    const std::size_t needed = static_cast<std::size_t>(list.first) + static_cast<std::size_t>(list.count);
+    if (texts_.size() < needed) texts_.resize(needed);
+    std::string folder = ProgramFolderForLoad();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) return kLoadFailed;
+
+    const std::uint8_t english =
+        ReadWordFile(WordFileName(folder.c_str(), list.name, kEnglishExtension), list.first, list.count);
+    if (english != kLoaded) return english;
+    char languageName[kLanguageNameSize];
+    char extension[kLanguageExtSize];
+    if (!ReadLanguageChoice(languageName, extension)) return kNoLanguageChoice;
+    const std::string translated = WordFileName(folder.c_str(), list.name, extension);
+    if (vt::path::FindCaseInsensitive(translated).empty()) return kNoLanguageChoice;
+    return ReadWordFile(translated, list.first, list.count);
+}
+
 std::string CWordTable::ProgramFolderForLoad() const {
     return programFolder_ ? *programFolder_ : vt::path::ProgramFolder();
 }

@@ -25,6 +25,12 @@ inline constexpr WordListEntry kProgramWordLists[] = {
     {"gnrlword", 0, 788},
 };
 
+// The word list of the program's own texts: messages that no suite word list numbers. A suite's
+// word files own every number of the two lists above and hold texts of their own there, so these
+// words are numbered beyond them and ship in a list of their own beside the program, never in
+// the suite's folders.
+inline constexpr WordListEntry kOwnWordList = {"vntrown", 2000, 500};
+
 class CWordTable {
 public:
     // Results of LoadWordFile.
@@ -58,6 +64,12 @@ public:
     // current folder and the program's folder. A list that cannot be loaded keeps its words
     // empty; nothing is reported.
     void LoadWordFiles(std::span<const WordListEntry> lists);
+
+    // Loads the program's own list (kOwnWordList) from the program's folder only, growing the
+    // table to hold it: English first, then the language that "default.lan" names where the
+    // program's folder has the list in that language, so a language without it reads English.
+    // Answers kLoaded, kNoLanguageChoice (English only) or kLoadFailed (no English file).
+    std::uint8_t LoadOwnWordFile(const WordListEntry& list = kOwnWordList);
 
     // Loads one list from `folder` (null: the current folder): English first, then the
     // language that "default.lan" names. Answers kLoaded, kNoLanguageChoice or kLoadFailed.

@@ -128,6 +128,60 @@ TEST_F(ChartMouse, TooNarrowValueZoomIsRefused) {
     EXPECT_FALSE(chart->View(0)->zoomHistory.empty()) << "a sensible zoom is taken";
 }
 
+// Values near ten million with zero left out: the value window is a few units wide, about
+// what floats tell apart there. Only a zoom that narrows the values may be refused for that;
+// zooming in x keeps the values and is always taken.
+TEST(ChartMouseNarrowValues, OnlyAZoomThatNarrowsTheValuesIsRefused) {
+    ChartOptions o;
+    o.includeZero = 0;
+    vt::RecordingCanvas canvas{800, 400};
+    Recorder host;
+    std::unique_ptr<CChartWnd> chart = MakeChart(o, 800, 400, &canvas);
+    chart->SetHost(&host);
+    ChartSeries* series = MakeSeries(0, 96, [](int i) { return 10000000.0f + static_cast<float>(i % 5); });
+    AddAll(*chart, {series});
+    const ChartSeriesView& view = *chart->View(0);
+    const float lo = view.visibleMin, hi = view.visibleMax;
+    ASSERT_GT(lo, 0.0f) << "zero is not in the window";
+    ASSERT_LT(hi - lo, 10.0f);
+    const int32_t x10 = series->data->xStart + 10 * series->data->xStep;
+    const int32_t x30 = series->data->xStart + 30 * series->data->xStep;
+
+    struct Case {
+        const char* legend;
+        float value1, value2;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"x only: the value window as it is", lo, hi, true},
+        {"x only, the values given the other way round", hi, lo, true},
+        {"values narrowed to a unit", lo + 1.0f, lo + 2.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        chart->ZoomFull();
+        const int32_t a = chart->VisXMin(), b = chart->VisXMax();
+        chart->ZoomTo(x10, x30, c.value1, c.value2, 0);
+        EXPECT_EQ(chart->VisXMin(), c.taken ? x10 : a);
+        EXPECT_EQ(chart->VisXMax(), c.taken ? x30 : b);
+        EXPECT_EQ(view.zoomHistory.size(), c.taken ? 1u : 0u);
+        EXPECT_EQ(view.visibleMin, lo);
+        EXPECT_EQ(view.visibleMax, hi);
+    }
+
+    // The user's zoom X: a band dragged with the mouse.
+    chart->ZoomFull();
+    chart->OnCommand(kZoomX);
+    const int mid = (chart->Plot().top + chart->Plot().bottom) / 2;
+    chart->OnLButtonDown(chart->ColumnOf(x10) + 1, mid);
+    chart->OnMouseMove(chart->ColumnOf(x30) + 1, mid);
+    chart->OnLButtonUp(chart->ColumnOf(x30) + 1, mid);
+    EXPECT_EQ(chart->VisXMin(), x10);
+    EXPECT_EQ(chart->VisXMax(), x30);
+    EXPECT_EQ(view.visibleMin, lo);
+    EXPECT_EQ(view.visibleMax, hi);
+}
+
 TEST_F(ChartMouse, OutsideThePlotNothingHappens) {
     chart->OnCommand(kZoomXY);
     chart->OnLButtonDown(Col(X(10)), Mid());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -9,6 +10,8 @@ using namespace charttest;
 using Kind = vt::RecordingCanvas::Kind;
 
 namespace {
+
+constexpr int kSeries = CChartWnd::kFirstSeriesCommand;
 
 const vt::ChartMenuItem* FindSubmenu(const std::vector<vt::ChartMenuItem>& menu, const char* text) {
     for (const auto& m : menu)
@@ -87,7 +90,9 @@ TEST(ChartMenu, SeriesSubmenuGreyedForOneAndSeparatedBehindTheOrderLength) {
     menu = three.chart->BuildContextMenu(0, 100, 100);
     sub = FindSubmenu(menu, "<Graph Select>");
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(Commands(*sub), (std::vector<int>{15011 + 2, 15011 + 1, -1, 15011}));
+    EXPECT_EQ(Commands(*sub),
+              (std::vector<int>{CChartWnd::kFirstSeriesCommand + 2, CChartWnd::kFirstSeriesCommand + 1, -1,
+                                CChartWnd::kFirstSeriesCommand}));
     EXPECT_EQ(sub->items[0].text, "3 - Level");
     EXPECT_TRUE(sub->items[0].checked);
     EXPECT_FALSE(sub->items[1].checked);
@@ -103,14 +108,14 @@ TEST(ChartMenu, SeriesSubmenuSkipsEmptiedSlots) {
         std::vector<int> commands;  // -1: separator
     };
     const Case cases[] = {
-        {"three, the middle one released", 3, 8, {1}, true, {15013, 15011}},
+        {"three, the middle one released", 3, 8, {1}, true, {kSeries + 2, kSeries}},
         {"two, the second released: one left, greyed", 2, 8, {0}, false, {}},
         {"the entry at the order length released: the separator still stands",
          3,
          1,
          {1},
          true,
-         {15013, -1, 15011}},
+         {kSeries + 2, -1, kSeries}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -138,10 +143,58 @@ TEST(ChartMenu, CommandsSwitchTypesAndFrontSeries) {
     f.chart->OnCommand(15009);
     EXPECT_EQ(f.chart->GraphType(), 4);
     EXPECT_FALSE(f.chart->ThreeD());
-    f.chart->OnCommand(15011 + 0);
+    f.chart->OnCommand(kSeries + 0);
     EXPECT_EQ(f.chart->FrontSlot(), 0);
-    f.chart->OnCommand(15011 + 200);  // beyond the capacity
+    f.chart->OnCommand(kSeries + 200);  // beyond the capacity
     EXPECT_EQ(f.chart->FrontSlot(), 0);
+}
+
+// Every command of the menu, submenus included (separators left out).
+void AllCommands(const std::vector<vt::ChartMenuItem>& menu, std::vector<int>& out) {
+    for (const auto& m : menu) {
+        if (m.separator) continue;
+        if (m.command != 0) out.push_back(m.command);
+        AllCommands(m.items, out);
+    }
+}
+
+// Each series item of the menu brings its own series to the front and does nothing else, and
+// no other item of the menu answers with its command: not the read-out, not a graph type, not
+// a note command.
+TEST(ChartMenu, EverySeriesItemBringsItsSeriesToTheFrontAndNothingElse) {
+    for (int count : {2, 3, 10}) {
+        SCOPED_TRACE(count);
+        Fixture f(0, count);
+        ChartSeries* front = f.Front();
+        ChartNote* note = AddNote(front, f.X(5), f.X(5), 12.0f, "note");
+        f.chart->Redraw();
+        // A click on the note, so that the menu offers every note command too.
+        auto menu =
+            f.chart->BuildContextMenu(f.X(5), (note->left + note->right) / 2, (note->top + note->bottom) / 2);
+        std::vector<int> commands;
+        AllCommands(menu, commands);
+        ASSERT_NE(std::find(commands.begin(), commands.end(), 15020), commands.end()) << "delete offered";
+        std::vector<int> sorted = commands;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a command used twice";
+        const auto* sub = FindSubmenu(menu, "<Graph Select>");
+        ASSERT_NE(sub, nullptr);
+        int listed = 0;
+        for (const auto& item : sub->items) {
+            if (item.separator) continue;
+            const int slot = std::stoi(item.text) - 1;  // "<slot + 1> - <name>"
+            SCOPED_TRACE(item.text);
+            f.chart->BringSeriesToFront(slot == 0 ? 1 : 0);
+            ASSERT_NE(f.chart->FrontSlot(), slot);
+            f.chart->OnCommand(item.command);
+            EXPECT_EQ(f.chart->FrontSlot(), slot);
+            EXPECT_EQ(f.chart->GraphType(), 0);
+            EXPECT_EQ(std::distance(front->data->notes.begin(), front->data->notes.end()), 1);
+            EXPECT_EQ(f.chart->MouseMode(), vt::ChartMouseMode::Idle);
+            ++listed;
+        }
+        EXPECT_EQ(listed, count);
+    }
 }
 
 TEST(ChartMenu, CursorPositionShowsDateTimeAndValue) {

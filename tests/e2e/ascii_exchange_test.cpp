@@ -124,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"StuckFirstRecord", Joined(Faults({"stuck:1"}), {"--ack-timeout", "300"}),
                               LINK_DUPLICATE_BLOCK, false, 4000},
                     FaultCase{"StuckRecord", Joined(Faults({"stuck:3"}), {"--ack-timeout", "300"}),
-                              LINK_DUPLICATE_BLOCK, false, 4000}),
+                              LINK_DUPLICATE_BLOCK, false, 4000},
+                    // The whole block again from its first record, for ever: taken as the block
+                    // starting again four times, and the fifth start ends the request (five times
+                    // 16 records, one acknowledged a tick).
+                    FaultCase{"Replay", Faults({"replay"}), LINK_DUPLICATE_BLOCK, false, 12000}),
     CaseName);
 
 // The letters that name a channel take its digit: ".TOL10M3" reads channel 3's minimum and
@@ -189,6 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"MissingRecord", Faults({"missing-block:3"}), LINK_SEQUENCE_ERROR, false, 5000},
                     // Record 3 for ever, with nothing to stop it but the link's limit on copies.
                     FaultCase{"StuckRecord", Faults({"stuck:3"}), LINK_DUPLICATE_BLOCK, false, 4000},
+                    // The whole reply again from its first record, for ever, never its end
+                    // record: four restarts are let through, the fifth ends the capture.
+                    FaultCase{"Replay", Faults({"replay"}), LINK_DUPLICATE_BLOCK, false, 4000},
                     FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
                     FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
                     FaultCase{"Trickle", Joined(Faults({"slow-bytes:1:0"}), {"--slow-byte-ms", "3"}), LINK_OK,

@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         // as it allows, then the request ends.
         FaultCase{"StuckBlock", Joined(Faults({"stuck:2"}), {"--ack-timeout", "300"}), LINK_DUPLICATE_BLOCK,
                   false, 4000},
+        // The whole reply again from its first block where the end block should come: that
+        // block is taken where the stream has reached, the block after it is refused, and the
+        // logger, refused, gives up: the sequence error stays.
+        FaultCase{"Replay", Faults({"replay"}), LINK_SEQUENCE_ERROR, false, 5000},
         FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
         FaultCase{"Nuls", Faults({"nul:1:0"}), LINK_OK, true, 5000},
         // A DLE at the end of one read, the byte it escapes in the next.

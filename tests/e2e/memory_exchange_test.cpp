@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FaultCase{"Clean", {}, LINK_OK, true, 5000},
                     // A bad reply ends the transfer: no further part is asked for.
                     FaultCase{"BadCheck", Faults({"bad-check:2"}), LINK_CHECKSUM_ERROR, false, 5000},
-                    // A reply sent twice: the copy is drained, never taken as the next part's reply.
+                    // A reply sent twice: the copy is drained, never taken as the next part's reply
+                    // (at 9600 too: MemoryExchange.RepeatedReplyAt9600).
                     FaultCase{"RepeatReply", Faults({"repeat-record:1:0"}), LINK_OK, true, 5000},
                     FaultCase{"MissingReply", Faults({"missing-block:3"}), LINK_TIMEOUT, false, 5000},
                     FaultCase{"Noise", Faults({"noise:1:0"}), LINK_OK, true, 5000},
@@ -59,6 +60,19 @@ TEST(MemoryExchange, ReadAt9600) {
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     ex.Link().Arm();
     ASSERT_EQ(ex.Finish(ex.Link().RequestStatusArea(14), 8000), LINK_OK);
+    Bytes got(kStatusAreaSize);
+    ASSERT_EQ(ex.Link().ReadCaptureBlocks(got.data(), kStatusAreaSize), 0);
+    EXPECT_EQ(got, ExpectedStatusArea());
+}
+
+// The same at 9600, where each reply and its copy take half a second each: the copy is drained
+// once the reply is in, never taken as the next part's reply.
+TEST(MemoryExchange, RepeatedReplyAt9600) {
+    Exchange ex({"--type", "14", "--fault", "repeat-record:1:0"}, 1, kTimeout, 9600);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    ex.Link().Arm();
+    ASSERT_EQ(ex.Finish(ex.Link().RequestStatusArea(14), 12000), LINK_OK);
+    EXPECT_EQ(ex.Link().MemoryPartsSent(), 4);
     Bytes got(kStatusAreaSize);
     ASSERT_EQ(ex.Link().ReadCaptureBlocks(got.data(), kStatusAreaSize), 0);
     EXPECT_EQ(got, ExpectedStatusArea());

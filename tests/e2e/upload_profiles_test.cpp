@@ -1,7 +1,8 @@
 // Uploads of the parts of a configuration that only some sessions write, end to end against the
 // simulated logger: the quarter-hour profiles, a block for every channel and day type that the
 // logger has enabled, read back by a download; and the comment that a logger of type 1 keeps,
-// which the upload reads first and writes back with the serial number when it lacks it.
+// which the upload reads first and writes back with the serial number when it lacks it; and the
+// binary family's hourly profiles, every packet of them, read back by a download.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "comms/alarm_settings_blocks.h"
 #include "comms/download_dialog.h"
 #include "comms/upload_dialog.h"
+#include "comms/upload_steps.h"
 #include "e2e/session_exchange.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
@@ -83,6 +86,13 @@ std::vector<std::int16_t> RawProfiles(CAlarmConfig& m, int channel) {
                : std::vector<std::int16_t>{};
 }
 
+// The raw values of a channel's hourly profiles, every day type and band.
+std::vector<std::int16_t> RawHourly(CAlarmConfig& m, int channel) {
+    const std::int16_t* raw = m.EncodeHourlyProfiles(channel);
+    return raw ? std::vector<std::int16_t>(raw, raw + HourlyProfiles::kPerDayType * kDayTypes)
+               : std::vector<std::int16_t>{};
+}
+
 // Each value as it was sent, give or take the one raw step that a way through the channel's
 // scaling may lose.
 void ExpectRawNear(const std::vector<std::int16_t>& got, const std::vector<std::int16_t>& want) {
@@ -133,10 +143,37 @@ TEST_F(UploadParts, QuarterHourProfilesOfEachEnabledChannelAndDayType) {
     EXPECT_EQ(*second, sim::LoggerImage::Defaults(52).AsciiRead('p', 2));
 }
 
+// The payloads of the block-write frames ("W") in what the program wrote: each frame's payload
+// without the pad that closes it.
+std::vector<std::vector<std::uint8_t>> BlockWritePayloads(const std::string& written) {
+    std::vector<std::vector<std::uint8_t>> payloads;
+    constexpr char kSyn = 0x16, kWriteKind = static_cast<char>(0x80), kDle = 0x10, kEot = 0x04;
+    for (std::size_t at = written.find(kSyn); at != std::string::npos; at = written.find(kSyn, at + 1)) {
+        if (at + 1 >= written.size() || written[at + 1] != kWriteKind) continue;
+        std::vector<std::uint8_t> body;  // kind, address, count, payload, check bytes
+        std::size_t i = at + 1;
+        for (; i < written.size() && written[i] != kEot; ++i) {
+            if (written[i] == kDle && i + 1 < written.size())
+                body.push_back(static_cast<std::uint8_t>(written[++i] - 0x20));
+            else
+                body.push_back(static_cast<std::uint8_t>(written[i]));
+        }
+        if (body.size() < 9) continue;
+        const std::size_t count = body[4] | body[5] << 8 | static_cast<std::size_t>(body[6]) << 16;
+        if (7 + count + 2 != body.size() || count == 0 || body[6 + count] != '_') {
+            ADD_FAILURE() << "a block-write frame that does not hold its count and pad";
+            continue;
+        }
+        payloads.emplace_back(body.begin() + 7, body.begin() + 7 + static_cast<long>(count) - 1);
+    }
+    return payloads;
+}
+
 // A binary logger's hourly profiles go as packets, one for each run of day types with the same
-// profile, four packets to a frame: four channels of seven different day types make 28 packets
-// in seven frames, each frame a write command of its own.
-TEST_F(UploadParts, BinaryProfilePacketsGoFourToAFrame) {
+// profile, four packets to a frame, each frame a write command of its own: every packet the
+// profiles make reaches the logger, in order, and a download brings back every channel's
+// profiles as they were sent.
+TEST_F(UploadParts, BinaryProfilePacketsGoFourToAFrameAndComeBack) {
     SessionExchange ex({"--type", "56"}, 1, kReplyTimeout);
     ASSERT_TRUE(ex.Ready());
     SessionRecord session = CableSession(56);
@@ -145,13 +182,25 @@ TEST_F(UploadParts, BinaryProfilePacketsGoFourToAFrame) {
     CAlarmConfig model;
     model.ApplyLoggerType(56, 0);
     ASSERT_EQ(Download(ex, session, model, information), CCommsDlg::kIdOk) << FirstBox();
-    for (int ch = 0; ch < 4; ++ch)
+    const int channels = session.channelCount;
+    ASSERT_GE(channels, 2);
+    // Seven day types of their own on every channel: seven packets a channel.
+    for (int ch = 0; ch < channels; ++ch)
         for (int day = 0; day < kDayTypes; ++day)
-            for (int hour = 0; hour < HourlyProfiles::kHours; ++hour)
-                model.SetHourlyProfileValue(day, ch, 0, hour,
-                                            model.RawToValue(ch, static_cast<std::int16_t>(10 * day + hour)));
+            for (int band = 0; band < kProfileBands; ++band)
+                for (int hour = 0; hour < HourlyProfiles::kHours; ++hour)
+                    model.SetHourlyProfileValue(
+                        day, ch, band, hour,
+                        model.RawToValue(
+                            ch, static_cast<std::int16_t>(1000 * ch + 100 * day + 50 * band + hour)));
+    const UploadOptions options = Only(&UploadOptions::profiles);
+    std::vector<ProfilePacket> made;
+    ASSERT_EQ(CollectProfilePackets(model, SelectedProfileChannels(options, channels), made), 7 * channels);
+    std::vector<std::vector<std::int16_t>> sent;
+    for (int ch = 0; ch < channels; ++ch) sent.push_back(RawHourly(model, ch));
+
     const std::size_t before = ex.Connection().Written().size();
-    ASSERT_EQ(Upload(ex, session, model, Only(&UploadOptions::profiles)), CCommsDlg::kIdOk) << FirstBox();
+    ASSERT_EQ(Upload(ex, session, model, options), CCommsDlg::kIdOk) << FirstBox();
 
     // The information request, then one write command a frame.
     const std::string written = ex.Connection().Written().substr(before);
@@ -159,7 +208,28 @@ TEST_F(UploadParts, BinaryProfilePacketsGoFourToAFrame) {
     for (std::size_t at = written.find("TOLBSC"); at != std::string::npos;
          at = written.find("TOLBSC", at + 1))
         ++commands;
-    EXPECT_EQ(commands, 1 + 7);
+    const int frames = (7 * channels + 3) / 4;
+    EXPECT_EQ(commands, 1 + frames);
+    const std::vector<std::vector<std::uint8_t>> payloads = BlockWritePayloads(written);
+    ASSERT_EQ(static_cast<int>(payloads.size()), frames);
+    std::vector<std::uint8_t> wentOut, expected;
+    for (std::size_t f = 0; f < payloads.size(); ++f) {
+        EXPECT_EQ(payloads[f].size(), std::min<std::size_t>(4, made.size() - 4 * f) * kProfilePacketLength)
+            << "frame " << f;
+        wentOut.insert(wentOut.end(), payloads[f].begin(), payloads[f].end());
+    }
+    for (const ProfilePacket& packet : made) expected.insert(expected.end(), packet.begin(), packet.end());
+    EXPECT_EQ(wentOut, expected);
+
+    DownloadOptions profiles = information;
+    profiles.profiles = 1;
+    CAlarmConfig back;
+    back.ApplyLoggerType(56, 0);
+    ASSERT_EQ(Download(ex, session, back, profiles), CCommsDlg::kIdOk) << FirstBox();
+    for (int ch = 0; ch < channels; ++ch) {
+        SCOPED_TRACE(testing::Message() << "channel " << ch + 1);
+        ExpectRawNear(RawHourly(back, ch), sent[static_cast<std::size_t>(ch)]);
+    }
 }
 
 // A logger of type 1 that keeps only a short comment: the upload reads it first and, when the

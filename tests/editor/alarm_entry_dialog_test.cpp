@@ -334,7 +334,7 @@ TEST_F(AlarmEntryDialogTest, OkCopiesBackAndRefreshesTheEditorsRow) {
     PairLogger();
     model_.SetChannelOption(5, 0);
     std::vector<int> refreshed;
-    Dlg dlg(5, model_, [&](int row) { refreshed.push_back(row); });
+    Dlg dlg(5, model_, nullptr, [&](int row) { refreshed.push_back(row); });
     FakeDialogView view = Open(dlg);
     Choose(dlg, view, Dlg::kPersistenceCombo, 11);
     Choose(dlg, view, Dlg::kOptionCombo, 0);

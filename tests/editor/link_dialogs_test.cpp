@@ -218,12 +218,85 @@ TEST_F(LinkDialogTest, TypedNumbersAreCheckedOnLeavingTheEditAndAgainInOk) {
         const SessionRecord& kept = c.ends ? session_ : dlg->Session();
         EXPECT_EQ(RecordText(kept.telephone), c.telephone);
         EXPECT_EQ(RecordText(kept.pager), c.pager);
-        // One box per refusal, even when the edit lost the focus on the way to OK.
-        ASSERT_EQ(ui_.Boxes().size(), c.ends ? 0u : 1u);
+        // A refused number shows its box as the edit loses the focus and again in OK, which
+        // puts the focus back into the edit.
+        const std::size_t boxes = c.ends ? 0u : c.leaveEdit ? 2u : 1u;
+        ASSERT_EQ(ui_.Boxes().size(), boxes);
+        for (const auto& box : ui_.Boxes()) EXPECT_EQ(box.text, std::string("Invalid number: ") + c.typed);
         if (!c.ends) {
-            EXPECT_EQ(ui_.Boxes()[0].text, std::string("Invalid number: ") + c.typed);
+            EXPECT_EQ(view.focus, c.edit);
         }
         session_ = before;
+    }
+}
+
+// What OK stores is what the edits show, however often a number was typed over: the number
+// the dialog first showed, typed again after another, is stored too.
+TEST_F(LinkDialogTest, ANumberTypedBackToTheFirstOneIsStored) {
+    struct Case {
+        const char* legend;
+        bool upload;
+        int edit;
+        bool leaveLast;  // false: Enter pressed OK while the edit had the focus
+    };
+    const Case cases[] = {
+        {"configuration, telephone, left", false, L::kNumberEdit, true},
+        {"configuration, telephone, Enter", false, L::kNumberEdit, false},
+        {"configuration, pager, left", false, L::kSecondEdit, true},
+        {"upload options, telephone, left", true, L::kNumberEdit, true},
+        {"upload options, pager, Enter", true, L::kSecondEdit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui_.Clear();
+        const SessionRecord before = session_;
+        std::unique_ptr<L> dlg =
+            c.upload ? std::unique_ptr<L>(Upload()) : std::unique_ptr<L>(Configuration());
+        FakeDialogView view = Open(*dlg, c.upload ? "upload_options_dlg.xrc" : "configuration_dlg.xrc");
+        const std::string first = view.GetText(c.edit);
+        ASSERT_FALSE(first.empty());
+        view.Type(c.edit, "999");
+        dlg->OnCommand(view, c.edit, ControlEvent::FocusLost);
+        view.Type(c.edit, first);
+        if (c.leaveLast) dlg->OnCommand(view, c.edit, ControlEvent::FocusLost);
+        dlg->OnOK(view);
+        ASSERT_EQ(view.Ended(), vt::kIdOk);
+        EXPECT_TRUE(ui_.Boxes().empty());
+        EXPECT_EQ(view.GetText(c.edit), first);
+        EXPECT_EQ(RecordText(c.edit == L::kNumberEdit ? session_.telephone : session_.pager), first);
+        session_ = before;
+    }
+}
+
+// A refused number blocks OK with its box every time, and the focus goes to its edit; once
+// mended, OK stores the mended number.
+TEST_F(LinkDialogTest, OkShowsTheBoxOfANumberStillRefusedAndFocusesItsEdit) {
+    for (bool upload : {false, true}) {
+        for (int edit : {L::kNumberEdit, L::kSecondEdit}) {
+            SCOPED_TRACE(std::string(upload ? "upload options " : "configuration ") + std::to_string(edit));
+            ui_.Clear();
+            const SessionRecord before = session_;
+            std::unique_ptr<L> dlg =
+                upload ? std::unique_ptr<L>(Upload()) : std::unique_ptr<L>(Configuration());
+            FakeDialogView view = Open(*dlg, upload ? "upload_options_dlg.xrc" : "configuration_dlg.xrc");
+            view.Type(edit, "01x2");
+            dlg->OnCommand(view, edit, ControlEvent::FocusLost);
+            ASSERT_EQ(ui_.Boxes().size(), 1u);
+            view.focus = vt::kIdOk;
+            for (std::size_t press = 2; press <= 3; ++press) {
+                dlg->OnOK(view);
+                EXPECT_FALSE(view.Ended().has_value());
+                EXPECT_EQ(ui_.Boxes().size(), press) << "OK says why it does not close";
+                EXPECT_EQ(view.focus, edit);
+                view.focus = vt::kIdOk;
+            }
+            view.Type(edit, "012");
+            dlg->OnOK(view);
+            EXPECT_EQ(view.Ended(), vt::kIdOk);
+            EXPECT_EQ(ui_.Boxes().size(), 3u);
+            EXPECT_EQ(RecordText(edit == L::kNumberEdit ? session_.telephone : session_.pager), "012");
+            session_ = before;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The phone book dialog against a fake view built from its template: every row listed with
-// its two texts, what OK answers for a chosen row and that OK without one does not end the
-// dialog with an empty number.
+// its two texts, what OK answers for a chosen row and that OK without one ends the dialog with
+// an empty result.
 #include "editor/phone_book_dialog.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/fake_dialog_view.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -90,15 +91,16 @@ TEST_F(PhoneBookDialogTest, OkAnswersTheChosenRowsFirstText) {
     }
 }
 
-TEST_F(PhoneBookDialogTest, OkWithoutAChosenRowDoesNotEnd) {
+TEST_F(PhoneBookDialogTest, OkWithoutAChosenRowEndsWithAnEmptyResultAndChangesNothing) {
     WriteBook(PhoneRows({{0, "555", "office"}}));
+    const auto before = vt_test::ReadBytes(dir_.File(CPhoneBook::kFileName));
     CPhoneBookDlg dlg(dir_.Path().c_str());
     FakeDialogView view = Open(dlg);
+    ASSERT_EQ(view.GetSelection(CPhoneBookDlg::kList), -1);
     dlg.OnOK(view);
-    EXPECT_FALSE(view.Ended().has_value());
-    dlg.OnCancel(view);
-    EXPECT_EQ(view.Ended(), vt::kIdCancel);
+    EXPECT_EQ(view.Ended(), vt::kIdOk);
     EXPECT_EQ(dlg.GetResult(), "");
+    EXPECT_EQ(vt_test::ReadBytes(dir_.File(CPhoneBook::kFileName)), before);
 }
 
 TEST_F(PhoneBookDialogTest, MissingBookListsEmptyRows) {

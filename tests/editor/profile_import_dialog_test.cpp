@@ -57,7 +57,7 @@ std::vector<float> DaySeries(int days) {
 class ProfileImportDialogTest : public rectest::FolderTest {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words_, 1100);
+        vt_test::SizeEmptyTable(words_, kOwnWordList.first + kOwnWordList.count);
         const std::pair<int, const char*> words[] = {
             {308, "Monday"},
             {309, "Tuesday"},
@@ -70,8 +70,10 @@ protected:
             {548, "Enter a value from %f to %f."},
             {1006, "Upper Profile ( + )"},
             {1007, "Lower Profile ( - )"},
-            {985, "The logged data could not be read: nothing was imported."},
-            {1034, "No logged values lie in the chosen days: nothing was imported."},
+            {CDataProfileImportDlg::kUnreadableDataWord,
+             "The logged data could not be read: nothing was imported."},
+            {CDataProfileImportDlg::kNothingImportedWord,
+             "No logged values lie in the chosen days: nothing was imported."},
             {CDataProfileImportDlg::kNoViewerWord, "This suite has no data viewer."}};
         for (auto [n, text] : words) words_.SetWord(text, static_cast<int>(std::string(text).size()), n);
         g_wordTable = &words_;

@@ -6,8 +6,10 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/alarm_entry_dialog.h"
 #include "editor/phone_book_dialog.h"
@@ -98,7 +100,7 @@ protected:
 TEST_F(EditorDialogsGui, AlarmEntryEditedAndCopiedBack) {
     model_.SetAlarmType(2, 1);
     std::vector<int> refreshed;
-    CAlarmEntryDlg dlg(2, model_, [&](int row) { refreshed.push_back(row); });
+    CAlarmEntryDlg dlg(2, model_, nullptr, [&](int row) { refreshed.push_back(row); });
     const int result = Run(dlg, [](vt::CDialogViewWx& view) {
         EXPECT_EQ(view.GetText(CAlarmEntryDlg::kGroup), "Alarm 03");
         EXPECT_FALSE(view.IsShown(CAlarmEntryDlg::kSecondChannelCombo));
@@ -115,6 +117,52 @@ TEST_F(EditorDialogsGui, AlarmEntryEditedAndCopiedBack) {
     EXPECT_EQ(model_.GetAlarmSecondChannel(2), 1);
     EXPECT_EQ(model_.GetAlarmPersistence(2), 5);
     EXPECT_EQ(refreshed, std::vector<int>{2});
+}
+
+// The same picture: equal sizes and equal pixels, transparency included.
+bool SamePicture(const wxBitmap& shown, const wxBitmap& expected) {
+    if (!shown.IsOk() || !expected.IsOk() || shown.GetSize() != expected.GetSize()) return false;
+    const wxImage a = shown.ConvertToImage(), b = expected.ConvertToImage();
+    const std::size_t bytes =
+        static_cast<std::size_t>(a.GetWidth()) * static_cast<std::size_t>(a.GetHeight());
+    if (std::memcmp(a.GetData(), b.GetData(), bytes * 3) != 0) return false;
+    if (a.HasAlpha() != b.HasAlpha()) return false;
+    return !a.HasAlpha() || std::memcmp(a.GetAlpha(), b.GetAlpha(), bytes) == 0;
+}
+
+// Every item of every combo box of the entry dialog shows its picture on the real combo box:
+// the alarm types theirs, the telephone slots theirs, channels and counts the channel picture.
+TEST_F(EditorDialogsGui, AlarmEntryCombosShowTheirPictures) {
+    CTypeImageList images;
+    images.LoadIcons();
+    model_.SetAlarmType(1, 8);  // a two-channel type: the second channel is shown too
+    CAlarmEntryDlg dlg(1, model_, &images);
+    Run(dlg, [&images](vt::CDialogViewWx& view) {
+        struct Case {
+            int combo;
+            int picture;
+        };
+        const Case cases[] = {
+            {CAlarmEntryDlg::kTypeCombo, 59},          {CAlarmEntryDlg::kChannelCombo, 23},
+            {CAlarmEntryDlg::kSecondChannelCombo, 23}, {CAlarmEntryDlg::kTelephoneCombo, 61},
+            {CAlarmEntryDlg::kPersistenceCombo, 23},   {CAlarmEntryDlg::kOutOfCombo, 23},
+            {CAlarmEntryDlg::kOptionCombo, 23},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.combo);
+            auto* combo = dynamic_cast<wxBitmapComboBox*>(view.Control(c.combo));
+            ASSERT_NE(combo, nullptr);
+            if (c.combo == CAlarmEntryDlg::kOptionCombo && !combo->IsShown()) continue;
+            EXPECT_TRUE(combo->IsShown());
+            ASSERT_GT(combo->GetCount(), 0u);
+            std::vector<unsigned> without;
+            for (unsigned i = 0; i < combo->GetCount(); ++i)
+                if (!SamePicture(combo->GetItemBitmap(i), images.GetBitmap(c.picture))) without.push_back(i);
+            EXPECT_EQ(without, std::vector<unsigned>{}) << "items without their picture";
+        }
+        EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), "alarm_entry_pictures"));
+        Press(view, vt::kIdCancel);
+    });
 }
 
 TEST_F(EditorDialogsGui, PhoneBookRowChosen) {
@@ -152,6 +200,20 @@ TEST_F(EditorDialogsGui, PhoneBookRowChosen) {
     });
     ASSERT_EQ(result, vt::kIdOk);
     EXPECT_EQ(dlg.GetResult(), number);
+}
+
+// OK on the real list with no row chosen ends the phone book with an empty result.
+TEST_F(EditorDialogsGui, PhoneBookOkWithoutARowEndsWithAnEmptyResult) {
+    const std::string data = folder_.Path();
+    CPhoneBookDlg dlg(data.c_str());
+    const int result = Run(dlg, [](vt::CDialogViewWx& view) {
+        auto* list = dynamic_cast<wxListCtrl*>(view.Control(CPhoneBookDlg::kList));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetSelectedItemCount(), 0);
+        Press(view, vt::kIdOk);
+    });
+    EXPECT_EQ(result, vt::kIdOk);
+    EXPECT_EQ(dlg.GetResult(), "");
 }
 
 }  // namespace

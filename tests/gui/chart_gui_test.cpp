@@ -10,9 +10,12 @@
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "chart/chart_test_support.h"
 #include "chart/chart_wnd_wx.h"
+#include "support/popup_menu_driver.h"
 
 using namespace charttest;
 
@@ -153,4 +156,39 @@ TEST_F(ChartGui, ResizingScalesTheFontsAgainstTheFirstChart) {
     Pump();
     EXPECT_EQ(chart.AxisFont().height, before * 2);
     Screenshot(*window, "chart_large");
+}
+
+// The right-click menu as the user meets it: each series item of the real popup menu brings its
+// series to the front, whatever series stands there, and changes nothing else; ten series
+// stand in slots whose old commands were read-out, graph-type and note items.
+TEST_F(ChartGui, EverySeriesItemOfThePopupMenuBringsItsSeriesToTheFront) {
+    CChartWnd& chart = window->Chart();
+    std::vector<ChartSeries*> more;
+    for (int k = 3; k < 10; ++k)
+        more.push_back(MakeSeries(
+            0, 672, [k](int i) { return ProfileValue(k % 3, i) + static_cast<float>(k); }, kMonday, 900,
+            ("Series " + std::to_string(k + 1)).c_str()));
+    AddAll(chart, more);
+    Pump();
+    const ChartRect P = chart.Plot();
+    const int x = (P.left + P.right) / 2, y = (P.top + P.bottom) / 2;
+    const int graphType = chart.GraphType();
+    for (int slot = 0; slot < 10; ++slot) {
+        SCOPED_TRACE(slot);
+        chart.BringSeriesToFront(slot == 0 ? 1 : 0);
+        std::vector<std::string> labels;
+        vt_test::PopupMenuDriver user(window, [&](wxMenu& menu) {
+            vt_test::MenuLabels(menu, labels);
+            const std::string prefix = std::to_string(slot + 1) + " - ";
+            for (const std::string& label : labels)
+                if (label.rfind(prefix, 0) == 0) return vt_test::FindMenuItem(menu, label)->GetId();
+            return 0;
+        });
+        Mouse(wxEVT_RIGHT_DOWN, x, y);
+        Pump();
+        ASSERT_EQ(user.Opened(), 1);
+        EXPECT_EQ(chart.FrontSlot(), slot);
+        EXPECT_EQ(chart.GraphType(), graphType);
+        EXPECT_EQ(chart.MouseMode(), vt::ChartMouseMode::Idle);
+    }
 }

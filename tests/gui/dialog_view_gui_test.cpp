@@ -10,6 +10,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <span>
+#include <string>
 #include <vector>
 
 #include "suite/dialog_view_wx.h"
@@ -17,6 +19,7 @@
 #include "suite/type_image_list_wx.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/popup_menu_driver.h"
 
 namespace {
 
@@ -169,6 +172,44 @@ TEST_F(DialogViewGui, SmokeTestFindsEveryControlAndTheLabelsLeft) {
     view.SetText(1003, "Enabled");
     view.SetText(1009, "Site");
     vt_test::SmokeTestDialog(view.Dialog(), "tests/gui/view_test_dlg.xrc", "view_test", {1008});
+}
+
+// A popup menu on the real window lists only the items that have a text (a menu item needs a
+// label) and answers the command of the item the user picks; with no text at all no menu
+// opens and the answer is 0.
+TEST_F(DialogViewGui, PopupMenusLeaveOutItemsWithoutText) {
+    ViewTestLogic logic;
+    vt::CDialogViewWx view(nullptr, logic);
+    ASSERT_TRUE(view.Valid());
+    view.Initialise(nullptr);
+    view.Dialog()->Show();
+    vt_test::PumpEvents();
+    const vt::MenuItem items[] = {{41, "Load"}, {42, ""}, {43, "Delete"}, {44, ""}};
+    struct Case {
+        const char* legend;
+        std::span<const vt::MenuItem> items;
+        const char* pick;  // the label the user picks; null: none
+        int answer;
+        int opened;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"the last item with a text picked", items, "Delete", 43, 1, {"Load", "Delete"}},
+        {"nothing picked", items, nullptr, 0, 1, {"Load", "Delete"}},
+        {"no item with a text", std::span(items).subspan(1, 1), nullptr, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::vector<std::string> labels;
+        vt_test::PopupMenuDriver user(view.Control(1007), [&](wxMenu& menu) {
+            vt_test::MenuLabels(menu, labels);
+            const wxMenuItem* item = c.pick != nullptr ? vt_test::FindMenuItem(menu, c.pick) : nullptr;
+            return item != nullptr ? item->GetId() : 0;
+        });
+        EXPECT_EQ(view.PopupMenu(1007, c.items), c.answer);
+        EXPECT_EQ(user.Opened(), c.opened);
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 }  // namespace

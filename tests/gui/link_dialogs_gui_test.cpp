@@ -194,6 +194,125 @@ TEST_F(LinkDialogsGui, ConfigurationRefusesAMistypedNumberInOk) {
     EXPECT_EQ(RecordText(session_.telephone), "");
 }
 
+// What the user does: types a number into an edit.
+void TypeInto(vt::CDialogViewWx& view, int edit, const char* text) {
+    auto* box = dynamic_cast<wxTextCtrl*>(view.Control(edit));
+    ASSERT_NE(box, nullptr);
+    box->SetValue(text);
+}
+
+// What the user does: leaves an edit, which tells the dialog that it lost the focus.
+void Leave(vt::CDialogViewWx& view, int edit) {
+    wxWindow* box = view.Control(edit);
+    ASSERT_NE(box, nullptr);
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, box->GetId());
+    lost.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(lost);
+}
+
+// Both link dialogs on their real windows: the number first shown, typed again after another
+// one, is what OK stores; a number still refused in OK shows its box again and gets the focus.
+TEST_F(LinkDialogsGui, OkStoresWhatTheNumberEditsShowAndRefusesWithABoxAndTheFocus) {
+    struct Case {
+        const char* legend;
+        bool upload;
+        bool leaveLast;  // false: Enter pressed OK while the edit had the focus
+    };
+    const Case cases[] = {
+        {"configuration, left", false, true},
+        {"configuration, Enter", false, false},
+        {"upload options, left", true, true},
+        {"upload options, Enter", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        SetRecordText(session_.telephone, "0123456");
+        ui_.boxes.clear();
+        const editor::SiteTexts site{"AB12", "North", "001", "Mill lane"};
+        std::unique_ptr<L> dlg;
+        if (c.upload)
+            dlg = std::make_unique<CUploadOptionsDlg>(setup_, &session_, &upload_, true, site);
+        else
+            dlg = std::make_unique<CConfigurationDlg>(setup_, &session_, &download_, site);
+        ui_.check = [&](vt::CDialogViewWx& view) {
+            ASSERT_EQ(view.GetText(L::kNumberEdit), "0123456");
+            TypeInto(view, L::kNumberEdit, "999");
+            Leave(view, L::kNumberEdit);
+            TypeInto(view, L::kNumberEdit, "0123456");
+            if (c.leaveLast) Leave(view, L::kNumberEdit);
+
+            // A refused pager number: its box as the edit is left, and again in each OK,
+            // which puts the focus back into the edit.
+            view.Control(vt::kIdCancel)->SetFocus();
+            vt_test::PumpEvents();
+            TypeInto(view, L::kSecondEdit, "77x");
+            Leave(view, L::kSecondEdit);
+            ASSERT_EQ(ui_.boxes.size(), 1u);
+            for (std::size_t boxes = 2; boxes <= 3; ++boxes) {
+                Press(view, wxID_OK);
+                vt_test::PumpEvents();
+                EXPECT_EQ(view.EndedWith(), std::nullopt) << "the dialog stays open";
+                EXPECT_EQ(ui_.boxes.size(), boxes) << "OK says why it does not close";
+                EXPECT_EQ(wxWindow::FindFocus(), view.Control(L::kSecondEdit));
+            }
+            for (const std::string& box : ui_.boxes) EXPECT_EQ(box, "Invalid number 77x");
+            TypeInto(view, L::kSecondEdit, "77");
+            Press(view, wxID_OK);
+        };
+        ASSERT_EQ(dlg->DoModal(nullptr), vt::kIdOk);
+        EXPECT_EQ(RecordText(session_.telephone), "0123456") << "the number the edit shows";
+        EXPECT_EQ(RecordText(session_.pager), "77");
+    }
+}
+
+// Boxes as the window system shows them: the box takes the focus, so the window that had it
+// (an edit) hears that it lost the focus while the box is up. Dialogs run as in ShowingUi.
+class FocusTakingUi final : public vt::IUiServices {
+public:
+    explicit FocusTakingUi(vt_test::ShowingUi& dialogs) : dialogs_(dialogs) {}
+    vt::BoxAnswer MessageBox(void* owner, const std::string& text, const std::string& caption,
+                             vt::BoxIcon icon, vt::BoxButtons buttons) override {
+        // Only the first box takes the focus from the window; a box over a box takes it from
+        // the box below.
+        ++shown_;
+        if (wxWindow* focus = wxWindow::FindFocus(); focus != nullptr && shown_ == 1) Leave(*focus);
+        const vt::BoxAnswer answer = dialogs_.MessageBox(owner, text, caption, icon, buttons);
+        --shown_;
+        return answer;
+    }
+    int RunDialog(void* owner, vt::CDialogLogic& logic) override { return dialogs_.RunDialog(owner, logic); }
+
+private:
+    static void Leave(wxWindow& window) {
+        wxFocusEvent lost(wxEVT_KILL_FOCUS, window.GetId());
+        lost.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(lost);
+    }
+    vt_test::ShowingUi& dialogs_;
+    int shown_ = 0;
+};
+
+// Enter in an edit that holds a refused number: OK shows the box once, though the edit loses
+// the focus to that very box.
+TEST_F(LinkDialogsGui, EnterOnARefusedNumberShowsOneBox) {
+    FocusTakingUi boxes(ui_);
+    vt::ScopedServices focusTaking{nullptr, nullptr, &boxes};
+    CConfigurationDlg dlg(setup_, &session_, &download_,
+                          editor::SiteTexts{"AB12", "North", "001", "Mill lane"});
+    ui_.check = [&](vt::CDialogViewWx& view) {
+        view.Control(L::kSecondEdit)->SetFocus();
+        vt_test::PumpEvents();
+        ASSERT_EQ(wxWindow::FindFocus(), view.Control(L::kSecondEdit));
+        TypeInto(view, L::kSecondEdit, "77x");
+        Press(view, wxID_OK);
+        vt_test::PumpEvents();
+        EXPECT_EQ(ui_.boxes, std::vector<std::string>{"Invalid number 77x"});
+        EXPECT_EQ(wxWindow::FindFocus(), view.Control(L::kSecondEdit));
+        Press(view, wxID_CANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(nullptr), vt::kIdCancel);
+}
+
 // The upload options of each connection method of the two logger types.
 struct UploadCase {
     const char* screen;

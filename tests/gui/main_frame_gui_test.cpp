@@ -5,12 +5,14 @@
 // them. Screenshots for a reviewer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,6 +27,7 @@
 #include "shell/help_bar_wnd.h"
 #include "shell/launcher.h"
 #include "shell/main_frame_wnd.h"
+#include "shell/program_entry_wx.h"
 #include "shell/splash_dialog.h"
 #include "suite/dialog_view_wx.h"
 #include "suite/logger_setup_record.h"
@@ -386,6 +389,58 @@ TEST(AssertionReport, AFailedAssertionBecomesOneLineOnTheStream) {
     std::fclose(out);
     EXPECT_NE(written.find("probe of the report"), std::string::npos) << written;
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+}
+
+// The program's start installs that handler before the toolkit runs: a toolkit assertion
+// during the run becomes one line on the error stream, never the box of the handler that was
+// there before; the toolkit's answer becomes the program's status.
+int g_assertionsSeenByTheEarlierHandler = 0;
+void EarlierHandler(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+    ++g_assertionsSeenByTheEarlierHandler;
+}
+
+TEST(AssertionReport, TheProgramsStartInstallsItBeforeTheToolkitRuns) {
+    struct Case {
+        int toolkitAnswer;
+        int status;
+    };
+    for (const Case& c : {Case{0, 0}, Case{3, 1}}) {
+        SCOPED_TRACE(c.toolkitAnswer);
+        static int answer = 0;
+        answer = c.toolkitAnswer;
+        std::FILE* captured = std::tmpfile();
+        ASSERT_NE(captured, nullptr);
+        std::fflush(stderr);
+        const int savedStderr = ::dup(2);
+        ::dup2(::fileno(captured), 2);
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_DFL);
+        const wxAssertHandler_t testHandler = wxSetAssertHandler(EarlierHandler);
+        g_assertionsSeenByTheEarlierHandler = 0;
+
+        char name[] = "vantrel";
+        char* argv[] = {name, nullptr};
+        const int status = RunProgram(1, argv, [](int&, char**) {
+            wxFAIL_MSG("probe of the start");
+            return answer;
+        });
+
+        wxSetAssertHandler(testHandler);
+        const auto ignoredSignal = std::signal(SIGXFSZ, savedSignal);
+        std::fflush(stderr);
+        ::dup2(savedStderr, 2);
+        ::close(savedStderr);
+        std::rewind(captured);
+        std::string written;
+        for (int ch = std::fgetc(captured); ch != EOF; ch = std::fgetc(captured))
+            written += static_cast<char>(ch);
+        std::fclose(captured);
+
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(g_assertionsSeenByTheEarlierHandler, 0);
+        EXPECT_NE(written.find("probe of the start"), std::string::npos) << written;
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+        EXPECT_EQ(ignoredSignal, SIG_IGN) << "a write past the size limit fails instead of killing";
+    }
 }
 
 }  // namespace

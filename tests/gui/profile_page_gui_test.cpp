@@ -35,6 +35,7 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/english_words.h"
+#include "support/popup_menu_driver.h"
 #include "support/showing_ui.h"
 
 namespace {
@@ -240,6 +241,40 @@ TEST_F(ProfilePageGui, TheChartsPopupMenuHoldsNoItemWithAnEmptyLabel) {
     EXPECT_EQ(cursor->GetItemLabelText(), "Menu 1013");
     EXPECT_GE(cursor->GetSubMenu()->GetMenuItemCount(), 2u);
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "Menu 679"), 1);
+}
+
+// The profile chart's legend shows one line, yet its popup menu offers all three series (the
+// profile and its two bands), and each item brings its own series to the front.
+TEST_F(ProfilePageGui, EverySeriesOfTheChartCanBeChosenFromItsPopupMenu) {
+    CChartWnd& chart = chart_->Chart();
+    const ChartRect plot = chart.Plot();
+    const int px = (plot.left + plot.right) / 2, py = (plot.top + plot.bottom) / 2;
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        chart.BringSeriesToFront(slot == 0 ? 1 : 0);
+        std::vector<std::string> series;
+        vt_test::PopupMenuDriver user(chart_, [&](wxMenu& menu) {
+            std::vector<std::string> labels;
+            vt_test::MenuLabels(menu, labels);
+            int pick = 0;
+            for (const std::string& label : labels) {
+                for (int s = 1; s <= 3; ++s)
+                    if (label.rfind(std::to_string(s) + " - ", 0) == 0) series.push_back(label);
+                if (label.rfind(std::to_string(slot + 1) + " - ", 0) == 0)
+                    pick = vt_test::FindMenuItem(menu, label)->GetId();
+            }
+            return pick;
+        });
+        wxMouseEvent click(wxEVT_RIGHT_DOWN);
+        click.SetPosition(wxPoint(px, py));
+        click.SetEventObject(chart_);
+        chart_->GetEventHandler()->ProcessEvent(click);
+        vt_test::PumpEvents(3);
+        ASSERT_EQ(user.Opened(), 1);
+        EXPECT_EQ(series.size(), 3u);
+        EXPECT_EQ(chart.FrontSlot(), slot);
+        EXPECT_EQ(chart.GraphType(), 0);
+    }
 }
 
 TEST_F(ProfilePageGui, CtrlVPastesAColumnIntoTheProfile) {

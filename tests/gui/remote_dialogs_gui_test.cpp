@@ -3,6 +3,7 @@
 // in both modes, and screenshots for a reviewer.
 #include <gtest/gtest.h>
 #include <wx/bmpcbox.h>
+#include <wx/dialog.h>
 
 #include <filesystem>
 #include <functional>
@@ -114,14 +115,33 @@ TEST_F(RemoteProgramGui, SmsModeTellsWhatWasQueued) {
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data/allusers/remoterequest.001"));
 }
 
-TEST_F(RemoteProgramGui, InternetModeShowsTheSendersTextsAndAFailureClosesIt) {
+TEST_F(RemoteProgramGui, InternetModeTellsHowTheSendEndedAndAFailureClosesIt) {
     session.connectionType = kConnectionInternet;
     CRemoteProgramDlg sent(&options, &session, &model, 900, 0);
     sent.SetConfig(&config);
     sent.SetSender(&sender);
+    // While the file is being sent the senders' texts show; once the server has taken it, the
+    // dialog reads as the internet mode's result, on the window the user sees.
+    std::vector<std::string> whileSending;
+    http.whilePosting = [&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window)) {
+                whileSending.push_back(dialog->GetTitle().ToStdString());
+                if (wxWindow* line = dialog->FindWindow(CRemoteProgramDlg::kLine1))
+                    whileSending.push_back(line->GetLabel().ToStdString());
+            }
+    };
     ui.check = [&](vt::CDialogViewWx& view) {
-        EXPECT_EQ(view.GetText(vt::kDialogCaption), "Sending the command file");
-        EXPECT_EQ(view.GetText(CRemoteProgramDlg::kLine1), "Posting to the web service");
+        const struct {
+            int control;
+            const char* text;
+        } lines[] = {
+            {vt::kDialogCaption, "Remote programming over the internet"},
+            {CRemoteProgramDlg::kLine1, "The command file was written"},
+            {CRemoteProgramDlg::kLine2, "and handed to the web service."},
+            {CRemoteProgramDlg::kLine3, ""},
+        };
+        for (const auto& line : lines) EXPECT_EQ(view.GetText(line.control), line.text) << line.control;
         EXPECT_FALSE(view.EndedWith().has_value());
         vt_test::SmokeTestDialog(view.Dialog(), "res/remote_program_dlg.xrc", "remote_program_internet");
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
@@ -131,6 +151,9 @@ TEST_F(RemoteProgramGui, InternetModeShowsTheSendersTextsAndAFailureClosesIt) {
     EXPECT_EQ(vt::Ui().RunDialog(nullptr, sent), vt::kIdOk);
     EXPECT_EQ(sent.Outcome(), RemoteProgramOutcome::Sent);
     ASSERT_EQ(http.posts.size(), 1u);
+    EXPECT_EQ(whileSending,
+              (std::vector<std::string>{"Sending the command file", "Posting to the web service"}));
+    http.whilePosting = nullptr;
 
     http.reply = {true, 500, "", ""};
     ftp.refuseLogin = true;

@@ -227,9 +227,8 @@ TEST(LinkTimeout, RequestTickLimitEndsALongRequest) {
     EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
 }
 
-// On the tick that reaches the limit a capture that asks for records by request records sends a
-// request instead of ending; the limit still holds on the ticks after it: the four requests of
-// the state go out, one a tick, and the request ends at the limit, not after four more silences.
+// A capture that asks for records by request records answers silence with a request; the tick
+// limit is no silence: it ends the request on the tick that reaches it, without a request.
 TEST(LinkTimeout, RequestTickLimitEndsACaptureThatAsksForRecords) {
     Rig<BareLink> rig(2);  // 2 s: 20 ticks
     int requests = 0;
@@ -241,8 +240,8 @@ TEST(LinkTimeout, RequestTickLimitEndsACaptureThatAsksForRecords) {
     LinkRequest r = Request(spec, "C", 60);
     r.ackMode = 2;
     rig.link->StartRequest(r);
-    EXPECT_EQ(rig.Run(), 20 + CLoggerLink::kRetryLimit);
-    EXPECT_EQ(requests, CLoggerLink::kRetryLimit);
+    EXPECT_EQ(rig.Run(), 20);
+    EXPECT_EQ(requests, 0);
     EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
 }
 

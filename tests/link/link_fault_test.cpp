@@ -1,6 +1,8 @@
 // Faults of the line and the disk: a capture that cannot be stored ends its request with
-// LINK_CAPTURE_FILE_ERROR, and a logger that keeps sending a bad record or block is refused a
-// limited number of times before the request ends.
+// LINK_CAPTURE_FILE_ERROR; a logger that keeps sending a bad record or block is refused a
+// limited number of times, and one that replays its reply from the first block is let restart a
+// limited number of times, before the request ends; and the request's tick limit ends every
+// request whose logger keeps answering.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -294,6 +296,117 @@ TEST(RefusalLimit, ABadBlockIsRefusedFourTimesThenTheRequestEnds) {
     EXPECT_FALSE(rig.link->ticking) << "the request runs on";
     EXPECT_EQ(naks, CLoggerLink::kRetryLimit);
     EXPECT_EQ(rig.link->Result(), LINK_CHECKSUM_ERROR);
+}
+
+// How a logger's reply is read: the reply kind and the acknowledgements.
+struct ReaderCase {
+    const char* legend;
+    std::uint8_t kind;
+    int ackMode;
+    int ackModeB;
+    // The n-th record or block of a reply that runs on from address 0 (an Intel HEX record of
+    // 16 bytes, or a block of 200).
+    std::function<std::vector<std::uint8_t>(int)> unit;
+    std::vector<std::uint8_t> end;  // what ends the reply
+};
+
+std::vector<std::uint8_t> HexUnit(int n) {
+    return Bytes(HexRecord(static_cast<unsigned>(16 * n), 0, Series(16, n)));
+}
+std::vector<std::uint8_t> BlockUnit(int n) {
+    return BlockFrame(0, static_cast<std::uint32_t>(200 * n), Series(200, n));
+}
+
+const std::vector<ReaderCase>& Readers() {
+    static const std::vector<ReaderCase> readers = {
+        {"Intel HEX, plain capture", REPLY_HEX_CAPTURE, 0, 0, HexUnit, Bytes(":00000001FF")},
+        {"Intel HEX, ACK/NAK", REPLY_HEX_CAPTURE, 1, 1, HexUnit, Bytes(":00000001FF")},
+        {"binary blocks, acknowledged", REPLY_BINARY_DOWNLOAD, 0, 1, BlockUnit, BlockFrame(1, 600, {})},
+    };
+    return readers;
+}
+
+// A logger that, after the command, puts `units` on the line one every 100 ms, whatever the
+// link answers.
+void SendAfterCommand(Rig<BareLink>& rig, std::vector<std::vector<std::uint8_t>> units) {
+    rig.port->SetPeer([units](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (!(w.size() == 1 && w[0] == 'C')) return;
+        for (std::size_t i = 0; i < units.size(); ++i) p.Deliver(100 * static_cast<int>(i + 1), units[i]);
+    });
+}
+
+LinkRequest ReaderRequest(const ReaderCase& c, const LinkReplySpec& spec) {
+    LinkRequest r = CommandRequest(spec, "C", 5);
+    r.ackMode = c.ackMode;
+    r.ackModeB = c.ackModeB;
+    return r;
+}
+
+// A logger whose reply runs on and on, in sequence and never ending: the request's tick limit
+// (here 2 s, 20 ticks) ends it in every way of reading, however often records come and are
+// answered. Before, request records (acknowledgement mode 2) answered the limit with a repeat
+// request, and each record that came reset the count of them.
+TEST(RequestTickLimit, EndsARequestWhoseLoggerKeepsAnswering) {
+    std::vector<ReaderCase> cases = Readers();
+    cases.push_back({"Intel HEX, request records",
+                     REPLY_HEX_CAPTURE,
+                     2,
+                     2,
+                     [](int n) {
+                         // Each record starts where the last request record (address + length
+                         // - 1) asks.
+                         return Bytes(HexRecord(static_cast<unsigned>(15 * n), 0, Series(16, n)));
+                     },
+                     {}});
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<BareLink> rig(2);
+        std::vector<std::vector<std::uint8_t>> units;
+        for (int n = 0; n < 1000; ++n) units.push_back(c.unit(n));
+        SendAfterCommand(rig, units);
+        LinkReplySpec spec;
+        spec.kind = c.kind;
+        rig.link->StartRequest(ReaderRequest(c, spec));
+        const int ticks = rig.Run(1000);
+        EXPECT_FALSE(rig.link->ticking) << "the request runs on past its tick limit";
+        EXPECT_EQ(ticks, 20);
+        EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
+    }
+}
+
+// A logger that sends its three records or blocks and then the whole reply again from the
+// first block: a restart after other records is accepted four times (the reply then ends as
+// it should), and the fifth ends the request with the repeat error instead of the reply being
+// taken again and again until the session limit.
+TEST(RestartLimit, AReplyStartsAgainFromItsFirstBlockAtMostFourTimes) {
+    for (const ReaderCase& c : Readers()) {
+        for (const int replays : {CLoggerLink::kRetryLimit, CLoggerLink::kRetryLimit + 1, 1000}) {
+            SCOPED_TRACE(testing::Message() << c.legend << ", " << replays << " restarts");
+            Rig<BareLink> rig(3600);
+            std::vector<std::vector<std::uint8_t>> units;
+            for (int r = 0; r <= replays; ++r)
+                for (int n = 0; n < 3; ++n) units.push_back(c.unit(n));
+            const bool ends = replays <= CLoggerLink::kRetryLimit;
+            if (ends) units.push_back(c.end);
+            SendAfterCommand(rig, units);
+            LinkReplySpec spec;
+            spec.kind = c.kind;
+            rig.link->StartRequest(ReaderRequest(c, spec));
+            const int ticks = rig.Run(5000);
+            EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+            if (ends) {
+                // The Intel HEX readers take each replay whole. The binary reader takes only the
+                // first block of each (in the place the stream has reached), which puts the
+                // blocks after it out of sequence: its request ends by time-out with that result.
+                EXPECT_EQ(rig.link->Result(), c.kind == REPLY_HEX_CAPTURE ? LINK_OK : LINK_SEQUENCE_ERROR);
+                continue;
+            }
+            EXPECT_EQ(rig.link->Result(), LINK_DUPLICATE_BLOCK);
+            // The fifth restart (the sixth time the first block came, unit 15, 1.6 s after the
+            // command) ends the request.
+            EXPECT_LE(ticks, 20);
+        }
+    }
 }
 
 }  // namespace

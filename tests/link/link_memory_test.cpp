@@ -23,6 +23,10 @@ struct MemoryLogger {
     std::vector<std::uint8_t> pending;
     int spoilReply = -1;  // index of a request answered with a bad check byte
     int wrongCodeFirst = 0;
+    int resizedReply = -1;  // index of a read answered with `resizeBy` more (or fewer) data bytes
+    int resizeBy = 0;
+    int lateCopyBefore = -1;  // index of a request answered first by a copy of the reply before it
+    std::vector<std::uint8_t> lastReply;
 
     void Attach(vt::FakeSerialPort& port) {
         port.SetPeer([this](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
@@ -44,7 +48,9 @@ struct MemoryLogger {
         if (r.command == 0x22) {
             r.address = b[1] | b[2] << 8 | b[3] << 16 | static_cast<std::uint32_t>(b[4]) << 24;
             r.count = b[5] | b[6] << 8;
-            for (std::uint32_t i = 0; i < r.count; ++i) payload.push_back(image.at(r.address - base + i));
+            const std::uint32_t given =
+                requests.size() == static_cast<std::size_t>(resizedReply) ? r.count + resizeBy : r.count;
+            for (std::uint32_t i = 0; i < given; ++i) payload.push_back(image.at(r.address - base + i));
             payload.insert(payload.end(), {0xE1, 0xE2, 0xE3, 0xE4});
         } else if (r.command == 0x23) {
             r.address = b[1] | b[2] << 8 | b[3] << 16 | static_cast<std::uint32_t>(b[4]) << 24;
@@ -56,7 +62,10 @@ struct MemoryLogger {
         const int index = static_cast<int>(requests.size()) - 1;
         const std::uint8_t code = static_cast<std::uint8_t>(r.command + 0x80);
         if (wrongCodeFirst-- > 0) p.Deliver(100, MemoryReply(static_cast<std::uint8_t>(code + 1), payload));
-        p.Deliver(300, MemoryReply(code, payload, index == spoilReply ? 1 : 0));
+        // The copy comes after the reader drained its input: it reaches the next request first.
+        if (index == lateCopyBefore) p.Deliver(100, lastReply);
+        lastReply = MemoryReply(code, payload, index == spoilReply ? 1 : 0);
+        p.Deliver(300, lastReply);
     }
 };
 
@@ -173,6 +182,57 @@ TEST(MemoryRead, BadReplyEndsTheTransferWithoutFurtherParts) {
     EXPECT_EQ(rig.link->Result(), LINK_CHECKSUM_ERROR);
     EXPECT_EQ(logger.requests.size(), 2u);
     EXPECT_EQ(rig.link->sessionsDone, 1);
+}
+
+// A read reply carries no address: only its length tells whether it answers the part in flight
+// (one leading byte, the data asked for, four trailing bytes). A good frame of another length
+// ends the transfer with an error, and the capture never reads as the whole area.
+TEST(MemoryRead, ReplyOfAnotherLengthEndsTheTransfer) {
+    struct Case {
+        const char* legend;
+        int resizedReply;
+        int resizeBy;
+        int lateCopyBefore;
+        std::size_t requests;  // parts asked for before the transfer ended
+    };
+    // 1200 bytes go in parts of 500, 500 and 200.
+    const Case cases[] = {
+        {"the second part one byte short", 1, -1, -1, 2},
+        {"the second part one byte long", 1, 1, -1, 2},
+        {"the last part answered by a late copy of the part before", -1, 0, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        MemoryLogger logger;
+        logger.image = Image(1300);
+        logger.resizedReply = c.resizedReply;
+        logger.resizeBy = c.resizeBy;
+        logger.lateCopyBefore = c.lateCopyBefore;
+        logger.Attach(*rig.port);
+        rig.link->RequestAlarmArea(14, 0, 0, 1200, 0);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_WRONG_LENGTH);
+        EXPECT_EQ(logger.requests.size(), c.requests);
+        EXPECT_EQ(rig.link->sessionsDone, 1);
+        std::vector<std::uint8_t> got(1200);
+        EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 1200), 255);
+    }
+}
+
+// The identity and write replies have lengths of their own: no read length applies to them.
+TEST(MemoryRead, LengthRuleAppliesToReadsOnly) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.image = std::vector<std::uint8_t>(64, 0);
+    logger.Attach(*rig.port);
+    const std::vector<std::uint8_t> data(40, 0x33);
+    rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 40, 0, 40, 0);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    rig.link->SendMemoryCommand(CLoggerConnection::kMemIdentity, nullptr, 0, 0, 0, 0);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_OK);
 }
 
 TEST(MemoryRead, MissingReplyEndsByTimeOut) {

@@ -346,4 +346,25 @@ TEST_F(StoredConfigTest, FailedSaveLeavesTheOldFileAndAnswersFailure) {
     EXPECT_EQ(files, 1);  // no temporary file left behind
 }
 
+TEST_F(StoredConfigTest, AStoredConfigurationReachedThroughALinkIsSavedWhereTheLinkPoints) {
+    auto c = Make(12);
+    const std::filesystem::path link = PathOf(*c, 3);
+    std::filesystem::create_directories(link.parent_path());
+    // The file itself lies in an archive folder outside the data folder.
+    const std::string elsewhere = dir_ / "archive-data";
+    ASSERT_EQ(SaveStoredConfig(*c, 3, "first", elsewhere.c_str()), 1);
+    const std::filesystem::path real = dir_.Sub("archive") / "ALRM0003.dat";
+    std::filesystem::rename(StoredConfigPath(*c, 3, elsewhere.c_str()), real);
+    std::filesystem::create_symlink(real, link);
+
+    Fill(*c);
+    ASSERT_EQ(SaveStoredConfig(*c, 3, "second", Data()), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), real);
+    EXPECT_EQ(ListStoredConfigs(*c, Data())[2], "second");
+    auto loaded = Make(12);
+    ASSERT_EQ(LoadStoredConfig(*loaded, 3, Data()), 1);
+    EXPECT_STREQ(loaded->GetShortComment(), "short one");
+}
+
 }  // namespace

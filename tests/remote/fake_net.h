@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -23,8 +24,11 @@ class FakeHttp final : public IHttpClient {
 public:
     HttpReply reply{true, 200, "ok", ""};
     std::vector<HttpPost> posts;
+    // Runs while the request is on its way, before the reply.
+    std::function<void()> whilePosting;
     HttpReply Post(const HttpPost& request) override {
         posts.push_back(request);
+        if (whilePosting) whilePosting();
         return reply;
     }
 };
@@ -115,7 +119,7 @@ public:
 class ScopedWords {
 public:
     ScopedWords(std::initializer_list<std::pair<int, std::string>> words) : saved_(g_wordTable) {
-        vt_test::SizeEmptyTable(table_, 1100);
+        vt_test::SizeEmptyTable(table_, kOwnWordList.first + kOwnWordList.count);
         for (const auto& [number, text] : words)
             table_.SetWord(text.c_str(), static_cast<int>(text.size()), number);
         g_wordTable = &table_;

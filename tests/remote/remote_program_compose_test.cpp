@@ -294,10 +294,25 @@ TEST(RemoteSettings, TheValueThatDoesNotFitIsNamedWithItsChannelsLimits) {
              std::move(rate), Only(true, false, false, false, false), commandFile,
              commandFile ? std::optional(RangeFailure{39, 2, 0, 33000.0, -32768.0, 32767.0}) : std::nullopt});
     }
+    // The memory family's SMS messages hold the same encoded levels as the others'; its command
+    // file holds them as memory records, unencoded.
+    for (const bool commandFile : {false, true}) {
+        auto memory = Model(14);
+        memory->GetAlarmLevels(1)->upper = 4000.0f;
+        cases.push_back(
+            {commandFile ? "a memory logger's command file takes any level"
+                         : "a memory logger's level beyond the sample rate's range by SMS",
+             std::move(memory), Only(true, false, false, false, false), commandFile,
+             commandFile ? std::nullopt : std::optional(RangeFailure{39, 1, 0, 4000.0, -3276.8, 3276.7})});
+    }
     for (Case& c : cases) {
         SCOPED_TRACE(c.legend);
         const std::optional<RangeFailure> got =
             FindRemoteRangeFailure(*c.model, c.options, kRate, c.commandFile);
+        // The composition refuses to send exactly when a value does not fit.
+        const bool composed = c.commandFile ? ComposeCommandBuffer(*c.model, c.options, kRate).has_value()
+                                            : ComposeSmsMessages(*c.model, c.options, kRate).has_value();
+        EXPECT_EQ(composed, !c.failure.has_value());
         ASSERT_EQ(got.has_value(), c.failure.has_value());
         if (!got) continue;
         EXPECT_EQ(got->step, c.failure->step);
@@ -306,11 +321,6 @@ TEST(RemoteSettings, TheValueThatDoesNotFitIsNamedWithItsChannelsLimits) {
         EXPECT_FLOAT_EQ(static_cast<float>(got->value), static_cast<float>(c.failure->value));
         EXPECT_FLOAT_EQ(static_cast<float>(got->lowest), static_cast<float>(c.failure->lowest));
         EXPECT_FLOAT_EQ(static_cast<float>(got->highest), static_cast<float>(c.failure->highest));
-        // Whatever failed, the composition refuses to send.
-        if (c.commandFile)
-            EXPECT_FALSE(ComposeCommandBuffer(*c.model, c.options, kRate).has_value());
-        else
-            EXPECT_FALSE(ComposeSmsMessages(*c.model, c.options, kRate).has_value());
     }
 }
 

@@ -85,7 +85,7 @@ protected:
                                     {962, "Queued for the"},
                                     {963, "polling"},
                                     {964, "program."},
-                                    {986, "Not queued for the polling program."},
+                                    {CRemoteProgramDlg::kWordNotQueued, "Not queued for polling."},
                                     {1032, "Channel %d: the value %f does not fit the logger."},
                                     {1033, "Channel %d: the level %f does not fit the logger."},
                                     {1035, "Some values could not be written to the logger."},
@@ -154,9 +154,16 @@ TEST_F(RemoteProgramDlgTest, AFailedSmsUploadShowsOnlyItsFailureAndWhatDidNotFit
         std::string box;
     } cases[] = {
         {"the request cannot be written", false, [](CAlarmConfig&, UploadOptions&) {},
-         "Not queued for the polling program."},
+         "Not queued for polling."},
         {"a level beyond what the sample rate lets the logger hold", true,
          [](CAlarmConfig& m, UploadOptions&) {
+             *m.GetAlarmLevels(1) = {5.0f, 1.0f, 40.0f};
+         },
+         heading + "Channel 2: the level 40.000000 does not fit the logger.\n\n"
+                   "Values must lie from -36.408890 to 36.407776."},
+        {"a memory logger's level beyond what the sample rate lets the logger hold", true,
+         [](CAlarmConfig& m, UploadOptions&) {
+             m.ApplyLoggerType(14, 0);
              *m.GetAlarmLevels(1) = {5.0f, 1.0f, 40.0f};
          },
          heading + "Channel 2: the level 40.000000 does not fit the logger.\n\n"
@@ -196,8 +203,10 @@ TEST_F(RemoteProgramDlgTest, InternetModeSendsTheCommandFile) {
     const auto dlg = Run(kConnectionInternet);
     EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Sent);
     EXPECT_EQ(view_.Ended(), vt::kIdOk);
-    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine1), "Posting")
-        << "the sender's texts follow the dialog's";
+    // Once the server has taken the file the dialog no longer reads as if it were being sent.
+    EXPECT_EQ(view_.caption, "Internet");
+    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine1), "Command file");
+    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine3), "and sent.");
     ASSERT_EQ(http_.posts.size(), 1u);
     const std::optional<CommandBytes> buffer = ComposeCommandBuffer(model_, options_, 900);
     ASSERT_TRUE(buffer.has_value());
@@ -253,6 +262,8 @@ TEST_F(RemoteProgramDlgTest, InternetFailuresEndTheDialogWithoutSuccess) {
     EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Sent);
     EXPECT_EQ(ftp_.files.count("upload/" + std::string(kFile)), 1u);
     EXPECT_TRUE(ui_.Boxes().empty());
+    EXPECT_EQ(view_.caption, "Internet");
+    EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine2), "written") << "the FTP send has ended too";
 
     // Settings that do not fit a command file: nothing written or sent.
     ui_.Clear();

@@ -3,11 +3,11 @@
 // a seed that the run prints, the simulator's responders in process on a virtual clock. None
 // may hang, crash or end as success with data other than a clean exchange of the same kind
 // gives (the model a download fills, the logger an upload leaves); each must end within its
-// time-out with its port closed; an exchange whose logger got stuck on one record or block
-// must end in an error soon after. A download is compared whole: settings, information block,
-// profiles and report tables. The run prints its outcomes by exchange, by family and by fault
-// (drawn, in play, and how those ended). The count and the seed come from VT_SOAK_COUNT and
-// VT_SOAK_SEED (defaults 1000 and the current time); VT_SOAK_CASE="KIND LINE TYPE BAUD FAULT..."
+// time-out with its port closed; an exchange whose logger got stuck on one record or block, or
+// replays its reply from the first block for ever, must end in an error soon after. A download is compared
+// whole: settings, information block, profiles and report tables. The run prints its outcomes by exchange, by
+// family and by fault (drawn, in play, and how those ended). The count and the seed come from VT_SOAK_COUNT
+// and VT_SOAK_SEED (defaults 1000 and the current time); VT_SOAK_CASE="KIND LINE TYPE BAUD FAULT..."
 // (download|upload, cable|modem) runs one exchange and prints how it ended.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comms/download_dialog.h"
@@ -169,7 +170,7 @@ struct Outcome {
     std::int64_t endMs = 0;
     std::vector<std::uint8_t> data;  // a download: what the model holds
     sim::LoggerImage image;          // an upload: what the logger holds
-    std::int64_t stuckAtMs = -1;     // when the logger got stuck on a record or block (-1: never)
+    std::int64_t stuckAtMs = -1;     // when the logger got stuck or began replaying for ever (-1: never)
     std::array<int, static_cast<std::size_t>(sim::Fault::kCount)> fired{};  // how often each fault fired
     bool Same(const Outcome& o) const { return data == o.data && image == o.image; }
 };
@@ -178,9 +179,10 @@ constexpr std::int64_t kExchangeLimitMs = 4 * 60 * 60 * 1000;  // an exchange's 
 constexpr const char* kNumber = "555";
 constexpr int kDialMs = 2000;
 constexpr int kCarrierWaitSeconds = 60;
-// How long an exchange may run on once the logger is stuck on one record or block, virtual:
-// a few copies of a record, each perhaps a byte at a time under slow-bytes, and the hang-up;
-// far below the session limit (an hour, a day on the cable) that would otherwise end it.
+// How long an exchange may run on once the logger is stuck on one record or block, or replays
+// its reply for ever, virtual: a few copies of a record or a few replays, each perhaps a byte
+// at a time under slow-bytes, and the hang-up; far below the session limit (an hour, a day on
+// the cable) that would otherwise end it.
 constexpr std::int64_t kStuckEndLimitMs = 10 * 60 * 1000;
 
 // Runs one exchange against a logger of the type's built-in contents: a download fills
@@ -251,7 +253,8 @@ Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmCon
             const int interval = c ? c->intervalMs : CLoggerLink::kTickMs;
             nextTickUs = std::max(nextTickUs + interval * 1000, line.NowMicros());
             line.AdvanceTo(nextTickUs);
-            if (o.stuckAtMs < 0 && plan.Fired(sim::Fault::Stuck) > 0) o.stuckAtMs = line.NowMicros() / 1000;
+            if (o.stuckAtMs < 0 && plan.Fired(sim::Fault::Stuck) + plan.Fired(sim::Fault::Replay) > 0)
+                o.stuckAtMs = line.NowMicros() / 1000;
             if (c && c->ticking) c->OnTick();
         }
         o.ended = dialog->EndedWith().has_value();
@@ -300,12 +303,16 @@ std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string
 
 // The faults a run picks from, with the occurrence they start at and how often they fire; the
 // modem's own faults only for exchanges through the modem. One fault in three starts late, at
-// an occurrence from 7 to 100, where a long reply or a long exchange meets it.
+// an occurrence from 7 to 100, where a long reply or a long exchange meets it. Slow bytes (a
+// frame that trickles out a byte every 300 ms) hold up a few frames, never every frame to the
+// end: a logger that sends the whole of a long download at three bytes a second is no fault a
+// line shows, and would keep an exchange that ends well going for hours.
 constexpr const char* kFaultNames[] = {"bad-check", "repeat-record", "missing-block", "noise",
                                        "nul",       "split-escape",  "slow-bytes",    "silence",
-                                       "nak",       "stubborn",      "stuck"};
+                                       "nak",       "stubborn",      "stuck",         "replay"};
 constexpr const char* kModemFaultNames[] = {"ring", "error", "no-carrier", "modem-silence"};
 constexpr int kEarlyLast = 6;
+constexpr int kSlowFramesAtMost = 3;
 constexpr int kLateFirst = 7, kLateLast = 100;
 
 std::vector<std::string> DrawFaults(std::mt19937_64& rng, bool modem) {
@@ -319,7 +326,8 @@ std::vector<std::string> DrawFaults(std::mt19937_64& rng, bool modem) {
         const bool late = rng() % 3 == 0;
         const int first = late ? kLateFirst + static_cast<int>(rng() % (kLateLast - kLateFirst + 1))
                                : 1 + static_cast<int>(rng() % kEarlyLast);
-        const int times = static_cast<int>(rng() % 4);  // 0: every one from first on
+        int times = static_cast<int>(rng() % 4);  // 0: every one from first on
+        if (std::string_view(name) == "slow-bytes" && times == 0) times = kSlowFramesAtMost;
         faults.push_back(std::string(name) + ":" + std::to_string(first) + ":" + std::to_string(times));
     }
     return faults;
@@ -459,10 +467,10 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
             ++byResult[kindName + " result " + std::to_string(o.linkResult)];
         }
         if (o.stuckAtMs >= 0) {
-            // A logger that sends one record or block for ever never completes what was asked:
-            // the exchange must end in an error, and soon after the logger got stuck.
+            // A logger that sends one record or block for ever, or its reply again and again,
+            // never completes what was asked: the exchange must end in an error, and soon after.
             EXPECT_NE(o.dialogResult, CCommsDlg::kIdOk)
-                << what << ": a stuck logger's exchange ended as success";
+                << what << ": a stuck or replaying logger's exchange ended as success";
             const std::int64_t afterMs = o.endMs - o.stuckAtMs;
             EXPECT_LE(afterMs, kStuckEndLimitMs)
                 << what << ": ended " << afterMs << " ms after the logger got stuck";
@@ -497,7 +505,7 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     std::printf("soak: slowest ending %lld ms on the line: %s\n", static_cast<long long>(slowestMs),
                 slowest.c_str());
     if (slowestStuckMs >= 0)
-        std::printf("soak: slowest ending after a stuck logger %lld ms: %s\n",
+        std::printf("soak: slowest ending after a stuck or replaying logger %lld ms: %s\n",
                     static_cast<long long>(slowestStuckMs), slowestStuck.c_str());
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "platform/le_bytes.h"
 #include "suite/record_fixtures.h"
@@ -358,6 +360,111 @@ TEST_F(ConfigFileRead, MissingGroups109And111AreDerived) {
         Read(TaggedImage().Record(64, 63, g63).Record(64, 109, g109).Record(64, 111, g111).Finish(), *r_), 1);
     EXPECT_EQ(r_->I32(InGroup(109, 0, 4)), 3);
     EXPECT_EQ(r_->Text(SuiteConfigRecord::mapsFolder), "/maps");
+}
+
+TEST(ConfigDefaults, GroupsThisProgramDoesNotReadKeepTheSuitesDefaults) {
+    // The numbers of groups that only the suite's configuration library reads: {group,
+    // position, width in bytes (0 for a float32), value, count, stride}.
+    struct Number {
+        int group;
+        std::size_t position;
+        int width;
+        double value;
+        int count = 1;
+        std::size_t stride = 0;
+    };
+    const Number numbers[] = {
+        {0, 134, 2, 163},         {0, 140, 0, 1.0},      {0, 146, 2, 31},      {0, 148, 1, 3},
+        {20, 0, 4, 21600, 48, 4}, {21, 0, 1, 1},         {26, 2, 4, 21600},    {26, 6, 4, 64800},
+        {26, 10, 1, 3},           {26, 12, 4, 180},      {26, 16, 4, 60},      {35, 2, 4, 10800},
+        {35, 6, 4, 43200},        {34, 17, 1, 1, 4, 1},  {50, 0, 1, 1},        {55, 2, 4, 300},
+        {55, 6, 4, 300},          {59, 2, 1, 1, 100, 1}, {62, 0, 2, 1},        {63, 452, 1, 110},
+        {63, 454, 1, 25},         {63, 635, 1, 1},       {68, 4722, 4, 21600}, {68, 4726, 4, 86400},
+        {68, 4740, 4, 7},         {68, 4746, 4, 7},      {68, 4750, 4, 3600},  {99, 456, 1, 1, 3, 1},
+        {99, 492, 4, 21},         {102, 1, 1, 0},        {102, 2, 1, 0},       {102, 3, 1, 2},
+        {102, 4, 1, 20},          {102, 5, 1, 3},        {102, 6, 1, 6},       {102, 7, 1, 0},
+        {102, 8, 4, -3600},       {102, 12, 1, 0},       {102, 13, 1, 0},      {102, 14, 1, 1},
+        {102, 15, 1, 20},         {102, 16, 1, 9},       {102, 17, 1, 6},      {105, 356, 4, 21, 32, 376},
+        {109, 0, 4, 110},         {109, 4, 4, 25},       {111, 360, 2, 2},     {111, 368, 2, 7},
+        {111, 370, 4, 7},         {111, 374, 4, kNow},   {111, 378, 2, 2},     {132, 0, 1, 128},
+    };
+    // Over a record whose every byte held 0xAB, so that a default not set shows.
+    auto r = std::make_unique<SuiteConfigRecord>();
+    r->bytes.fill(0xAB);
+    SetConfigDefaults(*r, Context());
+    for (const Number& n : numbers) {
+        const std::span<const std::uint8_t> group = std::as_const(*r).Group(n.group);
+        for (int i = 0; i < n.count; ++i) {
+            const std::size_t at = n.position + static_cast<std::size_t>(i) * n.stride;
+            SCOPED_TRACE("group " + std::to_string(n.group) + " position " + std::to_string(at));
+            switch (n.width) {
+                case 0: EXPECT_EQ(vt::le::F32(group, at), static_cast<float>(n.value)); break;
+                case 1: EXPECT_EQ(group[at], static_cast<std::uint8_t>(n.value)); break;
+                case 2: EXPECT_EQ(vt::le::I16(group, at), static_cast<std::int16_t>(n.value)); break;
+                default: EXPECT_EQ(vt::le::I32(group, at), static_cast<std::int32_t>(n.value)); break;
+            }
+        }
+    }
+}
+
+// Rows of the export block in the order the file's tags fill them, and the legacy tags that
+// fill a row's folder text only.
+constexpr std::uint8_t kExportTagOfRow[36] = {
+    69, 82, 70, 83,  71,  72,  74,  73,  84,  77,  85,  88,  89,  78,  79,  86,  80,  87,
+    75, 76, 92, 100, 101, 106, 113, 115, 116, 117, 118, 120, 121, 122, 123, 125, 128, 131,
+};
+constexpr std::pair<std::uint8_t, int> kLegacyTagRows[] = {
+    {11, 0}, {12, 2},  {13, 4},  {14, 5},  {16, 6},  {15, 7},
+    {41, 9}, {45, 13}, {48, 14}, {60, 16}, {24, 18}, {25, 19},
+};
+
+std::string RowText(int row) {
+    return "/row" + std::to_string(row);
+}
+
+TEST_F(ConfigFileRead, EachExportTagFillsItsOwnRow) {
+    TaggedImage image;
+    for (int row = 0; row < 36; ++row) image.Record(64, kExportTagOfRow[row], TextData(RowText(row), 334));
+    ASSERT_EQ(Read(image.Finish(), *r_), 1);
+    for (int row = 0; row < 36; ++row)
+        EXPECT_EQ(r_->Text(SuiteConfigRecord::exports.At(row, 0, 129)), RowText(row)) << "row " << row;
+}
+
+TEST_F(ConfigFileRead, EachLegacyTagFillsTheFolderOfItsRow) {
+    // Every full row is present, so that no row is a copy of another.
+    TaggedImage image;
+    for (int row = 0; row < 36; ++row) image.Record(64, kExportTagOfRow[row], TextData(RowText(row), 334));
+    for (const auto& [tag, row] : kLegacyTagRows)
+        image.Record(64, tag, TextData("/legacy" + std::to_string(tag), 129));
+    ASSERT_EQ(Read(image.Finish(), *r_), 1);
+    for (int row = 0; row < 36; ++row) {
+        std::string want = RowText(row);
+        for (const auto& [tag, legacyRow] : kLegacyTagRows)
+            if (legacyRow == row) want = "/legacy" + std::to_string(tag);
+        EXPECT_EQ(r_->Text(SuiteConfigRecord::exports.At(row, 0, 129)), want) << "row " << row;
+    }
+}
+
+TEST_F(ConfigFileRead, AMissingExportTagTakesACopyOfItsRowAndNoOther) {
+    struct Copy {
+        std::uint8_t tag;
+        int row;
+        int from;
+    };
+    const Copy copies[] = {{82, 1, 0}, {83, 3, 2}, {84, 8, 5}, {85, 10, 9}, {86, 15, 2}};
+    for (const Copy& c : copies) {
+        SCOPED_TRACE("tag " + std::to_string(c.tag));
+        // Every row but the missing tag's holds a text of its own.
+        TaggedImage image;
+        for (int row = 0; row < 36; ++row)
+            if (kExportTagOfRow[row] != c.tag)
+                image.Record(64, kExportTagOfRow[row], TextData(RowText(row), 334));
+        ASSERT_EQ(Read(image.Finish(), *r_), 1);
+        for (int row = 0; row < 36; ++row)
+            EXPECT_EQ(r_->Text(SuiteConfigRecord::exports.At(row, 0, 129)),
+                      RowText(row == c.row ? c.from : row))
+                << "row " << row;
+    }
 }
 
 TEST(ConfigRecord, GroupsTileTheRecordAndTextsStayInsideTheirFields) {

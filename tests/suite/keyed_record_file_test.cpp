@@ -140,6 +140,43 @@ TEST_F(KeyedRecordFileTest, MatchingKeyRewritesTheStoredRecordInPlace) {
                                               .Bytes_());
 }
 
+TEST_F(KeyedRecordFileTest, EveryKindButOneIsARecordInUse) {
+    // A stored record of the new record's length and of the given kind, before a free one of
+    // that length. In use: never reused as free, and rewritten in place when the key test
+    // calls it the same; free (kind 1 only): reused.
+    struct Case {
+        const char* legend;
+        std::uint16_t kind;
+        bool inUse;
+    };
+    const Case cases[] = {
+        {"kind 0", 0, true},           {"kind 1 is free", 1, false},  {"kind 2", 2, true},
+        {"kind 0x0100", 0x0100, true}, {"kind 0xFFFF", 0xFFFF, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const Bytes stored = KeyedImage().Record(c.kind, {8, 5, 's'}).Record(kFree, {7, 0, 'f'}).Bytes_();
+        Bytes request = {8, 2, 'n'};
+
+        // Without a key test a record in use is passed over and the free one after it taken.
+        vt_test::WriteFile(Path(), stored);
+        CKeyedRecordFile plain(Path().c_str(), nullptr, nullptr);
+        ASSERT_EQ(plain.WriteRecord(request.data(), 3, 0), 1);
+        EXPECT_EQ(vt_test::ReadBytes(Path()),
+                  c.inUse ? KeyedImage().Record(c.kind, {8, 5, 's'}).Record(kUsed, {8, 2, 'n'}).Bytes_()
+                          : KeyedImage().Record(kFree, {8, 5, 's'}).Record(kUsed, {8, 2, 'n'}).Bytes_());
+
+        // With a key test that matches logger 8, a record in use is rewritten where it stands.
+        vt_test::WriteFile(Path(), stored);
+        FirstByteKeyFile keyed(Path().c_str(), nullptr, nullptr);
+        request = {8, 2, 'n'};
+        ASSERT_EQ(keyed.WriteRecord(request.data(), 3, 0), 1);
+        EXPECT_EQ(vt_test::ReadBytes(Path()),
+                  c.inUse ? KeyedImage().Record(kUsed, {8, 5, 'n'}).Record(kFree, {7, 0, 'f'}).Bytes_()
+                          : KeyedImage().Record(kFree, {8, 5, 's'}).Record(kUsed, {8, 2, 'n'}).Bytes_());
+    }
+}
+
 TEST_F(KeyedRecordFileTest, FailedWritesAnswerFailure) {
     const Bytes before = KeyedImage().Record(kUsed, B("AAAA")).Bytes_();
     vt_test::WriteFile(Path(), before);

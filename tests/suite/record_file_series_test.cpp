@@ -193,4 +193,32 @@ TEST_F(RecordSeriesTest, SeriesOfTag255IsReadFromItsRecordsOwnBytes) {
     EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
 }
 
+TEST(RecordFileTags, ContinuedTagsAre81To88And113To117) {
+    for (int tag = 0; tag < 256; ++tag) {
+        const bool expected = (tag >= 81 && tag <= 88) || (tag >= 113 && tag <= 117);
+        EXPECT_EQ(CRecordFile::IsContinuedTag(static_cast<std::uint8_t>(tag)), expected) << "tag " << tag;
+    }
+}
+
+TEST_F(RecordSeriesTest, ContinuedTagsAreReadWholeFromTheFirstPartOthersOneRecordAPart) {
+    // Part 1 holds two records of the tag, part 2 one: a continued tag takes both records of
+    // part 1 and stops; another tag takes the first record of each part.
+    struct Case {
+        std::uint8_t tag;
+        bool continued;
+    };
+    const Case cases[] = {{80, false},  {81, true},  {88, true},  {89, false},
+                          {112, false}, {113, true}, {117, true}, {118, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tag));
+        PutPart(1, TaggedImage().Record(34, c.tag, {1, 1}).Record(34, c.tag, {2, 2}));
+        PutPart(2, TaggedImage().Record(34, c.tag, {3, 3}));
+        std::uint8_t out[6] = {};
+        EXPECT_EQ(rf_.ReadSeries(Part(1).c_str(), c.tag, out, 2, 2, 0), c.continued ? 0 : 1);
+        const std::uint8_t continued[6] = {1, 1, 2, 2, 0, 0};
+        const std::uint8_t single[6] = {1, 1, 3, 3, 0, 0};
+        EXPECT_EQ(0, std::memcmp(out, c.continued ? continued : single, sizeof out));
+    }
+}
+
 }  // namespace

@@ -304,6 +304,108 @@ TEST_F(RecordFileTest, HasRecordWithKeyComparesTheKeyWithinRecordsOfTheExactSize
     }
 }
 
+TEST_F(RecordFileTest, EverySearchStopsAtARecordOfFourBytesOrLess) {
+    // (5, 1, "abc"), then a record of the given length, then (5, 2, "xyz"): a length of 4 or
+    // less ends every search, so (5, 2) is not found behind it; a longer one is stepped over.
+    struct Case {
+        const char* legend;
+        std::uint16_t length;
+        bool foundBehind;
+    };
+    const Case cases[] = {
+        {"length 0", 0, false},
+        {"length 1", 1, false},
+        {"length 4: a head without data", 4, false},
+        {"length 5: one data byte", 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const Bytes middle(c.length > 4 ? c.length - 4u : 0u, 0x99);
+        const Bytes image = TaggedImage()
+                                .Record(5, 1, B("abc"))
+                                .Head(9, 9, c.length)
+                                .Data(middle)
+                                .Record(5, 2, B("xyz"))
+                                .Finish();
+        const std::string path = Put("stop.dat", image);
+
+        char first[8] = {}, behind[8] = {};
+        RecordRequest n1 = Node(5, 1, first, 1, 8);
+        RecordRequest n2 = Node(5, 2, behind, 1, 8);
+        n1.next = &n2;
+        ASSERT_EQ(rf_.ReadRecords(path.c_str(), &n1), 0);
+        EXPECT_EQ(n1.bytesRead, 3) << "records before it are read";
+        EXPECT_EQ(n2.bytesRead, c.foundBehind ? 3 : 0) << "list reader";
+
+        char buf[8] = {};
+        EXPECT_EQ(rf_.ReadRecord(path.c_str(), 5, 2, buf, 1, 8, 1), c.foundBehind ? 3 : 0) << "single reader";
+        EXPECT_EQ(rf_.HasRecordWithKey(path.c_str(), 5, 2, "xyz", 1, 3, 3), c.foundBehind) << "key search";
+        {
+            CRetryFile file;
+            ASSERT_TRUE(file.OpenWithRetry(path.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary));
+            ASSERT_TRUE(file.Seek(4, SEEK_SET));
+            std::int32_t length = -1;
+            EXPECT_EQ(rf_.FindRecord(file, 5, 2, &length), c.foundBehind) << "record search";
+        }
+
+        // Replacing (5, 2) rewrites it where it stands only when the search reaches it;
+        // otherwise the new record is appended and the old one stays as it was.
+        Bytes data = B("XYZ");
+        RecordRequest write = Node(5, 2, data.data(), 1, 3);
+        ASSERT_EQ(rf_.WriteRecordList(path.c_str(), &write, 1), 1);
+        const Bytes expected = c.foundBehind ? TaggedImage()
+                                                   .Record(5, 1, B("abc"))
+                                                   .Head(9, 9, c.length)
+                                                   .Data(middle)
+                                                   .Record(5, 2, B("XYZ"))
+                                                   .Finish()
+                                             : TaggedImage()
+                                                   .Record(5, 1, B("abc"))
+                                                   .Head(9, 9, c.length)
+                                                   .Data(middle)
+                                                   .Record(5, 2, B("xyz"))
+                                                   .Record(5, 2, B("XYZ"))
+                                                   .Finish();
+        EXPECT_EQ(vt_test::ReadBytes(path), expected) << "replacing writer";
+    }
+}
+
+TEST_F(RecordFileTest, TheFileLengthIsWrittenOnlyWhenTheFirstRecordIsOfType0x81) {
+    // A file whose first record is of another type keeps the bytes at offsets 8 to 11, which
+    // are then that record's data; the checksum at offset 0 is refreshed in every case.
+    struct Case {
+        const char* legend;
+        std::uint8_t firstType;
+        bool lengthWritten;
+    };
+    const Case cases[] = {
+        {"identity record", 0x81, true},
+        {"type 0x80", 0x80, false},
+        {"type 0x01", 0x01, false},
+        {"deleted record", 0xFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Bytes image = TaggedImage().Record(5, 1, B("abcd")).Raw();
+        image[4] = c.firstType;
+        rectest::Set32(image, 8, 0x11223344);  // neither the length nor a checksum
+        const std::string path = Put("h.dat", image);
+        {
+            CRetryFile file;
+            ASSERT_TRUE(file.OpenWithRetry(path.c_str(), CRetryFile::modeReadWrite | CRetryFile::typeBinary));
+            ASSERT_TRUE(file.Seek(17, SEEK_SET));
+            ASSERT_TRUE(rf_.UpdateHeader(file));
+            EXPECT_EQ(file.GetPosition(), 17) << "the position is kept";
+        }
+        Bytes expected = image;
+        if (c.lengthWritten) rectest::Set32(expected, 8, static_cast<std::uint32_t>(image.size()));
+        std::uint32_t sum = 0;
+        for (std::size_t i = 4; i < expected.size(); ++i) sum += expected[i];
+        rectest::Set32(expected, 0, sum);
+        EXPECT_EQ(vt_test::ReadBytes(path), expected);
+    }
+}
+
 TEST(RecordFileNames, PartNumbersSitSevenCharactersFromTheEnd) {
     int n = -1;
     EXPECT_TRUE(CRecordFile::PartNumberOf("dir/X0012001.01H", &n));

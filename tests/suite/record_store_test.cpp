@@ -98,6 +98,59 @@ TEST_F(RecordStoreTest, KeysAreFoundAmongLiveEntriesWithoutRegardToCase) {
     EXPECT_EQ(store.ReadRecordRaw("AB1200", buf, sizeof buf), -1);
 }
 
+TEST_F(RecordStoreTest, AnyNonzeroDeletedFlagMarksADeletedEntry) {
+    // A deleted entry of the key stands before its live one; the flag value varies.
+    struct Case {
+        const char* legend;
+        std::uint8_t flag;
+    };
+    const Case cases[] = {{"1", 1}, {"2", 2}, {"0x7F", 0x7F}, {"0x80", 0x80}, {"0xFF", 0xFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        StoreWriter().Record("AB12007", B("gone"), 0, c.flag).Record("AB12007", B("live")).Write(dir_.Path());
+        CRecordStore store = Store();
+        CRetryFile index;
+        ASSERT_TRUE(
+            index.OpenWithRetry(store.IndexPath().c_str(), CRetryFile::modeRead | CRetryFile::typeBinary));
+        std::int64_t lastDeleted = 0;
+        EXPECT_EQ(store.FindIndexEntry(index, "AB12007", &lastDeleted), 132 + 24);
+        EXPECT_EQ(lastDeleted, 132);
+        char buf[8] = {};
+        EXPECT_EQ(store.ReadRecordRaw("AB12007", buf, sizeof buf), 0);
+        EXPECT_STREQ(buf, "live");
+    }
+}
+
+TEST_F(RecordStoreTest, NegativeVersionsRoundHalfAwayFromZero) {
+    // The version float times 100: half a unit is added to a value of 0 or more and taken from
+    // a negative one, then the fraction is dropped.
+    struct Case {
+        const char* legend;
+        float version;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"-3.107 is -310.7", -3.107f, -311},
+        {"-2.104 is -210.4", -2.104f, -210},
+        {"-0.004 is -0.4", -0.004f, 0},
+        {"-0.006 is -0.6", -0.006f, -1},
+        {"-1.00", -1.00f, -100},
+        {"3.104 is 310.4", 3.104f, 310},
+        {"3.097 is 309.7", 3.097f, 310},
+        {"-0.125 is -12.5 exactly", -0.125f, -13},
+        {"-1.125 is -112.5 exactly", -1.125f, -113},
+        {"0.125 is 12.5 exactly", 0.125f, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        StoreWriter(c.version, 5, 6).Write(dir_.Path());
+        CRecordStore store = Store();
+        std::int32_t version = 0, current = 0;
+        EXPECT_TRUE(store.ReadIndexHeader(&version, &current, nullptr, nullptr, 0));
+        EXPECT_EQ(version, c.expected);
+    }
+}
+
 TEST_F(RecordStoreTest, KeyFillingAllTwelveBytesIsComparedWithinTheField) {
     // The key field holds no NUL; the file number that follows it must not count as key text.
     StoreWriter().Record("ABCDEFGHIJKL", B("twelve"), 1).Write(dir_.Path());

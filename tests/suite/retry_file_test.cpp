@@ -76,12 +76,14 @@ TEST_F(RetryFileTest, RetryRuleByCause) {
         {"missing file: one try, no log line", kCauseFileNotFound, 1, false},
         {"held by another program", kCauseSharingViolation, 60, true},
         {"locked region", kCauseLockViolation, 60, true},
-        {"access denied", kCauseAccessDenied, 60, true},
+        {"no permission or a read-only file system: no wait", kCauseAccessDenied, 1, true},
         {"generic failure", kCauseGeneric, 60, true},
         {"bad path", kCauseBadPath, 6, true},
         {"no cause at all", kCauseNone, 6, true},
         {"invalid file", kCauseInvalidFile, 1, true},
         {"disk full", kCauseDiskFull, 1, true},
+        {"too many open files", kCauseTooManyOpenFiles, 60, true},
+        {"hard I/O error", kCauseHardIO, 60, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -153,12 +155,12 @@ TEST(FileCauseFromErrno, MapsErrnoToTheLoggedCauses) {
         int cause;
     };
     const Case cases[] = {
-        {0, true, 0},        {ENOENT, true, 2},       {ENOENT, false, 3},
-        {ENOTDIR, true, 3},  {ENAMETOOLONG, true, 3}, {EMFILE, true, 4},
-        {EACCES, true, 5},   {EROFS, true, 5},        {EISDIR, true, 6},
-        {ELOOP, true, 6},    {EIO, true, 10},         {EBUSY, true, 11},
-        {ETXTBSY, true, 11}, {EAGAIN, true, 12},      {ENOSPC, true, 13},
-        {EINTR, true, 1},
+        {0, true, 0},       {ENOENT, true, 2},       {ENOENT, false, 3},
+        {ENOTDIR, true, 3}, {ENAMETOOLONG, true, 3}, {EMFILE, true, 4},
+        {EACCES, true, 5},  {EROFS, true, 5},        {EPERM, true, 5},
+        {EDQUOT, true, 13}, {EISDIR, true, 6},       {ELOOP, true, 6},
+        {EIO, true, 10},    {EBUSY, true, 11},       {ETXTBSY, true, 11},
+        {EAGAIN, true, 12}, {ENOSPC, true, 13},      {EINTR, true, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileCauseFromErrno(c.err, c.folderExists), c.cause) << "errno " << c.err;

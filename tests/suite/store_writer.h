@@ -23,23 +23,23 @@ public:
         index_[123] = locationLength;
         std::memcpy(index_.data() + 124, &version, 4);
     }
-    // An entry pointing at `offset` of data file `file`.
-    StoreWriter& Entry(const Bytes& key12, std::int16_t file, std::int32_t offset, bool deleted = false) {
+    // An entry pointing at `offset` of data file `file`, with `deleted` as its deleted flag.
+    StoreWriter& Entry(const Bytes& key12, std::int16_t file, std::int32_t offset, std::uint8_t deleted = 0) {
         Bytes e(24, 0);
         std::memcpy(e.data(), key12.data(), std::min<std::size_t>(key12.size(), 12));
         std::memcpy(e.data() + 12, &file, 2);
         std::memcpy(e.data() + 14, &offset, 4);
-        e[22] = deleted ? 1 : 0;
+        e[22] = deleted;
         index_.insert(index_.end(), e.begin(), e.end());
         return *this;
     }
     // A record in data file `file` with its head (length, checksum) as given, and its entry.
     StoreWriter& Record(const std::string& key, const Bytes& data, std::int16_t file = 0,
-                        bool deleted = false) {
+                        std::uint8_t deleted = 0) {
         return RecordWithHead(key, data, static_cast<std::int32_t>(data.size()), Sum(data), file, deleted);
     }
     StoreWriter& RecordWithHead(const std::string& key, const Bytes& data, std::int32_t length,
-                                std::int16_t checksum, std::int16_t file = 0, bool deleted = false) {
+                                std::int16_t checksum, std::int16_t file = 0, std::uint8_t deleted = 0) {
         Bytes& d = data_[file];
         const auto offset = static_cast<std::int32_t>(d.size());
         Bytes head(20, 0xCC);  // bytes this program does not read

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -278,6 +280,34 @@ TEST_F(SuiteConfigTest, TheLogonPathIsWrittenOnlyWhenItChanges) {
         EXPECT_FALSE(config->SaveLogonPath("/logon/c/which/is/longer", nullptr));
     }
     EXPECT_EQ(vt_test::ReadBytes(file), before);
+}
+
+TEST_F(SuiteConfigTest, TheLogonPathReachesTheSharedFileThatTheLinkNames) {
+    // The working folder's "corvane.cfg" is a link to the suite's shared file, which a group
+    // of users may write.
+    const fs::path shared = temp_.Sub("shared");
+    WriteConfig(shared.string(),
+                TaggedImage().Record(64, 19, {60}).Record(64, 40, TextData("/logon/A", 258)));
+    const std::string real = (shared / "corvane.cfg").string();
+    ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(real.c_str(), 0664), 0);
+    fs::create_symlink("shared/corvane.cfg", temp_ / "corvane.cfg");
+    auto config = Config(temp_.Path());
+    config->Load();
+
+    EXPECT_TRUE(config->SaveLogonPath("/logon/B", nullptr));
+    EXPECT_TRUE(fs::is_symlink(temp_ / "corvane.cfg"));
+    char stored[258] = {};
+    CRecordFile records;
+    EXPECT_EQ(records.ReadRecord(real.c_str(), 64, 40, stored, 1, 258, 1), 258);
+    EXPECT_STREQ(stored, "/logon/B");
+    std::uint8_t type19 = 0;
+    EXPECT_EQ(records.ReadRecord(real.c_str(), 64, 19, &type19, 1, 1, 1), 1);
+    EXPECT_EQ(type19, 60);
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST_F(SuiteConfigTest, TheDatabaseCheckReadsTheVersionAndIdLengths) {

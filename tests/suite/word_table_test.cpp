@@ -328,6 +328,51 @@ TEST_F(WordLoadTest, BadCheckInTheCurrentFolderFallsThroughToTheProgramFolder) {
     EXPECT_STREQ(t.GetWord(2), "cur2");  // the program folder's file is shorter
 }
 
+// The program's own list comes from the program's folder alone: a suite folder (the current
+// folder) that holds a list of that name does not replace it, the suite's words stay, and a
+// language that has no own list of its own leaves the English texts.
+TEST_F(WordLoadTest, OwnListIsReadFromTheProgramFolderOnlyAndFallsBackToEnglish) {
+    auto program = dir_.Sub("bin");
+    const WordListEntry own = {"vntrown", 2000, 3};
+    WriteFile("gnrlword.eng", NumberedWordFile("suite", 788));
+    WriteFile("vntrown.eng", NumberedWordFile("planted", 3));
+    WriteFile(program / "vntrown.eng", NumberedWordFile("own", 3));
+    struct Case {
+        const char* legend;
+        const char* language;  // extension that "default.lan" names; null for no file
+        bool translated;       // the program's folder holds the list in that language
+        std::uint8_t result;
+        const char* word2001;
+    };
+    const Case cases[] = {
+        {"no language choice", nullptr, false, CWordTable::kNoLanguageChoice, "own1"},
+        {"a language without an own list", "fra", false, CWordTable::kNoLanguageChoice, "own1"},
+        {"a language with an own list", "deu", true, CWordTable::kLoaded, "eigen1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::filesystem::remove(dir_.Path() / std::filesystem::path("default.lan"));
+        std::filesystem::remove(program / "vntrown.deu");
+        if (c.language) WriteFile("default.lan", LanguageRecord("Other", c.language));
+        if (c.translated)
+            WriteFile(program / (std::string("vntrown.") + c.language), NumberedWordFile("eigen", 3));
+        CWordTable t;
+        t.SetProgramFolder(program.string());
+        const WordListEntry suite[] = {{"gnrlword", 0, 788}};
+        t.LoadWordFiles(suite);
+        EXPECT_EQ(t.LoadOwnWordFile(own), c.result);
+        EXPECT_EQ(t.Count(), 2003);
+        EXPECT_STREQ(t.GetWord(2001), c.word2001);
+        EXPECT_STREQ(t.GetWord(5), "suite5");
+        EXPECT_STREQ(t.GetWord(1500), "*****");
+    }
+    // Without the program's folder's file nothing is taken from elsewhere.
+    CWordTable t;
+    t.SetProgramFolder(dir_.Sub("empty").string());
+    EXPECT_EQ(t.LoadOwnWordFile(own), CWordTable::kLoadFailed);
+    EXPECT_STREQ(t.GetWord(2000), "*****");
+}
+
 TEST_F(WordLoadTest, MissingListLeavesItsWordsEmpty) {
     CWordTable t;
     t.SetProgramFolder(dir_.Sub("bin").string());

@@ -18,6 +18,7 @@
 #include "editor/site_settings.h"
 #include "editor/telephone_pages.h"
 #include "logger/alarm_config.h"
+#include "logger/profile_builder.h"
 #include "logger/session_records.h"
 #include "logger/unit_files.h"
 #include "platform/le_bytes.h"
@@ -71,7 +72,7 @@ protected:
         demo::DemoSuiteOptions o;
         o.folder = folder_;
         o.resource = std::string(VT_SOURCE_DIR) + "/res";
-        o.now = 1'765'000'000;  // a fixed logger-clock time, so the logged data are the same each run
+        o.now = kNow;  // a fixed logger-clock time, so the logged data are the same each run
         std::string error;
         ASSERT_TRUE(demo::WriteDemoSuite(o, &error)) << error;
     }
@@ -80,6 +81,7 @@ protected:
         scratch_ = nullptr;
     }
     static std::string Data() { return folder_ + "/DATA"; }
+    static constexpr std::int64_t kNow = 1'765'000'000;  // 6 December 2025, 05:46:40
 
     static vt_test::ScratchFolder* scratch_;
     static std::string folder_;
@@ -287,6 +289,35 @@ TEST_F(DemoSuiteTest, LoggerDatabaseHoldsEverySiteWithItsFolderAndLoggedData) {
     std::string zone = "0009";
     std::string location = "009";
     EXPECT_EQ(FindSiteRecord(zone, location, nullptr, Data().c_str(), SiteIdLengths{4, 3}), 255);
+}
+
+TEST_F(DemoSuiteTest, TheProfileImportFindsAWholeDayOnTheDayTheSuiteIsWritten) {
+    // The import proposes today's date and imports from its midnight; without a data viewer the
+    // user types the site's identity (zone and location) and the data file of a channel.
+    const std::int64_t today = kNow / 86400 * 86400;
+    for (const demo::DemoSite& site : demo::DemoSites()) {
+        const std::string identity = std::string(site.zone) + site.location;
+        SCOPED_TRACE(identity);
+        CAlarmConfig model;
+        model.ApplyLoggerType(site.loggerType, 0);
+        model.SetSite(site.zone, nullptr, site.location, nullptr);
+        const int points = model.GetProfileFamily() == 1 ? 96 : model.GetProfileFamily() == 3 ? 8 : 24;
+        for (const auto& [align, whole] : {std::pair{today, true}, std::pair{today + 86400, false}}) {
+            SCOPED_TRACE(whole ? "today" : "tomorrow");
+            CAlarmConfig imported;
+            imported.CopyFrom(model);
+            const int taken = ImportProfilesFromSiteData(imported, 0, identity.c_str(), "A0001001.01D", align,
+                                                         1, 0, Data().c_str());
+            if (!whole) {
+                EXPECT_EQ(taken, 0) << "the data end with the day the suite is written";
+                continue;
+            }
+            EXPECT_GT(taken, 0);
+            const float* curve = imported.GetLowerProfile(0, 0);
+            ASSERT_NE(curve, nullptr);
+            for (int p = 0; p < points; ++p) EXPECT_GT(curve[p], 0.0f) << "point " << p;
+        }
+    }
 }
 
 TEST_F(DemoSuiteTest, OfficeNamesAndPhoneBookRead) {

@@ -249,6 +249,7 @@ public:
             ScanTables(t);
             ScanCalls(t);
             ScanReturns(t);
+            ScanLocals(t);
         }
         return std::move(scan_);
     }
@@ -621,6 +622,22 @@ private:
                 if (!lookup && params->second.count(a) == 0) continue;
                 for (long long v : Resolve(t, args[a])) Use(v, Where(t, i));
             }
+        }
+    }
+
+    // A local integer variable named like a word ("const int word = a ? kX : kY;"): what it is
+    // initialised with. Named constants (kName) are left out: a constant named like a word
+    // that no lookup reads may be a 16-bit word of a buffer.
+    void ScanLocals(const Tokens& t) {
+        for (std::size_t i = 1; i + 2 < t.size(); ++i) {
+            if (t[i].kind != Token::kId || !Is(t[i + 1], "=") || !IsWordName(t[i].text) ||
+                IsConstantName(t[i].text))
+                continue;
+            if (!IsIntegerType(t[i - 1].text) && !Is(t[i - 1], "auto")) continue;
+            std::size_t stop = i + 2;
+            while (stop < t.size() && !Is(t[stop], ";") && !Is(t[stop], ","))
+                stop = IsOpen(t[stop]) ? Close(t, stop) + 1 : stop + 1;
+            for (long long v : Resolve(t, {i + 2, stop})) Use(v, Where(t, i));
         }
     }
 

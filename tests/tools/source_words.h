@@ -8,6 +8,7 @@
 // - an argument passed where the called function's parameter is named like a word ("word",
 //   "prefixWord", ...);
 // - what a function named like "...Word" or "...WordId" returns (its constants and arrays);
+// - what a local integer variable named like a word is initialised with;
 // - a field named like a word of a table of structures (ControlWord, the logger types' name
 //   word, ...), a pair table named "...Words" (its second members), and every element of an
 //   integer array named "...Word" or "...Words". A field "first...Word" of a structure that also

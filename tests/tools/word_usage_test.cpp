@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,11 +25,20 @@ namespace {
 
 using Uses = std::map<int, std::set<std::string>>;
 
-std::string ReadWordSource() {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/res/words/english.txt", std::ios::binary);
+std::string ReadText(const char* name) {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + name, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The suite's words, as the demo suite's word files hold them.
+std::string ReadWordSource() {
+    return ReadText("/res/words/english.txt");
+}
+// The program's own words, shipped beside the program.
+std::string ReadOwnWordSource() {
+    return ReadText("/res/words/own.txt");
 }
 
 int WordLimit() {
@@ -75,11 +85,21 @@ const vt_test::WordScan& ProgramScan() {
     return scan;
 }
 
-// The used words that `source` gives no text, each with where it was first seen.
-std::map<int, std::string> MissingWords(const Uses& uses, const std::string& source) {
+// The used words that neither `source` (the suite's words) nor `own` (the program's own list,
+// which holds only numbers beyond the suite's) gives a text, each with where it was first seen.
+std::map<int, std::string> MissingWords(const Uses& uses, const std::string& source,
+                                        const std::string& own = ReadOwnWordSource()) {
     std::map<int, std::string> words;
     std::string error;
     EXPECT_TRUE(demo::ParseWordSource(source, WordLimit(), words, &error)) << error;
+    std::map<int, std::string> ownWords;
+    EXPECT_TRUE(demo::ParseWordSource(own, kOwnWordList.first + kOwnWordList.count, ownWords, &error))
+        << error;
+    for (const auto& [number, text] : ownWords) {
+        EXPECT_GE(number, kOwnWordList.first)
+            << "the program's own word " << number << " takes a suite number";
+        words.emplace(number, text);
+    }
     std::map<int, std::string> missing;
     for (const auto& [number, where] : uses)
         if (!words.count(number)) missing[number] = *where.begin();
@@ -100,6 +120,7 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
     struct Case {
         int number;
         const char* how;
+        bool own = false;  // a word of the program's own list
     };
     const Case cases[] = {
         {846, "a named constant passed to a lookup, and a tool tip of a command-word table"},
@@ -116,18 +137,85 @@ TEST(WordUsageTest, AWordTakenOutOfTheSourceIsReported) {
         {869, "a tool tip that had no text"},
         {814, "an alarm type name that the program computes"},
         {309, "a day name"},
+        {CDataProfileImportDlg::kUnreadableDataWord,
+         "a local word chosen by a conditional, in the program's own list", true},
+        {CDataProfileImportDlg::kNoViewerWord,
+         "a named constant passed to a lookup, in the program's own list", true},
     };
     const std::string source = ReadWordSource();
+    const std::string own = ReadOwnWordSource();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        const std::string& from = c.own ? own : source;
         const std::string line = "\n" + std::to_string(c.number) + "\t";
-        const std::size_t at = source.find(line);
+        const std::size_t at = from.find(line);
         ASSERT_NE(at, std::string::npos) << "word " << c.number << " is not in the source";
-        std::string without = source;
-        without.erase(at + 1, source.find('\n', at + 1) - at);
-        const std::map<int, std::string> missing = MissingWords(ProgramScan().uses, without);
+        std::string without = from;
+        without.erase(at + 1, from.find('\n', at + 1) - at);
+        const std::map<int, std::string> missing =
+            MissingWords(ProgramScan().uses, c.own ? source : without, c.own ? without : own);
         ASSERT_EQ(missing.size(), 1u) << testing::PrintToString(missing);
         EXPECT_EQ(missing.begin()->first, c.number);
+    }
+}
+
+// A demo word that the program shows in several places must fit each of them. Each row names
+// the files that use the word, so that a new use brings the word back here to be checked.
+TEST(WordUsageTest, ADemoWordShownInSeveralPlacesFitsEachOfThem) {
+    std::map<int, std::string> words;
+    std::string error;
+    ASSERT_TRUE(demo::ParseWordSource(ReadWordSource(), WordLimit(), words, &error)) << error;
+    const auto has = [](const std::string& text, const char* part) {
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lower.find(part) != std::string::npos;
+    };
+    struct Case {
+        int number;
+        std::set<std::string> files;
+        const char* places;
+        std::function<bool(const std::string&)> fits;
+    };
+    const Case cases[] = {
+        {972,
+         {"remote/sms_sample_rate_dialog.cpp"},
+         "the caption of the sample-rate question, asked before SMS and internet uploads alike: it "
+         "names both links or neither",
+         [&](const std::string& t) { return has(t, "sms") == has(t, "internet"); }},
+        {477,
+         {"editor/link_dialog.cpp"},
+         "the label of the second number, which is the wake-up number of a dial-up site and the "
+         "pager's number of a pager site",
+         [&](const std::string& t) { return has(t, "wake") && has(t, "pager"); }},
+        {958,
+         {"editor/link_dialog.cpp"},
+         "the template text of the same label",
+         [&](const std::string& t) { return t == words[477]; }},
+        {468,
+         {"comms/comms_dialog.cpp"},
+         "the status while the logger is called, which the exchange follows with \" : \" and the "
+         "number as it does the wake-up and pager statuses: it names what is dialled, or the "
+         "colon stands after a bare verb",
+         [&](const std::string& t) { return t.find(' ') != std::string::npos && t.back() != ':'; }},
+        {1046,
+         {"remote/remote_program_dialog.cpp"},
+         "the caption once an internet upload has gone, which must not read as the caption while the "
+         "file is being sent",
+         [&](const std::string& t) { return t != words[1041]; }},
+        {1047,
+         {"remote/remote_program_dialog.cpp"},
+         "the first line once an internet upload has gone, which must not read as the line while the "
+         "file is being sent",
+         [&](const std::string& t) { return t != words[1042] && !has(t, "being sent"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("word " + std::to_string(c.number) + ": " + c.places);
+        std::set<std::string> files;
+        if (const auto used = ProgramScan().uses.find(c.number); used != ProgramScan().uses.end())
+            for (const std::string& where : used->second) files.insert(where.substr(0, where.find(':')));
+        EXPECT_EQ(files, c.files) << "a new place shows the word: check that its text fits there too";
+        ASSERT_TRUE(words.count(c.number));
+        EXPECT_TRUE(c.fits(words[c.number])) << "\"" << words[c.number] << "\"";
     }
 }
 
@@ -205,6 +293,12 @@ TEST(SourceWordScanTest, FindsWordNumbersInEveryFormTheCodeUses) {
         {"an integer array named as words",
          {{"a.cpp", "constexpr int kWeekdayWords[] = {308, 309};"}},
          {308, 309}},
+        {"a local word chosen by a conditional",
+         {{"a.cpp",
+           "constexpr int kUnreadableWord = 2001, kEmptyWord = 2002;\n"
+           "void F(bool a, int* raw) { const int word = a ? kUnreadableWord : kEmptyWord; Show(Word(word));\n"
+           "int rawWord = raw[3]; }"}},
+         {2001, 2002}},
         {"what a word function returns",
          {{"a.cpp",
            "constexpr int kNarrowWord = 732, kWidenWord = 731; constexpr int kLimit = 5;\n"

@@ -38,7 +38,18 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
     // A stuck logger sends this record again and again, whatever the answer, for as long as
     // the line is up.
     bool stuck = false;
+    // A replaying logger starts the reply again from its first record where the end record
+    // should go, for as long as the line is up.
+    bool replayDrawn = false, replaying = false;
     while (i <= records && port_.Online()) {
+        if (i == records && records > 0) {
+            if (!replayDrawn) replaying = faults_.Fire(Fault::Replay);
+            replayDrawn = true;
+            if (replaying) {
+                i = 0;
+                tries = 0;
+            }
+        }
         const bool isData = i < records;
         std::string text;
         if (isData) {

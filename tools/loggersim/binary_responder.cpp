@@ -72,7 +72,18 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
     // A stuck logger sends this block again and again, whatever the answer, for as long as the
     // line is up.
     bool stuck = false;
+    // A replaying logger starts the reply again from its first block where the end block should
+    // go, for as long as the line is up.
+    bool replayDrawn = false, replaying = false;
     while (i < blocks.size() && port_.Online()) {
+        if (i + 1 == blocks.size() && blocks.size() > 1) {
+            if (!replayDrawn) replaying = faults_.Fire(Fault::Replay);
+            replayDrawn = true;
+            if (replaying) {
+                i = 0;
+                tries = 0;
+            }
+        }
         const Block& blk = blocks[i];
         const bool isEnd = i + 1 == blocks.size();
         const std::uint8_t kind = isEnd ? kKindEnd : blk.data.size() > 255 ? 64 : 0;

@@ -28,6 +28,7 @@ enum class Fault : std::uint8_t {
     ModemSilence,  // a modem command gets no answer
     Stubborn,      // a refused record or block is sent again however often it is refused
     Stuck,         // a record or block is sent again and again for ever, whatever the answer
+    Replay,        // a reply starts again from its first record or block, again and again for ever
     kCount
 };
 
@@ -53,6 +54,7 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::ModemSilence, "modem-silence", "modem command"},
     {Fault::Stubborn, "stubborn", "armed for the whole run"},
     {Fault::Stuck, "stuck", "data record (ASCII) or block (binary)"},
+    {Fault::Replay, "replay", "reply of data records (ASCII) or blocks (binary)"},
 }};
 
 class FaultPlan {

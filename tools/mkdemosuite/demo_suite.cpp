@@ -27,6 +27,7 @@
 #include "suite/word_table.h"
 #include "suite_writers.h"
 #include "suitelibs/config_rewrite.h"
+#include "suitelibs/ftp_site_list_writer.h"
 
 namespace demo {
 
@@ -45,6 +46,7 @@ constexpr int kLoggedIntervalSeconds = 900;
 constexpr int kLoggedDays = 14;
 constexpr const char* kHelpFileName = "Vantrel Help.eng";
 constexpr const char* kPollingStandIn = "POLLEX.EXE";
+constexpr const char* kDataFolderName = "DATA";
 
 bool Fail(std::string* error, const std::string& what) {
     if (error) *error = what;
@@ -202,8 +204,9 @@ bool WriteSites(const DemoSuiteOptions& o, const SuiteConfigRecord& config, cons
     defaults.configFolder = o.folder;
 
     const SiteIdLengths lengths{kZoneLength, kLocationLength};
-    const std::int64_t days = kLoggedDays;
-    const std::int64_t start = (o.now / 86400 - days) * 86400;
+    // The data run to the end of the day the suite is written, so that the profile import finds
+    // a whole day from today's date, the date it proposes.
+    const std::int64_t start = (o.now / 86400 - (kLoggedDays - 1)) * 86400;
     std::vector<StoreRecord> records;
     for (const DemoSite& site : DemoSites()) {
         LoggerSetupRecord r;
@@ -365,6 +368,27 @@ bool WritePollingStandIn(const DemoSuiteOptions& o, std::string* error) {
 
 }  // namespace
 
+bool WriteDemoFtpSites(const std::string& suiteFolder, const DemoReceivers& receivers, std::string* error) {
+    const auto site = [&](bool web) {
+        FtpSite s{};
+        std::snprintf(s.host, sizeof s.host, "%s", kReceiverHost);
+        std::snprintf(s.remoteFolder, sizeof s.remoteFolder, "%s", kReceiverFtpFolder);
+        std::snprintf(s.user, sizeof s.user, "%s", kReceiverFtpUser);
+        std::snprintf(s.password, sizeof s.password, "%s", kReceiverFtpPassword);
+        s.passive = 1;
+        s.port = static_cast<std::uint16_t>(receivers.ftpPort);
+        if (web)
+            std::snprintf(s.baseUrl, sizeof s.baseUrl, "http://%s:%d/demo", kReceiverHost,
+                          receivers.httpPort);
+        return s;
+    };
+    const FtpSite sites[] = {site(true), site(false)};
+    const std::string dataFolder = suiteFolder + "/" + kDataFolderName;
+    if (!WriteFtpSiteList(dataFolder, sites))
+        return Fail(error, "cannot write the FTP site list in " + dataFolder);
+    return true;
+}
+
 bool ParseUsers(const std::string& source, std::vector<DemoUser>& users, std::string* error) {
     std::istringstream in(source);
     std::string line;
@@ -426,7 +450,7 @@ bool CopyUnitFiles(const DemoSuiteOptions& o, std::string* error) {
 bool WriteDemoSuite(const DemoSuiteOptions& o, std::string* error) {
     std::error_code ec;
     fs::create_directories(o.folder, ec);
-    const std::string dataFolder = o.folder + "/DATA";
+    const std::string dataFolder = o.folder + "/" + kDataFolderName;
     fs::create_directories(dataFolder + "/allusers", ec);
     fs::create_directories(o.folder + "/ports", ec);
     if (ec) return Fail(error, "cannot make the suite folders: " + ec.message());
@@ -437,7 +461,8 @@ bool WriteDemoSuite(const DemoSuiteOptions& o, std::string* error) {
            WritePictures(o, error) &&
            CopyText(o.resource + "/demo/techsprt.txt", o.folder + "/techsprt.txt", error) &&
            CopyText(o.resource + "/demo/help.txt", o.folder + "/" + kHelpFileName, error) &&
-           CopyUnitFiles(o, error) && WritePollingStandIn(o, error);
+           CopyUnitFiles(o, error) && WritePollingStandIn(o, error) &&
+           WriteDemoFtpSites(o.folder, o.receivers, error);
 }
 
 }  // namespace demo

@@ -44,11 +44,30 @@ const std::vector<DemoSite>& DemoSites();
 // The telephone number of the modem site; the simulated logger behind the modem answers it.
 inline constexpr const char* kModemSiteNumber = "0123456";
 
+// The receivers of internet uploads that scripts/run starts on 127.0.0.1: a web receiver
+// (the FTP site list's base URL is http://127.0.0.1:<httpPort>/demo) and an FTP server that
+// the login below reaches.
+struct DemoReceivers {
+    int httpPort = 8080;
+    int ftpPort = 2121;
+};
+inline constexpr const char* kReceiverHost = "127.0.0.1";
+inline constexpr const char* kReceiverFtpFolder = "demo";
+inline constexpr const char* kReceiverFtpUser = "vantrel";
+inline constexpr const char* kReceiverFtpPassword = "demo-ftp";
+
 struct DemoSuiteOptions {
     std::string folder;    // the suite folder; made when missing
     std::string resource;  // the folder of the text sources (words, users, help, support)
-    std::int64_t now = 0;  // the logger-clock time the logged data end at
+    // The logger-clock time the suite is written at: the logged data run to the end of its day.
+    std::int64_t now = 0;
+    DemoReceivers receivers;
 };
+
+// Writes the suite's FTP site list into the data folder of `suiteFolder`: the first site is the
+// web receiver with the FTP server as its fallback, the second the FTP server alone (it has no
+// web address, so an upload to it goes by FTP).
+bool WriteDemoFtpSites(const std::string& suiteFolder, const DemoReceivers& receivers, std::string* error);
 
 // Makes "ports/com<port>" of the suite a symbolic link to `device`, replacing an old link.
 bool LinkPort(const std::string& folder, int port, const std::string& device, std::string* error);

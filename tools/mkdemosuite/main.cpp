@@ -10,18 +10,23 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: mkdemosuite --res FOLDER [--port N=DEVICE]... SUITE_FOLDER
+constexpr const char* kUsage =
+    R"(usage: mkdemosuite --res FOLDER [--port N=DEVICE]... [--receivers H,F] SUITE_FOLDER
+       mkdemosuite --ftp-sites-only --receivers H,F SUITE_FOLDER
 
 Writes a demo suite into SUITE_FOLDER (made when missing): word files, the language choice, the
 configuration, the password and rights files, a logger database with site folders and logged
-data, office names, a phone book, pictures, the support and help texts, a stand-in for the
-polling program and the "ports" folder.
+data, office names, a phone book, an FTP site list, pictures, the support and help texts, a
+stand-in for the polling program and the "ports" folder.
 
 Options:
   --res FOLDER       the program's resource folder (words/english.txt, demo/users.txt,
                      demo/help.txt, demo/techsprt.txt)
   --port N=DEVICE    make ports/comN a symbolic link to DEVICE (e.g. a simulated logger's
                      terminal); repeat for several ports
+  --receivers H,F    the ports on 127.0.0.1 of the web receiver (H) and the FTP server (F) of
+                     internet uploads that the FTP site list names (default 8080,2121)
+  --ftp-sites-only   write only the FTP site list of an existing suite
   --help             this text
 )";
 
@@ -44,11 +49,21 @@ std::int64_t LoggerNow() {
 int main(int argc, char** argv) {
     demo::DemoSuiteOptions options;
     std::vector<std::pair<int, std::string>> ports;
+    bool ftpSitesOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") return Usage(nullptr);
         if (a == "--res" && i + 1 < argc) {
             options.resource = argv[++i];
+        } else if (a == "--ftp-sites-only") {
+            ftpSitesOnly = true;
+        } else if (a == "--receivers" && i + 1 < argc) {
+            int http = 0, ftp = 0;
+            char end = 0;
+            if (std::sscanf(argv[++i], "%d,%d%c", &http, &ftp, &end) != 2 || http < 1 || http > 65535 ||
+                ftp < 1 || ftp > 65535)
+                return Usage("--receivers wants two ports H,F from 1 to 65535");
+            options.receivers = {http, ftp};
         } else if (a == "--port" && i + 1 < argc) {
             const std::string spec = argv[++i];
             const std::size_t eq = spec.find('=');
@@ -63,12 +78,20 @@ int main(int argc, char** argv) {
             return Usage(("unknown argument: " + a).c_str());
         }
     }
+    if (!options.folder.empty() && options.folder.back() == '/') options.folder.pop_back();
+    std::string error;
+    if (ftpSitesOnly) {
+        if (options.folder.empty()) return Usage("a suite folder is needed");
+        if (!demo::WriteDemoFtpSites(options.folder, options.receivers, &error)) {
+            std::fprintf(stderr, "mkdemosuite: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (options.folder.empty() || options.resource.empty())
         return Usage("a suite folder and --res are needed");
-    if (!options.folder.empty() && options.folder.back() == '/') options.folder.pop_back();
     options.now = LoggerNow();
 
-    std::string error;
     if (!demo::WriteDemoSuite(options, &error)) {
         std::fprintf(stderr, "mkdemosuite: %s\n", error.c_str());
         return 1;

@@ -1,0 +1,280 @@
+// A rewritten record file must stay the file that the suite's other programs see: reached
+// through the same links, owned and shared as before, written even where the folder takes no
+// new files, and never made again from nothing when it exists but cannot be opened. The tests
+// run as root, so what root is never refused comes through injected failures.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "suite/record_file.h"
+#include "suite/record_fixtures.h"
+#include "suite/replacement_file.h"
+#include "suite/retry_file.h"
+
+using rectest::B;
+using rectest::Bytes;
+using rectest::TaggedImage;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Owner and group numbers that no user of the test machine needs to have.
+constexpr uid_t kOtherOwner = 4321;
+constexpr gid_t kOtherGroup = 4322;
+
+// The file before every rewrite: two records, the second of which the rewrite replaces.
+Bytes Original() {
+    return TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("old")).Finish();
+}
+// The same file once (6, 2) holds "new".
+Bytes Rewritten() {
+    return TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("new")).Finish();
+}
+
+struct stat Stat(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// The names in a folder.
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Replacement calls that refuse what a user who is not root may be refused.
+class RefusingCalls : public IReplacementCalls {
+public:
+    bool refuseOwner = false;  // giving the file to another owner
+    bool refuseGroup = false;  // changing its group
+    int createError = 0;       // errno of a refused create, 0: none
+    int renameError = 0;       // errno of a refused rename, 0: none
+
+    int Create(const char* path, mode_t mode) override {
+        if (createError != 0) return Fail(createError);
+        return IReplacementCalls::Create(path, mode);
+    }
+    int ChangeOwner(int fd, uid_t owner, gid_t group) override {
+        if (owner != static_cast<uid_t>(-1) && refuseOwner) return Fail(EPERM);
+        if (refuseGroup) return Fail(EPERM);
+        return IReplacementCalls::ChangeOwner(fd, owner, group);
+    }
+    int Rename(const char* from, const char* to) override {
+        if (renameError != 0) return Fail(renameError);
+        return IReplacementCalls::Rename(from, to);
+    }
+
+private:
+    static int Fail(int err) {
+        errno = err;
+        return -1;
+    }
+};
+
+// Opens files as the program does, but a read/write open of one name fails with a given cause.
+class FailingOpener final : public IFileOpener {
+public:
+    FailingOpener(std::string name, int cause) : name_(std::move(name)), cause_(cause) {}
+    std::FILE* OpenStream(const char* name, unsigned flags, int* cause) override {
+        if (name_ == name && (flags & CRetryFile::modeReadWrite)) {
+            *cause = cause_;
+            return nullptr;
+        }
+        return RealFileOpener().OpenStream(name, flags, cause);
+    }
+
+private:
+    std::string name_;
+    int cause_;
+};
+
+class RecordFileRewriteTest : public rectest::FolderTest {
+protected:
+    // Writes (6, 2, "new") in replace mode.
+    int Rewrite(const std::string& name, CRecordFile& rf) {
+        Bytes data = B("new");
+        RecordRequest node;
+        node.type = 6;
+        node.tag = 2;
+        node.data = data.data();
+        node.elementSize = 1;
+        node.elementCount = 3;
+        return rf.WriteRecordList(name.c_str(), &node, 1);
+    }
+    int Rewrite(const std::string& name) {
+        CRecordFile rf;
+        return Rewrite(name, rf);
+    }
+};
+
+TEST_F(RecordFileRewriteTest, ThroughALinkTheFileItNamesIsRewrittenAndTheLinkStays) {
+    struct Case {
+        const char* legend;
+        // Links made in the folder "site", as {link name, link text}, the first one written to.
+        std::vector<std::pair<std::string, std::string>> links;
+        bool fileExists;
+    };
+    const std::string elsewhere = dir_ / "elsewhere";
+    const Case cases[] = {
+        {"relative link into a subfolder", {{"corvane.cfg", "shared/corvane.cfg"}}, true},
+        {"absolute link to another folder", {{"corvane.cfg", elsewhere + "/shared/corvane.cfg"}}, true},
+        {"chain of two links", {{"corvane.cfg", "second.cfg"}, {"second.cfg", "shared/corvane.cfg"}}, true},
+        {"link to a file not made yet", {{"corvane.cfg", "shared/corvane.cfg"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        fs::remove_all(dir_ / "site");
+        fs::remove_all(elsewhere);
+        const fs::path site = dir_.Sub("site");
+        // The file the chain ends at: in "shared" below the last link's folder.
+        const std::string& lastText = c.links.back().second;
+        const fs::path real = lastText.front() == '/' ? fs::path(lastText) : site / lastText;
+        fs::create_directories(real.parent_path());
+        if (c.fileExists) vt_test::WriteFile(real, Original());
+        for (const auto& [name, text] : c.links) fs::create_symlink(text, site / name);
+        const std::set<std::string> before = Names(site);
+        const std::set<std::string> beforeReal = Names(real.parent_path());
+
+        ASSERT_EQ(Rewrite(site / "corvane.cfg"), 1);
+        for (const auto& [name, text] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(site / name)) << name;
+            EXPECT_EQ(fs::read_symlink(site / name), text) << name;
+        }
+        EXPECT_EQ(vt_test::ReadBytes(real),
+                  c.fileExists ? Rewritten() : TaggedImage().Record(6, 2, B("new")).Finish());
+        // No temporary file is left in either folder.
+        EXPECT_EQ(Names(site), before);
+        std::set<std::string> afterReal = beforeReal;
+        afterReal.insert(real.filename().string());
+        EXPECT_EQ(Names(real.parent_path()), afterReal);
+    }
+}
+
+TEST_F(RecordFileRewriteTest, LinksThatGoRoundInALoopAreRefused) {
+    fs::create_symlink("b.cfg", dir_ / "a.cfg");
+    fs::create_symlink("a.cfg", dir_ / "b.cfg");
+    EXPECT_EQ(Rewrite(dir_ / "a.cfg"), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "a.cfg"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "b.cfg"));
+}
+
+TEST_F(RecordFileRewriteTest, OwnerGroupAndModeAreKeptAsFarAsTheUserMay) {
+    struct Case {
+        const char* legend;
+        mode_t mode;
+        bool refuseOwner;
+        bool refuseGroup;
+        uid_t owner;
+        gid_t group;
+    };
+    const Case cases[] = {
+        {"a user who may give the file away keeps it all", 0640, false, false, kOtherOwner, kOtherGroup},
+        {"a group-shared file stays the group's", 0664, true, false, ::geteuid(), kOtherGroup},
+        {"neither owner nor group may change: the mode is kept", 0660, true, true, ::geteuid(), ::getegid()},
+        {"a private file stays private", 0600, false, false, kOtherOwner, kOtherGroup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string path = dir_ / "shared.dat";
+        vt_test::WriteFile(path, Original());
+        ASSERT_EQ(::chown(path.c_str(), kOtherOwner, kOtherGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        RefusingCalls calls;
+        calls.refuseOwner = c.refuseOwner;
+        calls.refuseGroup = c.refuseGroup;
+        CRecordFile rf;
+        rf.SetFileSystem(nullptr, &calls);
+
+        ASSERT_EQ(Rewrite(path, rf), 1);
+        EXPECT_EQ(vt_test::ReadBytes(path), Rewritten());
+        const struct stat st = Stat(path);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+}
+
+TEST_F(RecordFileRewriteTest, AFileTheFolderDoesNotLetThisUserReplaceIsWrittenInPlace) {
+    struct Case {
+        const char* legend;
+        bool fileExists;
+        int createError;
+        int renameError;
+        int result;
+        bool inPlace;  // else the file keeps its old bytes (or stays missing)
+    };
+    const Case cases[] = {
+        {"no new file may be made in the folder", true, EACCES, 0, 1, true},
+        {"a sticky folder keeps another user's file from being replaced", true, 0, EPERM, 1, true},
+        {"a folder that refuses the rename", true, 0, EACCES, 1, true},
+        {"a full disk is no refusal: nothing is written", true, ENOSPC, 0, 0, false},
+        {"a file that does not exist cannot be made in place", false, EACCES, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const fs::path folder = dir_.Sub("locked");
+        const std::string path = folder / "ALRM0001.dat";
+        fs::remove(path);
+        if (c.fileExists) vt_test::WriteFile(path, Original());
+        const ino_t inode = c.fileExists ? Stat(path).st_ino : 0;
+        const std::set<std::string> before = Names(folder);
+        RefusingCalls calls;
+        calls.createError = c.createError;
+        calls.renameError = c.renameError;
+        CRecordFile rf;
+        rf.SetFileSystem(nullptr, &calls);
+
+        EXPECT_EQ(Rewrite(path, rf), c.result);
+        EXPECT_EQ(Names(folder), before) << "no temporary file is left";
+        if (!c.fileExists) {
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        EXPECT_EQ(vt_test::ReadBytes(path), c.inPlace ? Rewritten() : Original());
+        EXPECT_EQ(Stat(path).st_ino, inode) << "the file itself, not a new one";
+    }
+}
+
+TEST_F(RecordFileRewriteTest, AnExistingFileThatCannotBeOpenedIsNeverMadeAgain) {
+    struct Case {
+        const char* legend;
+        int cause;
+        int tries;
+    };
+    const Case cases[] = {
+        {"no permission", kCauseAccessDenied, 1},
+        {"held by another program", kCauseSharingViolation, 60},
+        {"not a file that can be opened", kCauseInvalidFile, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const fs::path folder = dir_.Sub("site");
+        const std::string path = folder / "corvane.cfg";
+        vt_test::WriteFile(path, Original());
+        fs::remove(dir_ / "FileErrors.txt");
+        FailingOpener opener(path, c.cause);
+        CRecordFile rf;
+        rf.SetFileSystem(&opener, nullptr);
+
+        EXPECT_EQ(Rewrite(path, rf), 0);
+        // The file's other records are still there, and only the file is in its folder.
+        EXPECT_EQ(vt_test::ReadBytes(path), Original());
+        EXPECT_EQ(Names(folder), std::set<std::string>{"corvane.cfg"});
+        const std::string log = vt_test::ReadText(dir_ / "FileErrors.txt");
+        EXPECT_NE(log.find(path + " (tries:" + std::to_string(c.tries) + " cause:" + std::to_string(c.cause) +
+                           ")\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
+}  // namespace
