@@ -47,7 +47,9 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
     ADD_FAILURE() << "wx assertion failed: " << cond.utf8_str().data() << " " << msg.utf8_str().data();
 }
 // An Xvfb of this process's own, on the first free display number (which it reports through a
-// pipe), ended with the process; it dies with the process too when a test crashes.
+// pipe), ended with the process; it dies with the process too when a test crashes. It does not
+// reset when its last client leaves: the wait for the window manager opens and closes a
+// connection of its own, and a server resetting then turned away the window manager's.
 class PrivateDisplay {
 public:
     bool Start() {
@@ -62,8 +64,8 @@ public:
             ::dup2(null, STDIN_FILENO);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-noreset", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(report[1]);
@@ -108,17 +110,22 @@ bool WindowManagerRuns() {
 }
 
 // The light window manager of a desktop (openbox, which scripts/setup installs) on $DISPLAY,
-// ended with the process.
+// ended with the process. What it writes to its standard error is kept, to say why it could not
+// start.
 class WindowManager {
 public:
     bool Start() {
+        Stop();
+        std::fflush(stderr);
+        errors_ = std::tmpfile();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, STDIN_FILENO);
             ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
+            ::dup2(errors_ != nullptr ? ::fileno(errors_) : null, STDOUT_FILENO);
+            ::dup2(errors_ != nullptr ? ::fileno(errors_) : null, STDERR_FILENO);
             ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -126,22 +133,44 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end) {
             if (WindowManagerRuns()) return true;
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
+                Report("ended with status " + std::to_string(status));
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        Report("did not announce itself in 30 s");
+        Stop();
         return false;
     }
     ~WindowManager() {
+        Stop();
+        if (errors_ != nullptr) std::fclose(errors_);
+    }
+    void Stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 
 private:
+    // Tells why the start failed, with what the window manager wrote.
+    void Report(const std::string& what) {
+        std::fprintf(stderr, "the window manager on %s %s\n", std::getenv("DISPLAY"), what.c_str());
+        if (errors_ == nullptr) return;
+        std::rewind(errors_);
+        char buffer[1024];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors_)) > 0;)
+            std::fwrite(buffer, 1, n, stderr);
+        std::fclose(errors_);
+        errors_ = nullptr;
+    }
+
     pid_t pid_ = -1;
+    std::FILE* errors_ = nullptr;
 };
 
 }  // namespace
@@ -157,19 +186,11 @@ int main(int argc, char** argv) {
     WindowManager manager;
     const char* choice = std::getenv("VT_TEST_DISPLAY");
     if (choice == nullptr || std::strcmp(choice, "shared") != 0) {
-        // A display number is used again as soon as another test's server has ended there, and a
-        // client may still reach the ending server and be turned away: the window manager's
-        // start is then tried again on a new server.
-        bool started = false;
-        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            if (!display.Start()) {
-                std::fprintf(stderr, "cannot start an X server (Xvfb) for the GUI tests\n");
-                return 2;
-            }
-            started = manager.Start();
-            if (!started) display.Stop();
+        if (!display.Start()) {
+            std::fprintf(stderr, "cannot start an X server (Xvfb) for the GUI tests\n");
+            return 2;
         }
-        if (!started) {
+        if (!manager.Start()) {
             std::fprintf(stderr, "cannot start a window manager (openbox) for the GUI tests\n");
             return 2;
         }
