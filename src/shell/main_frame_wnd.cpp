@@ -113,6 +113,14 @@ wxIconBundle ProgramIcons() {
 }
 
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(900, 640)) {
+#ifdef __WXGTK__
+    // Show() maps the window at once. Under a window manager wx would otherwise hold the window
+    // back until the manager has told it the sizes of the window's border, and meanwhile the
+    // start-up's logon was mapped first, so that the main window came up over it and hid it; the
+    // window's first layout after that wait also gave the tool bar 2 pixels, which GTK reported
+    // as a negative width. The border's sizes are taken in when they come.
+    m_deferShow = false;
+#endif
     images_ = std::make_unique<CTypeImageList>();  // loads its icons
     SetIcons(ProgramIcons());
     model_ = std::make_unique<CAlarmConfig>();

@@ -1,6 +1,7 @@
 // The program itself, run as a child process on a demo suite written by mkdemosuite: the demo
 // user logs on with the arguments the launcher passes to the suite's programs, the main window
-// is shown, and closing it through the X server ends the program with status 0.
+// is shown with the logon over it, and closing it through the X server ends the program with
+// status 0.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -162,6 +163,15 @@ protected:
         return false;
     }
 
+    // The child's shown windows, lowest first, with their titles, for a failure's message.
+    std::string Windows(pid_t pid) {
+        std::string text = "; shown, lowest first:";
+        for (Window w : vt_x::ShownWindows(x_.Get(), pid))
+            text += " '" + vt_x::WindowTitle(x_.Get(), w) + "'" +
+                    (vt_x::TransientFor(x_.Get(), w) ? " (dialog)" : "");
+        return text;
+    }
+
     vt_test::ScratchFolder scratch_{false, "vt_program"};
     std::string suite_;
     vt_x::XConnection x_;
@@ -179,7 +189,8 @@ TEST_F(ProgramRunTest, DemoUserReachesTheMainWindowAndClosingItEndsTheProgramCle
     const auto main = vt_x::WaitForShownWindow(x_.Get(), program.pid, "Vantrel", 120s);
     ASSERT_TRUE(main.has_value()) << "the main window was not shown";
     // The logon runs over the shown main window; once it is done the main window stands alone.
-    ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s)) << "the logon did not finish";
+    ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s))
+        << "the logon did not finish" << Windows(program.pid);
 
     // The start-up may still be checking the password when the main window first stands alone;
     // a close asked for meanwhile is dropped and asked again.
@@ -198,7 +209,11 @@ TEST_F(ProgramRunTest, WrongPasswordKeepsTheLogonOpenWithItsMessage) {
     // (seconds in the sanitizer build), and it stays with the logon: the program waits for the user.
     ASSERT_TRUE(ShowsWindows(program.pid, 2, 300s)) << "no message over the main window";
     EXPECT_FALSE(OnlyMainWindowShown(program.pid, *main, 5s));
-    EXPECT_GE(vt_x::ShownWindows(x_.Get(), program.pid).size(), 2u);
+    const std::vector<Window> shown = vt_x::ShownWindows(x_.Get(), program.pid);
+    EXPECT_GE(shown.size(), 2u);
+    // The logon and its message lie over the main window, where the user sees them, not behind it.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), *main) << "a window lies behind the main window" << Windows(program.pid);
     EXPECT_EQ(WaitForExit(program.pid, 0ms), -1) << "the program ended instead of waiting for the user";
 }
 
