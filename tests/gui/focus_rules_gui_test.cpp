@@ -131,6 +131,8 @@ struct Bench {
     editor::LinkDialogSetup setup;
     vt_test::ShowingUi ui;
     vt::ScopedServices services{nullptr, nullptr, &ui};
+    // The messages shown by the time the edit had been left, before the row's next step.
+    std::size_t boxesWhenLeft = 0;
 };
 
 // One edit whose rule runs when the user leaves it.
@@ -157,6 +159,15 @@ void ExpectNumberRefused(Bench& b, int prefixWord, const std::string& typed) {
     ASSERT_EQ(b.ui.boxes.size(), 1u) << "leaving the edit showed no message";
     EXPECT_EQ(b.ui.boxes[0].rfind(b.Word(prefixWord) + "\n\n", 0), 0u) << b.ui.boxes[0];
     EXPECT_NE(b.ui.boxes[0].find(typed), std::string::npos) << b.ui.boxes[0];
+}
+
+// A refused telephone number: its message when the edit was left, and the same message again
+// when OK is pressed with the number still in the edit, which keeps the dialog open.
+void ExpectRefusedAgainOnOk(Bench& b, const std::string& typed) {
+    ASSERT_EQ(b.boxesWhenLeft, 1u) << "leaving the edit showed no message";
+    EXPECT_NE(b.ui.boxes[0].find(typed), std::string::npos) << b.ui.boxes[0];
+    ASSERT_GE(b.ui.boxes.size(), 2u) << "OK took the refused number without a word";
+    EXPECT_EQ(b.ui.boxes[1], b.ui.boxes[0]);
 }
 
 void Ok(vt::CDialogViewWx& view) {
@@ -258,8 +269,7 @@ const FocusRule kRules[] = {
     {"configuration_number_refuses_a_letter", CConfigurationDlg::kNumberEdit, "0163x", RunConfiguration,
      nullptr, Ok,
      [](Bench& b, const std::string&) {
-         ASSERT_EQ(b.ui.boxes.size(), 1u);
-         EXPECT_NE(b.ui.boxes[0].find("0163x"), std::string::npos) << b.ui.boxes[0];
+         ExpectRefusedAgainOnOk(b, "0163x");
          EXPECT_STREQ(b.record.telephone, "") << "the record keeps its old number";
      }},
     {"configuration_pager_number_is_kept", CConfigurationDlg::kSecondEdit, "07700 900", RunConfiguration,
@@ -273,8 +283,7 @@ const FocusRule kRules[] = {
     {"upload_options_pager_refuses_a_letter", CUploadOptionsDlg::kSecondEdit, "77y", RunUploadOptions,
      nullptr, Ok,
      [](Bench& b, const std::string&) {
-         ASSERT_EQ(b.ui.boxes.size(), 1u);
-         EXPECT_NE(b.ui.boxes[0].find("77y"), std::string::npos) << b.ui.boxes[0];
+         ExpectRefusedAgainOnOk(b, "77y");
          EXPECT_STREQ(b.record.pager, "");
      }},
     {"ascii_import_delimiter_is_its_first_character", CAsciiImportFormatPage::kDelimiterEdit, ";",
@@ -292,6 +301,7 @@ TEST_P(FocusRulesGui, LeavingTheEditByTheKeyboardRunsItsRule) {
         auto* edit = dynamic_cast<wxTextCtrl*>(view.Control(rule.edit));
         TypeAndLeave(view.Window(), edit, rule.typed);
         if (edit != nullptr) editText = edit->GetValue().utf8_string();
+        b.boxesWhenLeft = b.ui.boxes.size();
         EXPECT_TRUE(vt_test::SaveScreenshot(view.Window(), std::string("focus_") + rule.legend));
         if (rule.then) rule.then(view);
     };
