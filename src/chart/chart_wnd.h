@@ -120,6 +120,9 @@ class CChartWnd {
 public:
     static constexpr int32_t kNoXMin = 800000000;
     static constexpr int32_t kNoXMax = 900000000;
+    // The x labels' first line starts this many pixels below the top of their band, which is
+    // two text lines and this inset high, so that the second line ends on the client's bottom.
+    static constexpr int32_t kXLabelInset = 2;
     // The popup menu's series items: one command per slot, in a range no other item of the
     // menu uses (the read-out, graph-type and note items lie at 15000 to 15021).
     static constexpr int kFirstSeriesCommand = 15100;
@@ -295,6 +298,10 @@ public:
 protected:
     void CreateFonts(int height, bool annotation);
     void MeasureDigit();
+    // Runs `f` on the canvas that measures texts now: the one being painted on, the one a test
+    // handed over, or one over the chart's own surface.
+    template <class F>
+    void WithMeasuringCanvas(F f);
     vt::IChartCanvas* Canvas() { return canvas_; }
     bool IsShown(int slot) const;
     std::vector<int> ShownSlots() const;
@@ -321,7 +328,20 @@ protected:
     int MarkerColumn(const ChartMarker& marker) const;
     // Row of value tick k of a view, held within +-15000 like every value row.
     int32_t ValueTickRow(const ChartSeriesView& view, int k) const;
-    std::vector<std::pair<double, int>> IndexTickColumns(std::vector<double>* values);
+    std::vector<std::pair<double, int>> IndexTickColumns(std::vector<double>* values, double* step = nullptr);
+    // One label of the x axis: its tick column, its two lines of text and where each starts.
+    struct XAxisLabel {
+        int32_t column = 0;
+        std::string line1, line2;
+        int32_t left1 = 0, left2 = 0;
+    };
+    // The labels of the x axis as the layout places them, measured on `c` in the axis font.
+    std::vector<XAxisLabel> XAxisLabels(vt::IChartCanvas& c);
+    // The plot's right end, its 3D depth and the x tick step for a margin of `margin` pixels
+    // right of the plot (before the 3D depth is taken off).
+    void PlaceRightEnd(const ChartRect& plotBase, int32_t margin);
+    // How many pixels the x labels reach past the client's right edge (0 or less: none).
+    int32_t XLabelOverhang();
 
     // series drawing
     struct SeriesGeometry;

@@ -124,30 +124,13 @@ void CChartWnd::DrawXAxisTicks(const ChartRect& update, const std::vector<std::p
     c->SelectFont(axisFontH_);
     c->SetPen(axis, 1);
     const ChartSeriesData& fd = *slots_[static_cast<size_t>(front)]->data;
-    if (!fd.caption.empty())
-        c->DrawLabel(captionX_, y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0) + digitHeight_, fd.caption.c_str(),
-                     false);
-    int lineTop = y0 + 2 + (threeD_ ? digitHeight_ / 4 : 0);
+    int lineTop = y0 + kXLabelInset + (threeD_ ? digitHeight_ / 4 : 0);
+    if (!fd.caption.empty()) c->DrawLabel(captionX_, lineTop + digitHeight_, fd.caption.c_str(), false);
     if (timeForm) {
-        // Every label is centred with the widths of the first label's texts.
-        int w1 = -1, w2 = -1;
-        for (const auto& [column, index] : ticks) {
-            std::string xText, dateText;
-            int64_t x = static_cast<int64_t>(visXMin_) + static_cast<int64_t>(index) * xStepUnits_;
-            int weekday = FormatCursorValue(
-                static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), xText, dateText);
-            if (cursorMenuMode_ == 2) {
-                const char* name = GetDayName(weekday);
-                dateText = name ? name : "";
-            }
-            if (w1 < 0) {
-                w1 = c->GetTextSize(xText.c_str()).right;
-                w2 = c->GetTextSize(dateText.c_str()).right;
-            }
-            int32_t col = vt::TruncToInt32(column);
-            c->DrawLabel(col - w1 / 2, lineTop, xText.c_str(), false);
+        for (const XAxisLabel& l : XAxisLabels(*c)) {
+            c->DrawLabel(l.left1, lineTop, l.line1.c_str(), false);
             if (cursorMenuMode_ == 1 || cursorMenuMode_ == 2)
-                c->DrawLabel(col - w2 / 2, lineTop + digitHeight_, dateText.c_str(), false);
+                c->DrawLabel(l.left2, lineTop + digitHeight_, l.line2.c_str(), false);
         }
     }
     std::vector<ChartPoint> marks;
@@ -193,9 +176,11 @@ void CChartWnd::DrawTimeAxis(const ChartRect& update) {
     DrawXAxisTicks(update, ticks, true);
 }
 
-std::vector<std::pair<double, int>> CChartWnd::IndexTickColumns(std::vector<double>* values) {
+std::vector<std::pair<double, int>> CChartWnd::IndexTickColumns(std::vector<double>* values,
+                                                                double* stepOut) {
     double first, lo, upp, step;
     int steps = ComputeIndexTicks(&first, &lo, &upp, &step, plot_, digitWidth_);
+    if (stepOut) *stepOut = step;
     std::vector<std::pair<double, int>> out;
     if (!(std::isfinite(step) && step > 0) || !(upp > 0) || steps < 0) return out;
     for (int i = 0; i <= std::min(steps, 10000); ++i) {
@@ -206,36 +191,74 @@ std::vector<std::pair<double, int>> CChartWnd::IndexTickColumns(std::vector<doub
     return out;
 }
 
+std::vector<CChartWnd::XAxisLabel> CChartWnd::XAxisLabels(vt::IChartCanvas& c) {
+    std::vector<XAxisLabel> out;
+    const int front = FrontSlot();
+    if (front < 0) return out;
+    c.SelectFont(axisFontH_);
+    if (xMode_ == 2 || xMode_ == 3) {
+        // Each text is centred on its tick by its own width.
+        const ChartSeriesData& fd = *slots_[static_cast<size_t>(front)]->data;
+        std::vector<double> values;
+        double step = 0.0;
+        const std::vector<std::pair<double, int>> ticks = IndexTickColumns(&values, &step);
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            XAxisLabel l;
+            l.column = vt::TruncToInt32(ticks[i].first);
+            const double t = values[i];
+            if (!fd.pointLabels.empty()) {
+                double j = std::round(t);
+                if (const ChartPointLabel* p = std::fabs(t - j) < step ? fd.PointLabel(j) : nullptr) {
+                    l.line1 = p->line1;
+                    l.line2 = p->line2;
+                }
+            } else {
+                l.line1 = FormatNumber(t);
+            }
+            l.left1 = l.column - c.GetTextSize(l.line1.c_str()).right / 2;
+            l.left2 = l.column - c.GetTextSize(l.line2.c_str()).right / 2;
+            out.push_back(std::move(l));
+        }
+        return out;
+    }
+    // Every label is centred with the widths of the first label's texts.
+    int64_t m = xStepUnits_ > 0 ? (static_cast<int64_t>(visXMax_) - visXMin_) / xStepUnits_ : 0;
+    m = std::clamp<int64_t>(m, 0, 10000);
+    int w1 = -1, w2 = -1;
+    for (int64_t i = 0; i <= m; ++i) {
+        XAxisLabel l;
+        l.column = vt::TruncToInt32(plot_.left + i * static_cast<double>(xStepPixels_));
+        int64_t x = static_cast<int64_t>(visXMin_) + i * xStepUnits_;
+        int weekday = FormatCursorValue(static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+                                        l.line1, l.line2);
+        if (cursorMenuMode_ == 2) {
+            const char* name = GetDayName(weekday);
+            l.line2 = name ? name : "";
+        } else if (cursorMenuMode_ != 1) {
+            l.line2.clear();
+        }
+        if (w1 < 0) {
+            w1 = c.GetTextSize(l.line1.c_str()).right;
+            w2 = c.GetTextSize(l.line2.c_str()).right;
+        }
+        l.left1 = l.column - w1 / 2;
+        l.left2 = l.column - w2 / 2;
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
 void CChartWnd::DrawIndexAxis(const ChartRect& update) {
     if (!(redrawLevel_ == 0 || redrawLevel_ == 1 || threeD_)) return;
     std::vector<double> values;
     std::vector<std::pair<double, int>> ticks = IndexTickColumns(&values);
     DrawXAxisTicks(update, ticks, false);
     vt::IChartCanvas* c = canvas_;
-    const ChartSeriesData& fd = *slots_[static_cast<size_t>(FrontSlot())]->data;
-    double first, lo, upp, step;
-    ComputeIndexTicks(&first, &lo, &upp, &step, plot_, digitWidth_);
-    int lineTop = xLabels_.top + 2 + (threeD_ ? digitHeight_ / 4 : 0);
-    c->SelectFont(axisFontH_);
+    int lineTop = xLabels_.top + kXLabelInset + (threeD_ ? digitHeight_ / 4 : 0);
     c->SetPen(CChartCanvas::VgaColour(style_.axisColour), 1);
-    for (size_t i = 0; i < ticks.size(); ++i) {
-        double t = values[i];
-        int32_t col = vt::TruncToInt32(ticks[i].first);
-        std::string text, line2;
-        if (!fd.pointLabels.empty()) {
-            double j = std::round(t);
-            if (const ChartPointLabel* l = std::fabs(t - j) < step ? fd.PointLabel(j) : nullptr) {
-                text = l->line1;
-                line2 = l->line2;
-            }
-        } else {
-            text = FormatNumber(t);
-        }
-        if (!text.empty())
-            c->DrawLabel(col - c->GetTextSize(text.c_str()).right / 2, lineTop, text.c_str(), false);
-        if (!line2.empty())
-            c->DrawLabel(col - c->GetTextSize(line2.c_str()).right / 2, lineTop + digitHeight_, line2.c_str(),
-                         false);
+    for (const XAxisLabel& l : XAxisLabels(*c)) {
+        if (!l.line1.empty()) c->DrawLabel(l.left1, lineTop, l.line1.c_str(), false);
+        if (!l.line2.empty()) c->DrawLabel(l.left2, lineTop + digitHeight_, l.line2.c_str(), false);
     }
 }
 

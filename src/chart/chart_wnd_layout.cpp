@@ -30,21 +30,60 @@ void CChartWnd::CreateFonts(int height, bool annotation) {
     }
 }
 
+template <class F>
+void CChartWnd::WithMeasuringCanvas(F f) {
+    if (canvas_) {
+        f(*canvas_);
+    } else if (external_) {
+        f(*external_);
+    } else if (surface_) {
+        CChartCanvas c(*surface_);
+        f(c);
+    }
+}
+
 void CChartWnd::MeasureDigit() {
-    auto measure = [this](vt::IChartCanvas& c) {
+    WithMeasuringCanvas([this](vt::IChartCanvas& c) {
         c.SelectFont(axisFontH_);
         ChartRect r = c.GetTextSize("8");
         digitWidth_ = r.right;
         digitHeight_ = r.bottom;
-    };
-    if (canvas_) {
-        measure(*canvas_);
-    } else if (external_) {
-        measure(*external_);
-    } else if (surface_) {
-        CChartCanvas c(*surface_);
-        measure(c);
+    });
+}
+
+int32_t CChartWnd::XLabelOverhang() {
+    int32_t reach = client_.right;
+    WithMeasuringCanvas([this, &reach](vt::IChartCanvas& c) {
+        for (const XAxisLabel& l : XAxisLabels(c)) {
+            if (!l.line1.empty()) reach = std::max(reach, l.left1 + c.GetTextSize(l.line1.c_str()).right);
+            if (!l.line2.empty()) reach = std::max(reach, l.left2 + c.GetTextSize(l.line2.c_str()).right);
+        }
+    });
+    return reach - client_.right;
+}
+
+void CChartWnd::PlaceRightEnd(const ChartRect& plotBase, int32_t margin) {
+    plot_ = plotBase;
+    plot_.right = client_.right - margin;
+    threeDx_ = threeDy_ = 0.0f;
+    if (threeD_) {
+        int n = seriesWithValues_;
+        int m = (graphType_ == 9 || graphType_ == 10) && n >= 2 ? n - 1 : n;
+        double tx = (plot_.right - plot_.left) * m * 0.025;
+        double ty = (plot_.bottom - plot_.top) * m * 0.025;
+        if (n > 8) {
+            tx = tx / n * 10;
+            ty = ty / n * 10;
+            if (tx < 3.0 * (n - 1)) tx = 3.0 * n - 3;
+            if (ty < 3.0 * (n - 1)) ty = 3.0 * n - 3;
+        }
+        threeDx_ = static_cast<float>(tx);
+        threeDy_ = static_cast<float>(ty);
     }
+    clip_ = plot_;
+    plot_.right -= vt::TruncToInt32(threeDx_);
+    plot_.top += vt::TruncToInt32(threeDy_);
+    ComputeTimeStep();
 }
 
 void CChartWnd::ApplyClientSize() {
@@ -121,7 +160,7 @@ void CChartWnd::Layout() {
         for (int i = 0; i < shownCount_ && i < capacity_; ++i)
             if (SlotSeries(order_[static_cast<size_t>(i)])) ++lines;
         legend_ = {client_.left, client_.top, client_.right, client_.top + (dh + 1) * lines};
-        xLabels_ = {client_.left, client_.bottom - 2 * dh, client_.right, client_.bottom};
+        xLabels_ = {client_.left, client_.bottom - 2 * dh - kXLabelInset, client_.right, client_.bottom};
         if (threeD_) xLabels_.top -= dh / 4;
         plot_.bottom = xLabels_.top - 1;
         plot_.top = legend_.bottom + 1;
@@ -129,32 +168,24 @@ void CChartWnd::Layout() {
         valueLabels_ = {client_.left, plot_.top, client_.left + w * dw + dw / 2, plot_.bottom};
         if (threeD_) valueLabels_.right += dw / 2;
         plot_.left = valueLabels_.right + 1;
-        plot_.right = client_.right - (threeD_ ? 2 : 4) * dw;
         captionX_ = client_.left + dw / 2;
 
         seriesWithValues_ = 0;
         for (int s : ShownSlots())
             if (!slots_[static_cast<size_t>(s)]->data->values.empty()) ++seriesWithValues_;
 
-        threeDx_ = threeDy_ = 0.0f;
-        if (threeD_) {
-            int n = seriesWithValues_;
-            int m = (graphType_ == 9 || graphType_ == 10) && n >= 2 ? n - 1 : n;
-            double tx = (plot_.right - plot_.left) * m * 0.025;
-            double ty = (plot_.bottom - plot_.top) * m * 0.025;
-            if (n > 8) {
-                tx = tx / n * 10;
-                ty = ty / n * 10;
-                if (tx < 3.0 * (n - 1)) tx = 3.0 * n - 3;
-                if (ty < 3.0 * (n - 1)) ty = 3.0 * n - 3;
-            }
-            threeDx_ = static_cast<float>(tx);
-            threeDy_ = static_cast<float>(ty);
+        // The last x label is centred near the plot's right end: the margin right of the plot
+        // grows by what that label (or any other) would lose at the client's edge. A narrower
+        // plot may take a coarser tick step, so the labels are placed again after each step.
+        const ChartRect plotBase = plot_;
+        int32_t margin = (threeD_ ? 2 : 4) * dw;
+        PlaceRightEnd(plotBase, margin);
+        for (int pass = 0; pass < 4; ++pass) {
+            const int32_t over = XLabelOverhang();
+            if (over <= 0 || margin + over >= client_.right - plotBase.left) break;
+            margin += over;
+            PlaceRightEnd(plotBase, margin);
         }
-        clip_ = plot_;
-        plot_.right -= vt::TruncToInt32(threeDx_);
-        plot_.top += vt::TruncToInt32(threeDy_);
-        ComputeTimeStep();
     }
     for (int s : ShownSlots()) {
         ChartSeriesView& v = *views_[static_cast<size_t>(s)];

@@ -162,6 +162,9 @@ int CDownloadDlg::IssueStep() {
         if (c == nullptr) return -1;
         const std::uint8_t type = Type();
         const auto block = std::span<const std::uint8_t>(model_->Image().Block());
+        // What the reply of this step's request carries, as its reader takes it: the bar then
+        // ends where the reply ends, and the time left is estimated from there.
+        c->ExpectReplyBytes(ReplyBytesOf(code));
         if ((code >= STEP_MIN_MAX_FIRST && code <= STEP_MIN_MAX_LAST &&
              !model_->IsChannelEnabled(code - STEP_MIN_MAX_FIRST)) ||
             (code >= STEP_OCCURRENCES_FIRST && code <= STEP_OCCURRENCES_LAST &&
@@ -231,6 +234,24 @@ int CDownloadDlg::IssueStep() {
         }
     }
     return 0;
+}
+
+std::int32_t CDownloadDlg::ReplyBytesOf(std::int32_t code) const {
+    const std::uint8_t type = Type();
+    const bool binary = LoggerUsesBinaryProtocol(type, model_->Image().Block());
+    if (code >= STEP_PROFILE_FIRST && code <= STEP_PROFILE_LAST)
+        return binary ? kHourlyProfileSizePerChannel : kQuarterHourBlockSize;
+    if (code >= STEP_MIN_MAX_FIRST && code <= STEP_MIN_MAX_LAST) return kMinMaxBlockSize;
+    if (code >= STEP_OCCURRENCES_FIRST && code <= STEP_OCCURRENCES_LAST) return kOccurrenceBlockSize;
+    switch (code) {
+        case STEP_TELEPHONES: return kTelephoneBlockSize;
+        case STEP_LEVELS: return std::max(LevelBlockSize(type, session_.channelCount), 0);
+        case STEP_COMMENTS: return kCommentBlockSize;
+        case STEP_ALARM_TABLE: return kAlarmTableBlockSize;
+        case STEP_EXCEEDANCES: return kExceedanceBlockSize;
+        case STEP_DIFFERENTIALS: return kDifferentialBlockSize;
+        default: return 0;  // the information block and the memory areas: their own sizes
+    }
 }
 
 int CDownloadDlg::OnReply() {

@@ -64,6 +64,8 @@ private:
     void ReadIdentification();
     // The reply of a session step into the model.
     void ReadReply(std::int32_t code);
+    // The data bytes of the reply to a step's request (0 where its reader has no fixed size).
+    std::int32_t ReplyBytesOf(std::int32_t code) const;
     std::uint8_t Type() const { return session_.loggerType; }
 
     SessionRecord session_{};

@@ -44,10 +44,11 @@ int CMemoryUploadDlg::Write(const std::uint8_t* data, std::size_t length, std::u
                             std::int32_t preDelayMs) {
     CLoggerConnection* link = Connection();
     if (!link || length == 0) return -1;
-    return link->SendMemoryCommand(CLoggerConnection::kMemWrite, data, static_cast<std::int32_t>(length),
-                                   address, kOnePart, preDelayMs) < 0
-               ? -1
-               : 0;
+    if (link->SendMemoryCommand(CLoggerConnection::kMemWrite, data, static_cast<std::int32_t>(length),
+                                address, kOnePart, preDelayMs) < 0)
+        return -1;
+    ++writesStarted_;
+    return 0;
 }
 
 int CMemoryUploadDlg::IssueStep() {
@@ -105,7 +106,12 @@ int CMemoryUploadDlg::OnReply() {
 }
 
 int CMemoryUploadDlg::ReportError() {
-    if (Result() != 0 || writesDone_ > 0) return 0;
+    if (Result() != 0) {
+        if (writesStarted_ == 0) return 0;
+        ShowPartlyWrittenMessage(View() ? View()->Owner() : nullptr, Result());
+        return -1;
+    }
+    if (writesDone_ > 0) return 0;
     ShowNothingWrittenMessage(View() ? View()->Owner() : nullptr);
     return 1;
 }

@@ -24,12 +24,14 @@ public:
     int IssueStep() override;
     int OnReply() override;
     int OnFinish() override;
-    // The message of an upload whose choice held nothing to write.
+    // The message of an upload whose choice held nothing to write, and of one that failed or was
+    // aborted after a write had started.
     int ReportError() override;
 
     // State, for tests.
     std::uint8_t Retries() const { return retries_; }
     int WritesDone() const { return writesDone_; }
+    int WritesStarted() const { return writesStarted_; }
 
 private:
     int Write(const std::uint8_t* data, std::size_t length, std::uint32_t address, std::int32_t preDelayMs);
@@ -41,6 +43,7 @@ private:
     // Set once an error has stayed: the hang-up steps that follow are not tried again.
     bool errorKept_ = false;
     int writesDone_ = 0;
+    int writesStarted_ = 0;  // writes whose bytes went out or were about to
     // What the running request sends: it must outlive the request.
     std::vector<std::uint8_t> sent_;
 };

@@ -194,7 +194,9 @@ int CUploadDlg::SendBlock(const std::vector<std::uint8_t>& block) {
     if (!link || block.empty()) return -1;
     // The request sends from this buffer while it runs.
     sent_ = block;
-    return link->WriteSettingsBlock(LoggerType(), sent_) < 0 ? -1 : 0;
+    if (link->WriteSettingsBlock(LoggerType(), sent_) < 0) return -1;
+    ++writesStarted_;
+    return 0;
 }
 
 int CUploadDlg::SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t pos,
@@ -204,10 +206,11 @@ int CUploadDlg::SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t p
     std::vector<std::uint8_t> closed = frame;
     std::int32_t start = 0, length = 0;
     if (!CLoggerLink::FinishBinaryFrame(closed, pos, payloadCount, &start, &length, false)) return -1;
-    return link->WriteBinaryBlock(std::span<const std::uint8_t>(closed).subspan(
-               static_cast<std::size_t>(start), static_cast<std::size_t>(length))) < 0
-               ? -1
-               : 0;
+    if (link->WriteBinaryBlock(std::span<const std::uint8_t>(closed).subspan(
+            static_cast<std::size_t>(start), static_cast<std::size_t>(length))) < 0)
+        return -1;
+    ++writesStarted_;
+    return 0;
 }
 
 int CUploadDlg::SendBinarySettings() {
@@ -344,8 +347,13 @@ int CUploadDlg::ReportError() {
         ShowErrorBox(View() ? View()->Owner() : nullptr, "%s", UploadWord(kWordReplyUnreadable).c_str());
         return -1;
     }
-    // A link error gets the link's message.
-    if (Result() != 0) return 0;
+    // A link error gets the link's message; after a write, with the word that the logger may
+    // hold part of the new configuration.
+    if (Result() != 0) {
+        if (writesStarted_ == 0) return 0;
+        ShowPartlyWrittenMessage(View() ? View()->Owner() : nullptr, Result());
+        return -1;
+    }
     return ShowOutcome() ? 1 : 0;
 }
 

@@ -29,7 +29,8 @@ public:
     int IssueStep() override;
     int OnReply() override;
     int OnFinish() override;
-    // The message of an upload that ended without error yet wrote nothing.
+    // The message of an upload that ended without error yet wrote nothing, and of one that
+    // failed or was aborted after a write had started.
     int ReportError() override;
 
     // The range check from the current step on: 1 when every value fits; else 0, with the rest
@@ -43,6 +44,7 @@ public:
     std::uint8_t RangeOk() const { return rangeOk_; }
     const std::optional<UploadRangeError>& RangeError() const { return rangeError_; }
     int WritesDone() const { return writesDone_; }
+    int WritesStarted() const { return writesStarted_; }
     int PacketsSent() const { return packetsSent_; }
 
 private:
@@ -67,6 +69,8 @@ private:
     bool rangeChecked_ = false;
     std::optional<UploadRangeError> rangeError_;
     int writesDone_ = 0;
+    // Writes whose bytes went out or were about to, whatever became of them.
+    int writesStarted_ = 0;
     // What the running request sends: it must outlive the request.
     std::vector<std::uint8_t> sent_;
 };

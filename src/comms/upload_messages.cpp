@@ -5,6 +5,7 @@
 #include "comms/upload_steps.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
+#include "suite/checked_format.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
 
@@ -18,6 +19,12 @@ CommsSetup UploadSetupOf(const SessionRecord* session) {
 
 void ShowNothingWrittenMessage(void* owner) {
     ShowErrorBox(owner, "%s", kNothingWrittenText);
+}
+
+void ShowPartlyWrittenMessage(void* owner, int linkResult) {
+    const std::string text = vt::CheckedFormat(UploadWord(LinkResultWord(linkResult)), {}) + "\n\n" +
+                             UploadWord(kWordPartlyWritten);
+    ShowErrorBox(owner, "%s", text.c_str());
 }
 
 std::string UploadRangeMessage(CAlarmConfig& config, const UploadRangeError& error) {

@@ -27,5 +27,11 @@ inline constexpr const char* kNothingWrittenText =
     "Nothing was written to the logger: the items chosen for the upload are not kept by this logger.";
 void ShowNothingWrittenMessage(void* owner);
 
+// What an upload that ended in a link error or was aborted after a write had gone out adds to
+// the link's message: the logger may hold part of the new configuration (an own word).
+inline constexpr int kWordPartlyWritten = 2200;
+// Shows the link's message of `linkResult` followed by kWordPartlyWritten.
+void ShowPartlyWrittenMessage(void* owner, int linkResult);
+
 // The message of a failed range check, with the value and the channel's limits in display units.
 std::string UploadRangeMessage(CAlarmConfig& config, const UploadRangeError& error);

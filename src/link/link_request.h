@@ -144,7 +144,8 @@ inline constexpr int kMemoryPartMax = 500;
 inline constexpr int kMemoryFrameBufferSize = 1000;
 inline constexpr int kDataChunkBytes = 20;      // pending data go out in chunks of this size
 inline constexpr int kHexEndRecordLength = 11;  // ":00000001FF" without a CR
-// The estimate of the time left waits for this many reply segments (records or blocks).
-inline constexpr int kTimeRemainingMinReplySegments = 2;
+// The time left is shown once the bar has counted more than this many segments beyond the
+// command's own.
+inline constexpr int kTimeRemainingAfterSegments = 15;
 // A record-wise reader ends a frame that takes longer than this many time-outs.
 inline constexpr int kFrameGuardFactor = 4;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "link/crc_frame.h"
 #include "link/link_script_table.h"
@@ -78,6 +79,7 @@ int CLoggerLink::StartRequest(LinkRequest request) {
 
     if (request.progressUnits == -1) {
         progressActive_ = false;
+        pendingReplyBytes_ = 0;
     } else {
         progressActive_ = true;
         BeginBar(request.progressUnits);
@@ -383,6 +385,8 @@ void CLoggerLink::BeginWait(std::uint32_t ms, bool leading) {
 
 void CLoggerLink::BeginBar(int units) {
     requestUnits_ = units;
+    replyBytes_ = std::exchange(pendingReplyBytes_, 0);
+    replySegments_ = 0;
     if (!(waitShown_ && state_ == STATE_WAIT)) host_.BeginProgress(units);
 }
 
@@ -393,11 +397,24 @@ void CLoggerLink::EndWaitBar() {
 }
 
 void CLoggerLink::StepBar(int colour) {
-    // A reply longer than the units its request expected: the bar grows by as much again as its
-    // part beyond the command, so that it keeps moving to the end of the reply.
     if (progressActive_ && !waitShown_) {
         const int range = host_.GetProgressRange();
-        if (host_.GetProgressPos() >= range) host_.ExtendProgress(std::max(range - sendLength_, 1));
+        const int pos = host_.GetProgressPos();
+        if (colour == LINK_COLOUR_RECEIVED) ++replySegments_;
+        if (replyBytes_ > 0) {
+            // The segments still to come at the bytes a segment has brought so far, and the
+            // one that closes the reply: the bar reaches its end with the reply's last record.
+            int wanted = pos + 1;
+            if (colour == LINK_COLOUR_RECEIVED && bytesReceived_ > 0 && bytesReceived_ < replyBytes_) {
+                const std::int64_t left = replyBytes_ - bytesReceived_;
+                wanted += static_cast<int>((left * replySegments_ + bytesReceived_ - 1) / bytesReceived_) + 1;
+            }
+            if (wanted > range) host_.ExtendProgress(wanted - range);
+        } else if (pos >= range) {
+            // A reply longer than the units its request expected: the bar grows by as much again
+            // as its part beyond the command, so that it keeps moving to the end of the reply.
+            host_.ExtendProgress(std::max(range - sendLength_, 1));
+        }
     }
     host_.StepProgress(colour);
 }
@@ -523,7 +540,7 @@ void CLoggerLink::OnTick() {
         if (stateStartSec_ < 0) stateStartSec_ = now;
         if (now != lastSeenSec_ && ticksSinceProgress_ <= 1 && !cancel_ && progressActive_) {
             const int pos = host_.GetProgressPos();
-            if (pos - sendLength_ >= kTimeRemainingMinReplySegments) {
+            if (pos - sendLength_ > kTimeRemainingAfterSegments) {
                 const double left = static_cast<double>(host_.GetProgressRange() - pos) *
                                     static_cast<double>(now - stateStartSec_) /
                                     static_cast<double>(pos - sendLength_);

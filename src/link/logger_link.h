@@ -10,6 +10,7 @@
 // goes through the injected sleeper.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,10 @@ public:
     virtual void EndScript();
 
     // Requests.
+    // The data bytes that the reply of the next request started will carry, where the caller
+    // knows them: the bar then spans the whole reply, so that the time left is estimated from
+    // where the reply really ends. 0: not known.
+    void ExpectReplyBytes(std::int32_t bytes) { pendingReplyBytes_ = std::max(bytes, 0); }
     int StartRequest(LinkRequest request);
     int GetResult(std::uint8_t** buffer);
     // Asks the running request to end as cancelled; 1 when it will (acknowledged transfers
@@ -174,7 +179,8 @@ protected:
     // The bar of a request: `units` segments, from nothing done (a leading wait being shown
     // keeps its own bar until it ends).
     void BeginBar(int units);
-    // One segment of the bar; a bar whose segments are all done first grows by its reply part.
+    // One segment of the bar. A received segment first stretches the bar to the reply's expected
+    // end, where it is known; a bar whose segments are all done grows by its reply part.
     void StepBar(int colour);
     // The end of a leading wait shown on the bar: the request's own bar from nothing done.
     void EndWaitBar();
@@ -272,8 +278,11 @@ protected:
     std::int64_t waitDeadlineMs_ = 0;
     bool waitEnded_ = false;
     std::int64_t waitStartMs_ = 0;
-    bool waitShown_ = false;  // the bar shows the leading wait passing
-    int requestUnits_ = 0;    // the segments of the request's own bar
+    bool waitShown_ = false;              // the bar shows the leading wait passing
+    int requestUnits_ = 0;                // the segments of the request's own bar
+    std::int32_t pendingReplyBytes_ = 0;  // for the next request started
+    std::int32_t replyBytes_ = 0;         // the data the running request's reply carries (0: not known)
+    int replySegments_ = 0;               // segments of the reply received so far
 
     CRetryFile decoded_;
     CRetryFile raw_;

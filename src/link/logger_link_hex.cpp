@@ -473,7 +473,12 @@ void CLoggerLink::CaptureHexWithAck() {
         // must not have it taken again and again.
         const bool restart =
             h.address == firstBlock_ && h.address != static_cast<std::uint16_t>(hex_.prevRecordAddress);
-        const bool outOfSequence = h.address != hex_.expectedAddress && !restart;
+        // A data record that holds nothing does not move the reply on: one at the address of the
+        // record stored last is a copy of that record, or a logger stuck on it would have it
+        // taken again and again.
+        const bool emptyCopy =
+            h.type == 0 && h.length == 0 && h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress);
+        const bool outOfSequence = (h.address != hex_.expectedAddress || emptyCopy) && !restart;
         if (rx_.Fill() < h.textLength) {
             if (rx_.Fill() >= h.textLength - 2 && sequenceApplies && outOfSequence &&
                 h.address == static_cast<std::uint16_t>(hex_.prevRecordAddress)) {

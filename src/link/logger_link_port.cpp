@@ -50,21 +50,24 @@ constexpr int kOpenSettleMs = 200;
 constexpr int kDtrPulseMs = 250;
 constexpr int kSendWindowSeconds = 10;
 constexpr int kModemByteDelayMs = 10;
-constexpr int kNoDelaySwitch = 1000;              // a switch count no command reaches
-constexpr int kLaterByteDelayMs = 1500;           // the later delay (never reached, see above)
-constexpr std::uint32_t kEscapeGuardMs = 1500;    // silence before and after "+++"
-constexpr int kEscapeByteDelayMs = 400;           // between the characters of "+++"
-constexpr int kModemResetSettleMs = 1000;         // after "ATZ" before the input is drained
-constexpr std::int32_t kPortSpeedAlias = 230400;  // set as the next speed the driver offers
-constexpr std::int32_t kPortSpeedSet = 256000;
+constexpr int kNoDelaySwitch = 1000;            // a switch count no command reaches
+constexpr int kLaterByteDelayMs = 1500;         // the later delay (never reached, see above)
+constexpr std::uint32_t kEscapeGuardMs = 1500;  // silence before and after "+++"
+constexpr int kEscapeByteDelayMs = 400;         // between the characters of "+++"
+constexpr int kModemResetSettleMs = 1000;       // after "ATZ" before the input is drained
 
-// The index of the modem result that a whole line stands for, or -1. A line is a result when
-// it is one digit, or a result word alone or followed by a blank ("CONNECT 9600"); echoed
-// command text never is.
+// The index of the modem result that a whole line stands for, or -1. A line made only of digits
+// is a numeric result, read from its first digit ("12", CONNECT 9600 of the extended codes, is
+// a CONNECT); a line is also a result when it is a result word alone or followed by a blank
+// ("CONNECT 9600"). Echoed command text never is.
 int ModemLineResult(std::string_view line) {
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (line.size() == 1 && line[0] >= '0' && line[0] <= '8') return line[0] - '0';
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!line.empty() && std::all_of(line.begin(), line.end(), digit)) {
+        const int first = line[0] - '0';
+        return first < static_cast<int>(kModemResults.size()) ? first : -1;
+    }
     for (std::size_t i = 0; i < kModemResults.size(); ++i) {
         const char* w = kModemResults[i].word;
         if (!w) continue;
@@ -112,7 +115,7 @@ int CLoggerLink::SetCommParams(std::int32_t baud, bool crMode, std::uint8_t line
     crMode_ = crMode;
     const LineCode& code = kLineCodes[lineCode < kLineCodes.size() ? lineCode : 0];
     vt::LineSettings line;
-    line.baud = baud == kPortSpeedAlias ? kPortSpeedSet : baud;
+    line.baud = baud;
     line.parity = code.parity;
     line.dataBits = code.dataBits;
     bool refused = false;

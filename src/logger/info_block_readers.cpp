@@ -41,13 +41,18 @@ InfoBlock ReadTelephoneBlock(CLoggerLink& link, int typeCode, std::span<const st
     return ReadBinaryOrRecords(link, typeCode, setupBlock, kTelephoneBlockSize, fileName);
 }
 
-InfoBlock ReadLevelBlock(CLoggerLink& link, int typeCode, int channelCount,
-                         std::span<const std::uint8_t> setupBlock, const char* fileName) {
+std::int32_t LevelBlockSize(int typeCode, int channelCount) {
     if (std::find(kFourLevelTypes.begin(), kFourLevelTypes.end(), typeCode) != kFourLevelTypes.end())
         channelCount = 4;
-    if (channelCount < 0 || channelCount > kMaxBlockChannels) return std::nullopt;
-    return ReadBinaryOrRecords(link, typeCode, setupBlock, kLevelBlockSizePerChannel * channelCount,
-                               fileName);
+    if (channelCount < 0 || channelCount > kMaxBlockChannels) return -1;
+    return kLevelBlockSizePerChannel * channelCount;
+}
+
+InfoBlock ReadLevelBlock(CLoggerLink& link, int typeCode, int channelCount,
+                         std::span<const std::uint8_t> setupBlock, const char* fileName) {
+    const std::int32_t size = LevelBlockSize(typeCode, channelCount);
+    if (size < 0) return std::nullopt;
+    return ReadBinaryOrRecords(link, typeCode, setupBlock, size, fileName);
 }
 
 InfoBlock ReadCommentBlock(CLoggerLink& link, int typeCode, std::span<const std::uint8_t> setupBlock,

@@ -30,6 +30,9 @@ inline constexpr int kMaxBlockChannels = 255;
 // address range and any other logger as Intel HEX records ending with the end record.
 InfoBlock ReadTelephoneBlock(CLoggerLink& link, int typeCode, std::span<const std::uint8_t> setupBlock,
                              const char* fileName = nullptr);
+// The size of a type's level block: 12 bytes a channel; types 13, 67, 68, 69 and 72 always
+// send four channels. -1 for a channel count no block has.
+std::int32_t LevelBlockSize(int typeCode, int channelCount);
 // 12 bytes a channel; types 13, 67, 68, 69 and 72 always send four channels.
 InfoBlock ReadLevelBlock(CLoggerLink& link, int typeCode, int channelCount,
                          std::span<const std::uint8_t> setupBlock, const char* fileName = nullptr);

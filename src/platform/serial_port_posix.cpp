@@ -149,8 +149,12 @@ int PosixSerialPort::Configure(const LineSettings& line) {
     MakeRawLine(t, line);
     if (tcsetattr(fd_, TCSANOW, &t) != 0) return kPortRefusedSettings;
     speed_t code;
-    // Where the driver takes no arbitrary rate the nearest standard one stays set.
-    if (!StandardRate(line.baud, &code)) SetArbitraryBaud(fd_, line.baud);
+    if (!StandardRate(line.baud, &code)) return SetArbitraryBaud(fd_, line.baud) ? 0 : kPortRefusedSettings;
+    // tcsetattr succeeds when any of the settings took: the line runs at the rate asked for only
+    // when the port reads it back.
+    termios back{};
+    if (tcgetattr(fd_, &back) != 0 || cfgetospeed(&back) != code || cfgetispeed(&back) != code)
+        return kPortRefusedSettings;
     return 0;
 }
 

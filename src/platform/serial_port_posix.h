@@ -50,7 +50,8 @@ private:
     std::string path_;
 };
 
-// Sets an arbitrary rate with termios2 (BOTHER); false when the driver refuses it.
+// Sets an arbitrary rate with termios2 (BOTHER); false when the driver refuses it or reads
+// back another rate.
 bool SetArbitraryBaud(int fd, int baud);
 
 }  // namespace vt

@@ -12,7 +12,11 @@ bool SetArbitraryBaud(int fd, int baud) {
     t.c_cflag |= BOTHER;
     t.c_ispeed = static_cast<speed_t>(baud);
     t.c_ospeed = static_cast<speed_t>(baud);
-    return ioctl(fd, TCSETS2, &t) == 0;
+    if (ioctl(fd, TCSETS2, &t) != 0) return false;
+    // The driver may round the rate or keep its own: only the rate read back runs the line.
+    struct termios2 back {};
+    return ioctl(fd, TCGETS2, &back) == 0 && (back.c_cflag & CBAUD) == BOTHER &&
+           back.c_ospeed == static_cast<speed_t>(baud);
 }
 
 }  // namespace vt

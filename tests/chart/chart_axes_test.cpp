@@ -10,15 +10,17 @@ using namespace charttest;
 
 namespace {
 
-// A chart whose plot is between 600 and 659 pixels wide with digits 6 pixels wide: 10 x labels.
+// A chart whose plot is between 600 and 659 pixels wide with digits 6 pixels wide: 10 x labels
+// (also where the last label of hundredths, placed by the empty first label's widths, takes
+// more room right of the plot).
 struct TenLabelChart {
-    vt::RecordingCanvas canvas{700, 400};
+    vt::RecordingCanvas canvas{730, 400};
     std::unique_ptr<CChartWnd> chart;
     explicit TenLabelChart(int xMode, int count, int step) {
         ChartOptions o;
         o.xMode = xMode;
         o.fontHeight = 12;
-        chart = MakeChart(o, 700, 400, &canvas);
+        chart = MakeChart(o, 730, 400, &canvas);
         AddAll(*chart, {MakeSeries(
                            xMode, count, [](int i) { return static_cast<float>(i % 7); }, -1, step)});
     }

@@ -1,10 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 #include "chart_test_support.h"
 
 using namespace charttest;
 
 namespace {
+// A chart that names the day under each time, as the profile page's chart does: the days
+// start at `dayStart`, and a time before it belongs to the last day.
+class DayNamedChart final : public CChartWnd {
+public:
+    DayNamedChart(int graphType, const std::array<const char*, 7>& names, int32_t dayStart)
+        : CChartWnd(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 1, 0, graphType, 0),
+          names_(names),
+          dayStart_(dayStart) {}
+    int FormatCursorValue(int32_t x, std::string& xText, std::string& dateText) override {
+        CChartWnd::FormatCursorValue(x, xText, dateText);
+        const int64_t d = static_cast<int64_t>(x) - dayStart_;
+        dateText = names_[static_cast<size_t>(d < 0 ? 6 : d / 86400 % 7)];
+        return -1;
+    }
+
+private:
+    std::array<const char*, 7> names_;
+    int32_t dayStart_;
+};
+
 std::vector<ChartSeries*> Flat(int n, int xMode = 0) {
     std::vector<ChartSeries*> out;
     for (int i = 0; i < n; ++i)
@@ -61,8 +84,8 @@ TEST(ChartLayout, LegendLinesPushThePlotDown) {
     EXPECT_EQ(chart->Plot().top, 2 * (dh + 1) + 1);
     chart->SetShownSeriesCount(1);
     EXPECT_EQ(chart->Plot().top, dh + 2);
-    EXPECT_EQ(chart->XLabelRect().top, 300 - 2 * dh);
-    EXPECT_EQ(chart->Plot().bottom, 300 - 2 * dh - 1);
+    EXPECT_EQ(chart->XLabelRect().top, 300 - 2 * dh - CChartWnd::kXLabelInset);
+    EXPECT_EQ(chart->Plot().bottom, 300 - 2 * dh - CChartWnd::kXLabelInset - 1);
     EXPECT_EQ(chart->Plot().right, 400 - 4 * chart->DigitWidth());
     // The legend draws one square, number and name per line.
     canvas.Clear();
@@ -71,6 +94,96 @@ TEST(ChartLayout, LegendLinesPushThePlotDown) {
     for (const auto* op : canvas.OfKind(vt::RecordingCanvas::Kind::Rect))
         if (op->border == 1) ++squares;
     EXPECT_EQ(squares, 1);
+}
+
+// Every text of the x axis lies whole inside the chart: the second line ends on the client's
+// bottom, and the margin right of the plot (four digits, two in 3D) grows by what the last
+// label needs beyond it, no more. The last label of a day is centred on the plot's right end
+// with the widths of the first label's texts.
+TEST(ChartLayout, EveryXLabelLiesWholeInsideTheChart) {
+    const std::array<const char*, 7> kDays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                              "Friday", "Saturday", "Sunday"};
+    const std::array<const char*, 7> kShort = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    constexpr int32_t kDayStart = 86400 + 900;
+    struct Case {
+        const char* legend;
+        const std::array<const char*, 7>* names;
+        int day;  // the day shown, or -1 for all seven
+        int graphType;
+        bool marginGrows;
+    };
+    const Case cases[] = {
+        {"a Wednesday ends under \"Wednesday\", centred by \"Tuesday\"", &kDays, 2, 0, true},
+        {"short names keep the margin of four digits", &kShort, 2, 0, false},
+        {"all seven days end under \"Sunday\", centred by \"Sunday\"", &kDays, -1, 0, false},
+        {"a Saturday in a 3D ribbon", &kDays, 5, 2, true},
+    };
+    constexpr int kWidth = 600, kHeight = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        vt::RecordingCanvas canvas(kWidth, kHeight);
+        DayNamedChart chart(c.graphType, *c.names, kDayStart);
+        chart.UseCanvas(&canvas);
+        g_chartReferenceRectSet = false;
+        chart.OnCreate(kWidth, kHeight);
+        const int first = c.day < 0 ? 0 : c.day;
+        const int points = c.day < 0 ? 7 * 96 : 96;
+        AddAll(chart,
+               {MakeSeries(
+                   0, points, [](int i) { return ProfileValue(0, i); }, kDayStart + first * 86400, 900)});
+        canvas.Clear();
+        chart.Redraw();
+        const int dw = chart.DigitWidth(), dh = chart.DigitHeight();
+        int reach = 0, lastLine = 0;
+        for (const auto* l : canvas.Labels()) {
+            const int width = static_cast<int>(std::strlen(l->text.c_str())) * dh / 2;
+            const ChartPoint at = l->points[0];
+            EXPECT_GE(at.x, 0) << l->text;
+            EXPECT_LE(at.x + width, kWidth) << l->text;
+            EXPECT_GE(at.y, 0) << l->text;
+            EXPECT_LE(at.y + dh, kHeight) << l->text;
+            if (at.y < chart.XLabelRect().top) continue;
+            reach = std::max(reach, at.x + width);
+            lastLine = std::max(lastLine, at.y + dh);
+        }
+        EXPECT_EQ(lastLine, kHeight);
+        const int usual = kWidth - (c.graphType == 2 ? 2 : 4) * dw;
+        if (c.marginGrows) {
+            EXPECT_LT(chart.ClipRect().right, usual);
+            EXPECT_EQ(reach, kWidth);
+        } else {
+            EXPECT_EQ(chart.ClipRect().right, usual);
+        }
+    }
+}
+
+// On the index axis each text is centred on its tick by its own width: a long last point label
+// takes the margin it needs.
+TEST(ChartLayout, IndexAxisLabelsLieWholeInsideTheChart) {
+    constexpr int kWidth = 400, kHeight = 300;
+    vt::RecordingCanvas canvas(kWidth, kHeight);
+    ChartOptions o;
+    o.xMode = 2;
+    auto chart = MakeChart(o, kWidth, kHeight, &canvas);
+    ChartSeries* s = MakeSeries(2, 6, [](int i) { return static_cast<float>(i); });
+    s->data->indexMin = 0;
+    s->data->indexMax = 6;
+    s->data->pointLabels = {{"Mon", "day"}, {"Tue", "day"}, {"Wed", "day"},
+                            {"Thu", "day"}, {"Fri", "day"}, {"Sat", "from the evening into the night"}};
+    AddAll(*chart, {s});
+    canvas.Clear();
+    chart->Redraw();
+    const int dh = chart->DigitHeight();
+    int reach = 0;
+    for (const auto* l : canvas.Labels()) {
+        const int width = static_cast<int>(l->text.size()) * dh / 2;
+        EXPECT_GE(l->points[0].x, 0) << l->text;
+        EXPECT_LE(l->points[0].x + width, kWidth) << l->text;
+        EXPECT_LE(l->points[0].y + dh, kHeight) << l->text;
+        reach = std::max(reach, l->points[0].x + width);
+    }
+    EXPECT_EQ(reach, kWidth);
+    EXPECT_LT(chart->Plot().right, kWidth - 4 * chart->DigitWidth());
 }
 
 TEST(ChartLayout, ThreeDDepthFollowsTheSeriesCount) {

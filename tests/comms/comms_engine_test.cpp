@@ -567,6 +567,98 @@ TEST_F(CommsEngineConfigured, DialTakesPrefixCarrierWaitAndSettleFromTheSetup) {
     }
 }
 
+// The generic steps of the wake-up call and of the page, each with what it asks of the link
+// (line settings and the request, in order), its status text and the speed on the port line:
+// the paging service is dialled at the pager's own speed and character format, the line goes
+// back to the session's speed after the page with a DTR pulse for type 55 only, and the waits
+// after the wake-up call and after the page count from their own dial with their own carrier
+// waits.
+TEST_F(CommsEngineConfigured, WakeUpAndPagingStepsTakeTheirParametersFromTheSetup) {
+    Record().SetText(SuiteConfigRecord::dialingPrefix, "9,");
+    Record().SetU8(SuiteConfigRecord::modems.At(2, ModemDefinition::addLinePrefix, 1), 1);
+    Record().SetI32(SuiteConfigRecord::carrierWaitSeconds, 40);
+    Record().SetI32(SuiteConfigRecord::waitStepSeconds, 60);
+    Record().SetText(SuiteConfigRecord::pagerNumber, "0800999");
+    Record().SetU8(SuiteConfigRecord::pagerBaudCode, 2);    // 2400
+    Record().SetU8(SuiteConfigRecord::pagerCharFormat, 1);  // even parity, 7 bits
+    Record().SetText(SuiteConfigRecord::pagerInitStrings.Row(2), "&F1");
+    Record().SetI32(SuiteConfigRecord::pagerCarrierWaitSeconds, 30);
+    Record().SetI32(SuiteConfigRecord::pagerWaitSeconds, 90);
+    words.SetWord("Type", 4, FindLoggerTypeRow(1).nameWord);
+    words.SetWord("Type", 4, FindLoggerTypeRow(55).nameWord);
+    struct Case {
+        const char* legend;
+        std::uint8_t dialMode;
+        std::uint8_t loggerType;
+        int secondsAfterDial;  // from the end of the dial before the step to the step
+        std::vector<std::string> calls;
+        std::string status;
+        int portLineBaud;
+    };
+    const Case cases[] = {
+        {"wake-up: modem set-up", 1, 1, 0, {"carrier 40"}, "word 467", 9600},
+        {"wake-up: the wake number",
+         1,
+         1,
+         0,
+         {"dial 777 prefix 9, pulse line wait 40"},
+         "word 469 : 777",
+         9600},
+        {"wait after the wake-up call", 1, 1, 25, {"wait 35000"}, "word 470", 9600},
+        {"wait after the wake-up call past the carrier wait", 1, 1, 45, {"wait 10000"}, "word 470", 9600},
+        {"page: the pager's modem set-up", 2, 1, 0, {"at &F1"}, "word 467", 9600},
+        {"page: the paging service at the pager's speed",
+         2,
+         1,
+         0,
+         {"line 2400 code 1", "dial 0800999 prefix 9, pulse line wait 30"},
+         "word 471 : 0800999",
+         2400},
+        {"page: the page", 2, 1, 0, {"page 3"}, "word 472", 2400},
+        {"wait after the page", 2, 1, 20, {"line 9600 cr code 0", "wait 70000"}, "word 473", 9600},
+        {"wait after the page past the pager's carrier wait",
+         2,
+         1,
+         50,
+         {"line 9600 cr code 0", "wait 20000"},
+         "word 473",
+         9600},
+        {"wait after the page to a type 55 logger: a DTR pulse",
+         2,
+         55,
+         20,
+         {"line 9600 cr code 0 dtr", "wait 70000"},
+         "word 473",
+         9600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        CommsSetup setup = Conn(0, c.dialMode, c.dialMode == 2 ? "12345" : "777");
+        setup.loggerType = c.loggerType;
+        setup.pulseDial = 1;
+        setup.crMode = 1;
+        Start(setup, {40});
+        // The requests end one after the other until the step's own request starts; the time
+        // passes after the dial that the step's wait counts from.
+        const std::string& request = c.calls.back();
+        const std::string requestKind = request.substr(0, request.find(' '));
+        std::vector<std::string> stepCalls;
+        for (int guard = 0; guard < 50; ++guard) {
+            const std::string last = link->calls.back();
+            if (last.rfind(requestKind, 0) == 0 && (requestKind != "dial" || last == request)) break;
+            if (last.rfind("dial", 0) == 0) clock.Advance(c.secondsAfterDial * 1000);
+            const std::size_t before = link->calls.size();
+            link->busy = false;
+            dlg->OnSessionDone();
+            stepCalls.assign(link->calls.begin() + static_cast<long>(before), link->calls.end());
+        }
+        EXPECT_EQ(stepCalls, c.calls);
+        EXPECT_EQ(view.GetText(CCommsDlg::kStatus), c.status);
+        EXPECT_EQ(view.GetText(CCommsDlg::kPortLine),
+                  "Comm 3 - " + std::to_string(c.portLineBaud) + " (Type)");
+    }
+}
+
 // ---- Texts ----
 
 TEST_F(CommsEngine, TimeRemainingText) {

@@ -18,8 +18,8 @@ namespace {
 constexpr int kTimeout = 1;  // reply time-out in seconds
 const std::vector<std::string> kType1 = {"--type", "1"};
 
-Bytes ExpectedTelephones() {
-    return sim::LoggerImage::Defaults(1).AsciiRead('T', 0);
+Bytes ExpectedTelephones(int type = 1) {
+    return sim::LoggerImage::Defaults(type).AsciiRead('T', 0);
 }
 
 Bytes ReadTelephones(LinkHost& link, int* rc) {
@@ -53,15 +53,15 @@ TEST(AsciiExchange, TelephoneBlockAsTheEncoderSendsIt) {
 
 class AsciiReadFault : public testing::TestWithParam<FaultCase> {};
 
-// Reads the telephone block with `r` from a logger with the case's faults and checks how the
-// request ended and what it captured.
-void ExpectTelephoneRead(const FaultCase& c, Request& r) {
-    Exchange ex(Joined(kType1, c.simArgs), 1, kTimeout);
+// Reads the telephone block with `r` from a logger of `type` with the case's faults and checks
+// how the request ended and what it captured.
+void ExpectTelephoneRead(const FaultCase& c, Request& r, int type = 1) {
+    Exchange ex(Joined({"--type", std::to_string(type)}, c.simArgs), 1, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
     EXPECT_EQ(ex.Run(r.Get(), c.maxMs), c.result);
     int rc = -1;
     const Bytes got = ReadTelephones(ex.Link(), &rc);
-    ExpectCapture(c, rc, got, ExpectedTelephones());
+    ExpectCapture(c, rc, got, ExpectedTelephones(type));
     if (c.dataIntact) {
         // Each record stored once: the 16 data records and the end record, 42 bytes each.
         EXPECT_EQ(std::filesystem::file_size(ex.Link().DecodedFileName()), 17u * 42u);
@@ -102,16 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Silence", Faults({"silence"}), LINK_TIMEOUT, false, 4000}),
     CaseName);
 
-// The same read in the set without a header: its first block is at address 0, where its first
-// record lies. A record there after others starts the block again; a copy of it right after it
-// is a repeat like that of any other record.
+// The same read in the set without a header, from a logger of that set (type 3): its first
+// block is at address 0, where its first record lies. A record there after others starts the
+// block again; a copy of it right after it is a repeat like that of any other record.
 class AsciiHeaderlessReadFault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(AsciiHeaderlessReadFault, EndsWithItsResult) {
     Request r = AsciiRead('T', kTimeout, 100, 20);
     r.command = "TOL20T";
     r.request.firstBlock = 0;
-    ExpectTelephoneRead(GetParam(), r);
+    ExpectTelephoneRead(GetParam(), r, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -51,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
         // ASCII: the type 1 command at 19200, refined by the record count to type 5.
         IdentifyCase{"Ascii5", {"--type", "5"}, 5, 19200, 60000},
         // A logger that answers the wake-up is found on the second list.
-        IdentifyCase{"WakeUp66", {"--type", "66"}, 66, 9600, 20000}),
+        IdentifyCase{"WakeUp66", {"--type", "66"}, 66, 9600, 20000},
+        // One logger of each ASCII command set, each silent to the sets of the others: set 10
+        // answers the type 1 command, set 20 the type 3 one after the set 10 command went
+        // unanswered, and the wake-up loggers of sets 50 and 40 their own commands of the
+        // second list.
+        IdentifyCase{"AsciiSet10", {"--type", "1"}, 1, 9600, 60000},
+        IdentifyCase{"AsciiSet20", {"--type", "3"}, 3, 9600, 60000},
+        IdentifyCase{"AsciiSet50", {"--type", "49"}, 49, 9600, 60000},
+        IdentifyCase{"AsciiSet40", {"--type", "53"}, 53, 9600, 60000}),
     CaseName);
 
 }  // namespace

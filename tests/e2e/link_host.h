@@ -38,6 +38,7 @@ public:
     void ClearErrors() override { inner_->ClearErrors(); }
     void Purge() override { inner_->Purge(); }
     std::string DevicePath() const override { return inner_->DevicePath(); }
+    vt::ISerialPort& Inner() { return *inner_; }
 
     std::int64_t written = 0;
     std::int64_t read = 0;

@@ -11,6 +11,7 @@
 #include "loggersim/ascii_responder.h"
 #include "loggersim/fault_plan.h"
 #include "loggersim/logger_image.h"
+#include "loggersim/logger_sim.h"
 #include "loggersim/memory_responder.h"
 #include "loggersim/wire_codec.h"
 
@@ -295,6 +296,65 @@ TEST(LoggerSimLine, RepeatedRecordGoesOutTwiceAndNoMore) {
         }
         EXPECT_EQ(twice, c.twice);
         EXPECT_EQ(record, 16);
+    }
+}
+
+// A line that gives the logger one command and acknowledges every record it sends back.
+class CommandPort final : public sim::SimPort {
+public:
+    explicit CommandPort(std::string command) : in_(std::move(command)) {}
+    bool Read(std::uint8_t& b, int) override {
+        if (at_ < in_.size()) {
+            b = static_cast<std::uint8_t>(in_[at_++]);
+            return true;
+        }
+        if (pendingAcks_ == 0) return false;
+        --pendingAcks_;
+        b = 0x06;
+        return true;
+    }
+    void Write(std::span<const std::uint8_t> bytes) override {
+        sent.append(bytes.begin(), bytes.end());
+        if (!bytes.empty() && bytes.back() == '\n') ++pendingAcks_;
+    }
+    bool Online() const override { return true; }
+    std::string sent;
+
+private:
+    std::string in_;
+    std::size_t at_ = 0;
+    int pendingAcks_ = 0;
+};
+
+// A logger answers the ASCII commands of its own command sets and no others: an identification
+// that tries one set after the other finds the type whose set was answered.
+TEST(LoggerSimLine, AnswersOnlyTheAsciiSetsOfItsType) {
+    struct Case {
+        int type;
+        const char* command;
+        bool answers;
+    };
+    const Case cases[] = {
+        {1, ".TOL10H\r", true},   {1, "TOL20H\r", false},   {1, ".TOL50h\r", false},
+        {1, ".TOL40h\r", false},  {3, "TOL20H\r", true},    {3, ".TOL10H\r", false},
+        {50, "TOL20R\r", true},   {50, ".TOL10R\r", false}, {49, ".TOL50h\r", true},
+        {49, ".TOL10H\r", false}, {49, ".TOL40h\r", false}, {53, ".TOL40h\r", true},
+        {53, ".TOL50h\r", false}, {53, ".TOL10H\r", false}, {57, "TOL10H\r", true},
+        {56, ".TOL10T\r", true},  {56, "TOL20T\r", false},  {66, ".TOL10H\r", false},
+        {11, ".TOL10T\r", false}, {15, ".TOL10H\r", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.command);
+        sim::FaultPlan plan;
+        sim::LoggerImage img = sim::LoggerImage::Defaults(c.type);
+        sim::LoggerSim logger(plan, sim::SimSettings{});
+        CommandPort port(c.command);
+        logger.Serve(port, img, 50);
+        const std::vector<std::string> records = Records(port.sent);
+        EXPECT_EQ(!records.empty(), c.answers) << port.sent;
+        if (c.answers) {
+            EXPECT_EQ(records.back(), sim::kHexEndRecord);
+        }
     }
 }
 

@@ -79,11 +79,13 @@ std::vector<std::string> SimArgs(std::uint8_t type, bool modem) {
 class UploadSessions : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words, 1100);
+        vt_test::SizeEmptyTable(words, kOwnWordList.first + kOwnWordList.count);
         for (int w = 560; w <= 770; ++w) {
             const std::string t = "word " + std::to_string(w);
             words.SetWord(t.c_str(), static_cast<int>(t.size()), w);
         }
+        const std::string partly = "word " + std::to_string(kWordPartlyWritten);
+        words.SetWord(partly.c_str(), static_cast<int>(partly.size()), kWordPartlyWritten);
         g_wordTable = &words;
     }
     void TearDown() override { g_wordTable = nullptr; }
@@ -207,7 +209,8 @@ struct UploadFault {
     std::uint8_t type;
     bool modem;
     std::vector<std::string> faults;
-    int result;  // LINK_OK: the upload must still succeed
+    int result;                // LINK_OK: the upload must still succeed
+    bool afterAWrite = false;  // the failure came once a write had gone out
 };
 
 void PrintTo(const UploadFault& c, std::ostream* os) {
@@ -230,7 +233,10 @@ TEST_P(UploadFaults, EndWithTheLinkMessageAndTheLineHungUp) {
         return;
     }
     EXPECT_EQ(ended, CCommsDlg::kIdCancel);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"word " + std::to_string(LinkResultWord(c.result))});
+    // A failure once a write has gone out adds that part of the configuration may be in the logger.
+    std::string message = "word " + std::to_string(LinkResultWord(c.result));
+    if (c.afterAWrite) message += "\n\nword " + std::to_string(kWordPartlyWritten);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{message});
     if (c.modem) {
         // After the failed request the modem is told to hang up.
         const std::string& line = ex.Connection().Written();
@@ -248,16 +254,17 @@ TEST_P(UploadFaults, EndWithTheLinkMessageAndTheLineHungUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripted, UploadFaults,
-    testing::Values(UploadFault{"SilentLogger", 52, false, Faults({"silence:1:0"}), LINK_TIMEOUT},
-                    UploadFault{"SilentLoggerBehindModem", 52, true, Faults({"silence:1:0"}), LINK_TIMEOUT},
-                    UploadFault{"WritesRefused", 56, false, Faults({"nak:1:0"}), LINK_NAK},
-                    UploadFault{"WritesRefusedBehindModem", 56, true, Faults({"nak:1:0"}), LINK_NAK},
-                    // Memory writes: a time-out is tried again twice, a third one stays.
-                    UploadFault{"MemoryTwoTimeOuts", 14, false, Faults({"silence:1:2"}), LINK_OK},
-                    UploadFault{"MemoryThreeTimeOuts", 14, false, Faults({"silence:1:3"}), LINK_TIMEOUT},
-                    UploadFault{"MemoryBadReply", 15, false, Faults({"bad-check:1:0"}), LINK_CHECKSUM_ERROR},
-                    UploadFault{"MemoryBadReplyBehindModem", 14, true, Faults({"bad-check:1:0"}),
-                                LINK_CHECKSUM_ERROR}),
+    testing::Values(
+        UploadFault{"SilentLogger", 52, false, Faults({"silence:1:0"}), LINK_TIMEOUT},
+        UploadFault{"SilentLoggerBehindModem", 52, true, Faults({"silence:1:0"}), LINK_TIMEOUT},
+        UploadFault{"WritesRefused", 56, false, Faults({"nak:1:0"}), LINK_NAK, true},
+        UploadFault{"WritesRefusedBehindModem", 56, true, Faults({"nak:1:0"}), LINK_NAK, true},
+        // Memory writes: a time-out is tried again twice, a third one stays.
+        UploadFault{"MemoryTwoTimeOuts", 14, false, Faults({"silence:1:2"}), LINK_OK},
+        UploadFault{"MemoryThreeTimeOuts", 14, false, Faults({"silence:1:3"}), LINK_TIMEOUT, true},
+        UploadFault{"MemoryBadReply", 15, false, Faults({"bad-check:1:0"}), LINK_CHECKSUM_ERROR, true},
+        UploadFault{"MemoryBadReplyBehindModem", 14, true, Faults({"bad-check:1:0"}), LINK_CHECKSUM_ERROR,
+                    true}),
     [](const testing::TestParamInfo<UploadFault>& i) { return std::string(i.param.name); });
 
 // A level that does not fit the logger's 16 bits: nothing at all is written, the line is hung up

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "comms/download_dialog.h"
 #include "comms/upload_dialog.h"
 #include "exchange/virtual_exchange.h"
+#include "suite/word_table.h"
 
 namespace {
 
@@ -33,8 +35,25 @@ void PrintTo(const ProgressCase& c, std::ostream* os) {
 const ProgressCase kCases[] = {
     {"CableLoggerDownload", false, 56, false}, {"ModemLoggerDownload", true, 60, false},
     {"CableLoggerUpload", false, 56, true},    {"ModemLoggerUpload", true, 60, true},
-    {"AsciiLoggerDownload", false, 1, false},
+    {"AsciiLoggerDownload", false, 1, false},  {"RadioSiteLoggerDownload", false, 3, false},
 };
+
+// The seconds a time-remaining text stands for ("7 sec", "1 min 5 sec", "16 min", with the
+// words of the word table); -1 for none.
+int SecondsOf(const std::string& text) {
+    if (text.empty()) return -1;
+    const std::string minutes = g_wordTable->GetWordString(194), seconds = g_wordTable->GetWordString(193);
+    int total = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t used = 0;
+        const int n = std::stoi(text.substr(at), &used);
+        at += used + 1;
+        const bool isMinutes = text.compare(at, minutes.size(), minutes) == 0;
+        total += isMinutes ? 60 * n : n;
+        at += (isMinutes ? minutes : seconds).size() + 1;
+    }
+    return total;
+}
 
 // A stretch of ticks under one status text with the bar neither reset nor showing a wait.
 struct Transfer {
@@ -118,9 +137,24 @@ TEST_P(ExchangeProgress, TheBarMovesAndLongTransfersShowTheirTimeLeft) {
         ++longTransfers;
         EXPECT_TRUE(t.timeShown) << "no time left shown in the transfer from " << t.fromMs << " ms to "
                                  << t.toMs << " ms (" << first->status << ")";
+        // A long read shows its time left for most of its length, and the time it shows is the
+        // time it still takes (within the steps of the estimate and of its display).
+        int withTime = 0, all = 0;
+        for (auto s = first; s != last + 1; ++s) {
+            ++all;
+            const int shown = SecondsOf(s->timeText);
+            if (shown < 0) continue;
+            ++withTime;
+            EXPECT_NEAR(shown, (t.toMs - s->atMs) / 1000.0, 4)
+                << "time left shown at " << s->atMs << " ms in the transfer to " << t.toMs << " ms ("
+                << first->status << ")";
+        }
+        EXPECT_GT(withTime * 2, all) << "the time left showed in " << withTime << " of " << all
+                                     << " ticks of the transfer from " << t.fromMs << " ms (" << first->status
+                                     << ")";
     }
-    // What the reply of the ASCII logger's profiles takes.
-    if (c.type == 1) {
+    // What the reply of the ASCII loggers' profiles takes.
+    if (c.type == 1 || c.type == 3) {
         EXPECT_GT(longTransfers, 0);
     }
     EXPECT_EQ(samples.back().timeText, "") << "the last request's estimate was left standing";

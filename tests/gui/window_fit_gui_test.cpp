@@ -1,10 +1,13 @@
 // Every window of the program at its default size, with the English words of the demo suite:
-// each control of its template lies inside the visible client area, nothing begins inside a
-// group box and runs out of it, no label, button or list column cuts its text. The editor is
-// opened with each of its pages, the report page with each of its tabs. One table row per way a
-// window is opened; every template of res/ must have been looked at by the end. Screenshots go
-// to build/screens/fit_*.png.
+// each control of its template lies inside the visible client area, no two controls overlap
+// (nor a control and a group box's border), no label, button, list column or tree item cuts its
+// text, and no chart label runs out of its chart. Each window shows the texts a user meets in
+// it: the editor with a stored configuration of its site, each of its pages and each day type
+// of its profile chart, the report page with each of its tabs, the alarm entry dialog with
+// channels of different units. One table row per way a window is opened; every template of res/
+// must have been looked at by the end. Screenshots go to build/screens/fit_*.png.
 #include <gtest/gtest.h>
+#include <wx/ctrlsub.h>
 #include <wx/dir.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -21,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/chart_wnd_wx.h"
 #include "comms/comms_dlg.h"
 #include "comms/download_dialog.h"
 #include "e2e/sim_process.h"
@@ -42,6 +46,7 @@
 #include "editor/upload_options_dialog.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
+#include "logger/stored_alarm_config.h"
 #include "platform/services.h"
 #include "remote/remote_program_dialog.h"
 #include "remote/sms_sample_rate_dialog.h"
@@ -132,6 +137,34 @@ T* FindChild(wxWindow* root) {
     return nullptr;
 }
 
+// What the user does: picks item `index` of a combo box.
+void Choose(vt::CDialogViewWx& view, int control, int index) {
+    auto* combo = dynamic_cast<wxItemContainer*>(view.Control(control));
+    ASSERT_NE(combo, nullptr) << control;
+    combo->SetSelection(index);
+    wxCommandEvent changed(wxEVT_COMBOBOX, control);
+    changed.SetInt(index);
+    changed.SetEventObject(view.Control(control));
+    view.Control(control)->GetEventHandler()->ProcessEvent(changed);
+}
+
+// The profile chart shows each day type in turn (the last item: all of them), each with the
+// day's name under its times.
+void WalkProfileDays(vt::CDialogViewWx& page, wxWindow* top, const std::string& shot) {
+    auto* chart = FindChild<vt::ChartWindow>(page.Window());
+    ASSERT_NE(chart, nullptr);
+    constexpr int kDayTypeList = 1010;
+    for (int day = 0; day < page.GetItemCount(kDayTypeList); ++day) {
+        Choose(page, kDayTypeList, day);
+        vt_test::PumpEvents();
+        const std::string id = shot + " day type " + std::to_string(day);
+        EXPECT_EQ(vt_test::ChartLabelFaults(chart->Chart(), id), std::vector<std::string>{});
+        EXPECT_TRUE(vt_test::SaveScreenshot(top, "fit_" + shot + "_day" + std::to_string(day)));
+    }
+    Choose(page, kDayTypeList, 0);
+    vt_test::PumpEvents();
+}
+
 void WalkEditorPages(FitUi& ui, vt::CDialogViewWx& view, vt::CDialogLogic& logic, const std::string& shot) {
     auto& dlg = dynamic_cast<CAlarmEditorDlg&>(logic);
     ui.Check(view.Dialog(), view.Dialog(), "dialog256", shot);
@@ -152,6 +185,7 @@ void WalkEditorPages(FitUi& ui, vt::CDialogViewWx& view, vt::CDialogLogic& logic
         ASSERT_TRUE(page->Window()->IsShown());
         const std::string name = templates.at(kind);
         ui.Check(page->Window(), view.Dialog(), name, shot + "_" + name);
+        if (kind == editor::EditorPageKind::Profiles) WalkProfileDays(*page, view.Dialog(), shot);
         if (kind != editor::EditorPageKind::Report) continue;
         auto* tabs = FindChild<wxNotebook>(page->Window());
         ASSERT_NE(tabs, nullptr);
@@ -204,7 +238,8 @@ struct Bench {
     std::string Word(int n) const { return words.GetWordString(n); }
     editor::SiteTexts Site() const { return {"0001", "North Zone", "001", "Northgate Reservoir"}; }
 
-    // The editor on a downloaded logger of `type` at the first site, report data asked for.
+    // The editor on a downloaded logger of `type` at the first site, report data asked for; the
+    // site has a stored configuration.
     void RunEditor(int type, const std::string& shot) {
         editor::RegisterProfilePageWindows();
         editor::RegisterProfilePages(&images, [this](CAlarmConfig& m) {
@@ -212,6 +247,7 @@ struct Bench {
         });
         model.ApplyLoggerType(type, 0);
         model.SetSite("0001", "North Zone", "001", "Northgate Reservoir");
+        ASSERT_EQ(SaveStoredConfig(model, 1, "Winter night levels", data.c_str()), 1);
         editor::AlarmEditorContext context{model, record, nullptr, {}, true, {}, {}};
         context.services.images = &images;
         context.services.dataFolder = data;
@@ -281,10 +317,16 @@ const WindowCase kWindows[] = {
     {"editor_hourly", [](Bench& b) { b.RunEditor(56, "editor_hourly"); }},
     {"alarm_entry",
      [](Bench& b) {
+         // A differential alarm between channels of different units, which the dialog says.
          b.model.ApplyLoggerType(56, 0);
          b.model.SetAlarmType(0, 8);
+         b.model.SetAlarmSecondChannel(0, 1);
+         ChannelUnits units = ChannelUnits::Engineering();
+         units.SetName("m");
+         b.model.SetChannelUnits(1, units);
          CAlarmEntryDlg dlg(0, b.model);
          dlg.DoModal(nullptr);
+         EXPECT_EQ(dlg.UnitText(), b.Word(CAlarmEntryDlg::kUnitsDifferWord));
      }},
     {"level",
      [](Bench& b) {
@@ -328,6 +370,14 @@ const WindowCase kWindows[] = {
      }},
     {"upload_options",
      [](Bench& b) {
+         CUploadOptionsDlg dlg(b.setup, &b.record, &b.upload, true, b.Site());
+         dlg.DoModal(nullptr);
+     }},
+    {"upload_options_internet",
+     [](Bench& b) {
+         // An internet site without a command folder: the FTP site button is shown.
+         b.record.loggerType = 12;
+         b.record.connectionType = kConnectionInternet;
          CUploadOptionsDlg dlg(b.setup, &b.record, &b.upload, true, b.Site());
          dlg.DoModal(nullptr);
      }},

@@ -493,34 +493,64 @@ TEST(LinkCancel, CancelledModemCommandEndsWithoutBeingSentAgain) {
     }
 }
 
-// The estimate of the time left comes from the second reply segment on, and goes on past the
-// units the request expected: a longer reply grows the bar by its reply part each time it fills.
-TEST(LinkProgress, TimeRemainingFromTheSecondReplySegmentThroughALongerReply) {
-    Rig<> rig;
-    LinkReplySpec spec;
-    spec.kind = REPLY_HEX_CAPTURE;
-    LinkRequest r = Request(spec, "C");
-    r.progressUnits = 8;  // the command's byte and 7 records
-    // One record a second, each arriving on the first tick of a new second (the rig starts
-    // 200 ms into the clock): every ':' is a segment.
-    rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
-        for (int i = 0; i < 30; ++i) {
-            p.Deliver(1000 * (i + 1) - 200, HexRecord(static_cast<unsigned>(16 * i), 0, Series(16)));
+// The time left shows once the bar has counted more than 15 segments beyond the command, and
+// not before. A request whose reply size is known stretches its bar to the reply's end, so the
+// estimate is the time the reply really still takes; without a known size the bar keeps
+// growing as a longer reply outruns the units of its request.
+TEST(LinkProgress, TimeLeftFromTheSixteenthReplySegmentToTheRepliesEnd) {
+    struct Case {
+        const char* legend;
+        int replyBytes;  // told before the request (0: not known)
+    };
+    constexpr int kRecords = 40, kRecordBytes = 16, kUnits = 5, kPeerMs = 250;
+    for (const Case& c :
+         {Case{"reply size known", kRecords * kRecordBytes}, Case{"reply size not known", 0}}) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        LinkReplySpec spec;
+        spec.kind = REPLY_HEX_CAPTURE;
+        LinkRequest r = Request(spec, "C");
+        r.ackMode = 1;
+        r.progressUnits = kUnits;  // far fewer than the reply's records
+        // The logger answers the command and each acknowledgement with its next record.
+        int sent = 0;
+        rig.port->SetPeer([&sent](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            if (w.empty() || (w[0] != 'C' && w[0] != 0x06) || sent > kRecords) return;
+            const int i = sent++;
+            p.Deliver(kPeerMs, i < kRecords ? HexRecord(static_cast<unsigned>(kRecordBytes * i), 0,
+                                                        Series(kRecordBytes, i))
+                                            : std::string(":00000001FF"));
+        });
+        rig.link->ExpectReplyBytes(c.replyBytes);
+        rig.link->StartRequest(r);
+        // Each estimate with the reply segments counted when it was shown and when.
+        struct Shown {
+            int seconds, segments;
+            std::int64_t atMs;
+        };
+        std::vector<Shown> shown;
+        while (rig.link->ticking) {
+            const std::size_t before = rig.link->remaining.size();
+            rig.Run(1);
+            if (rig.link->remaining.size() > before)
+                shown.push_back({rig.link->remaining.back(), rig.link->pos - 1, rig.clock.MonotonicMillis()});
         }
-    });
-    rig.link->StartRequest(r);
-    rig.Run(10 * 1 + 5);
-    EXPECT_TRUE(rig.link->remaining.empty()) << "shown after " << rig.link->pos << " segments";
-    rig.Run(10 * 1);
-    ASSERT_EQ(rig.link->remaining.size(), 1u);
-    // 2 records in about 2 s of the state: the 5 segments left take about 5 s.
-    EXPECT_NEAR(rig.link->remaining.front(), 5, 1);
-    rig.Run(10 * 20);
-    EXPECT_EQ(rig.link->pos, 1 + 22);
-    EXPECT_EQ(rig.link->range, 8 + 7 + 14) << "the bar grew by its reply part twice";
-    // Past the units the request expected the estimate goes on.
-    EXPECT_GE(rig.link->remaining.size(), 20u);
-    EXPECT_GT(rig.link->remaining.back(), 0);
+        const std::int64_t endMs = rig.clock.MonotonicMillis();
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        EXPECT_EQ(rig.link->pos, 1 + kRecords + 1) << "every record and the end record counted";
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().segments, 16) << "the first estimate came after the 16th reply segment";
+        if (c.replyBytes > 0) {
+            EXPECT_EQ(rig.link->range, rig.link->pos) << "the bar ends with the reply";
+            // Every estimate is the time the reply still took, within a tick and a record.
+            for (const Shown& s : shown)
+                EXPECT_NEAR(s.seconds, (endMs - s.atMs) / 1000.0, 1.5) << "at segment " << s.segments;
+            EXPECT_GE(shown.back().segments, kRecords - 5) << "estimates until the reply's end";
+        } else {
+            EXPECT_GE(rig.link->range, rig.link->pos) << "the bar grew to take every record";
+            EXPECT_GT(rig.link->range, kUnits);
+        }
+    }
 }
 
 // The pause before a request's command is shown on the bar passing, a segment a quarter

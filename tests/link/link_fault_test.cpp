@@ -409,5 +409,35 @@ TEST(RestartLimit, AReplyStartsAgainFromItsFirstBlockAtMostFourTimes) {
     }
 }
 
+// A logger stuck on a data record that holds nothing, read record by record: such a record does
+// not move the reply on, so the one after it at the same address is a copy of it. It is
+// acknowledged as often as the copy rule allows, then the request ends with the repeat error
+// instead of taking the empty record again and again until the tick limit (an hour here, a day
+// on a cable). (The plain capture takes a record that starts ":00" as the end of the reply.)
+TEST(RepeatLimit, AnEmptyDataRecordSentForEverEndsTheRequest) {
+    for (const ReaderCase& c : Readers()) {
+        if (c.kind != REPLY_HEX_CAPTURE || c.ackMode == 0) continue;
+        for (const int copies : {1, 1000}) {
+            SCOPED_TRACE(testing::Message() << c.legend << ", " << copies << " empty records");
+            Rig<BareLink> rig(3600);
+            std::vector<std::vector<std::uint8_t>> units = {HexUnit(0), HexUnit(1)};
+            for (int n = 0; n < copies; ++n) units.push_back(Bytes(HexRecord(32, 0, {})));
+            if (copies == 1) units.push_back(c.end);
+            SendAfterCommand(rig, units);
+            LinkReplySpec spec;
+            spec.kind = c.kind;
+            rig.link->StartRequest(ReaderRequest(c, spec));
+            const int ticks = rig.Run(50000);
+            EXPECT_FALSE(rig.link->ticking) << "the request runs on";
+            if (copies == 1) {
+                EXPECT_EQ(rig.link->Result(), LINK_OK);
+                continue;
+            }
+            EXPECT_EQ(rig.link->Result(), LINK_DUPLICATE_BLOCK);
+            EXPECT_LE(ticks, 20);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace linktest

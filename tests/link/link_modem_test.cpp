@@ -56,6 +56,13 @@ TEST(ModemDialogue, ResultTable) {
          1},
         {"CONNECT with its speed", dial, {"ATDT0123\r\r\nCONNECT 9600\r\n"}, LINK_OK, 1},
         {"numeric CONNECT", dial, {"1\r"}, LINK_OK, 1},
+        // With the extended codes turned on, a result has two digits: its first one counts.
+        {"two-digit CONNECT 9600", dial, {"12\r"}, LINK_OK, 1},
+        {"echoed dial, then a two-digit CONNECT", dial, {"ATDT0123\r\r\n12\r\n"}, LINK_OK, 1},
+        {"two-digit code of a NO CARRIER", dial, {"\r\n30\r\n"}, LINK_NO_CARRIER, 1},
+        {"two-digit code from 5 is ignored", reset, {"57\r", "0\r"}, LINK_OK, 2},
+        {"code 9 is no result", reset, {"9\r", "\r\nOK\r\n"}, LINK_OK, 2},
+        {"digits among other text are no result", dial, {"ATDT12\r\r\nNO CARRIER\r\n"}, LINK_NO_CARRIER, 1},
         {"RING, then OK to the repeated command", reset, {"2\r", "0\r"}, LINK_OK, 2},
         {"RING twice", reset, {"2\r", "2\r"}, LINK_RING, 2},
         {"RING, then silence", reset, {"2\r", ""}, LINK_NO_MODEM_RESPONSE, 2},
@@ -245,11 +252,15 @@ TEST(SerialLink, LineCodes) {
     }
 }
 
-TEST(SerialLink, Rate230400IsSetAs256000) {
-    Rig<> rig;
-    EXPECT_EQ(rig.link->SetCommParams(230400, 0, 0, false), 0);
-    EXPECT_EQ(rig.port->Lines().back().baud, 256000);
-    EXPECT_EQ(rig.link->BaudRate(), 230400);
+// Every rate of the baud codes goes to the port as it is: 230400 runs at 230400, not at the
+// next rate of another platform's driver.
+TEST(SerialLink, EveryRateIsSetAsItIs) {
+    for (const int baud : {300, 1200, 9600, 115200, 230400}) {
+        Rig<> rig;
+        EXPECT_EQ(rig.link->SetCommParams(baud, 0, 0, false), 0);
+        EXPECT_EQ(rig.port->Lines().back().baud, baud);
+        EXPECT_EQ(rig.link->BaudRate(), baud);
+    }
 }
 
 TEST(SerialLink, DtrPulseIsOffFor250Milliseconds) {

@@ -29,9 +29,11 @@
 #include "comms/exchange_link.h"
 #include "comms/memory_upload_dialog.h"
 #include "comms/upload_dialog.h"
+#include "comms/upload_steps.h"
 #include "e2e/upload_change.h"
 #include "link/link_host.h"
 #include "link/logger_connection.h"
+#include "link/logger_protocol.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
 #include "loggersim/fault_plan.h"
@@ -349,6 +351,14 @@ std::string FamilyOf(int type) {
     return img.SpeaksMemory() ? "memory" : img.SpeaksBinary() ? "binary" : "ASCII";
 }
 
+// A type that takes no upload over the serial link: neither ASCII command set nor the binary
+// protocol, and not one of the memory loggers.
+bool HasNoUploadCommandSet(int type) {
+    const sim::LoggerImage img = sim::LoggerImage::Defaults(type);
+    return !img.SpeaksMemory() && UploadCommandSetOf(type) == UploadCommandSet::kNone &&
+           !LoggerUsesBinaryProtocol(type, img.Info());
+}
+
 // How the exchanges of one row of a table ended.
 struct Tally {
     int drawn = 0;  // the fault tables: exchanges the fault was scripted for
@@ -401,6 +411,12 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
                     std::optional<Outcome> clean = RunFresh(e, {});
                     if (clean && clean->ended && clean->dialogResult == CCommsDlg::kIdOk)
                         reference[e] = std::move(*clean);
+                    else if (e.kind == Kind::kUpload && HasNoUploadCommandSet(e.type))
+                        std::printf(
+                            "soak: %s: the type has no command set for an upload, nothing is "
+                            "written (result %d, link %d), left out\n",
+                            Describe(e).c_str(), clean ? clean->dialogResult : -1,
+                            clean ? clean->linkResult : 0);
                     else
                         std::printf("soak: %s: no clean exchange (result %d, link %d), left out\n",
                                     Describe(e).c_str(), clean ? clean->dialogResult : -1,

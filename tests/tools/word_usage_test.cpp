@@ -197,6 +197,18 @@ TEST(WordUsageTest, ADemoWordShownInSeveralPlacesFitsEachOfThem) {
          "number as it does the wake-up and pager statuses: it names what is dialled, or the "
          "colon stands after a bare verb",
          [&](const std::string& t) { return t.find(' ') != std::string::npos && t.back() != ':'; }},
+        {947,
+         {"editor/link_dialog.cpp"},
+         "the first item of the profile choice of downloads and uploads, which takes every channel's "
+         "profiles whatever the logger's profile layout: it names no layout",
+         [&](const std::string& t) { return !has(t, "quarter") && !has(t, "hour") && !has(t, "eight"); }},
+        {946,
+         {"editor/link_dialog.cpp"},
+         "the second item of the same choice, which also takes every channel: it names no layout and "
+         "reads apart from the first",
+         [&](const std::string& t) {
+             return !has(t, "quarter") && !has(t, "hour") && !has(t, "eight") && t != words[947];
+         }},
         {1046,
          {"remote/remote_program_dialog.cpp"},
          "the caption once an internet upload has gone, which must not read as the caption while the "

@@ -59,8 +59,8 @@ std::size_t LoggerImage::LevelChannels() const {
 bool LoggerImage::SpeaksMemory() const {
     return IsMemoryType(type_);
 }
-bool LoggerImage::SpeaksAscii() const {
-    return !SpeaksMemory();
+bool LoggerImage::SpeaksAsciiSet(std::string_view set) const {
+    return sim::SpeaksAsciiSet(type_, set);
 }
 bool LoggerImage::SpeaksBinary() const {
     return !SpeaksMemory() && !IsAsciiOnlyType(type_);

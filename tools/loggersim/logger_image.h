@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "logger_types.h"
 #include "wire_codec.h"
@@ -61,7 +62,8 @@ public:
     // Writes the site id of the zone and location into the place where the type keeps it.
     void SetSite(const std::string& zone, const std::string& location);
 
-    bool SpeaksAscii() const;
+    // The ASCII command set of these two digits ("10", "20", "50", "40").
+    bool SpeaksAsciiSet(std::string_view set) const;
     bool SpeaksBinary() const;
     bool SpeaksMemory() const;
     // Whether each record of an ASCII read of the "10" and "20" sets waits for ACK or NAK.

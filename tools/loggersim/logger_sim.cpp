@@ -87,7 +87,8 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
             digit = d - '0';
         }
         Log(std::string("ASCII command ") + set + letter);
-        if (!img.SpeaksAscii() || faults_.Fire(Fault::Silence)) return;
+        // A command of a set the logger does not speak goes unanswered, as a real one ignores it.
+        if (!img.SpeaksAsciiSet(set) || faults_.Fire(Fault::Silence)) return;
         AsciiResponder ascii(port, faults_, settings_.ackTimeoutMs);
         if (letter == 'Z')
             ascii.Write(img);

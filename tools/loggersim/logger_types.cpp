@@ -50,6 +50,25 @@ constexpr std::uint8_t kWakeUpTypes[] = {66, 14, 15, 49, 53};
 // Types that send the records of an ASCII read straight through, awaiting no ACK.
 constexpr std::uint8_t kUnacknowledgedTypes[] = {144, 145, 146};
 constexpr std::uint8_t kAsciiOnlyTypes[] = {1, 2, 3, 4, 5, 6, 48, 49, 50, 51, 52, 53, 57, 144, 145, 146};
+// The ASCII command sets and the types that speak them: set 10 for the ASCII loggers and for
+// the binary ones that are read in it without their binary settings; sets 20, 50 and 40 for the
+// types that have a set of their own. Types not listed (the binary-only and the memory ones)
+// speak none.
+constexpr std::uint8_t kSet10Types[] = {1,  2,  4,  5,  6,  7,  8,  9,  48, 51, 52, 57, 144, 145, 146, 10, 12,
+                                        13, 56, 60, 61, 62, 63, 65, 67, 68, 69, 72, 79, 81,  82,  83,  84};
+constexpr std::uint8_t kSet20Types[] = {3, 50};
+constexpr std::uint8_t kSet50Types[] = {49};
+constexpr std::uint8_t kSet40Types[] = {53};
+struct AsciiSetRow {
+    std::string_view set;
+    std::span<const std::uint8_t> types;
+};
+constexpr AsciiSetRow kAsciiSets[] = {
+    {"10", kSet10Types},
+    {"20", kSet20Types},
+    {"50", kSet50Types},
+    {"40", kSet40Types},
+};
 constexpr std::uint8_t kNarrowTelephoneTypes[] = {1, 2, 3, 50, 51, 52};
 constexpr std::uint8_t kQuarterHourTypes[] = {1, 2, 3, 50, 51, 52};
 // Bit 0 of the setup flags (byte 55), or of byte 219 of the 384-byte block.
@@ -181,6 +200,11 @@ bool IsMemoryType(int type) {
 }
 bool IsAsciiOnlyType(int type) {
     return In(kAsciiOnlyTypes, type);
+}
+bool SpeaksAsciiSet(int type, std::string_view set) {
+    for (const AsciiSetRow& r : kAsciiSets)
+        if (r.set == set) return In(r.types, type);
+    return false;
 }
 bool AwaitsRecordAcksType(int type) {
     return !In(kUnacknowledgedTypes, type);

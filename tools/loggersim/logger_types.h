@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace sim {
 
@@ -44,6 +45,10 @@ InfoSpan InfoPartOf(int type, bool binary);
 
 bool IsMemoryType(int type);
 bool IsAsciiOnlyType(int type);
+// The ASCII command sets a type answers, by the two digits after the prefix ("10" of
+// ".TOL10T"): set 10, set 20 (types 3 and 50), set 50 (type 49) and set 40 (type 53). A logger
+// keeps silent to the commands of the other sets.
+bool SpeaksAsciiSet(int type, std::string_view set);
 bool AwaitsRecordAcksType(int type);
 bool AnswersWakeUpType(int type);
 // The telephone block of an upload has 17-byte entries (else 18, with a zero at the end).

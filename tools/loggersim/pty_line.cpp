@@ -89,9 +89,9 @@ int PtyLine::PeerBaud() const {
         speed_t code;
         int baud;
     };
-    static constexpr Rate kRates[] = {{B300, 300},     {B1200, 1200},   {B2400, 2400},
-                                      {B4800, 4800},   {B9600, 9600},   {B19200, 19200},
-                                      {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    static constexpr Rate kRates[] = {{B300, 300},       {B1200, 1200},    {B2400, 2400},   {B4800, 4800},
+                                      {B9600, 9600},     {B19200, 19200},  {B38400, 38400}, {B57600, 57600},
+                                      {B115200, 115200}, {B230400, 230400}};
     const speed_t code = cfgetospeed(&t);
     for (const Rate& r : kRates)
         if (r.code == code) return r.baud;
