@@ -417,7 +417,8 @@ void CAlarmEditorDlg::OnOK(vt::IDialogView& view) {
 }
 
 void CAlarmEditorDlg::OnCancel(vt::IDialogView& view) {
+    // Cancel is the question's default button: an Enter meant for something else keeps the edits.
     if (vt::Ui().MessageBox(view.Owner(), editor::Word(kCancelTextWord), editor::Word(kCancelCaptionWord),
-                            vt::BoxIcon::Warning, vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok)
+                            vt::BoxIcon::Warning, vt::BoxButtons::OkCancelKeep) == vt::BoxAnswer::Ok)
         view.EndDialog(vt::kIdCancel);
 }

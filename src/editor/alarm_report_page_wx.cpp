@@ -51,6 +51,10 @@ vt::IDialogView* CAlarmReportPageWx::CreateSubPage(CReportListPage& page, int ta
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(pageWindow, 1, wxEXPAND);
     holder->SetSizer(sizer);
+    // A tab's page has a token size until the toolkit places the tab control; a list laid out
+    // in it then would be squeezed to a few pixels, too small for its own scroll bars. The page
+    // starts at the list page's template size and takes its place when the tab control is placed.
+    holder->SetSize(pageWindow->GetSize());
     holder->Layout();
     subPages_.push_back({page.Kind(), std::move(view), std::move(anchor)});
     return raw;

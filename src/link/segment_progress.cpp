@@ -64,7 +64,10 @@ std::optional<std::pair<int, int>> SegmentProgress::FillSegments(int colour, int
 }
 
 SegRect SegmentProgress::SegmentArea(const SegRect& c) {
-    return {c.left + 1, c.top + 1, c.right - 2, c.bottom - 1};
+    // A client too small for the frame (a bar laid out before it has its size) leaves an empty
+    // area at the frame's inner corner, never one of negative size.
+    const int left = c.left + 1, top = c.top + 1;
+    return {left, top, std::max(left, c.right - 2), std::max(top, c.bottom - 1)};
 }
 
 SegRect SegmentProgress::SegmentRect(const SegRect& client, int segment) const {

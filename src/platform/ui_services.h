@@ -12,7 +12,9 @@ namespace vt {
 class CDialogLogic;  // src/suite/dialog_logic.h
 
 enum class BoxIcon { None, Error, Warning, Information, Question };
-enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// OkCancelKeep: OK and Cancel with Cancel as the default button, for a question whose OK throws
+// the user's work away, so that Enter keeps it.
+enum class BoxButtons { Ok, OkCancel, OkCancelKeep, YesNo, YesNoCancel, RetryCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No, Retry };
 
 class IUiServices {

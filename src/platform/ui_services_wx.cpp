@@ -1,6 +1,7 @@
 // The wx message boxes behind the UI services.
 #include "platform/ui_services_wx.h"
 
+#include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 // The generic box needs the message dialog's base first.
@@ -17,6 +18,7 @@ std::unique_ptr<wxGenericMessageDialog> MakeMessageDialog(void* owner, const std
     switch (buttons) {
         case BoxButtons::Ok: style |= wxOK; break;
         case BoxButtons::OkCancel: style |= wxOK | wxCANCEL; break;
+        case BoxButtons::OkCancelKeep: style |= wxOK | wxCANCEL | wxCANCEL_DEFAULT; break;
         case BoxButtons::YesNo: style |= wxYES_NO; break;
         case BoxButtons::YesNoCancel: style |= wxYES_NO | wxCANCEL; break;
         case BoxButtons::RetryCancel: style |= wxOK | wxCANCEL; break;
@@ -31,6 +33,16 @@ std::unique_ptr<wxGenericMessageDialog> MakeMessageDialog(void* owner, const std
     auto dlg = std::make_unique<wxGenericMessageDialog>(static_cast<wxWindow*>(owner), ToWx(text),
                                                         ToWx(caption), style);
     if (buttons == BoxButtons::RetryCancel) dlg->SetOKCancelLabels("Retry", "Cancel");
+    // wx's own box makes OK its default button whatever the style asks; its buttons exist once
+    // it is shown.
+    if (buttons == BoxButtons::OkCancelKeep)
+        dlg->Bind(wxEVT_INIT_DIALOG, [box = dlg.get()](wxInitDialogEvent& event) {
+            event.Skip();
+            if (auto* cancel = dynamic_cast<wxButton*>(box->FindWindow(wxID_CANCEL))) {
+                cancel->SetDefault();
+                cancel->SetFocus();
+            }
+        });
     return dlg;
 }
 

@@ -223,6 +223,11 @@ int CHelpBar::DockedWidth() const {
     return baseWidth_ + width_.ExtraWidth();
 }
 
+int CHelpBar::SmallestHeight() const {
+    // The tabs whole and a few lines of the text under them.
+    return tabs_->GetRect().GetBottom() + 4 + 4 * GetCharHeight();
+}
+
 void CHelpBar::ApplyLayout() {
     const wxSize want(DockedWidth(), -1);
     if (GetMinSize().x != want.x) {
@@ -230,10 +235,12 @@ void CHelpBar::ApplyLayout() {
         if (GetParent()->GetSizer() != nullptr) GetParent()->Layout();
     }
     const wxSize client = GetClientSize();
+    // While the frame hands the pane a passing size below its own (as it does once while it is
+    // first shown), the controls keep theirs: a control given no room complains to the toolkit.
+    if (client.x < baseWidth_ || client.y < SmallestHeight()) return;
     const wxRect tabs = tabs_->GetRect();
     tabs_->SetSize(tabs.x, tabs.y, client.x - 2 * tabs.x, tabs.height);
-    text_->SetSize(2, tabs.GetBottom() + 1, std::max(0, client.x - 4),
-                   std::max(0, client.y - tabs.GetBottom() - 3));
+    text_->SetSize(2, tabs.GetBottom() + 1, client.x - 4, client.y - tabs.GetBottom() - 3);
     wxWindow* hide = FindWindow(kHideButton);
     wxWindow* widen = FindWindow(kWidthButton);
     hide->Move(client.x - 4 - hide->GetSize().x, 2);

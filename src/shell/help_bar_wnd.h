@@ -46,6 +46,8 @@ public:
 
     // The docked width: the template's width plus the extra width.
     int DockedWidth() const;
+    // The least height at which the pane's controls are whole.
+    int SmallestHeight() const;
     const CHelpDocument& Document() const { return document_; }
     const CHelpPaneWidth& Width() const { return width_; }
     bool HoldsResults() const { return holdsResults_; }

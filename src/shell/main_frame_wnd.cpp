@@ -113,6 +113,14 @@ wxIconBundle ProgramIcons() {
 }
 
 CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(900, 640)) {
+#ifdef __WXGTK__
+    // Show() maps the window at once. Under a window manager wx would otherwise hold the window
+    // back until the manager has told it the sizes of the window's border, and meanwhile the
+    // start-up's logon was mapped first, so that the main window came up over it and hid it; the
+    // window's first layout after that wait also gave the tool bar 2 pixels, which GTK reported
+    // as a negative width. The border's sizes are taken in when they come.
+    m_deferShow = false;
+#endif
     images_ = std::make_unique<CTypeImageList>();  // loads its icons
     SetIcons(ProgramIcons());
     model_ = std::make_unique<CAlarmConfig>();
@@ -169,6 +177,12 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosit
         ShowHelpBar();
     else
         HideHelpBar();
+    SetSmallestSize();
+    // The bars' heights are known for sure only once the window is laid out on the screen.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        SetSmallestSize();
+    });
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     for (int button : {kHelpHideButton, kHelpSearchButton, kHelpWidthButton})
@@ -228,13 +242,33 @@ void CMainFrame::SetPaneWidths() {
     const wxString fixed = ToWx("  " + Word(kFixedPaneWord));
     fixedPaneWidth_ = status->GetTextExtent(fixed).x + 8;
     clockPaneWidth_ = status->GetTextExtent(CFrameClock::kWidestText).x + 8;
-    const int indicator = status->GetTextExtent("SCRL").x + 12;
+    const int indicator = indicatorPaneWidth_ = status->GetTextExtent("SCRL").x + 12;
     const int widths[kPaneCount] = {-1, fixedPaneWidth_, clockPaneWidth_, indicator, indicator, indicator};
     const int styles[kPaneCount] = {wxSB_NORMAL, wxSB_FLAT,   wxSB_NORMAL,
                                     wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
     status->SetStatusWidths(kPaneCount, widths);
     status->SetStatusStyles(kPaneCount, styles);
     status->SetStatusText(fixed, kFixedPane);
+}
+
+void CMainFrame::SetSmallestSize() {
+    // The window can be made smaller until a part would be cut: the tool bar's tools, the status
+    // panes of fixed width beside some of the message pane (and the size grip), and the help pane
+    // at its docked width beside some of the view, its tabs and a few lines of its text whole.
+    constexpr int kMessagePaneWidth = 120;
+    constexpr int kGripWidth = 24;
+    constexpr int kViewWidth = 160;
+    int width = fixedPaneWidth_ + clockPaneWidth_ +
+                static_cast<int>(std::size(kIndicatorTexts)) * indicatorPaneWidth_ + kMessagePaneWidth +
+                kGripWidth;
+    if (toolBar_ != nullptr) width = std::max(width, toolBar_->GetBestSize().x);
+    int height = 0;
+    if (helpBar_ != nullptr) {
+        width = std::max(width, helpBar_->DockedWidth() + kViewWidth);
+        height = helpBar_->SmallestHeight();
+    }
+    const wxSize least = GetSize() - GetClientSize() + wxSize(width, height);
+    if (least != GetMinSize()) SetMinSize(least);
 }
 
 void CMainFrame::TranslateMenu() {

@@ -80,6 +80,8 @@ private:
     void SetHelpShown(bool shown);
     void UpdateFlowCommands();
     void SetPaneWidths();
+    // The least size at which every part of the window is whole.
+    void SetSmallestSize();
     void LocationSelect();
     void RunConfiguration(bool advanced);
     void ShowAbout();
@@ -107,4 +109,5 @@ private:
     bool created_ = false;
     int fixedPaneWidth_ = 0;
     int clockPaneWidth_ = 0;
+    int indicatorPaneWidth_ = 0;
 };

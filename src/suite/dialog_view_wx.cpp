@@ -348,6 +348,9 @@ void CDialogViewWx::SetImageList(int control, wxImageList* images) {
 }
 
 bool CDialogViewWx::Initialise(const CWordTable* words) {
+    // A resizable dialog is laid out for its template's size and follows a larger one; at a
+    // smaller one its controls would be cut or gone, so the template's size is its least.
+    if (dialog_ != nullptr && dialog_->HasFlag(wxRESIZE_BORDER)) dialog_->SetMinSize(dialog_->GetSize());
     bool answer = InitialiseDialog(logic_, *this, words);
     if (dialog_ != nullptr) dialog_->Centre();
     return answer;

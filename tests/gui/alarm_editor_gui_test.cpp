@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
+// The generic box needs the message dialog's base first.
+#include <wx/generic/msgdlgg.h>
 
 #include <cmath>
 #include <cstring>
@@ -27,6 +32,7 @@
 #include "logger/setup_layout.h"
 #include "logger/stored_alarm_config.h"
 #include "platform/services.h"
+#include "platform/ui_services_wx.h"
 #include "suite/dialog_view_wx.h"
 #include "suite/records_test_support.h"
 #include "suite/type_image_list_wx.h"
@@ -46,8 +52,9 @@ using Step = std::function<void(vt::CDialogViewWx&, vt::CDialogLogic&)>;
 // its template; boxes are recorded and answered from a queue (OK when it is empty).
 class EditorUi final : public vt::IUiServices {
 public:
-    vt::BoxAnswer MessageBox(void*, const std::string& text, const std::string&, vt::BoxIcon,
-                             vt::BoxButtons) override {
+    vt::BoxAnswer MessageBox(void* owner, const std::string& text, const std::string& caption,
+                             vt::BoxIcon icon, vt::BoxButtons buttons) override {
+        if (enterInRealBoxes) return EnterInRealBox(owner, text, caption, icon, buttons);
         boxes.push_back(text);
         if (answers.empty()) return vt::BoxAnswer::Ok;
         const vt::BoxAnswer a = answers.front();
@@ -70,6 +77,42 @@ public:
     std::map<std::string, Step> steps;
     std::vector<std::string> boxes;
     std::deque<vt::BoxAnswer> answers;
+    // Boxes are the program's own wx boxes, answered by a user who clicks on the box and presses
+    // Enter.
+    bool enterInRealBoxes = false;
+    std::vector<vt::BoxAnswer> realAnswers;
+
+private:
+    vt::BoxAnswer EnterInRealBox(void* owner, const std::string& text, const std::string& caption,
+                                 vt::BoxIcon icon, vt::BoxButtons buttons) {
+        boxes.push_back(text);
+        wxTimer user;
+        int ticks = 0;
+        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* box = dynamic_cast<wxGenericMessageDialog*>(w);
+                if (box == nullptr || !box->IsShownOnScreen()) continue;
+                wxUIActionSimulator hands;
+                if (++ticks > 100) {
+                    ADD_FAILURE() << "the box never had the keyboard";
+                    box->EndModal(wxID_OK);
+                } else if (!box->IsActive()) {
+                    hands.MouseMove(box->GetScreenPosition() + wxPoint(box->GetSize().x / 2, 8));
+                    hands.MouseClick();
+                } else {
+                    EXPECT_TRUE(vt_test::SaveScreenshot(box, "alarm_editor_discard_question"));
+                    user.Stop();
+                    hands.Char(WXK_RETURN);
+                }
+                return;
+            }
+        });
+        user.Start(100);
+        const vt::BoxAnswer answer = vt::WxUiServices().MessageBox(owner, text, caption, icon, buttons);
+        user.Stop();
+        realAnswers.push_back(answer);
+        return answer;
+    }
 };
 
 void Press(wxWindow* button) {
@@ -223,6 +266,21 @@ TEST_F(AlarmEditorGui, TemplateWordsAndEveryPage) {
     EXPECT_EQ(ui_.boxes, std::vector<std::string>{"Discard the changes?"});
 }
 
+// The editor's Cancel asks before it throws the edits away; the question's default button keeps
+// them, so an Enter meant for something else (a menu just closed with Escape) loses nothing.
+TEST_F(AlarmEditorGui, EnterInTheDiscardQuestionKeepsTheEdits) {
+    ui_.enterInRealBoxes = true;
+    const int result = Run([&](vt::CDialogViewWx& view, vt::CDialogLogic&) {
+        Press(view.Control(vt::kIdCancel));
+        vt_test::PumpEvents();
+        EXPECT_FALSE(view.EndedWith().has_value()) << "Enter in the question closed the editor";
+        view.EndDialog(vt::kIdCancel);
+    });
+    EXPECT_EQ(result, vt::kIdCancel);
+    EXPECT_EQ(ui_.boxes, std::vector<std::string>{"Discard the changes?"});
+    EXPECT_EQ(ui_.realAnswers, std::vector<vt::BoxAnswer>{vt::BoxAnswer::Cancel});
+}
+
 TEST_F(AlarmEditorGui, EditedInEveryPageSavedLoadedBackAndCompared) {
     ui_.steps["dialog190"] = [](vt::CDialogViewWx& level, vt::CDialogLogic&) {
         level.SetText(CAlarmLevelDlg::kUpperEdit, "12.5");
@@ -370,3 +428,26 @@ TEST_F(AlarmEditorGui, ControlsAndPagesFollowTheEditorsSize) {
 }
 
 }  // namespace
+
+// Made as small as the user can drag it, the editor keeps its buttons and its alarm list whole.
+TEST_F(AlarmEditorGui, TheEditorCannotBeMadeSmallerThanItsControlsNeed) {
+    Run([&](vt::CDialogViewWx& view, vt::CDialogLogic&) {
+        wxWindow* editor = view.Dialog();
+        const wxSize shown = editor->GetSize();
+        editor->SetSize(500, 400);
+        vt_test::PumpUntil([&] { return editor->GetSize() != shown; }, 1000);
+        vt_test::PumpEvents(20);
+        EXPECT_GE(editor->GetSize().x, shown.x);
+        EXPECT_GE(editor->GetSize().y, shown.y);
+        const wxRect client(editor->GetClientSize());
+        for (int control : {vt::kIdOk, vt::kIdCancel, static_cast<int>(Dlg::kSaveButton),
+                            static_cast<int>(Dlg::kAlarmList), static_cast<int>(Dlg::kStoredTree)}) {
+            const wxRect r = view.Control(control)->GetRect();
+            EXPECT_TRUE(client.Contains(r)) << control << " at " << r.x << "," << r.y << " " << r.width << "x"
+                                            << r.height << " in " << client.width << "x" << client.height;
+            EXPECT_GT(r.height, 0) << control;
+        }
+        EXPECT_TRUE(vt_test::SaveScreenshot(editor, "alarm_editor_smallest"));
+        view.EndDialog(vt::kIdCancel);
+    });
+}

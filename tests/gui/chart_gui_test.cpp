@@ -50,7 +50,8 @@ protected:
         auto core =
             std::make_unique<CChartWnd>(0, 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0);
         g_chartReferenceRectSet = false;
-        window = new vt::ChartWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(), std::move(core));
+        created = frame->GetClientSize();
+        window = new vt::ChartWindow(frame, wxID_ANY, wxPoint(0, 0), created, std::move(core));
         const char* names[3] = {"Flow", "Pressure", "Level"};
         std::vector<ChartSeries*> series;
         for (int k = 0; k < 3; ++k)
@@ -79,6 +80,7 @@ protected:
 
     wxFrame* frame = nullptr;
     vt::ChartWindow* window = nullptr;
+    wxSize created;  // the chart's size when it was made, which its fonts are scaled against
     bool dragging = false;
 };
 
@@ -145,9 +147,12 @@ TEST_F(ChartGui, ZoomScrollAndCursorThroughEvents) {
 
 TEST_F(ChartGui, ResizingScalesTheFontsAgainstTheFirstChart) {
     CChartWnd& chart = window->Chart();
+    // The window manager may size the frame anew once it is shown; the fonts follow the chart's
+    // size against the one it was made with.
+    window->SetSize(created);
+    Pump();
     int before = chart.AxisFont().height;
-    wxSize s = frame->GetClientSize();
-    window->SetSize(s.GetWidth() * 2, s.GetHeight() * 2);
+    window->SetSize(created.GetWidth() * 2, created.GetHeight() * 2);
     Pump();
     EXPECT_EQ(chart.AxisFont().height, before * 2);
     Screenshot(*window, "chart_large");

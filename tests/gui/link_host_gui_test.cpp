@@ -21,6 +21,7 @@
 #include "platform/ui_services.h"
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
+#include "support/toolkit_noise.h"
 
 namespace {
 
@@ -126,6 +127,32 @@ TEST(LinkHostWindow, BinaryDownloadFillsTheBar) {
     EXPECT_TRUE(vt_test::SaveScreenshot(frame, "link_progress"));
 
     link.ClosePort();
+    frame->Destroy();
+    Pump(3);
+}
+
+// A bar narrower or lower than its frame (a dialog laid out before it has its size) has no
+// segment area: stepping and filling it asks for no redraw of a negative rectangle, which the
+// toolkit refuses with a pixman BUG line on the standard error.
+TEST(LinkHostWindow, BarWithoutRoomForItsSegmentsStepsWithoutComplaint) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Download", wxPoint(100, 100), wxSize(460, 110));
+    frame->Show();
+    Pump(5);
+    for (const wxSize size : {wxSize(1, 22), wxSize(410, 1), wxSize(2, 2)}) {
+        vt_test::StderrCapture capture;
+        auto* bar = new CSegmentProgressBar(frame, wxID_ANY, wxPoint(20, 40), size);
+        bar->SetSize(size);
+        Pump(3);
+        bar->Reset(4, nullptr);
+        bar->StepSegment(kSegmentSentColour, nullptr);
+        bar->FillSegments(kSegmentReceivedColour, 3, false, nullptr);
+        bar->StepSegment(kSegmentReceivedColour, nullptr);
+        Pump(3);
+        EXPECT_EQ(bar->Model().Done(), 4) << size.x << "x" << size.y;
+        const std::string errors = capture.Stop();
+        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << size.x << "x" << size.y;
+        bar->Destroy();
+    }
     frame->Destroy();
     Pump(3);
 }

@@ -42,6 +42,7 @@
 #include "support/dialog_smoke.h"
 #include "support/fake_dialog_view.h"
 #include "support/scratch_folder.h"
+#include "support/window_fit.h"
 
 namespace {
 
@@ -443,3 +444,29 @@ TEST(AssertionReport, TheProgramsStartInstallsItBeforeTheToolkitRuns) {
 }
 
 }  // namespace
+
+// Made as small as the user can drag it, the window keeps every part whole: the tool bar's
+// tools, each status pane's text, and the help pane's controls.
+TEST_F(MainFrameGui, TheWindowCannotBeMadeSmallerThanItsPartsNeed) {
+    Open();
+    frame->SetSize(300, 200);
+    vt_test::PumpUntil([&] { return frame->GetSize() != wxSize(900, 640); }, 2000);
+    vt_test::PumpEvents(20);
+    const wxSize least = frame->GetMinSize();
+    EXPECT_GE(frame->GetSize().x, least.x);
+    EXPECT_GE(frame->GetSize().y, least.y);
+    wxToolBar* tools = frame->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_GE(tools->GetSize().x, tools->GetBestSize().x) << "the tool bar cuts its tools";
+    wxStatusBar* status = frame->GetStatusBar();
+    for (int pane = CMainFrame::kFixedPane; pane < CMainFrame::kPaneCount; ++pane) {
+        wxRect field;
+        ASSERT_TRUE(status->GetFieldRect(pane, field));
+        EXPECT_GE(field.width, status->GetTextExtent(status->GetStatusText(pane)).x) << "pane " << pane;
+        EXPECT_LE(field.GetRight(), status->GetClientSize().x) << "pane " << pane;
+    }
+    CHelpBar* help = frame->HelpBar();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(vt_test::FitFaults(help, frame, "res/help_bar_wnd.xrc"), std::vector<std::string>{});
+    EXPECT_TRUE(vt_test::SaveScreenshot(frame, "main_frame_smallest"));
+}

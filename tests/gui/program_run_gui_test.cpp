@@ -1,6 +1,9 @@
 // The program itself, run as a child process on a demo suite written by mkdemosuite: the demo
 // user logs on with the arguments the launcher passes to the suite's programs, the main window
-// is shown, and closing it through the X server ends the program with status 0.
+// is shown with the logon over it, and closing it through the X server ends the program with
+// status 0. What the program writes to its standard error is kept: the toolkit must have nothing
+// to complain of.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +26,7 @@
 #include "suite/user_session.h"
 #include "support/demo_suite_writer.h"
 #include "support/scratch_folder.h"
+#include "support/toolkit_noise.h"
 #include "support/x_window.h"
 
 #if defined(VT_VANTREL) && defined(VT_MKDEMOSUITE)
@@ -31,9 +36,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Starts `arguments[0]` with `arguments` in `folder`, with `environment` ("NAME=value"
-// entries); the child's pid.
+// entries) and its standard error into the file `errors`; the child's pid.
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder,
-            const std::vector<std::string>& environment) {
+            const std::vector<std::string>& environment, const std::string& errors) {
     auto pointers = [](const std::vector<std::string>& texts) {
         std::vector<char*> p;
         for (const std::string& t : texts) p.push_back(const_cast<char*>(t.c_str()));
@@ -45,6 +50,8 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(126);
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0 || dup2(file, STDERR_FILENO) < 0) _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -162,8 +169,24 @@ protected:
         return false;
     }
 
+    // The child's shown windows, lowest first, with their titles, for a failure's message.
+    std::string Windows(pid_t pid) {
+        std::string text = "; shown, lowest first:";
+        for (Window w : vt_x::ShownWindows(x_.Get(), pid))
+            text += " '" + vt_x::WindowTitle(x_.Get(), w) + "'" +
+                    (vt_x::TransientFor(x_.Get(), w) ? " (dialog)" : "");
+        return text;
+    }
+
+    // What the program wrote to its standard error.
+    std::string Errors() const {
+        std::ifstream in(errors_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     vt_test::ScratchFolder scratch_{false, "vt_program"};
     std::string suite_;
+    std::string errors_ = scratch_.Path().string() + "/stderr.txt";
     vt_x::XConnection x_;
 };
 
@@ -174,12 +197,13 @@ TEST_F(ProgramRunTest, DemoUserReachesTheMainWindowAndClosingItEndsTheProgramCle
     ASSERT_EQ(arguments.size(), 4u);
     EXPECT_EQ(arguments[2], "username=" + name);
 
-    ChildGuard program{Spawn(arguments, suite_, Environment())};
+    ChildGuard program{Spawn(arguments, suite_, Environment(), errors_)};
     ASSERT_GT(program.pid, 0);
     const auto main = vt_x::WaitForShownWindow(x_.Get(), program.pid, "Vantrel", 120s);
     ASSERT_TRUE(main.has_value()) << "the main window was not shown";
     // The logon runs over the shown main window; once it is done the main window stands alone.
-    ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s)) << "the logon did not finish";
+    ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s))
+        << "the logon did not finish" << Windows(program.pid);
 
     // The start-up may still be checking the password when the main window first stands alone;
     // a close asked for meanwhile is dropped and asked again.
@@ -187,19 +211,27 @@ TEST_F(ProgramRunTest, DemoUserReachesTheMainWindowAndClosingItEndsTheProgramCle
     const int status = WaitForExit(program.pid, 120s);
     program.reaped = status >= 0;
     EXPECT_EQ(status, 0);
+    const std::string errors = Errors();
+    EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << errors;
 }
 
 TEST_F(ProgramRunTest, WrongPasswordKeepsTheLogonOpenWithItsMessage) {
     const auto [name, password] = DemoUser();
-    ChildGuard program{Spawn(LaunchArguments(name, password + "-wrong"), suite_, Environment())};
+    ChildGuard program{Spawn(LaunchArguments(name, password + "-wrong"), suite_, Environment(), errors_)};
     const auto main = vt_x::WaitForShownWindow(x_.Get(), program.pid, "Vantrel", 120s);
     ASSERT_TRUE(main.has_value());
     // The wrong-password message comes over the main window once the password is checked
     // (seconds in the sanitizer build), and it stays with the logon: the program waits for the user.
     ASSERT_TRUE(ShowsWindows(program.pid, 2, 300s)) << "no message over the main window";
     EXPECT_FALSE(OnlyMainWindowShown(program.pid, *main, 5s));
-    EXPECT_GE(vt_x::ShownWindows(x_.Get(), program.pid).size(), 2u);
+    const std::vector<Window> shown = vt_x::ShownWindows(x_.Get(), program.pid);
+    EXPECT_GE(shown.size(), 2u);
+    // The logon and its message lie over the main window, where the user sees them, not behind it.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), *main) << "a window lies behind the main window" << Windows(program.pid);
     EXPECT_EQ(WaitForExit(program.pid, 0ms), -1) << "the program ended instead of waiting for the user";
+    const std::string errors = Errors();
+    EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << errors;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // controls a user types into and clicks, an alarm entry's channel, a level, a telephone number,
 // the short comment and a profile cell; the second editor must hold the first download with
 // exactly these changes, compared field by field over the whole configuration. Screenshots of
-// every page of the second editor at its default size go to build/screens.
+// every page of the second editor at its default size go to build/screens. The toolkit must
+// not complain on the way: a GTK critical or warning, or a pixman BUG line, fails the road.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -51,6 +52,7 @@
 #include "support/dialog_smoke.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
+#include "support/toolkit_noise.h"
 
 namespace {
 
@@ -216,6 +218,7 @@ void PrintTo(const Road& road, std::ostream* out) {
 class WholeRoadGui : public ::testing::TestWithParam<Road> {
 protected:
     void SetUp() override {
+        capture = std::make_unique<vt_test::StderrCapture>();
         vt_test::LoadEnglishWords(words, 1200);
         g_wordTable = &words;
         std::filesystem::create_directory(folder / "ports");
@@ -249,8 +252,12 @@ protected:
         g_suiteConfig = nullptr;
         g_userSession = nullptr;
         g_wordTable = nullptr;
+        const std::string errors = capture->Stop();
+        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{})
+            << "the toolkit complained while the road was walked";
     }
 
+    std::unique_ptr<vt_test::StderrCapture> capture;
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     std::filesystem::path data = folder.Sub("data");
     CWordTable words;

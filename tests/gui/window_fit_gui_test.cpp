@@ -425,6 +425,9 @@ const WindowCase kWindows[] = {
      [](Bench& b) {
          b.model.ApplyLoggerType(1, 0);
          b.record.connectionType = kConnectionSms;
+         // The messages are queued in the suite's folder for all users; without it the dialog
+         // fails and ends before the user reads it.
+         std::filesystem::create_directories(std::filesystem::path(b.data) / GetAllUsersFolderName());
          CRemoteProgramDlg dlg(&b.upload, &b.record, &b.model, 900, 0);
          dlg.SetConfig(b.config.get());
          vt::Ui().RunDialog(nullptr, dlg);

@@ -63,6 +63,22 @@ TEST(SegmentProgress, GeometryAndPaintPlan) {
     EXPECT_EQ(bar.SegmentRect(kClient, 1), (SegRect{34, 1, 67, 19}));
     EXPECT_EQ(bar.SegmentRect(kClient, 2), (SegRect{67, 1, 101, 19}));
 
+    // A client smaller than the frame has an empty area at the frame's inner corner, and every
+    // segment in it is empty: nothing of negative size is drawn or invalidated.
+    const std::pair<SegRect, SegRect> squeezed[] = {
+        {{0, 0, 1, 22}, {1, 1, 1, 21}},
+        {{0, 0, 410, 1}, {1, 1, 408, 1}},
+        {{0, 0, 0, 0}, {1, 1, 1, 1}},
+    };
+    for (const auto& [client, area] : squeezed) {
+        EXPECT_EQ(SegmentProgress::SegmentArea(client), area) << client.right << "x" << client.bottom;
+        for (int segment = 0; segment < 3; ++segment) {
+            const SegRect r = bar.SegmentRect(client, segment);
+            EXPECT_GE(r.Width(), 0) << client.right << "x" << client.bottom << " segment " << segment;
+            EXPECT_GE(r.bottom - r.top, 0) << client.right << "x" << client.bottom << " segment " << segment;
+        }
+    }
+
     // A fresh bar: the frame, nothing done.
     SegmentPaintPlan plan = bar.PlanPaint(kClient);
     EXPECT_TRUE(plan.frame);

@@ -1,7 +1,7 @@
 // Watching another process's windows through the X server, as a user's desktop would: the
-// process's first shown top-level window (by its _NET_WM_PID), its title, and closing it with
-// the window manager's WM_DELETE_WINDOW request. Used by the test that runs the program as a
-// child process and by the start-up figures.
+// process's shown top-level windows (by their _NET_WM_PID) in stacking order, their titles and
+// owners, and closing one with the window manager's WM_DELETE_WINDOW request. Used by the test
+// that runs the program as a child process and by the start-up figures.
 #pragma once
 
 #include <X11/Xatom.h>
@@ -81,27 +81,44 @@ private:
     XErrorHandler previous_;
 };
 
-// Every viewable top-level window of `pid`, in stacking order.
+// Every viewable top-level window of `pid`, in stacking order, the lowest first. A window
+// manager puts each top-level window into a frame of its own, so the program's windows are
+// looked for below the root's children too.
 inline std::vector<Window> ShownWindows(Display* d, pid_t pid) {
     const IgnoreXErrors ignore;
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-    unsigned int count = 0;
     std::vector<Window> shown;
-    if (XQueryTree(d, root, &root, &parent, &children, &count) == 0) return shown;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-            continue;
-        if (WindowPid(d, children[i]) == pid) shown.push_back(children[i]);
-    }
-    if (children) XFree(children);
+    auto search = [&](auto& self, Window parent, int depth) -> void {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, parent, &root, &up, &children, &count) == 0) return;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            if (WindowPid(d, children[i]) == pid)
+                shown.push_back(children[i]);
+            else if (depth < 3)
+                self(self, children[i], depth + 1);
+        }
+        if (children) XFree(children);
+    };
+    search(search, DefaultRootWindow(d), 0);
     return shown;
 }
 
-// The first viewable top-level window of `pid` whose title begins with `titlePrefix`.
+// The window `w` is a dialog of (WM_TRANSIENT_FOR), or 0 for a window that stands on its own.
+inline Window TransientFor(Display* d, Window w) {
+    const IgnoreXErrors ignore;
+    Window owner = 0;
+    return XGetTransientForHint(d, w, &owner) != 0 ? owner : 0;
+}
+
+// The first viewable top-level window of `pid` whose title begins with `titlePrefix` and that
+// is no dialog over another window: a program's logon may carry the program's name as well, and
+// a window manager may map it before the main window.
 inline std::optional<Window> FindShownWindow(Display* d, pid_t pid, const std::string& titlePrefix) {
     for (Window w : ShownWindows(d, pid))
-        if (WindowTitle(d, w).rfind(titlePrefix, 0) == 0) return w;
+        if (TransientFor(d, w) == 0 && WindowTitle(d, w).rfind(titlePrefix, 0) == 0) return w;
     return std::nullopt;
 }
 
