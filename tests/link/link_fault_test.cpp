@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "link/crc_frame.h"
@@ -479,16 +480,34 @@ TEST(RestartLimit, AReplyThatGoesBackIntoWhatWasTakenIsARestartWhereverItStarts)
     }
 }
 
-// Removes the DLE escapes of what the link wrote (after the SYN of a frame).
-std::vector<std::uint8_t> Unescaped(std::span<const std::uint8_t> w) {
-    std::vector<std::uint8_t> out;
+// An acknowledgement frame the link wrote for a block: the address it expects next, and
+// whether it refused the block in hand.
+struct BlockAck {
+    std::uint32_t next;
+    bool refused;
+};
+std::optional<BlockAck> BlockAckOf(std::span<const std::uint8_t> w) {
+    // Without the DLE escapes (after the SYN of the frame).
+    std::vector<std::uint8_t> f;
     for (std::size_t i = 0; i < w.size(); ++i) {
         if (w[i] == 0x10 && i + 1 < w.size())
-            out.push_back(static_cast<std::uint8_t>(w[++i] - 0x20));
+            f.push_back(static_cast<std::uint8_t>(w[++i] - 0x20));
         else
-            out.push_back(w[i]);
+            f.push_back(w[i]);
     }
-    return out;
+    // SYN, kind 3, the address expected next, length 1, status.
+    if (f.size() < 7 || f[0] != 0x16 || f[1] != 3) return std::nullopt;
+    return BlockAck{f[2] | f[3] << 8 | static_cast<std::uint32_t>(f[4]) << 16, f[6] == 0x15};
+}
+
+// The data of a reply of `units` units of `unitBytes` bytes each, as the tests' loggers send it.
+std::vector<std::uint8_t> ReplyData(int units, int unitBytes) {
+    std::vector<std::uint8_t> data;
+    for (int n = 0; n < units; ++n) {
+        const auto s = Series(unitBytes, n);
+        data.insert(data.end(), s.begin(), s.end());
+    }
+    return data;
 }
 
 // A logger that loses blocks on the line and, told by the refusal which address the link
@@ -509,12 +528,10 @@ TEST(RestartLimit, BlocksLostAndSentAgainOnRefusalAreNoRestart) {
     int naks = 0;
     rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
         if (w.size() == 1 && w[0] == 'C') return send(p, 0);
-        const std::vector<std::uint8_t> f = Unescaped(w);
-        // An acknowledgement frame: SYN, kind 3, the address expected next, length 1, status.
-        if (f.size() < 7 || f[0] != 0x16 || f[1] != 3) return;
-        const std::uint32_t next = f[2] | f[3] << 8 | static_cast<std::uint32_t>(f[4]) << 16;
-        if (f[6] == 0x15) ++naks;
-        if (next <= 200u * kBlocks) send(p, static_cast<int>(next / 200));
+        const std::optional<BlockAck> ack = BlockAckOf(w);
+        if (!ack) return;
+        if (ack->refused) ++naks;
+        if (ack->next <= 200u * kBlocks) send(p, static_cast<int>(ack->next / 200));
     });
     LinkReplySpec spec;
     spec.kind = REPLY_BINARY_DOWNLOAD;
@@ -525,11 +542,7 @@ TEST(RestartLimit, BlocksLostAndSentAgainOnRefusalAreNoRestart) {
     EXPECT_FALSE(rig.link->ticking) << "the request runs on";
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(naks, 5);
-    std::vector<std::uint8_t> want;
-    for (int n = 0; n < kBlocks; ++n) {
-        const auto s = Series(200, n);
-        want.insert(want.end(), s.begin(), s.end());
-    }
+    const std::vector<std::uint8_t> want = ReplyData(kBlocks, 200);
     std::vector<std::uint8_t> got(want.size());
     // Exactly the reply's bytes, and the end block after them.
     EXPECT_EQ(rig.link->ReadCaptureAddressRange(got.data(), static_cast<int>(got.size()), true, nullptr,
@@ -578,12 +591,10 @@ TEST(RestartLimit, AUnitSpoiltOnTheLineIsNoRestart) {
                 if (w[0] == 0x06 || w[0] == 0x15) send(p, *at + (w[0] == 0x06 ? 1 : 0));
                 return;
             }
-            const std::vector<std::uint8_t> f = Unescaped(w);
-            // An acknowledgement frame: SYN, kind 3, the address expected next, length 1, status.
-            if (f.size() < 7 || f[0] != 0x16 || f[1] != 3) return;
-            if (f[6] == 0x15) ++refusals;
-            const std::uint32_t next = f[2] | f[3] << 8 | static_cast<std::uint32_t>(f[4]) << 16;
-            send(p, static_cast<int>(next / 200));
+            const std::optional<BlockAck> ack = BlockAckOf(w);
+            if (!ack) return;
+            if (ack->refused) ++refusals;
+            send(p, static_cast<int>(ack->next / 200));
         });
         LinkReplySpec spec;
         spec.kind = blocks ? REPLY_BINARY_DOWNLOAD : REPLY_HEX_CAPTURE;
@@ -595,11 +606,7 @@ TEST(RestartLimit, AUnitSpoiltOnTheLineIsNoRestart) {
         EXPECT_FALSE(rig.link->ticking) << "the request runs on";
         EXPECT_EQ(rig.link->Result(), LINK_OK);
         EXPECT_EQ(refusals, 6);
-        std::vector<std::uint8_t> want;
-        for (int n = 0; n < kUnits; ++n) {
-            const auto s = Series(c.unitBytes, n);
-            want.insert(want.end(), s.begin(), s.end());
-        }
+        const std::vector<std::uint8_t> want = ReplyData(kUnits, c.unitBytes);
         // Exactly the reply's bytes, and its end after them.
         std::vector<std::uint8_t> got(want.size());
         const int size = static_cast<int>(got.size());
