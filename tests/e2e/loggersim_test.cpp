@@ -248,10 +248,17 @@ std::vector<std::string> Records(const std::string& text) {
     return out;
 }
 
-// A reader that acknowledges every record at once and keeps what the responder sent.
+// A line that gives the logger a command (or none), acknowledges every record it sends back at
+// once and keeps what it sent; it stops answering after 10,000 acknowledgements, so a logger that
+// never ends cannot hold the test.
 class AckingPort final : public sim::SimPort {
 public:
+    explicit AckingPort(std::string command = {}) : in_(std::move(command)) {}
     bool Read(std::uint8_t& b, int) override {
+        if (at_ < in_.size()) {
+            b = static_cast<std::uint8_t>(in_[at_++]);
+            return true;
+        }
         if (pendingAcks_ == 0 || ++reads_ > 10000) return false;
         --pendingAcks_;
         b = 0x06;
@@ -265,6 +272,8 @@ public:
     std::string sent;
 
 private:
+    std::string in_;
+    std::size_t at_ = 0;
     int pendingAcks_ = 0;
     int reads_ = 0;
 };
@@ -301,33 +310,6 @@ TEST(LoggerSimLine, RepeatedRecordGoesOutTwiceAndNoMore) {
     }
 }
 
-// A line that gives the logger one command and acknowledges every record it sends back.
-class CommandPort final : public sim::SimPort {
-public:
-    explicit CommandPort(std::string command) : in_(std::move(command)) {}
-    bool Read(std::uint8_t& b, int) override {
-        if (at_ < in_.size()) {
-            b = static_cast<std::uint8_t>(in_[at_++]);
-            return true;
-        }
-        if (pendingAcks_ == 0) return false;
-        --pendingAcks_;
-        b = 0x06;
-        return true;
-    }
-    void Write(std::span<const std::uint8_t> bytes) override {
-        sent.append(bytes.begin(), bytes.end());
-        if (!bytes.empty() && bytes.back() == '\n') ++pendingAcks_;
-    }
-    bool Online() const override { return true; }
-    std::string sent;
-
-private:
-    std::string in_;
-    std::size_t at_ = 0;
-    int pendingAcks_ = 0;
-};
-
 // A logger answers the ASCII commands of its own command sets and no others: an identification
 // that tries one set after the other finds the type whose set was answered.
 TEST(LoggerSimLine, AnswersOnlyTheAsciiSetsOfItsType) {
@@ -350,7 +332,7 @@ TEST(LoggerSimLine, AnswersOnlyTheAsciiSetsOfItsType) {
         sim::FaultPlan plan;
         sim::LoggerImage img = sim::LoggerImage::Defaults(c.type);
         sim::LoggerSim logger(plan, sim::SimSettings{});
-        CommandPort port(c.command);
+        AckingPort port(c.command);
         logger.Serve(port, img, 50);
         const std::vector<std::string> records = Records(port.sent);
         EXPECT_EQ(!records.empty(), c.answers) << port.sent;

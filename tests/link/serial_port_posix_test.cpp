@@ -15,31 +15,12 @@
 #include <thread>
 
 #include "link_harness.h"
+#include "support/pty_com1.h"
 
 namespace linktest {
 namespace {
 
-struct Pty {
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        EXPECT_GE(master, 0);
-        EXPECT_EQ(grantpt(master), 0);
-        EXPECT_EQ(unlockpt(master), 0);
-        slave = ptsname(master);
-    }
-    ~Pty() { close(master); }
-    int master;
-    std::string slave;
-};
-
-struct PortRig {
-    PortRig() {
-        std::filesystem::create_directory("ports");
-        std::filesystem::create_symlink(pty.slave, "ports/com1");
-    }
-    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
-    Pty pty;
-};
+using PortRig = vt_test::PtyAsCom1;
 
 TEST(PosixSerialPort, ComNIsTheLinkInThePortsFolderElseTtyS) {
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
@@ -145,7 +126,7 @@ TEST(PosixSerialPort, BytesBothWaysUnchanged) {
     std::uint8_t buf[64];
     EXPECT_EQ(port.Read(buf, sizeof buf), 0);  // nothing there: an empty read, not an error
     const std::uint8_t sent[] = {'A', '\r', '\n', 0x00, 0x11, 0x13, 0x7F, 0xFF};
-    ASSERT_EQ(write(rig.pty.master, sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
+    ASSERT_EQ(write(rig.master, sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
     int got = 0;
     for (int i = 0; i < 50 && got < static_cast<int>(sizeof sent); ++i)
         got += port.Read(buf + got, sizeof buf - got);
@@ -155,7 +136,7 @@ TEST(PosixSerialPort, BytesBothWaysUnchanged) {
     std::uint8_t back[64];
     ssize_t n = 0;
     for (int i = 0; i < 50 && n <= 0; ++i) {
-        n = read(rig.pty.master, back, sizeof back);
+        n = read(rig.master, back, sizeof back);
         if (n <= 0) usleep(1000);
     }
     ASSERT_EQ(n, static_cast<ssize_t>(sizeof sent));
@@ -186,7 +167,7 @@ TEST(PosixSerialPort, FullOutputQueueIsAZeroWriteNotAnError) {
     ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
     EXPECT_EQ(FillOutputQueue(port), 0);  // nobody reads the other end
     // Once the other end reads, the port takes bytes again.
-    DrainOtherEnd(rig.pty.master);
+    DrainOtherEnd(rig.master);
     const std::uint8_t bytes[16] = {};
     EXPECT_GT(port.Write(bytes, 16), 0);
 }
@@ -199,7 +180,7 @@ TEST(PosixSerialPort, WriteToAFullQueueWaitsForThePortToTakeBytes) {
     ASSERT_EQ(port.Open(0), 0);
     ASSERT_EQ(port.Configure({9600, vt::Parity::None, 8}), 0);
     ASSERT_EQ(FillOutputQueue(port), 0);
-    const int master = rig.pty.master;
+    const int master = rig.master;
     // The reader starts well inside the write's wait for the port.
     // It keeps reading until the write has returned: the room it makes reaches the port's side
     // of the line a little later, after one pass may already have found nothing more to read.

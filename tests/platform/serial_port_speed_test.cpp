@@ -12,24 +12,13 @@
 
 #include "platform/serial_port_posix.h"
 #include "platform/termios2_read_back.h"
-#include "support/scratch_folder.h"
+#include "support/pty_com1.h"
 
 namespace {
 
 struct PortOnPty {
-    PortOnPty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        EXPECT_GE(master, 0);
-        EXPECT_EQ(grantpt(master), 0);
-        EXPECT_EQ(unlockpt(master), 0);
-        std::filesystem::create_directory("ports");
-        std::filesystem::create_symlink(ptsname(master), "ports/com1");
-        EXPECT_EQ(port.Open(0), vt::kPortOpened);
-    }
-    ~PortOnPty() {
-        port.Close();
-        close(master);
-    }
+    PortOnPty() { EXPECT_EQ(port.Open(0), vt::kPortOpened); }
+    ~PortOnPty() { port.Close(); }
     // The rate the port reads back: a standard code's rate, or termios2's own.
     vt_test::ReadBackSpeed ReadBack() const {
         vt_test::ReadBackSpeed r;
@@ -37,8 +26,7 @@ struct PortOnPty {
         return r;
     }
 
-    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
-    int master = -1;
+    vt_test::PtyAsCom1 line;
     vt::PosixSerialPort port;
 };
 
