@@ -41,8 +41,11 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
+#include "support/wx_clicks.h"
 
 namespace {
+
+using vt_test::Press;
 
 using editor::EditorPageKind;
 using Dlg = CAlarmEditorDlg;
@@ -114,13 +117,6 @@ private:
         return answer;
     }
 };
-
-void Press(wxWindow* button) {
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
 
 // A double-click on the chosen row of a list.
 void Activate(vt::CDialogViewWx& view, int list, int row) {

@@ -36,8 +36,12 @@
 #include "support/scratch_folder.h"
 #include "support/showing_ui.h"
 #include "support/small_suite.h"
+#include "support/wx_clicks.h"
 
 namespace {
+
+using vt_test::Choose;
+using vt_test::Press;
 
 // Clicks on the window, puts the caret into the edit, moves the pointer aside, types `text` over the edit's
 // contents with the keyboard and leaves the edit with Tab, as a user does. The window keeps the keyboard
@@ -72,25 +76,6 @@ void TypeAndLeave(wxWindow* top, wxTextCtrl* edit, const std::string& text) {
     ASSERT_TRUE(vt_test::PumpUntil([&] { return wxWindow::FindFocus() != edit; }, 5000))
         << "Tab did not move the focus on";
     vt_test::PumpEvents();
-}
-
-void Press(vt::CDialogViewWx& view, int button) {
-    wxWindow* w = view.Control(button);
-    ASSERT_NE(w, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, w->GetId());
-    click.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(click);
-}
-
-// A click on a radio button, as the toolkit reports it.
-void Choose(vt::CDialogViewWx& view, int radio) {
-    auto* w = dynamic_cast<wxRadioButton*>(view.Control(radio));
-    ASSERT_NE(w, nullptr);
-    w->SetValue(true);
-    wxCommandEvent click(wxEVT_RADIOBUTTON, w->GetId());
-    click.SetInt(1);
-    click.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(click);
 }
 
 // The demo suite's words and a small suite; dialogs shown by the showing services.

@@ -67,8 +67,11 @@
 #include "support/scratch_folder.h"
 #include "support/small_suite.h"
 #include "support/window_fit.h"
+#include "support/wx_clicks.h"
 
 namespace {
+
+using vt_test::Press;
 
 // The template file of each dialog name that res/ holds (path from the source root).
 std::map<std::string, std::string> TemplateFiles() {
@@ -200,14 +203,6 @@ void WalkEditorPages(FitUi& ui, vt::CDialogViewWx& view, vt::CDialogLogic& logic
                     ui.Check(page->Window(), view.Dialog(), sub, shot + "_report_tab" + std::to_string(tab));
         }
     }
-}
-
-void Press(vt::CDialogViewWx& view, int control) {
-    wxWindow* w = view.Control(control);
-    ASSERT_NE(w, nullptr) << control;
-    wxCommandEvent click(wxEVT_BUTTON, w->GetId());
-    click.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(click);
 }
 
 // The folder, words, pictures and user of the demo suite as the program holds them.
