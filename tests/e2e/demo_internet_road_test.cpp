@@ -149,7 +149,7 @@ TEST_F(DemoInternetRoad, EachSiteOfTheListReachesAReceiverThatKeepsTheCommandFil
         SetRecordText(session_.uploadUrl, site.baseUrl);
 
         auto view = vt_test::FakeDialogView::FromTemplate("remote_program_dlg.xrc");
-        NetOptions net{"", 3000, 10000};
+        NetOptions net{"", 15000, 10000};
         CurlHttpClient http(net);
         CurlFtpClient ftp(net);
         CCommandFileSender sender(http, ftp, {});

@@ -63,7 +63,7 @@ class LoopbackServer {
 public:
     // Starts argv. With `knownPort` 0 the port is read from the server's "PORT <n>" line;
     // otherwise the server is ready once that port accepts connections. Port() is 0 when the
-    // server did not come up within five seconds.
+    // server did not come up within thirty seconds (a loaded machine starts Python slowly).
     explicit LoopbackServer(std::vector<std::string> argv, int knownPort = 0) {
         int out[2];
         if (::pipe(out) != 0) return;
@@ -82,7 +82,7 @@ public:
             ::close(out[0]);
             return;
         }
-        const std::int64_t deadline = SteadyMs() + 5000;
+        const std::int64_t deadline = SteadyMs() + 30000;
         if (knownPort) {
             while (SteadyMs() < deadline && !AcceptsConnections(knownPort))
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));

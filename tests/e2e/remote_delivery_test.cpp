@@ -143,7 +143,9 @@ protected:
     vt::FakeUiServices ui_;
     vt::ScopedServices services_{nullptr, nullptr, &ui_};
     remote_test::ScopedWords words_{{kWordUploadFailed, "Upload failed"}};
-    NetOptions options_{"", 3000, 15000};
+    // Connections get the program's own time to connect: a loaded machine may keep a test server
+    // from answering for seconds.
+    NetOptions options_{"", 15000, 15000};
     remote_test::RecordingView view_;
     std::string file_;
     Bytes command_;

@@ -113,7 +113,7 @@ protected:
     CAlarmConfig model_;
     UploadOptions options_;
     SessionRecord session_;
-    NetOptions net_{"", 3000, 10000};
+    NetOptions net_{"", 15000, 10000};
     vt_test::FakeDialogView view_ = vt_test::FakeDialogView::FromTemplate("remote_program_dlg.xrc");
     std::filesystem::path ftpRoot_;
     std::string httpLog_ = work_ / "http.log";

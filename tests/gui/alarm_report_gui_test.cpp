@@ -44,6 +44,7 @@ protected:
         sizer->Add(page_->Window(), 1, wxEXPAND);
         frame_->SetSizer(sizer);
         frame_->Show();
+        EXPECT_TRUE(vt_test::WaitUntilMapped(frame_));
         frame_->Layout();
         vt_test::PumpEvents();
     }
@@ -142,7 +143,7 @@ TEST_F(AlarmReportGui, ChannelChoiceAndSize) {
     const wxSize listBefore = List(ReportKind::Occurrences)->GetSize();
     frame_->SetSize(wxSize(820, 560));
     frame_->Layout();
-    vt_test::PumpUntil([&] { return tabs->GetSize().x > tabsBefore.x; }, 2000);
+    vt_test::PumpUntil([&] { return tabs->GetSize().x > tabsBefore.x; }, 10000);
     vt_test::PumpEvents();
     EXPECT_GT(tabs->GetSize().x, tabsBefore.x);
     EXPECT_GT(tabs->GetSize().y, tabsBefore.y);

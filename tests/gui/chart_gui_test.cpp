@@ -15,6 +15,7 @@
 
 #include "chart/chart_test_support.h"
 #include "chart/chart_wnd_wx.h"
+#include "support/dialog_smoke.h"
 #include "support/popup_menu_driver.h"
 
 using namespace charttest;
@@ -59,10 +60,11 @@ protected:
                 0, 672, [k](int i) { return ProfileValue(k, i); }, kMonday, 900, names[k]));
         AddAll(window->Chart(), series);
         frame->Show();
-        Pump();
+        // A loaded display maps the frame and asks for its first paint some time after Show().
+        EXPECT_TRUE(vt_test::WaitUntilMapped(frame));
         window->Refresh();
         window->Update();
-        Pump();
+        vt_test::PumpUntil([&] { return window->Chart().Painted() && window->Frame() != nullptr; }, 10000);
     }
     void TearDown() override {
         frame->Destroy();
@@ -127,15 +129,19 @@ TEST_F(ChartGui, ZoomScrollAndCursorThroughEvents) {
     int c = chart.ColumnOf(chart.VisXMin() + 6 * 3600) + 2;
     chart.OnCommand(15000);  // disarm the zoom
     Mouse(wxEVT_MOTION, c, y);
-    Pump();
     EXPECT_EQ(chart.CursorX(), chart.ColumnOf(chart.XAt(c, true)));
+    // The mark reaches the screen with the window's next paint.
+    auto inverted = [&] {
+        const vt::ChartSurface* shown = window->Frame();
+        int n = 0;
+        for (int yy = P.top; shown != nullptr && yy <= P.bottom; ++yy)
+            n += shown->Pixel(chart.CursorX(), yy) != chart.Surface()->Pixel(chart.CursorX(), yy);
+        return n;
+    };
+    EXPECT_TRUE(vt_test::PumpUntil([&] { return inverted() > (P.bottom - P.top) / 3; }, 10000))
+        << "the dotted cursor mark is on the screen: " << inverted() << " of " << P.bottom - P.top
+        << " pixels";
     EXPECT_EQ(chart.Surface()->Generation(), generation);
-    const vt::ChartSurface* shown = window->Frame();
-    ASSERT_NE(shown, nullptr);
-    int inverted = 0;
-    for (int yy = P.top; yy <= P.bottom; ++yy)
-        inverted += shown->Pixel(chart.CursorX(), yy) != chart.Surface()->Pixel(chart.CursorX(), yy);
-    EXPECT_GT(inverted, (P.bottom - P.top) / 3) << "the dotted cursor mark is on the screen";
     Screenshot(*window, "chart_cursor");
 
     // Back to the whole week.

@@ -13,6 +13,7 @@
 #include <wx/generic/stattextg.h>
 #include <wx/image.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 #include <wx/xml/xml.h>
@@ -46,10 +47,14 @@ bool PumpUntil(F done, int maxMs) {
     return true;
 }
 
+// Pumps events until the display has mapped the top-level window of `window` where the window
+// manager placed it, or `maxMs` milliseconds have passed; answers whether it was mapped.
+bool WaitUntilMapped(wxWindow* window, int maxMs = 10000);
+
 // What the screen shows of `window`, once it is drawn.
 inline wxImage GrabWindow(wxWindow* window) {
     // A window just shown is drawn only once the display has mapped it.
-    for (int i = 0; i < 100 && !window->IsShownOnScreen(); ++i) PumpEvents(1);
+    WaitUntilMapped(window);
     window->Raise();
     window->Refresh();
     window->Update();
