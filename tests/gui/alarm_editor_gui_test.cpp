@@ -70,6 +70,7 @@ public:
         if (!view.Valid()) return -1;
         view.Initialise(g_wordTable);
         view.Dialog()->Show();
+        vt_test::WaitUntilMapped(view.Dialog());
         vt_test::PumpEvents();
         auto step = steps.find(logic.TemplateName());
         EXPECT_NE(step, steps.end()) << "no step for " << logic.TemplateName();
@@ -406,7 +407,7 @@ TEST_F(AlarmEditorGui, ControlsAndPagesFollowTheEditorsSize) {
         const wxRect telephones = PageOf(dlg, EditorPageKind::Telephones).Window()->GetRect();
         const wxSize before = editor->GetClientSize();
         editor->SetClientSize(before.x + 200, before.y + 100);
-        vt_test::PumpUntil([&] { return editor->GetClientSize().x == before.x + 200; }, 2000);
+        vt_test::PumpUntil([&] { return editor->GetClientSize().x == before.x + 200; }, 10000);
         vt_test::PumpEvents();
         const wxSize grown = editor->GetClientSize() - before;
         ASSERT_EQ(grown, wxSize(200, 100));

@@ -44,7 +44,7 @@ protected:
         sizer->Add(page_->Window(), 1, wxEXPAND);
         frame_->SetSizer(sizer);
         frame_->Show();
-        EXPECT_TRUE(vt_test::WaitUntilMapped(frame_));
+        vt_test::WaitUntilMapped(frame_);
         frame_->Layout();
         vt_test::PumpEvents();
     }

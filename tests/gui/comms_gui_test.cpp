@@ -49,6 +49,7 @@ TEST_F(CommsGui, DownloadThroughTheDialogWithScreenshot) {
     ASSERT_TRUE(view.Valid());
     view.Initialise(g_wordTable);
     view.Dialog()->Show();
+    vt_test::WaitUntilMapped(view.Dialog());
 
     // The bar took the placeholder's place; the link window is hidden and named.
     EXPECT_FALSE(view.Control(CCommsDlg::kBarPlaceholder)->IsShown());
@@ -91,6 +92,7 @@ TEST_F(CommsGui, MidDownloadShowsTheSessionTheAnimationAndTheTimeLeft) {
     ASSERT_TRUE(view.Valid());
     view.Initialise(g_wordTable);
     view.Dialog()->Show();
+    vt_test::WaitUntilMapped(view.Dialog());
 
     const auto shows = [&](int control, int icon) {
         return vt_test::SamePicture(static_cast<wxStaticBitmap*>(view.Control(control))->GetBitmap(),

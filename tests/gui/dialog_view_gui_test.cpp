@@ -130,6 +130,7 @@ TEST_F(DialogViewGui, EventsReachTheLogicByTemplateNumber) {
     ASSERT_TRUE(view.Valid());
     view.Initialise(nullptr);
     view.Dialog()->Show();
+    vt_test::WaitUntilMapped(view.Dialog());
     vt_test::PumpEvents();
     auto send = [&](wxEventType type, int id) {
         wxCommandEvent e(type, id);
@@ -164,6 +165,7 @@ TEST_F(DialogViewGui, SmokeTestFindsEveryControlAndTheLabelsLeft) {
     ASSERT_TRUE(view.Valid());
     view.Initialise(nullptr);
     view.Dialog()->Show();
+    vt_test::WaitUntilMapped(view.Dialog());
     vt_test::PumpEvents();
     // Untranslated, the template texts are still there and the helper names them.
     const auto left = vt_test::TemplateLabelsLeft(view.Dialog(), {});
@@ -183,6 +185,7 @@ TEST_F(DialogViewGui, PopupMenusLeaveOutItemsWithoutText) {
     ASSERT_TRUE(view.Valid());
     view.Initialise(nullptr);
     view.Dialog()->Show();
+    vt_test::WaitUntilMapped(view.Dialog());
     vt_test::PumpEvents();
     const vt::MenuItem items[] = {{41, "Load"}, {42, ""}, {43, "Delete"}, {44, ""}};
     struct Case {

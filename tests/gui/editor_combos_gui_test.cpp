@@ -120,6 +120,7 @@ TEST_F(EditorCombosGui, FillersAndPickersOnRealControls) {
     EXPECT_EQ(editor::GetPickerDaySeconds(&date), CDateFormatter::DateToSeconds(2025, 7, 1));
 
     view.Dialog()->Show();
+    vt_test::WaitUntilMapped(view.Dialog());
     vt_test::SmokeTestDialog(view.Dialog(), "tests/gui/editor_combos_test_dlg.xrc", "editor_combos");
 }
 

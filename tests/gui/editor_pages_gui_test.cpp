@@ -75,6 +75,7 @@ protected:
             EXPECT_TRUE(view.Valid());
             view.Initialise(g_wordTable);
             view.Dialog()->Show();
+            vt_test::WaitUntilMapped(view.Dialog());
             vt_test::PumpEvents();
         }
         vt::CDialogViewWx view;

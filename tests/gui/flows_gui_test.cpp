@@ -127,6 +127,7 @@ protected:
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Created());
         frame->Show();
+        vt_test::WaitUntilMapped(frame);
         vt_test::PumpEvents();
         frame->Model().SetSite("AB12", "North", "007", "Bridge street");
     }

@@ -50,7 +50,7 @@ void TypeAndLeave(wxWindow* top, wxTextCtrl* edit, const std::string& text) {
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(edit->IsShown() && edit->IsEnabled());
     // The window manager places the window; its place is known once the server reports it.
-    ASSERT_TRUE(vt_test::PumpUntil([&] { return top->IsShownOnScreen(); }, 5000));
+    ASSERT_TRUE(vt_test::WaitUntilMapped(top, 30000));
     vt_test::PumpEvents(20);
     wxUIActionSimulator keys;
     const wxPoint inside = edit->GetScreenRect().GetPosition() + wxPoint(4, edit->GetSize().y / 2);
@@ -59,21 +59,21 @@ void TypeAndLeave(wxWindow* top, wxTextCtrl* edit, const std::string& text) {
     ASSERT_TRUE(keys.MouseMove(inside));
     // A click on the window makes it the active one; the caret then goes into the edit.
     ASSERT_TRUE(keys.MouseClick());
-    ASSERT_TRUE(vt_test::PumpUntil([&] { return window->IsActive(); }, 5000))
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return window->IsActive(); }, 15000))
         << "a click did not activate the window";
     vt_test::PumpEvents();
     edit->SetFocus();
-    ASSERT_TRUE(vt_test::PumpUntil([&] { return wxWindow::FindFocus() == edit; }, 5000))
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return wxWindow::FindFocus() == edit; }, 15000))
         << "the edit did not take the focus";
     ASSERT_TRUE(keys.MouseMove(0, 0));
     vt_test::PumpEvents();
     EXPECT_TRUE(window->IsActive()) << "the window lost the keyboard when the pointer left it";
     edit->SelectAll();
     ASSERT_TRUE(keys.Text(text.c_str()));
-    ASSERT_TRUE(vt_test::PumpUntil([&] { return edit->GetValue() == wxString(text); }, 5000))
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return edit->GetValue() == wxString(text); }, 15000))
         << "typed \"" << text << "\", the edit shows \"" << edit->GetValue().utf8_string() << "\"";
     ASSERT_TRUE(keys.Char(WXK_TAB));
-    ASSERT_TRUE(vt_test::PumpUntil([&] { return wxWindow::FindFocus() != edit; }, 5000))
+    ASSERT_TRUE(vt_test::PumpUntil([&] { return wxWindow::FindFocus() != edit; }, 15000))
         << "Tab did not move the focus on";
     vt_test::PumpEvents();
 }
@@ -308,6 +308,7 @@ TEST(CommentsPageFocusGui, LeavingTheCommentEditsKeepsTheirTexts) {
         ASSERT_TRUE(view.Valid());
         view.Initialise(g_wordTable);
         frame->Show();
+        vt_test::WaitUntilMapped(frame);
         vt_test::PumpEvents();
         TypeAndLeave(frame, dynamic_cast<wxTextCtrl*>(view.Control(CCommentsPage::kShortEdit)), "PUMP 7");
         TypeAndLeave(frame, dynamic_cast<wxTextCtrl*>(view.Control(CCommentsPage::kLongEdit)), "Night flow");

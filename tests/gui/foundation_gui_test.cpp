@@ -112,6 +112,7 @@ TEST(FoundationGui, DialogWithNumericEditHyperlinkAndAnchors) {
     CTypeImageList images;
     auto* dlg = new FoundationDialog(images);
     dlg->Show();
+    vt_test::WaitUntilMapped(dlg);
     Pump();
 
     // Numeric edit: a comma is refused, the old value is put back and the box names the field.

@@ -27,6 +27,7 @@ TEST(HelpBarGui, IndexSearchHighlightAndWidth) {
     sizer->Add(bar, 0, wxEXPAND);
     frame->SetSizer(sizer);
     frame->Show();
+    vt_test::WaitUntilMapped(frame);
     vt_test::PumpEvents();
 
     // The buttons show what they do: hide, widen, search.

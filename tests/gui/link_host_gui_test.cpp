@@ -77,6 +77,7 @@ TEST(LinkHostWindow, BinaryDownloadFillsTheBar) {
     EXPECT_EQ(comms->Ticks().TimerId(), 10);
     comms->SetProgressBar(bar);
     frame->Show();
+    vt_test::WaitUntilMapped(frame);
     Pump();
 
     CLoggerConnection& link = comms->Connection();
@@ -137,6 +138,7 @@ TEST(LinkHostWindow, BinaryDownloadFillsTheBar) {
 TEST(LinkHostWindow, BarWithoutRoomForItsSegmentsStepsWithoutComplaint) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Download", wxPoint(100, 100), wxSize(460, 110));
     frame->Show();
+    vt_test::WaitUntilMapped(frame);
     Pump(5);
     for (const wxSize size : {wxSize(1, 22), wxSize(410, 1), wxSize(2, 2)}) {
         vt_test::StderrCapture capture;

@@ -85,6 +85,7 @@ protected:
         frame = new CMainFrame;
         EXPECT_TRUE(frame->Created());
         frame->Show();
+        vt_test::WaitUntilMapped(frame);
         vt_test::PumpEvents();
         return frame;
     }

@@ -368,6 +368,7 @@ TEST(ProfilePageInEditor, APageLoadedAsAPanelGetsItsGridChartAndBar) {
         view.Window()->SetSize(0, 0, 900, 640);
         view.Initialise(&words);
         frame->Show();
+        vt_test::WaitUntilMapped(frame);
         vt_test::PumpEvents(3);
         auto* grid = Find<editor::CProfileGrid>(view.Window());
         ASSERT_NE(grid, nullptr);

@@ -43,6 +43,7 @@ public:
         EXPECT_TRUE(view.Valid());
         view.Initialise(g_wordTable);
         view.Dialog()->Show();
+        vt_test::WaitUntilMapped(view.Dialog());
         for (int i = 0; i < 100 && !view.EndedWith(); ++i) vt_test::PumpEvents(1);
         return view.EndedWith().value_or(-1);
     }

@@ -41,6 +41,7 @@ TEST_F(UploadGui, UploadThroughTheDialogWithScreenshot) {
     ASSERT_TRUE(view.Valid());
     view.Initialise(g_wordTable);
     view.Dialog()->Show();
+    vt_test::WaitUntilMapped(view.Dialog());
     EXPECT_EQ(view.Dialog()->GetTitle(), "word 843");
     EXPECT_EQ(view.GetText(CCommsDlg::kStatus), "word 479");
     // Once the first block goes out the status names it.
@@ -135,6 +136,7 @@ TEST_F(UploadGui, AnUploadAbortedAfterAWriteSaysThePartMayBeInTheLogger) {
         ASSERT_TRUE(view.Valid());
         view.Initialise(g_wordTable);
         view.Dialog()->Show();
+        vt_test::WaitUntilMapped(view.Dialog());
         if (c.afterAWrite) {
             ASSERT_TRUE(vt_test::PumpUntil([&] { return writesDone() >= 1; }, 60000))
                 << "nothing was written";

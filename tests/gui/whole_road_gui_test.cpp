@@ -76,6 +76,7 @@ public:
         if (!view.Valid()) return -1;
         view.Initialise(g_wordTable);
         view.Dialog()->Show();
+        vt_test::WaitUntilMapped(view.Dialog());
         vt_test::PumpEvents();
         auto& queue = steps[logic.TemplateName()];
         EXPECT_FALSE(queue.empty()) << "no step for " << logic.TemplateName();
@@ -231,6 +232,7 @@ protected:
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Created());
         frame->Show();
+        vt_test::WaitUntilMapped(frame);
         vt_test::PumpEvents();
         frame->Model().SetSite("0001", "North Zone", "001", "Northgate Reservoir");
         // The program's own editor with the profile page of the logger's family.

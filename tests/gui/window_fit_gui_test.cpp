@@ -105,6 +105,7 @@ public:
         if (!view.Valid()) return -1;
         view.Initialise(g_wordTable);
         view.Dialog()->Show();
+        vt_test::WaitUntilMapped(view.Dialog());
         vt_test::PumpEvents();
         if (auto step = steps.find(logic.TemplateName()); step != steps.end())
             step->second(*this, view, logic);
@@ -450,6 +451,7 @@ const WindowCase kWindows[] = {
          sizer->Add(bar, 0, wxEXPAND);
          frame->SetSizer(sizer);
          frame->Show();
+         vt_test::WaitUntilMapped(frame);
          vt_test::PumpEvents();
          b.ui.Check(bar, frame, "panel414", "help_bar");
          frame->Destroy();
@@ -477,6 +479,7 @@ const WindowCase kWindows[] = {
          ASSERT_TRUE(view.Valid());
          view.Initialise(g_wordTable);
          view.Dialog()->Show();
+         vt_test::WaitUntilMapped(view.Dialog());
          vt_test::PumpEvents();
          b.ui.Check(view.Dialog(), view.Dialog(), "dialog192", "exchange");
          ASSERT_TRUE(vt_test::PumpUntil([&] { return view.EndedWith().has_value(); }, 60000));

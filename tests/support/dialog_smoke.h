@@ -48,7 +48,8 @@ bool PumpUntil(F done, int maxMs) {
 }
 
 // Pumps events until the display has mapped the top-level window of `window` where the window
-// manager placed it, or `maxMs` milliseconds have passed; answers whether it was mapped.
+// manager placed it, or the window has hidden itself again; answers false when `maxMs`
+// milliseconds passed first.
 bool WaitUntilMapped(wxWindow* window, int maxMs = 10000);
 
 // What the screen shows of `window`, once it is drawn.

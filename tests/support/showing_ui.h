@@ -30,6 +30,7 @@ public:
         if (!view.Valid()) return -1;
         view.Initialise(g_wordTable);
         view.Dialog()->Show();
+        vt_test::WaitUntilMapped(view.Dialog());
         PumpEvents();
         if (check) check(view);
         PumpEvents();

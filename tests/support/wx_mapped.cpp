@@ -3,6 +3,7 @@
 // window reads (0, 0) as its screen position, gets no paint and shows nothing in a screenshot.
 #include <unistd.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <string>
 
@@ -19,8 +20,11 @@ bool WaitUntilMapped(wxWindow* window, int maxMs) {
     vt_x::XConnection x;
     if (!x) return false;
     const std::string title = top->GetTitle().utf8_string();
-    const bool mapped = PumpUntil(
+    // A window may end itself while the events are pumped (a dialog whose work ends at once).
+    const wxWeakRef<wxTopLevelWindow> watched(top);
+    const bool settled = PumpUntil(
         [&] {
+            if (!watched || !watched->IsShown()) return true;
             for (Window w : vt_x::ShownWindows(x.Get(), ::getpid()))
                 if (vt_x::WindowTitle(x.Get(), w) == title) return true;
             return false;
@@ -28,7 +32,7 @@ bool WaitUntilMapped(wxWindow* window, int maxMs) {
         maxMs);
     // The toolkit learns of the mapping and of the placement from the events that follow it.
     PumpEvents(3);
-    return mapped;
+    return settled;
 }
 
 }  // namespace vt_test
