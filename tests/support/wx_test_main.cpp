@@ -46,6 +46,14 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
                  func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
     ADD_FAILURE() << "wx assertion failed: " << cond.utf8_str().data() << " " << msg.utf8_str().data();
 }
+// Ends a child process this main started and waits for it; `pid` is then -1.
+void EndChild(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
 // An Xvfb of this process's own, on the first free display number (which it reports through a
 // pipe), ended with the process; it dies with the process too when a test crashes. It does not
 // reset when its last client leaves: the wait for the window manager opens and closes a
@@ -78,12 +86,7 @@ public:
         return true;
     }
     ~PrivateDisplay() { Stop(); }
-    void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Stop() { EndChild(pid_); }
 
 private:
     pid_t pid_ = -1;
@@ -149,12 +152,7 @@ public:
         Stop();
         if (errors_ != nullptr) std::fclose(errors_);
     }
-    void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Stop() { EndChild(pid_); }
 
 private:
     // Tells why the start failed, with what the window manager wrote.
