@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <iostream>
@@ -39,6 +40,10 @@ constexpr std::size_t kDiskBytes = 1 << 20;
 // ends in successes, even a write that makes a whole new copy of the file.
 constexpr std::size_t kExtraRoom = 64;
 constexpr std::size_t kExtraPages = 3;
+// Past the first page of room and short of the last bytes before the write fits, a write is
+// cut in the middle of the same record's data whatever the room: there the room grows in steps
+// of a prime number of bytes, which still land on every part of a page.
+constexpr std::size_t kMiddleStep = 61;
 
 Bytes Filled(std::size_t n, char c) {
     return Bytes(n, static_cast<std::uint8_t>(c));
@@ -195,8 +200,14 @@ struct Tally {
     }
 };
 
+// The whole file in one read (the sweep reads thousands of files); empty when it is missing.
 Bytes ReadFile(const std::string& path) {
-    return fs::exists(path) ? vt_test::ReadBytes(path) : Bytes{};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return in ? bytes : Bytes{};
 }
 
 std::set<std::string> Names(const std::string& folder) {
@@ -205,9 +216,9 @@ std::set<std::string> Names(const std::string& folder) {
     return names;
 }
 
-// Runs one case at every amount of room from none to more than the write needs. The amount of
-// room is the free pages of the disk and the unused end of the file's last page, which the
-// padding record sets byte by byte.
+// Runs one case at every amount of room from none to more than the write needs (in steps in
+// the middle of a long record). The amount of room is the free pages of the disk and the
+// unused end of the file's last page, which the padding record sets byte by byte.
 Tally Sweep(const SweepCase& c, const std::string& disk) {
     Tally t;
     vt_test::DiskFiller filler(disk);
@@ -221,7 +232,9 @@ Tally Sweep(const SweepCase& c, const std::string& disk) {
     const std::set<std::string> names =
         c.secondName ? std::set<std::string>{c.fileName, "second name"} : std::set<std::string>{c.fileName};
     std::vector<std::size_t> rooms;
-    for (std::size_t room = 0; room <= growth + kExtraRoom; ++room) rooms.push_back(room);
+    for (std::size_t room = 0; room <= growth + kExtraRoom;
+         room += room < page || room + kExtraRoom > growth ? 1 : kMiddleStep)
+        rooms.push_back(room);
     for (std::size_t k = 1; k <= kExtraPages; ++k) rooms.push_back(growth + kExtraRoom + k * page);
     for (const std::size_t room : rooms) {
         // The file must end `room % page` bytes before the end of its last page.
