@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/le_bytes.h"
@@ -63,59 +63,62 @@ int CKeyedRecordFile::OpenOrCreate() {
     return open_;
 }
 
-std::int64_t CKeyedRecordFile::FindWritePosition(std::uint8_t* data, std::int32_t length) {
-    std::int64_t pos = 0;
+std::int64_t CKeyedRecordFile::FindWritePosition(std::span<const std::uint8_t> image, std::uint8_t* data,
+                                                 std::int32_t length) {
+    std::uint64_t pos = 0;
     std::int64_t reusable = -1;
     std::vector<std::uint8_t> stored;
-    std::array<std::uint8_t, kHeadSize> head{};
-    while (file_.Seek(pos, SEEK_SET) && file_.Read(head.data(), head.size()) == head.size()) {
-        const std::uint16_t kind = vt::le::U16(head, 0);
-        const std::uint32_t storedLength = vt::le::U32(head, 2);
-        const std::int64_t next = pos + static_cast<std::int64_t>(kHeadSize) + storedLength;
+    while (pos + kHeadSize <= image.size()) {
+        const std::uint16_t kind = vt::le::U16(image, pos);
+        const std::uint32_t storedLength = vt::le::U32(image, pos + 2);
+        const std::uint64_t dataAt = pos + kHeadSize;
         if (storedLength == static_cast<std::uint32_t>(length)) {
             if (kind == kKindFree) {
-                reusable = pos;  // the last free record of this length wins
+                reusable = static_cast<std::int64_t>(pos);  // the last free record of this length wins
             } else {
-                stored.resize(static_cast<std::size_t>(length));
-                if (file_.Read(stored.data(), stored.size()) != stored.size()) break;
-                if (IsSameRecord(data, stored.data(), length) == 1) return pos;
+                if (dataAt + storedLength > image.size()) break;  // cut short by the end of the file
+                // The key test may change the new record, never the file's copy.
+                stored.assign(image.begin() + static_cast<std::ptrdiff_t>(dataAt),
+                              image.begin() + static_cast<std::ptrdiff_t>(dataAt + storedLength));
+                if (IsSameRecord(data, stored.data(), length) == 1) return static_cast<std::int64_t>(pos);
             }
         }
-        pos = next;
+        pos = dataAt + storedLength;
     }
     return reusable;
 }
 
 int CKeyedRecordFile::WriteRecord(void* data, std::int32_t length, int append) {
     if (length < 0 || (length > 0 && !data)) return 0;
+    const bool existed = FileExists(path_.c_str());
     if (!OpenOrCreate()) return 0;
     auto* bytes = static_cast<std::uint8_t*>(data);
-    const std::int64_t at = append ? -1 : FindWritePosition(bytes, length);
 
-    std::array<std::uint8_t, kHeadSize> head{};
-    vt::le::PutU16(head, 0, kKindInUse);
-    vt::le::PutU32(head, 2, static_cast<std::uint32_t>(length));
-    bool ok;
-    if (at >= 0) {
-        // In place: the data first and the head last, so a failed write leaves a free record
-        // still marked free.
-        ok = file_.Seek(at + static_cast<std::int64_t>(kHeadSize), SEEK_SET) &&
-             (length == 0 || file_.Write(bytes, static_cast<std::size_t>(length))) &&
-             file_.Seek(at, SEEK_SET) && file_.Write(head.data(), head.size()) && SyncStream(file_.Stream());
-    } else {
-        const std::int64_t end = file_.Seek(0, SEEK_END) ? file_.GetPosition() : -1;
-        ok = end >= 0 && file_.Write(head.data(), head.size()) &&
-             (length == 0 || file_.Write(bytes, static_cast<std::size_t>(length))) &&
-             SyncStream(file_.Stream());
-        // A record that could not be appended whole is cut off again, so readers never meet
-        // a half record at the end of the file.
-        if (!ok && end >= 0 && file_.Stream()) {
-            std::fflush(file_.Stream());
-            // When the cut fails too nothing more can be done; the write answers failure.
-            [[maybe_unused]] const int cut = ::ftruncate(::fileno(file_.Stream()), end);
-        }
+    // The file as it is, and as it will be with the record written over a stored one or at
+    // the end. Only what changes is written, in place: the polling program holds the same file.
+    std::vector<std::uint8_t> before;
+    const std::int64_t size = file_.GetLength();
+    bool ok = size >= 0 && file_.Seek(0, SEEK_SET);
+    if (ok) {
+        before.resize(static_cast<std::size_t>(size));
+        ok = file_.Read(before.data(), before.size()) == before.size();
+    }
+    if (ok) {
+        const std::int64_t found = append ? -1 : FindWritePosition(before, bytes, length);
+        const std::size_t at = found >= 0 ? static_cast<std::size_t>(found) : before.size();
+        std::vector<std::uint8_t> after = before;
+        if (after.size() < at + kHeadSize + static_cast<std::size_t>(length))
+            after.resize(at + kHeadSize + static_cast<std::size_t>(length), 0);
+        vt::le::PutU16(after, at, kKindInUse);
+        vt::le::PutU32(after, at + 2, static_cast<std::uint32_t>(length));
+        if (length > 0) std::memcpy(after.data() + at + kHeadSize, bytes, static_cast<std::size_t>(length));
+        // The data come before the head (it lies in front of them), so a free record stays
+        // marked free until its new data are in; a failure undoes what was written.
+        ok = WriteInPlace(::fileno(file_.Stream()), before, after);
     }
     file_.Close();
     open_ = 0;
+    // A file that this write made and could not fill is taken away again.
+    if (!ok && !existed) ::unlink(path_.c_str());
     return ok ? 1 : 0;
 }

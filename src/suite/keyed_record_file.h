@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "suite/retry_file.h"
@@ -35,16 +36,18 @@ public:
     // Writes one record: appended with the append flag; otherwise over the stored record that
     // IsSameRecord matches, else over the last free record of the same length, else at the end.
     // 1 when written whole; 0 when the file cannot be opened or made, the length is negative,
-    // or a write failed (an appended record that failed is cut off again).
+    // or a write failed (the file is then left as it was, and a file this write made is taken
+    // away again).
     int WriteRecord(void* data, std::int32_t length, int append);
 
     const std::string& Path() const { return path_; }
     bool IsOpen() const { return open_ != 0; }
 
 protected:
-    // Scans the file from its start: the head of the stored record that IsSameRecord matches,
-    // else of the last free record of the same length, else -1.
-    std::int64_t FindWritePosition(std::uint8_t* data, std::int32_t length);
+    // Scans the file's bytes from their start: the head of the stored record that IsSameRecord
+    // matches, else of the last free record of the same length, else -1.
+    std::int64_t FindWritePosition(std::span<const std::uint8_t> image, std::uint8_t* data,
+                                   std::int32_t length);
 
     std::string path_;  // empty when none
     std::int32_t reserved_ = 1;

@@ -41,14 +41,6 @@ bool ReadHead(CRetryFile& file, RecordHead* head) {
     return true;
 }
 
-bool WriteRecordAt(CRetryFile& file, std::int64_t pos, std::uint8_t type, std::uint8_t tag, const void* data,
-                   std::int32_t length) {
-    Head h{type, tag, 0, 0};
-    vt::le::PutU16(h, 2, static_cast<std::uint16_t>(length + CRecordFile::kHeadSize));
-    if (!file.Seek(pos, SEEK_SET) || !file.Write(h.data(), h.size())) return false;
-    return length == 0 || file.Write(data, static_cast<std::size_t>(length));
-}
-
 // A fill run: type 34, tag 255, with room for its 6 data bytes (a shorter one is passed over
 // like any other record, its bytes never read from the record after it).
 bool IsFillRun(const RecordHead& head) {
@@ -78,6 +70,84 @@ std::uint32_t SumBytes(const std::uint8_t* p, std::size_t n) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum += p[i];
     return sum;
+}
+
+// A write into a file image at `pos`, which grows the image as a write past the end grows a
+// file (a gap reads as zeros).
+void PutAt(std::vector<std::uint8_t>& image, std::size_t pos, const void* data, std::size_t count) {
+    if (image.size() < pos + count) image.resize(pos + count, 0);
+    if (count > 0) std::memcpy(image.data() + pos, data, count);
+}
+
+void PutU32At(std::vector<std::uint8_t>& image, std::size_t pos, std::uint32_t value) {
+    std::array<std::uint8_t, 4> v{};
+    vt::le::PutU32(v, 0, value);
+    PutAt(image, pos, v.data(), v.size());
+}
+
+void PutRecord(std::vector<std::uint8_t>& image, std::size_t pos, const RecordRequest& node,
+               std::int32_t length) {
+    Head h{node.type, node.tag, 0, 0};
+    vt::le::PutU16(h, 2, static_cast<std::uint16_t>(length + CRecordFile::kHeadSize));
+    PutAt(image, pos, h.data(), h.size());
+    PutAt(image, pos + CRecordFile::kHeadSize, node.data, static_cast<std::size_t>(length));
+}
+
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+// The head of the first record (type, tag) from `pos` on, as FindRecord finds it in a file;
+// kNotFound at an incomplete head or a length of 4 or less.
+std::size_t FindInImage(std::span<const std::uint8_t> image, std::size_t pos, std::uint8_t type,
+                        std::uint8_t tag) {
+    while (pos + CRecordFile::kHeadSize <= image.size()) {
+        const std::size_t length = vt::le::U16(image, pos + 2);
+        if (length <= CRecordFile::kHeadSize) return kNotFound;
+        if (image[pos] == type && image[pos + 1] == tag) return pos;
+        pos += length;
+    }
+    return kNotFound;
+}
+
+// Writes one node into a file image: with replace over a record of the same (type, tag) and
+// length, marking those of another length deleted on the way; else, or when none has its
+// length, at the end.
+void PutNode(std::vector<std::uint8_t>& image, const RecordRequest& node, bool replace) {
+    const auto length = static_cast<std::int32_t>(NodeLength(node));
+    if (replace) {
+        std::size_t pos = CRecordFile::kFirstRecordOffset;
+        while ((pos = FindInImage(image, pos, node.type, node.tag)) != kNotFound) {
+            const std::int32_t found =
+                vt::le::U16(image, pos + 2) - static_cast<std::int32_t>(CRecordFile::kHeadSize);
+            if (found == length) return PutRecord(image, pos, node, length);
+            // Another length: the old record is marked deleted and the search goes on after it.
+            image[pos] = CRecordFile::kDeletedType;
+            pos += CRecordFile::kHeadSize + static_cast<std::size_t>(found);
+        }
+    }
+    PutRecord(image, image.size(), node, length);
+}
+
+// What UpdateHeader writes into a file, written into its image: the length into the identity
+// record (when the record at offset 4 is one), then the checksum.
+void SealImage(std::vector<std::uint8_t>& image) {
+    const std::size_t length = image.size();
+    if (length >= CRecordFile::kFirstRecordOffset + CRecordFile::kHeadSize &&
+        image[CRecordFile::kFirstRecordOffset] == CRecordFile::kIdentityType)
+        PutU32At(image, CRecordFile::kStoredLengthOffset, static_cast<std::uint32_t>(length));
+    PutU32At(image, 0, CRecordFile::ChecksumImage(image));
+}
+
+// A new file: the checksum, the identity record and its text.
+std::vector<std::uint8_t> NewFileImage() {
+    std::vector<std::uint8_t> image(CRecordFile::kNewFileSize, 0);
+    const std::size_t identityLength =
+        CRecordFile::kIdentityOffset - CRecordFile::kFirstRecordOffset + CRecordFile::kIdentityText.size();
+    image[CRecordFile::kFirstRecordOffset] = CRecordFile::kIdentityType;
+    vt::le::PutU16(image, CRecordFile::kFirstRecordOffset + 2, static_cast<std::uint16_t>(identityLength));
+    std::memcpy(image.data() + CRecordFile::kIdentityOffset, CRecordFile::kIdentityText.data(),
+                CRecordFile::kIdentityText.size());
+    SealImage(image);
+    return image;
 }
 
 }  // namespace
@@ -146,14 +216,8 @@ bool CRecordFile::UpdateHeader(CRetryFile& file) {
 
 bool CRecordFile::CreateFile(CRetryFile& file, const char* name) {
     if (!file.OpenWithRetry(name, kOpenCreate)) return false;
-    std::array<std::uint8_t, kNewFileSize> image{};
-    vt::le::PutU32(image, 0, 0);
-    image[kFirstRecordOffset] = kIdentityType;
-    image[kFirstRecordOffset + 1] = 0;
-    vt::le::PutU16(image, kFirstRecordOffset + 2, static_cast<std::uint16_t>(8 + kIdentityText.size()));
-    vt::le::PutU32(image, kStoredLengthOffset, static_cast<std::uint32_t>(8 + kIdentityText.size()));
-    std::memcpy(image.data() + kIdentityOffset, kIdentityText.data(), kIdentityText.size());
-    return file.Write(image.data(), image.size()) && UpdateHeader(file);
+    const std::vector<std::uint8_t> image = NewFileImage();
+    return file.Write(image.data(), image.size());
 }
 
 bool CRecordFile::FindRecord(CRetryFile& file, std::uint8_t type, std::uint8_t tag,
@@ -289,6 +353,14 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
     } else if (FileExists(target.c_str())) {
         return 0;
     }
+    // The new contents, made whole before anything is written.
+    std::vector<std::uint8_t> updated = exists ? image : NewFileImage();
+    for (const RecordRequest* n = first; n; n = n->next) PutNode(updated, *n, replace != 0);
+    SealImage(updated);
+
+    // A file with more names than one keeps them all only when written in place.
+    if (exists && NameCount(::fileno(old.Stream())) > 1)
+        return WriteInPlace(::fileno(old.Stream()), image, updated, Calls()) ? 1 : 0;
 
     // The new contents are made in a file beside the old one and renamed over it only when
     // every write succeeded, so a failure leaves the old file as it was.
@@ -296,11 +368,8 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
         CReplacementFile temp(target, exists, Calls());
         if (temp.IsCreated()) {
             CRetryFile file(Opener());
-            bool ok = exists ? file.OpenWithRetry(temp.Path().c_str(), kOpenReadWrite) &&
-                                   (image.empty() || file.Write(image.data(), image.size()))
-                             : CreateFile(file, temp.Path().c_str());
-            ok = ok && WriteNodes(file, first, replace != 0) && UpdateHeader(file) &&
-                 SyncStream(file.Stream());
+            const bool ok = file.OpenWithRetry(temp.Path().c_str(), kOpenReadWrite) &&
+                            file.Write(updated.data(), updated.size()) && SyncStream(file.Stream());
             file.Close();
             if (ok && temp.Commit()) return 1;
             if (!ok) return 0;
@@ -308,32 +377,8 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
         if (!exists || !temp.FolderRefused()) return 0;
     }
     // The folder lets this user write the file but not replace it: the records are written into
-    // the file itself, as the suite's other programs write it.
-    return WriteNodes(old, first, replace != 0) && UpdateHeader(old) && SyncStream(old.Stream()) ? 1 : 0;
-}
-
-bool CRecordFile::WriteNodes(CRetryFile& file, const RecordRequest* first, bool replace) {
-    for (const RecordRequest* n = first; n; n = n->next)
-        if (!WriteNode(file, *n, replace)) return false;
-    return true;
-}
-
-bool CRecordFile::WriteNode(CRetryFile& file, const RecordRequest& node, bool replace) {
-    const auto length = static_cast<std::int32_t>(NodeLength(node));
-    if (replace) {
-        if (!file.Seek(kFirstRecordOffset, SEEK_SET)) return false;
-        std::int32_t found = 0;
-        while (FindRecord(file, node.type, node.tag, &found)) {
-            const std::int64_t pos = file.GetPosition();
-            if (found == length) return WriteRecordAt(file, pos, node.type, node.tag, node.data, length);
-            // Another length: the old record is marked deleted and the search goes on after it.
-            const std::uint8_t deleted = kDeletedType;
-            if (!file.Write(&deleted, 1)) return false;
-            if (!file.Seek(pos + static_cast<std::int64_t>(kHeadSize) + found, SEEK_SET)) return false;
-        }
-    }
-    if (!file.Seek(0, SEEK_END)) return false;
-    return WriteRecordAt(file, file.GetPosition(), node.type, node.tag, node.data, length);
+    // the file itself, as the suite's other programs write it, in an order that can be undone.
+    return WriteInPlace(::fileno(old.Stream()), image, updated, Calls()) ? 1 : 0;
 }
 
 bool CRecordFile::PartNumberOf(std::string_view name, int* number) {

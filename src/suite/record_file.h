@@ -74,7 +74,9 @@ public:
     // does not exist. The new contents replace the old file only once they were written whole,
     // so a failed write leaves the old file as it was. Through a symbolic link the file it
     // names is replaced (the link stays), keeping its owner, group and mode where the process
-    // may; a file that the folder does not let this user replace is written in place. An
+    // may. A file that the folder does not let this user replace, and a file with more names
+    // than one (so that every name sees the new records), are written in place in an order
+    // that is undone on failure, so there too a failed write leaves the file as it was. An
     // existing file that cannot be opened is refused, never made again. 1 on success; 0 when
     // the file could not be opened or created, a write failed, or a node's data are negative
     // or longer than kMaxRecordData bytes (nothing is written then).
@@ -145,11 +147,6 @@ public:
 protected:
     // The list reader behind ReadRecords.
     int ReadRecordList(const char* name, RecordRequest* first);
-    // Writes one node into an open file (replace: over a record of the same length, marking
-    // others of its type and tag deleted; else appended).
-    bool WriteNode(CRetryFile& file, const RecordRequest& node, bool replace);
-    // Every node of a list, in order.
-    bool WriteNodes(CRetryFile& file, const RecordRequest* first, bool replace);
 
 private:
     IFileOpener& Opener() const;

@@ -32,6 +32,40 @@ std::string LinkText(const std::string& path) {
     }
 }
 
+// One run of bytes that a write in place changes: its offset and length.
+struct Run {
+    std::size_t at;
+    std::size_t size;
+};
+
+// The runs of bytes where `after` differs from `before` (of the same length), first to last.
+std::vector<Run> ChangedRuns(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) {
+    std::vector<Run> runs;
+    std::size_t i = 0;
+    while (i < before.size()) {
+        if (before[i] == after[i]) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < before.size() && before[i] != after[i]) ++i;
+        runs.push_back({start, i - start});
+    }
+    return runs;
+}
+
+bool WriteAllAt(IReplacementCalls& calls, int fd, std::span<const std::uint8_t> bytes, std::size_t at) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            calls.WriteAt(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool IsRefusal(int err) {
     // EACCES: no write permission on the folder; EPERM: a sticky folder that keeps another
     // user's file from being replaced.
@@ -54,6 +88,25 @@ int IReplacementCalls::ChangeMode(int fd, mode_t mode) {
 
 int IReplacementCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
+}
+
+int IReplacementCalls::Reserve(int fd, off_t offset, off_t length) {
+    const int err = ::posix_fallocate(fd, offset, length);
+    if (err == 0) return 0;
+    errno = err;
+    return -1;
+}
+
+ssize_t IReplacementCalls::WriteAt(int fd, const void* data, std::size_t count, off_t offset) {
+    return ::pwrite(fd, data, count, offset);
+}
+
+int IReplacementCalls::Truncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+
+int IReplacementCalls::Sync(int fd) {
+    return ::fsync(fd);
 }
 
 IReplacementCalls& RealReplacementCalls() {
@@ -136,6 +189,45 @@ std::string ResolveReplacementTarget(const std::string& name) {
     if (!LinkText(path).empty()) return {};
     // A link may name its file in another case than the folder holds it.
     return ResolveExistingName(path);
+}
+
+bool WriteInPlace(int fd, std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                  IReplacementCalls& calls) {
+    if (fd < 0 || after.size() < before.size()) return false;
+    const std::size_t oldEnd = before.size();
+    const std::span<const std::uint8_t> tail = after.subspan(oldEnd);
+    const std::vector<Run> runs = ChangedRuns(before, after.first(oldEnd));
+
+    // The new bytes past the old end first, in room reserved for them, so that nothing the
+    // file held is changed before the new records are known to be on the disk. A file system
+    // that cannot reserve room is written all the same: the undo below still holds.
+    bool ok = true;
+    if (!tail.empty()) {
+        if (calls.Reserve(fd, static_cast<off_t>(oldEnd), static_cast<off_t>(tail.size())) != 0)
+            ok = errno == EOPNOTSUPP || errno == ENOSYS;
+        ok = ok && WriteAllAt(calls, fd, tail, oldEnd) && (runs.empty() || calls.Sync(fd) == 0);
+    }
+    // Then the bytes of the old length, from the last run to the first.
+    std::size_t touched = 0;  // runs written or begun, counted from the last
+    for (auto run = runs.rbegin(); ok && run != runs.rend(); ++run) {
+        ++touched;
+        ok = WriteAllAt(calls, fd, after.subspan(run->at, run->size), run->at);
+    }
+    ok = ok && calls.Sync(fd) == 0;
+    if (ok) return true;
+
+    // Undo: the old bytes back where they were changed, the file cut to its old length. Every
+    // step is tried even when one fails; the write has failed whatever the undo gives.
+    for (auto run = runs.rbegin(); touched > 0; ++run, --touched)
+        static_cast<void>(WriteAllAt(calls, fd, before.subspan(run->at, run->size), run->at));
+    static_cast<void>(calls.Truncate(fd, static_cast<off_t>(oldEnd)));
+    static_cast<void>(calls.Sync(fd));
+    return false;
+}
+
+unsigned NameCount(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<unsigned>(st.st_nlink) : 0;
 }
 
 bool SyncStream(std::FILE* stream) {

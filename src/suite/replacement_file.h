@@ -3,11 +3,16 @@
 // half-written file behind. The suite's other programs must go on seeing the same file: a
 // file reached through a symbolic link is replaced where the link points (the link stays a
 // link), and the new file takes the old one's owner, group and mode where the process may.
+// Where a file cannot be replaced (its folder takes no new names, it has more names than one,
+// another program holds it open to read its records), it is written in place by WriteInPlace,
+// in an order that can be undone.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 // The file-system calls through which a replacement is made, each answering as the system
@@ -21,6 +26,13 @@ public:
     virtual int ChangeOwner(int fd, uid_t owner, gid_t group);
     virtual int ChangeMode(int fd, mode_t mode);
     virtual int Rename(const char* from, const char* to);
+    // The calls of a write in place.
+    // Gives the file room for `length` bytes from `offset` on (the file grows to their end).
+    virtual int Reserve(int fd, off_t offset, off_t length);
+    // Writes at an offset; the count written, which may be short.
+    virtual ssize_t WriteAt(int fd, const void* data, std::size_t count, off_t offset);
+    virtual int Truncate(int fd, off_t length);
+    virtual int Sync(int fd);
 };
 
 IReplacementCalls& RealReplacementCalls();
@@ -62,5 +74,15 @@ std::string ResolveExistingName(const std::string& name);
 // does, and, when that is a symbolic link, the file the link (or chain of links) names, whether
 // or not that file exists yet. Empty when the links go round in a loop.
 std::string ResolveReplacementTarget(const std::string& name);
+// Puts `after` in the place of `before` in the open file `fd`, which holds `before`: first the room for the
+// bytes past the old end is reserved and those bytes written and synced, then the bytes of the old length
+// that differ are written from the last to the first (a file's header, at its front, comes last) and synced.
+// On any failure the bytes already changed get their old values back, the file is cut to its old length and
+// the answer is false, so that the file holds `before` again. An `after` shorter than `before` is refused
+// without a write.
+bool WriteInPlace(int fd, std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                  IReplacementCalls& calls = RealReplacementCalls());
+// The number of names (hard links) of the open file; 0 when it cannot be told.
+unsigned NameCount(int fd);
 // Flushes a stream to the disk. False when that failed or any earlier write on it failed.
 bool SyncStream(std::FILE* stream);

@@ -263,8 +263,9 @@ std::int64_t CRetryFile::GetPosition() const {
 }
 
 std::int64_t CRetryFile::GetLength() const {
-    if (!stream_) return -1;
-    std::fflush(stream_);
+    // Bytes still in the stream's buffer belong to the length; when they cannot be written the
+    // length is not known.
+    if (!stream_ || std::fflush(stream_) != 0) return -1;
     struct stat st {};
     if (::fstat(::fileno(stream_), &st) != 0) return -1;
     return static_cast<std::int64_t>(st.st_size);

@@ -87,6 +87,8 @@ public:
     bool Write(const void* buffer, std::size_t count);
     bool Seek(std::int64_t offset, int origin);
     std::int64_t GetPosition() const;
+    // The length of the file once the stream's buffered bytes are written; -1 when they could
+    // not be.
     std::int64_t GetLength() const;
     bool Flush();
     // Reads one line without its line end (LF or CR LF); false at the end of the file.

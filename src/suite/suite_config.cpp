@@ -3,9 +3,11 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/path.h"
 #include "suite/config_file.h"
@@ -184,6 +186,8 @@ bool CSuiteConfig::SaveLogonPath(const char* path, const char* folder) {
     std::string where = folder ? std::string(folder) : workingFolder_;
     SuiteConfigRecord& r = *record_;
     if (wanted == r.Text(SuiteConfigRecord::logonPath)) return true;
+    const std::span<std::uint8_t> field = r.Span(SuiteConfigRecord::logonPath);
+    const std::vector<std::uint8_t> stored(field.begin(), field.end());
     // A path longer than its field would name another folder once cut: it is refused.
     if (!r.SetText(SuiteConfigRecord::logonPath, wanted)) return false;
 
@@ -194,7 +198,10 @@ bool CSuiteConfig::SaveLogonPath(const char* path, const char* folder) {
     node.elementSize = 1;
     node.elementCount = static_cast<std::int32_t>(SuiteConfigRecord::logonPath.size);
     CRecordFile file;
-    return file.WriteRecordList(ConfigFilePath(where).c_str(), &node, 1) == 1;
+    if (file.WriteRecordList(ConfigFilePath(where).c_str(), &node, 1) == 1) return true;
+    // The file keeps the old path, and so does the record, so that the next save tries again.
+    std::copy(stored.begin(), stored.end(), field.begin());
+    return false;
 }
 
 bool CSuiteConfig::CheckDatabaseVersion(void*) {

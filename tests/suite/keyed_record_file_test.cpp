@@ -2,31 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "suite/record_fixtures.h"
 
 using rectest::B;
 using rectest::Bytes;
+using rectest::KeyedImage;
 
 namespace {
-
-// A keyed file built record by record: kind, length and data.
-class KeyedImage {
-public:
-    KeyedImage& Record(std::uint16_t kind, const Bytes& data) {
-        rectest::Put16(bytes_, kind);
-        rectest::Put32(bytes_, static_cast<std::uint32_t>(data.size()));
-        bytes_.insert(bytes_.end(), data.begin(), data.end());
-        return *this;
-    }
-    KeyedImage& Raw(const Bytes& data) {
-        bytes_.insert(bytes_.end(), data.begin(), data.end());
-        return *this;
-    }
-    const Bytes& Bytes_() const { return bytes_; }
-
-private:
-    Bytes bytes_;
-};
 
 constexpr std::uint16_t kUsed = 0;
 constexpr std::uint16_t kFree = 1;
@@ -190,6 +174,14 @@ TEST_F(KeyedRecordFileTest, FailedWritesAnswerFailure) {
     EXPECT_EQ(vt_test::ReadBytes(Path()), before);
     EXPECT_EQ(file.WriteRecord(big.data(), -1, 1), 0);
     EXPECT_EQ(vt_test::ReadBytes(Path()), before);
+
+    // A file that the failed write would have made is not left behind, not even empty.
+    CKeyedRecordFile fresh((dir_ / "fresh.001").c_str(), nullptr, nullptr);
+    {
+        rectest::FileSizeLimit limit(1024);
+        EXPECT_EQ(fresh.WriteRecord(big.data(), static_cast<std::int32_t>(big.size()), 0), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "fresh.001"));
 
     CKeyedRecordFile nowhere((dir_ / "missing/sub/r.001").c_str(), nullptr, nullptr);
     Bytes d = B("x");

@@ -1,7 +1,8 @@
 // A rewritten record file must stay the file that the suite's other programs see: reached
-// through the same links, owned and shared as before, written even where the folder takes no
-// new files, and never made again from nothing when it exists but cannot be opened. The tests
-// run as root, so what root is never refused comes through injected failures.
+// through the same links and every hard link, owned and shared as before, written even where
+// the folder takes no new files, and never made again from nothing when it exists but cannot
+// be opened. The tests run as root, so what root is never refused comes through injected
+// failures.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,6 +59,7 @@ public:
     bool refuseGroup = false;  // changing its group
     int createError = 0;       // errno of a refused create, 0: none
     int renameError = 0;       // errno of a refused rename, 0: none
+    int writeError = 0;        // errno of a failed write in place, 0: none
 
     int Create(const char* path, mode_t mode) override {
         if (createError != 0) return Fail(createError);
@@ -71,6 +73,10 @@ public:
     int Rename(const char* from, const char* to) override {
         if (renameError != 0) return Fail(renameError);
         return IReplacementCalls::Rename(from, to);
+    }
+    ssize_t WriteAt(int fd, const void* data, std::size_t count, off_t offset) override {
+        if (writeError != 0) return Fail(writeError);
+        return IReplacementCalls::WriteAt(fd, data, count, offset);
     }
 
 private:
@@ -241,6 +247,41 @@ TEST_F(RecordFileRewriteTest, AFileTheFolderDoesNotLetThisUserReplaceIsWrittenIn
         }
         EXPECT_EQ(vt_test::ReadBytes(path), c.inPlace ? Rewritten() : Original());
         EXPECT_EQ(Stat(path).st_ino, inode) << "the file itself, not a new one";
+    }
+}
+
+TEST_F(RecordFileRewriteTest, AFileWithASecondNameIsWrittenInPlaceSoThatBothNamesSeeTheNewRecords) {
+    struct Case {
+        const char* legend;
+        int writeError;
+        int result;
+    };
+    const Case cases[] = {
+        {"the write succeeds: both names hold the new records", 0, 1},
+        {"the write fails: both names keep the old records", ENOSPC, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const fs::path folder = dir_.Sub("site");
+        const std::string path = folder / "ALRM0001.dat";
+        const std::string second = folder / "ALRM0002.dat";
+        fs::remove(path);
+        fs::remove(second);
+        vt_test::WriteFile(path, Original());
+        fs::create_hard_link(path, second);
+        const ino_t inode = Stat(path).st_ino;
+        RefusingCalls calls;
+        calls.writeError = c.writeError;
+        CRecordFile rf;
+        rf.SetFileSystem(nullptr, &calls);
+
+        EXPECT_EQ(Rewrite(path, rf), c.result);
+        const Bytes expected = c.result == 1 ? Rewritten() : Original();
+        EXPECT_EQ(vt_test::ReadBytes(path), expected);
+        EXPECT_EQ(vt_test::ReadBytes(second), expected);
+        EXPECT_EQ(Stat(path).st_ino, inode);
+        EXPECT_EQ(Stat(second).st_ino, inode);
+        EXPECT_EQ(Names(folder), (std::set<std::string>{"ALRM0001.dat", "ALRM0002.dat"}));
     }
 }
 

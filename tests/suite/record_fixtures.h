@@ -87,6 +87,25 @@ private:
     Bytes bytes_;
 };
 
+// A keyed record file built record by record: kind, length and data.
+class KeyedImage {
+public:
+    KeyedImage& Record(std::uint16_t kind, const Bytes& data) {
+        Put16(bytes_, kind);
+        Put32(bytes_, static_cast<std::uint32_t>(data.size()));
+        bytes_.insert(bytes_.end(), data.begin(), data.end());
+        return *this;
+    }
+    KeyedImage& Raw(const Bytes& data) {
+        bytes_.insert(bytes_.end(), data.begin(), data.end());
+        return *this;
+    }
+    const Bytes& Bytes_() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
 // Limits the size of files this process may write, so that a write past `bytes` fails as on
 // a full disk (the signal that would end the process is ignored meanwhile).
 class FileSizeLimit {

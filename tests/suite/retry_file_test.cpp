@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "suite/record_fixtures.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -225,6 +226,18 @@ TEST_F(RetryFileTest, CreateTruncatesUnlessNoTruncate) {
     ASSERT_TRUE(file.Open("f.txt", CRetryFile::modeCreate | CRetryFile::modeWrite));
     file.Close();
     EXPECT_EQ(vt_test::ReadText("f.txt"), "");
+}
+
+TEST_F(RetryFileTest, TheLengthIsUnknownWhileBufferedBytesCannotBeWritten) {
+    CRetryFile file;
+    ASSERT_TRUE(
+        file.Open("f.dat", CRetryFile::modeCreate | CRetryFile::modeReadWrite | CRetryFile::typeBinary));
+    const std::string bytes(100, 'x');
+    ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));  // held in the stream's buffer
+    {
+        rectest::FileSizeLimit full(10);
+        EXPECT_EQ(file.GetLength(), -1) << "10 bytes reached the file, 90 did not";
+    }
 }
 
 TEST_F(RetryFileTest, PrivateCreateReplacesAPlantedLinkInsteadOfFollowingIt) {

@@ -280,6 +280,10 @@ TEST_F(SuiteConfigTest, TheLogonPathIsWrittenOnlyWhenItChanges) {
         EXPECT_FALSE(config->SaveLogonPath("/logon/c/which/is/longer", nullptr));
     }
     EXPECT_EQ(vt_test::ReadBytes(file), before);
+    // The path that did not reach the file is written by the next save.
+    EXPECT_TRUE(config->SaveLogonPath("/logon/c/which/is/longer", nullptr));
+    EXPECT_EQ(records.ReadRecord(file.c_str(), 64, 40, stored, 1, 258, 1), 258);
+    EXPECT_STREQ(stored, "/logon/c/which/is/longer");
 }
 
 TEST_F(SuiteConfigTest, TheLogonPathReachesTheSharedFileThatTheLinkNames) {
