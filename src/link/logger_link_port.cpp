@@ -56,15 +56,20 @@ constexpr std::uint32_t kEscapeGuardMs = 1500;  // silence before and after "+++
 constexpr int kEscapeByteDelayMs = 400;         // between the characters of "+++"
 constexpr int kModemResetSettleMs = 1000;       // after "ATZ" before the input is drained
 
-// The index of the modem result that a whole line stands for, or -1. A line made only of digits
-// is a numeric result, read from its first digit ("12", CONNECT 9600 of the extended codes, is
-// a CONNECT); a line is also a result when it is a result word alone or followed by a blank
-// ("CONNECT 9600"). Echoed command text never is.
+// Numeric result codes have one digit, or two with the extended codes turned on.
+constexpr std::size_t kModemCodeDigitsMax = 2;
+
+// The index of the modem result that a whole line stands for, or -1. A line of one or two
+// digits is a numeric result, read from its first digit ("12", CONNECT 9600 of the extended
+// codes, is a CONNECT); a longer run of digits is the late echo of a dialled number's tail,
+// never a result. A line is also a result when it is a result word alone or followed by a
+// blank ("CONNECT 9600"). Echoed command text never is.
 int ModemLineResult(std::string_view line) {
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (!line.empty() && std::all_of(line.begin(), line.end(), digit)) {
+        if (line.size() > kModemCodeDigitsMax) return -1;
         const int first = line[0] - '0';
         return first < static_cast<int>(kModemResults.size()) ? first : -1;
     }

@@ -149,11 +149,11 @@ int PosixSerialPort::Configure(const LineSettings& line) {
     MakeRawLine(t, line);
     if (tcsetattr(fd_, TCSANOW, &t) != 0) return kPortRefusedSettings;
     speed_t code;
-    if (!StandardRate(line.baud, &code)) return SetArbitraryBaud(fd_, line.baud) ? 0 : kPortRefusedSettings;
-    // tcsetattr succeeds when any of the settings took: the line runs at the rate asked for only
-    // when the port reads it back.
-    termios back{};
-    if (tcgetattr(fd_, &back) != 0 || cfgetospeed(&back) != code || cfgetispeed(&back) != code)
+    if (!StandardRate(line.baud, &code) && !SetArbitraryBaud(fd_, line.baud)) return kPortRefusedSettings;
+    // tcsetattr succeeds when any of the settings took, and a driver may round a rate or keep its
+    // own: the line runs at the rate asked for only when the port reads it back.
+    unsigned back = 0;
+    if (!readBack_.ReadRate(fd_, &back) || back != static_cast<unsigned>(line.baud))
         return kPortRefusedSettings;
     return 0;
 }

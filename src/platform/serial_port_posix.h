@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/serial_port.h"
+#include "platform/serial_port_posix_rate.h"
 
 namespace vt {
 
@@ -22,7 +23,9 @@ void MakeRawLine(termios& t, const LineSettings& line);
 
 class PosixSerialPort final : public ISerialPort {
 public:
-    PosixSerialPort() = default;
+    // `readBack` reads the rate the driver runs the line at (the real driver unless a test
+    // puts in another).
+    explicit PosixSerialPort(ILineRateReadBack& readBack = RealLineRateReadBack()) : readBack_(readBack) {}
     ~PosixSerialPort() override;
     PosixSerialPort(const PosixSerialPort&) = delete;
     PosixSerialPort& operator=(const PosixSerialPort&) = delete;
@@ -46,12 +49,9 @@ public:
     static constexpr int kReadWaitMs = 10;
 
 private:
+    ILineRateReadBack& readBack_;
     int fd_ = -1;
     std::string path_;
 };
-
-// Sets an arbitrary rate with termios2 (BOTHER); false when the driver refuses it or reads
-// back another rate.
-bool SetArbitraryBaud(int fd, int baud);
 
 }  // namespace vt

@@ -1,5 +1,9 @@
 #include "shell/program_objects.h"
 
+#include <cstdio>
+
+#include "shell/own_words_built_in.h"
+#include "suite/checked_format.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
 #include "suite/word_table.h"
@@ -7,7 +11,14 @@
 CProgramObjects::CProgramObjects() {
     words_ = std::make_unique<CWordTable>();
     words_->LoadWordFiles(kProgramWordLists);
-    words_->LoadOwnWordFile();
+    const CWordTable::OwnListLoad own = words_->LoadOwnWordFile(BuiltInOwnWords());
+    // The program reads right without the file, but an installation that lost it is worth
+    // knowing of: the log (its standard error) says so once, at start.
+    if (own.english != CWordTable::kLoaded) {
+        const std::string text =
+            vt::CheckedFormat(words_->GetWord(kOwnWordFileMissingWord), {own.englishPath});
+        std::fprintf(stderr, "vantrel: %s\n", text.c_str());
+    }
     g_wordTable = words_.get();
     config_ = std::make_unique<CSuiteConfig>();
     config_->Load();

@@ -9,11 +9,16 @@ class CWordTable;
 class CSuiteConfig;
 class CUserSession;
 
+// The message that the program's log gives once, at start, when its own English word file is
+// missing or damaged beside it (the built-in English texts then stand in for it).
+inline constexpr int kOwnWordFileMissingWord = 2400;
+
 class CProgramObjects {
 public:
     // Loads the program's word lists (this may change the current folder to the program's own
-    // folder), reads "corvane.cfg" of the working folder and starts an empty session that asks
-    // for a logon.
+    // folder) and its own list, built in and from beside the program (its log says when the
+    // English file is missing there), reads "corvane.cfg" of the working folder and starts an
+    // empty session that asks for a logon.
     CProgramObjects();
     ~CProgramObjects();
     CProgramObjects(const CProgramObjects&) = delete;

@@ -114,23 +114,28 @@ void CWordTable::LoadWordFiles(std::span<const WordListEntry> lists) {
     }
 }
 
-std::uint8_t CWordTable::LoadOwnWordFile(const WordListEntry& list) {
-    if (list.first < 0 || list.count < 0) return kLoadFailed;
+CWordTable::OwnListLoad CWordTable::LoadOwnWordFile(std::span<const std::uint8_t> builtIn,
+                                                    const WordListEntry& list) {
+    OwnListLoad load;
+    if (list.first < 0 || list.count < 0) return load;
     const std::size_t needed = static_cast<std::size_t>(list.first) + static_cast<std::size_t>(list.count);
     if (texts_.size() < needed) texts_.resize(needed);
+    ReadWordFileBytes(builtIn, list.first, list.count);
     std::string folder = ProgramFolderForLoad();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder.empty()) return kLoadFailed;
+    if (folder.empty()) return load;
 
-    const std::uint8_t english =
-        ReadWordFile(WordFileName(folder.c_str(), list.name, kEnglishExtension), list.first, list.count);
-    if (english != kLoaded) return english;
+    load.englishPath = WordFileName(folder.c_str(), list.name, kEnglishExtension);
+    load.english = ReadWordFile(load.englishPath, list.first, list.count);
+    // A damaged file may have replaced some texts before its fault: the built-in ones stand.
+    if (load.english != kLoaded) ReadWordFileBytes(builtIn, list.first, list.count);
     char languageName[kLanguageNameSize];
     char extension[kLanguageExtSize];
-    if (!ReadLanguageChoice(languageName, extension)) return kNoLanguageChoice;
+    if (!ReadLanguageChoice(languageName, extension)) return load;
     const std::string translated = WordFileName(folder.c_str(), list.name, extension);
-    if (vt::path::FindCaseInsensitive(translated).empty()) return kNoLanguageChoice;
-    return ReadWordFile(translated, list.first, list.count);
+    if (vt::path::FindCaseInsensitive(translated).empty()) return load;
+    load.language = ReadWordFile(translated, list.first, list.count);
+    return load;
 }
 
 std::string CWordTable::ProgramFolderForLoad() const {

@@ -65,11 +65,25 @@ public:
     // empty; nothing is reported.
     void LoadWordFiles(std::span<const WordListEntry> lists);
 
-    // Loads the program's own list (kOwnWordList) from the program's folder only, growing the
-    // table to hold it: English first, then the language that "default.lan" names where the
-    // program's folder has the list in that language, so a language without it reads English.
-    // Answers kLoaded, kNoLanguageChoice (English only) or kLoadFailed (no English file).
-    std::uint8_t LoadOwnWordFile(const WordListEntry& list = kOwnWordList);
+    // What the load of the program's own list found beside the program.
+    struct OwnListLoad {
+        // The English file: kLoaded, or kLoadFailed when it is missing or damaged.
+        std::uint8_t english = kLoadFailed;
+        // The chosen language's file: kLoaded; kNoLanguageChoice when no language is chosen or
+        // the program's folder has no list in it; kLoadFailed when it is damaged.
+        std::uint8_t language = kNoLanguageChoice;
+        // Where the English file was sought; empty without a program folder.
+        std::string englishPath;
+    };
+
+    // Loads the program's own list (kOwnWordList), growing the table to hold it: first
+    // `builtIn`, the English word file built into the program, so that the program reads right
+    // wherever it runs from; then, from the program's folder only, the English file, whose
+    // texts win where it is present and whole, and the file of the language that
+    // "default.lan" names, whose texts win over both. A language without a list of its own
+    // reads English.
+    OwnListLoad LoadOwnWordFile(std::span<const std::uint8_t> builtIn,
+                                const WordListEntry& list = kOwnWordList);
 
     // Loads one list from `folder` (null: the current folder): English first, then the
     // language that "default.lan" names. Answers kLoaded, kNoLanguageChoice or kLoadFailed.

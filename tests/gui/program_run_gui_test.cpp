@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,10 +22,15 @@
 
 #include "platform/le_bytes.h"
 #include "shell/launcher.h"
+#include "shell/program_objects.h"
+#include "suite/checked_format.h"
 #include "suite/password_file.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
 #include "support/demo_suite_writer.h"
+#include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/toolkit_noise.h"
 #include "support/x_window.h"
@@ -178,6 +184,25 @@ protected:
         return text;
     }
 
+    // Runs the program with `arguments` on the demo suite as the demo user: its main window
+    // comes, the logon ends, and closing the main window ends the program with status 0.
+    void RunUntilClosed(const std::vector<std::string>& arguments) {
+        ChildGuard program{Spawn(arguments, suite_, Environment(), errors_)};
+        ASSERT_GT(program.pid, 0);
+        const auto main = vt_x::WaitForShownWindow(x_.Get(), program.pid, "Vantrel", 120s);
+        ASSERT_TRUE(main.has_value()) << "the main window was not shown";
+        // The logon runs over the shown main window; once it is done the main window stands alone.
+        ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s))
+            << "the logon did not finish" << Windows(program.pid);
+
+        // The start-up may still be checking the password when the main window first stands
+        // alone; a close asked for meanwhile is dropped and asked again.
+        ASSERT_TRUE(vt_x::CloseWindow(x_.Get(), program.pid, *main, 300s)) << "the main window did not close";
+        const int status = WaitForExit(program.pid, 120s);
+        program.reaped = status >= 0;
+        EXPECT_EQ(status, 0);
+    }
+
     // What the program wrote to its standard error.
     std::string Errors() const {
         std::ifstream in(errors_);
@@ -197,22 +222,82 @@ TEST_F(ProgramRunTest, DemoUserReachesTheMainWindowAndClosingItEndsTheProgramCle
     ASSERT_EQ(arguments.size(), 4u);
     EXPECT_EQ(arguments[2], "username=" + name);
 
-    ChildGuard program{Spawn(arguments, suite_, Environment(), errors_)};
-    ASSERT_GT(program.pid, 0);
-    const auto main = vt_x::WaitForShownWindow(x_.Get(), program.pid, "Vantrel", 120s);
-    ASSERT_TRUE(main.has_value()) << "the main window was not shown";
-    // The logon runs over the shown main window; once it is done the main window stands alone.
-    ASSERT_TRUE(OnlyMainWindowShown(program.pid, *main, 120s))
-        << "the logon did not finish" << Windows(program.pid);
-
-    // The start-up may still be checking the password when the main window first stands alone;
-    // a close asked for meanwhile is dropped and asked again.
-    ASSERT_TRUE(vt_x::CloseWindow(x_.Get(), program.pid, *main, 300s)) << "the main window did not close";
-    const int status = WaitForExit(program.pid, 120s);
-    program.reaped = status >= 0;
-    EXPECT_EQ(status, 0);
+    RunUntilClosed(arguments);
     const std::string errors = Errors();
     EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << errors;
+}
+
+// The program's own messages read right however it is installed. A copy of the program in a
+// folder of its own runs without its own word file beside it, with it, and with only a
+// translation of it that changes one word, the message its log gives when the English file is
+// missing. Without the file the program reads the English built into it and its log says so
+// once; with the file it says nothing; a translation beside it wins.
+TEST_F(ProgramRunTest, OwnWordsReadRightWithAndWithoutTheirFileBesideTheProgram) {
+    const auto [name, password] = DemoUser();
+    CWordTable english;
+    vt_test::LoadEnglishWords(english);
+    const std::string builtFile = std::filesystem::path(VT_VANTREL).parent_path() / "vntrown.eng";
+    ASSERT_TRUE(std::filesystem::exists(builtFile));
+    const std::string german = "Eigene Wortdatei %s fehlt.";
+    // The English texts of the list up to the log's message, that one translated.
+    std::vector<vt_test::WordRecord> translated;
+    for (int n = kOwnWordList.first; n <= kOwnWordFileMissingWord; ++n) {
+        std::string text = english.GetWord(n);
+        if (n == kOwnWordFileMissingWord)
+            text = german;
+        else if (text == CWordTable::kMissingWord)
+            text = "[word " + std::to_string(n) + "]";
+        translated.push_back({"W" + std::to_string(n), text});
+    }
+    const std::string languageFile = suite_ + "/default.lan";
+    const std::vector<std::uint8_t> englishChoice = vt_test::ReadBytes(languageFile);
+
+    struct Case {
+        const char* legend;
+        bool englishFile;  // the build's vntrown.eng beside the program
+        bool translation;  // vntrown.deu beside it, and the suite chooses that language
+        const char* said;  // the log's message, its file's path left to fill in; null for none
+    };
+    const std::string missing = english.GetWord(kOwnWordFileMissingWord);
+    ASSERT_NE(missing, CWordTable::kMissingWord);
+    const Case cases[] = {
+        {"no word file beside the program", false, false, missing.c_str()},
+        {"the English word file beside it", true, false, nullptr},
+        {"only a translation beside it", false, true, german.c_str()},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::filesystem::path folder = scratch_.Sub("program" + std::to_string(++run));
+        const std::filesystem::path program = folder / "vantrel";
+        std::filesystem::copy_file(VT_VANTREL, program);
+        if (c.englishFile) std::filesystem::copy_file(builtFile, folder / "vntrown.eng");
+        if (c.translation) {
+            vt_test::WriteFile(folder / "vntrown.deu", vt_test::WordFile(translated));
+            vt_test::WriteFile(languageFile, vt_test::LanguageRecord("Deutsch", "deu"));
+        } else {
+            vt_test::WriteFile(languageFile, englishChoice);
+        }
+        std::vector<std::string> arguments = LaunchArguments(name, password);
+        arguments[0] = arguments[1] = program.string();
+        RunUntilClosed(arguments);
+        if (HasFatalFailure()) return;
+
+        // The lines of the log that speak of the program's own word file.
+        const std::string errors = Errors();
+        std::vector<std::string> said;
+        std::istringstream lines(errors);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("vntrown") != std::string::npos) said.push_back(line);
+        std::vector<std::string> expected;
+        if (c.said)
+            expected.push_back(
+                "vantrel: " +
+                vt::CheckedFormat(c.said, {(std::filesystem::canonical(folder) / "vntrown.eng").string()}));
+        EXPECT_EQ(said, expected) << errors;
+        EXPECT_EQ(errors.find(CWordTable::kMissingWord), std::string::npos) << errors;
+        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << errors;
+    }
 }
 
 TEST_F(ProgramRunTest, WrongPasswordKeepsTheLogonOpenWithItsMessage) {

@@ -553,6 +553,37 @@ TEST(LinkProgress, TimeLeftFromTheSixteenthReplySegmentToTheRepliesEnd) {
     }
 }
 
+// The boundary of the rule above: a reply of 15 records counted beyond the command shows no
+// time left, one of 16 does. The records arrive at once, and then line ends keep coming for two
+// seconds: each keeps the reply in progress, and a new second passes, without a segment more.
+TEST(LinkProgress, TimeLeftNeedsMoreThanFifteenSegmentsBeyondTheCommand) {
+    struct Case {
+        int records;
+        bool shown;
+    };
+    constexpr int kRecordBytes = 16, kTrickleMs = 100, kTrickles = 20;
+    for (const Case& c : {Case{15, false}, Case{16, true}}) {
+        SCOPED_TRACE(testing::Message() << c.records << " records");
+        Rig<> rig;
+        LinkReplySpec spec;
+        spec.kind = REPLY_HEX_CAPTURE;
+        LinkRequest r = Request(spec, "C");
+        r.progressUnits = 40;
+        std::string records;
+        for (int i = 0; i < c.records; ++i)
+            records += HexRecord(static_cast<unsigned>(kRecordBytes * i), 0, Series(kRecordBytes, i));
+        rig.port->SetPeer([&records](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            if (w.empty() || w[0] != 'C') return;
+            p.Deliver(kTrickleMs, records);
+            for (int i = 2; i < 2 + kTrickles; ++i) p.Deliver(kTrickleMs * i, "\r\n");
+        });
+        rig.link->StartRequest(r);
+        rig.Run();
+        EXPECT_EQ(rig.link->pos, 1 + c.records) << "the command's segment and one a record";
+        EXPECT_EQ(!rig.link->remaining.empty(), c.shown) << testing::PrintToString(rig.link->remaining);
+    }
+}
+
 // The pause before a request's command is shown on the bar passing, a segment a quarter
 // second; the request's own bar follows it. Shorter pauses and pauses after the command leave
 // the bar to the request.

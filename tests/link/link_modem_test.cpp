@@ -38,6 +38,7 @@ TEST(ModemDialogue, ResultTable) {
     auto dial = [](TestLink& l) { l.DialNumber("0123", "", false, false, 0, 30, false); };
     auto hangUp = [](TestLink& l) { l.SendHangUp(); };
     auto dial51 = [](TestLink& l) { l.DialNumber("51", "", false, false, 0, 30, false); };
+    auto dial7 = [](TestLink& l) { l.DialNumber("0123456", "", false, false, 0, 30, false); };
     const std::vector<ModemCase> cases = {
         {"numeric OK", reset, {"0\r"}, LINK_OK, 1},
         {"verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1},
@@ -81,6 +82,16 @@ TEST(ModemDialogue, ResultTable) {
         {"echoed last digit, then CONNECT", dial51, {"1\r"}, LINK_OK, 1, true},
         {"echo on, verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1, true},
         {"echo on, RING then OK", reset, {"2\r", "0\r"}, LINK_OK, 2, true},
+        // An initialisation string that turns the echo back on can make the modem echo the
+        // dialled number's tail late, on a line of its own: three digits are no result code.
+        {"late echo of the number's tail, then CONNECT", dial7, {"456\r\r\nCONNECT\r\n"}, LINK_OK, 1},
+        {"late echo of the number's tail, then numeric CONNECT", dial7, {"456\r1\r"}, LINK_OK, 1},
+        {"late echo after the echoed last digit, then NO CARRIER",
+         dial7,
+         {"456\r3\r"},
+         LINK_NO_CARRIER,
+         1,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -143,6 +143,51 @@ TEST(PosixSerialPort, BytesBothWaysUnchanged) {
     EXPECT_EQ(0, std::memcmp(back, sent, sizeof sent));
 }
 
+// A driver that runs the line at a rate of its own: it reads back `kept` instead of the rate
+// set, 0 the rate set, and a negative `kept` nothing at all.
+class DriverRate final : public vt::ILineRateReadBack {
+public:
+    explicit DriverRate(long kept) : kept_(kept) {}
+    bool ReadRate(int fd, unsigned* baud) override {
+        if (kept_ < 0 || !ILineRateReadBack::ReadRate(fd, baud)) return false;
+        if (kept_ > 0) *baud = static_cast<unsigned>(kept_);
+        return true;
+    }
+
+private:
+    long kept_;
+};
+
+// A port that does not run at the rate asked for refuses the settings, and the link's port open
+// answers so (the port is then reported as refusing its settings); the rate is announced only
+// once the port runs at it. A pseudo-terminal takes every rate: the driver's read-back is put in.
+TEST(PosixSerialPort, ARateThePortDoesNotReadBackRefusesTheSettings) {
+    struct Case {
+        const char* legend;
+        int baud;
+        long readBack;
+        int opened;
+    };
+    const Case cases[] = {
+        {"a rate of the codes, read back as set", 9600, 0, vt::kPortOpened},
+        {"a rate without a code, read back as set", 14400, 0, vt::kPortOpened},
+        {"a rate of the codes that the driver keeps at another", 9600, 38400, vt::kPortRefusedSettings},
+        {"a rate without a code that the driver rounds", 14400, 14406, vt::kPortRefusedSettings},
+        {"a rate the driver cannot read back", 19200, -1, vt::kPortRefusedSettings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        PortRig rig;
+        DriverRate driver(c.readBack);
+        vt::FakeClock clock;
+        vt::FakeSleeper sleeper(&clock);
+        BareLink link(1, std::make_unique<vt::PosixSerialPort>(driver), &clock, &sleeper);
+        EXPECT_EQ(link.OpenPort(0, c.baud, false), c.opened);
+        EXPECT_EQ(link.bauds, c.opened == vt::kPortOpened ? std::vector<int>{c.baud} : std::vector<int>{});
+        link.ClosePort();
+    }
+}
+
 // Writes blocks until the port takes no more (nobody reads the other end); the last write's result.
 int FillOutputQueue(vt::PosixSerialPort& port) {
     const std::vector<std::uint8_t> block(4096, 'x');

@@ -328,49 +328,63 @@ TEST_F(WordLoadTest, BadCheckInTheCurrentFolderFallsThroughToTheProgramFolder) {
     EXPECT_STREQ(t.GetWord(2), "cur2");  // the program folder's file is shorter
 }
 
-// The program's own list comes from the program's folder alone: a suite folder (the current
-// folder) that holds a list of that name does not replace it, the suite's words stay, and a
-// language that has no own list of its own leaves the English texts.
-TEST_F(WordLoadTest, OwnListIsReadFromTheProgramFolderOnlyAndFallsBackToEnglish) {
+// The program's own list: the English texts built into the program stand wherever the program's
+// folder gives none; its English file there wins where it is present and whole, and a
+// translation there wins over both. A suite folder (the current folder) that holds a list of
+// that name never counts, and the suite's words stay.
+TEST_F(WordLoadTest, OwnListIsBuiltInAndTheProgramFoldersFilesWin) {
+    using Bytes = std::vector<std::uint8_t>;
     auto program = dir_.Sub("bin");
-    const WordListEntry own = {"vntrown", 2000, 3};
+    const WordListEntry list = {"vntrown", 2000, 3};
+    const Bytes builtIn = NumberedWordFile("built", 3);
     WriteFile("gnrlword.eng", NumberedWordFile("suite", 788));
     WriteFile("vntrown.eng", NumberedWordFile("planted", 3));
-    WriteFile(program / "vntrown.eng", NumberedWordFile("own", 3));
     struct Case {
         const char* legend;
+        Bytes englishFile;     // the program folder's English file; none when empty
         const char* language;  // extension that "default.lan" names; null for no file
-        bool translated;       // the program's folder holds the list in that language
-        std::uint8_t result;
-        const char* word2001;
+        Bytes translatedFile;  // the program folder's list in that language
+        std::uint8_t english;  // what the load answers of the English file and of the language's
+        std::uint8_t translated;
+        std::string words;  // 2000, 2001 and 2002
     };
+    const Bytes none;
+    const Bytes own = NumberedWordFile("own", 3);
+    // Its first record fails its check, after its text was taken.
+    const Bytes damaged = WordFile({{"k", "bad0", 0, 1}, {"k", "bad1"}, {"k", "bad2"}});
+    const Bytes german = NumberedWordFile("eigen", 2);  // shorter than the list
+    constexpr std::uint8_t kLoaded = CWordTable::kLoaded, kFailed = CWordTable::kLoadFailed,
+                           kNone = CWordTable::kNoLanguageChoice;
     const Case cases[] = {
-        {"no language choice", nullptr, false, CWordTable::kNoLanguageChoice, "own1"},
-        {"a language without an own list", "fra", false, CWordTable::kNoLanguageChoice, "own1"},
-        {"a language with an own list", "deu", true, CWordTable::kLoaded, "eigen1"},
+        {"no file beside the program", none, nullptr, none, kFailed, kNone, "built0 built1 built2"},
+        {"the English file", own, nullptr, none, kLoaded, kNone, "own0 own1 own2"},
+        {"a damaged English file", damaged, nullptr, none, kFailed, kNone, "built0 built1 built2"},
+        {"a language without a list of its own", own, "fra", none, kLoaded, kNone, "own0 own1 own2"},
+        {"a language with a list of its own", own, "deu", german, kLoaded, kLoaded, "eigen0 eigen1 own2"},
+        {"a translation without the English file", none, "deu", german, kFailed, kLoaded,
+         "eigen0 eigen1 built2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
+        for (const char* name : {"vntrown.eng", "vntrown.deu"}) std::filesystem::remove(program / name);
         std::filesystem::remove(dir_.Path() / std::filesystem::path("default.lan"));
-        std::filesystem::remove(program / "vntrown.deu");
+        if (!c.englishFile.empty()) WriteFile(program / "vntrown.eng", c.englishFile);
         if (c.language) WriteFile("default.lan", LanguageRecord("Other", c.language));
-        if (c.translated)
-            WriteFile(program / (std::string("vntrown.") + c.language), NumberedWordFile("eigen", 3));
+        if (!c.translatedFile.empty())
+            WriteFile(program / (std::string("vntrown.") + c.language), c.translatedFile);
         CWordTable t;
         t.SetProgramFolder(program.string());
         const WordListEntry suite[] = {{"gnrlword", 0, 788}};
         t.LoadWordFiles(suite);
-        EXPECT_EQ(t.LoadOwnWordFile(own), c.result);
+        const CWordTable::OwnListLoad load = t.LoadOwnWordFile(builtIn, list);
+        EXPECT_EQ(load.english, c.english);
+        EXPECT_EQ(load.language, c.translated);
+        EXPECT_EQ(load.englishPath, (program / "vntrown.eng").string());
         EXPECT_EQ(t.Count(), 2003);
-        EXPECT_STREQ(t.GetWord(2001), c.word2001);
+        EXPECT_EQ(std::string(t.GetWord(2000)) + " " + t.GetWord(2001) + " " + t.GetWord(2002), c.words);
         EXPECT_STREQ(t.GetWord(5), "suite5");
         EXPECT_STREQ(t.GetWord(1500), "*****");
     }
-    // Without the program's folder's file nothing is taken from elsewhere.
-    CWordTable t;
-    t.SetProgramFolder(dir_.Sub("empty").string());
-    EXPECT_EQ(t.LoadOwnWordFile(own), CWordTable::kLoadFailed);
-    EXPECT_STREQ(t.GetWord(2000), "*****");
 }
 
 TEST_F(WordLoadTest, MissingListLeavesItsWordsEmpty) {

@@ -27,6 +27,7 @@
 #include "platform/sleeper.h"
 #include "platform/ui_services.h"
 #include "remote/remote_program_dialog.h"
+#include "shell/own_words_built_in.h"
 #include "suite/com_port_list.h"
 #include "suite/scoped_env.h"
 #include "suite/suite_config.h"
@@ -86,7 +87,7 @@ protected:
         vt_test::WriteFile((program / "vntrown.eng").string(), OwnWordFile());
         words_.SetProgramFolder(program.string());
         words_.LoadWordFiles(kProgramWordLists);
-        words_.LoadOwnWordFile();
+        words_.LoadOwnWordFile(BuiltInOwnWords());
         g_wordTable = &words_;
         suite_.Sub("data");
         suite_.Sub("viewer");
