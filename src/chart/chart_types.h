@@ -15,6 +15,7 @@ struct ChartRect {
     int32_t bottom = 0;
     int32_t Width() const { return right - left; }
     int32_t Height() const { return bottom - top; }
+    bool operator==(const ChartRect&) const = default;
 };
 
 struct ChartPoint {

@@ -73,6 +73,7 @@ public:
     // The surface or the cursor and band feedback changed: show them again.
     virtual void Invalidate() {}
     virtual void SetCursorShape(ChartCursor) {}
+    // The bars changed, or the client they border did: show and place them again.
     virtual void ScrollBarsChanged() {}
     // Shows the menu at the given client point; answers the chosen command or 0.
     virtual int TrackPopupMenu(const std::vector<ChartMenuItem>&, int, int) { return 0; }

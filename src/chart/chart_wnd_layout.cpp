@@ -7,6 +7,10 @@
 #include "chart/chart_wnd.h"
 
 namespace {
+// Layouts of one size change at most: one with the bars as they were, one with the bars the first
+// showed or hid, and one to spare.
+constexpr int kSizePasses = 3;
+
 vt::ChartFont MakeFont(const std::string& face, const ChartFontSpec& spec, int height, bool vertical) {
     vt::ChartFont f;
     f.face = face;
@@ -123,10 +127,16 @@ void CChartWnd::OnSize(int width, int height) {
     inSize_ = true;
     windowW_ = width;
     windowH_ = height;
-    ApplyClientSize();
-    HideCursorMark();
-    painted_ = 0;
-    if (created_) {
+    // A bar that the layout shows or hides takes or gives back its room, so the client is
+    // measured again until it matches the bars: a zoom of both ranges, and Zoom Full after it,
+    // change both bars at once. Whether a bar shows follows the ranges, not the size, so the
+    // second pass settles.
+    for (int pass = 0; pass < kSizePasses; ++pass) {
+        const bool vShown = vBar_.shown, hShown = hBar_.shown;
+        ApplyClientSize();
+        HideCursorMark();
+        painted_ = 0;
+        if (!created_) break;
         Layout();
         if (fontScaling_ == 1) {
             double cw = client_.Width(), ch = client_.Height();
@@ -144,9 +154,14 @@ void CChartWnd::OnSize(int width, int height) {
         Layout();
         UpdateVScroll();
         UpdateHScroll();
+        if (vBar_.shown == vShown && hBar_.shown == hShown) break;
     }
     inSize_ = false;
-    if (host_) host_->Invalidate();
+    if (host_) {
+        // The bars border the client as it is now.
+        if (created_) host_->ScrollBarsChanged();
+        host_->Invalidate();
+    }
 }
 
 void CChartWnd::Layout() {

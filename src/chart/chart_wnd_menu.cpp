@@ -140,7 +140,10 @@ std::vector<vt::ChartMenuItem> CChartWnd::BuildContextMenu(int32_t x, int px, in
             char text[256];
             std::snprintf(text, sizeof text, "%d - %s", s + 1,
                           slots_[static_cast<size_t>(s)]->data->legendName.c_str());
-            series.items.push_back(Item(kFirstSeries + s, text, i == 0));
+            vt::ChartMenuItem item = Item(kFirstSeries + s, text, i == 0);
+            // A slot past the last series command is listed but cannot be chosen.
+            item.enabled = kFirstSeries + s <= kLastSeries;
+            series.items.push_back(std::move(item));
         }
         menu.push_back(std::move(series));
     } else if (menuTexts_[14]) {

@@ -367,3 +367,80 @@ TEST(ChartScrollPaint, ScrolledPlotEqualsAFreshChartOfTheSameWindow) {
                                 << scrolled->ClipRect().right;
     }
 }
+
+namespace {
+
+// The bars a host shows: placed on the chart's client as it is when the chart says they changed.
+class BarHost : public vt::IChartHost {
+public:
+    explicit BarHost(const CChartWnd& chart) : chart_(chart) {}
+    void ScrollBarsChanged() override { placedOn = chart_.ClientRect(); }
+    ChartRect placedOn;
+
+private:
+    const CChartWnd& chart_;
+};
+
+// What the layout of a chart gives each part, and the fonts it draws them in.
+struct Layout {
+    ChartRect client, plot, xLabels, valueLabels, legend;
+    int axisFont = 0, annotationFont = 0;
+    explicit Layout(const CChartWnd& c)
+        : client(c.ClientRect()),
+          plot(c.Plot()),
+          xLabels(c.XLabelRect()),
+          valueLabels(c.ValueLabelRect()),
+          legend(c.LegendRect()),
+          axisFont(c.AxisFont().height),
+          annotationFont(c.AnnotationFont().height) {}
+    bool operator==(const Layout&) const = default;
+};
+
+}  // namespace
+
+// A zoom gives each bar it shows its room: the client ends where the bar begins, and the bars are
+// placed on that client. Zoom Full takes both bars away, and the chart has its whole window, its
+// layout and its fonts back, whether one bar or both go at once.
+TEST(ChartScrollBars, AZoomGivesTheBarsTheirRoomAndZoomFullTakesItBack) {
+    struct Case {
+        const char* legend;
+        bool x, values;  // the ranges zoomed
+    };
+    const Case cases[] = {
+        {"x and values", true, true}, {"x only", true, false}, {"values only", false, true}};
+    constexpr int kW = 800, kH = 400, kBar = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ChartOptions o;
+        o.includeZero = 0;
+        auto chart = MakeChart(o, kW, kH);
+        BarHost host(*chart);
+        chart->SetHost(&host);
+        chart->SetScrollBarThickness(kBar);
+        ChartSeries* s = MakeSeries(0, 96, [](int i) { return static_cast<float>(i % 24); });
+        AddAll(*chart, {s});
+        const Layout before(*chart);
+        ASSERT_EQ(before.client, (ChartRect{0, 0, kW, kH}));
+
+        const ChartSeriesView& v = *chart->View(0);
+        const int32_t x0 = c.x ? s->data->xStart + 10 * 900 : chart->VisXMin();
+        const int32_t x1 = c.x ? s->data->xStart + 30 * 900 : chart->VisXMax();
+        const float v0 = c.values ? v.fullMin + 2 : v.visibleMin,
+                    v1 = c.values ? v.fullMax - 2 : v.visibleMax;
+        chart->ZoomTo(x0, x1, v0, v1, 0);
+        EXPECT_EQ(chart->VScroll().shown, c.values);
+        EXPECT_EQ(chart->HScroll().shown, c.x);
+        const ChartRect zoomed{0, 0, kW - (c.values ? kBar : 0), kH - (c.x ? kBar : 0)};
+        EXPECT_EQ(chart->ClientRect(), zoomed);
+        EXPECT_EQ(chart->XLabelRect().bottom, zoomed.bottom) << "the x labels end on the bar";
+        EXPECT_EQ(host.placedOn, zoomed) << "the bars are placed on the client they border";
+
+        chart->ZoomFull();
+        EXPECT_FALSE(chart->VScroll().shown);
+        EXPECT_FALSE(chart->HScroll().shown);
+        EXPECT_TRUE(Layout(*chart) == before)
+            << "client bottom " << chart->ClientRect().bottom << ", axis font " << chart->AxisFont().height
+            << " (before " << before.axisFont << ")";
+        EXPECT_EQ(host.placedOn, before.client);
+    }
+}

@@ -197,6 +197,47 @@ TEST(ChartMenu, EverySeriesItemBringsItsSeriesToTheFrontAndNothingElse) {
     }
 }
 
+// The series items have commands for the first 257 slots: the last of them brings its series
+// to the front like any other; a series in a slot beyond them is listed greyed, and the command
+// after the last is refused.
+TEST(ChartMenu, TheLastSlotWithASeriesCommandAndTheOneBeyondIt) {
+    struct Case {
+        int series;
+        int listedSlot;  // the slot of the last series listed
+        bool enabled;
+    };
+    const Case cases[] = {{257, 256, true}, {258, 257, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.series);
+        Fixture f(0, c.series);
+        EXPECT_EQ(f.chart->Capacity(), (c.series + 7) / 8 * 8);
+        auto menu = f.chart->BuildContextMenu(0, 100, 100);
+        const auto* sub = FindSubmenu(menu, "<Graph Select>");
+        ASSERT_NE(sub, nullptr);
+        std::vector<const vt::ChartMenuItem*> items;
+        for (const auto& item : sub->items)
+            if (!item.separator) items.push_back(&item);
+        ASSERT_EQ(items.size(), static_cast<size_t>(c.series));
+        std::vector<const vt::ChartMenuItem*> greyed;
+        for (const auto* item : items)
+            if (!item->enabled) greyed.push_back(item);
+        const vt::ChartMenuItem* last = nullptr;
+        for (const auto* item : items)
+            if (std::stoi(item->text) == c.listedSlot + 1) last = item;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->command, CChartWnd::kFirstSeriesCommand + c.listedSlot);
+        EXPECT_EQ(last->enabled, c.enabled);
+        EXPECT_EQ(greyed.size(), c.enabled ? 0u : 1u) << "only the slot beyond the commands is greyed";
+
+        f.chart->BringSeriesToFront(0);
+        f.chart->OnCommand(CChartWnd::kFirstSeriesCommand + 256);
+        EXPECT_EQ(f.chart->FrontSlot(), 256) << "the last command brings slot 256 to the front";
+        f.chart->BringSeriesToFront(0);
+        f.chart->OnCommand(CChartWnd::kFirstSeriesCommand + 257);
+        EXPECT_EQ(f.chart->FrontSlot(), 0) << "the command after the last is refused";
+    }
+}
+
 TEST(ChartMenu, CursorPositionShowsDateTimeAndValue) {
     Fixture f(0, 1);
     ChartSeries* s = f.Front();

@@ -7,11 +7,17 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "chart/chart_wnd.h"
 #include "chart/recording_canvas.h"
+
+// How a failed check shows a rectangle.
+inline void PrintTo(const ChartRect& r, std::ostream* out) {
+    *out << "(" << r.left << "," << r.top << " " << r.right << "," << r.bottom << ")";
+}
 
 namespace charttest {
 

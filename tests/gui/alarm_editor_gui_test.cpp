@@ -3,6 +3,7 @@
 // compared, then loaded again from the editor's tree; the rights that disable OK and Save; the
 // controls and pages following the editor's size. Screenshots of every page for a reviewer.
 #include <gtest/gtest.h>
+#include <wx/bmpcbox.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -25,6 +26,7 @@
 #include "editor/alarm_editor_dlg.h"
 #include "editor/alarm_entry_dialog.h"
 #include "editor/alarm_levels.h"
+#include "editor/combo_fillers.h"
 #include "editor/phone_book_dialog.h"
 #include "editor/telephone_pages.h"
 #include "logger/alarm_config.h"
@@ -40,6 +42,7 @@
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/picture_compare.h"
 #include "support/scratch_folder.h"
 #include "support/wx_clicks.h"
 
@@ -447,4 +450,73 @@ TEST_F(AlarmEditorGui, TheEditorCannotBeMadeSmallerThanItsControlsNeed) {
         EXPECT_TRUE(vt_test::SaveScreenshot(editor, "alarm_editor_smallest"));
         view.EndDialog(vt::kIdCancel);
     });
+}
+
+// A double-click on a row of the editor's alarm list opens that entry's dialog with the editor's
+// pictures: every item of every combo box the dialog shows carries its picture on the real
+// control, as the user sees it.
+TEST_F(AlarmEditorGui, DoubleClickedEntryShowsItsPicturesInEveryComboBox) {
+    // The entry dialog's labels and alarm types, for the screenshot.
+    const std::pair<int, const char*> words[] = {{126, "Channel %d"},
+                                                 {814, "High Profile"},
+                                                 {815, "Low Profile"},
+                                                 {816, "Profile Band"},
+                                                 {817, "High Level"},
+                                                 {818, "Low Level"},
+                                                 {819, "High/Low Level"},
+                                                 {820, "Minimum Night"},
+                                                 {935, "Status:"},
+                                                 {936, "Channel:"},
+                                                 {937, "Type:"},
+                                                 {938, "Telephone:"},
+                                                 {939, "Persistence:"},
+                                                 {940, "Out Of"},
+                                                 {941, "Occurrences"},
+                                                 {942, "Enabled"},
+                                                 {1023, "High Differential"},
+                                                 {1024, "Low Differential"},
+                                                 {1026, "Differential Level:"}};
+    for (auto [n, text] : words) words_.SetWord(text, static_cast<int>(std::string(text).size()), n);
+    // A logger whose entries take channel pairs, and an entry of a two-channel type: the second
+    // channel's combo box is shown too.
+    main_.Image().block[LoggerInfoImage::kLayoutMarker] = 21;
+    SetChannelPairsFlag(1, 56, &main_.Image());
+    main_.SetAlarmType(1, 8);
+    int opened = 0;
+    ui_.steps["dialog300"] = [&](vt::CDialogViewWx& entry, vt::CDialogLogic&) {
+        ++opened;
+        EXPECT_EQ(entry.GetText(CAlarmEntryDlg::kGroup), "Alarm 02");
+        struct Case {
+            int combo;
+            int picture;
+        };
+        const Case cases[] = {
+            {CAlarmEntryDlg::kTypeCombo, 59},
+            {CAlarmEntryDlg::kChannelCombo, editor::kChannelImage},
+            {CAlarmEntryDlg::kSecondChannelCombo, editor::kChannelImage},
+            {CAlarmEntryDlg::kOptionCombo, editor::kChannelImage},
+            {CAlarmEntryDlg::kTelephoneCombo, 61},
+            {CAlarmEntryDlg::kPersistenceCombo, editor::kChannelImage},
+            {CAlarmEntryDlg::kOutOfCombo, editor::kChannelImage},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.combo);
+            auto* combo = dynamic_cast<wxBitmapComboBox*>(entry.Control(c.combo));
+            ASSERT_NE(combo, nullptr);
+            EXPECT_TRUE(combo->IsShown());
+            ASSERT_GT(combo->GetCount(), 0u);
+            std::vector<unsigned> without;
+            for (unsigned i = 0; i < combo->GetCount(); ++i)
+                if (!vt_test::SamePicture(combo->GetItemBitmap(i), images_.GetBitmap(c.picture)))
+                    without.push_back(i);
+            EXPECT_EQ(without, std::vector<unsigned>{}) << "items without their picture";
+        }
+        EXPECT_TRUE(vt_test::SaveScreenshot(entry.Dialog(), "alarm_editor_entry_pictures"));
+        Press(entry.Control(vt::kIdCancel));
+    };
+    Run([&](vt::CDialogViewWx& view, vt::CDialogLogic&) {
+        Activate(view, Dlg::kAlarmList, 1);
+        view.EndDialog(vt::kIdCancel);
+    });
+    EXPECT_EQ(opened, 1);
 }

@@ -198,3 +198,46 @@ TEST_F(ChartGui, EverySeriesItemOfThePopupMenuBringsItsSeriesToTheFront) {
         EXPECT_EQ(chart.MouseMode(), vt::ChartMouseMode::Idle);
     }
 }
+
+// The last series item of the real popup menu: with 258 series in the chart, item 257 brings the
+// series of slot 256 to the front, and item 258, beyond the menu's series commands, is greyed.
+TEST_F(ChartGui, ThePopupMenusLastSeriesItemAndTheOneBeyondIt) {
+    CChartWnd& chart = window->Chart();
+    std::vector<ChartSeries*> more;
+    for (int k = 3; k < 258; ++k)
+        more.push_back(MakeSeries(
+            0, 96, [k](int i) { return ProfileValue(k % 3, i) + static_cast<float>(k % 17); }, kMonday, 900,
+            ("Series " + std::to_string(k + 1)).c_str()));
+    AddAll(chart, more);
+    Pump();
+    ASSERT_EQ(chart.Capacity(), 264);
+    const ChartRect P = chart.Plot();
+    chart.BringSeriesToFront(0);
+    struct Seen {
+        bool listed = false, enabled = false;
+    };
+    Seen last, beyond;
+    vt_test::PopupMenuDriver user(window, [&](wxMenu& menu) {
+        std::vector<std::string> labels;
+        vt_test::MenuLabels(menu, labels);
+        int pick = 0;
+        for (const std::string& label : labels) {
+            wxMenuItem* item = vt_test::FindMenuItem(menu, label);
+            if (label.rfind("257 - ", 0) == 0) {
+                last = {true, item->IsEnabled()};
+                pick = item->GetId();
+            } else if (label.rfind("258 - ", 0) == 0) {
+                beyond = {true, item->IsEnabled()};
+            }
+        }
+        return pick;
+    });
+    Mouse(wxEVT_RIGHT_DOWN, (P.left + P.right) / 2, (P.top + P.bottom) / 2);
+    Pump();
+    ASSERT_EQ(user.Opened(), 1);
+    EXPECT_TRUE(last.listed);
+    EXPECT_TRUE(last.enabled);
+    EXPECT_EQ(chart.FrontSlot(), 256);
+    EXPECT_TRUE(beyond.listed);
+    EXPECT_FALSE(beyond.enabled) << "item 258 has no series command";
+}
