@@ -25,10 +25,9 @@ constexpr CodeWord kPortOpenWords[] = {
 constexpr int kPortOpenOtherWord = 563;
 constexpr std::size_t kPortNameMax = 7;
 
-// Indexed by the link result 0..19; result 0 has no message. A reply of the wrong length
-// (19) is a reply that could not be read, as a failed area read says.
+// Indexed by the link result 0..18; result 0 has no message.
 constexpr int kLinkResultWords[] = {0,   564, 565, 566, 567, 568, 569, 570, 571, 761,
-                                    572, 573, 574, 575, 577, 576, 760, 767, 768, 1050};
+                                    572, 573, 574, 575, 577, 576, 760, 767, 768};
 constexpr int kLinkOtherWord = 577;
 
 constexpr std::string_view kInterfaceDeviceWord = "kevtar";

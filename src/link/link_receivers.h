@@ -163,6 +163,9 @@ struct BlockReceiver {
 struct MemoryReceiver {
     std::uint8_t expectedCode = 0;  // the command byte; the reply code is this + 0x80
     bool headerSeen = false;
+    // A good frame of another length was dropped in this request: later frames keep the
+    // first one's start time, so stray copies never hold the request past its frame guard.
+    bool strayDropped = false;
 };
 
 // Modem results: the line being read, the result recognised, and the echo of the command's

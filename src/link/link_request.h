@@ -22,7 +22,6 @@ enum LinkResult : std::int16_t {
     LINK_NO_MODEM_RESPONSE = 16,
     LINK_SESSION_LIMIT = 17,
     LINK_CAPTURE_FILE_ERROR = 18,
-    LINK_WRONG_LENGTH = 19,        // a good reply of another length than the request asked for
     LINK_LOGGER_CODE_BASE = 1000,  // + the cause of a packet-network clear
 };
 
@@ -141,6 +140,17 @@ inline constexpr int kBlockRecordShort = 264;
 inline constexpr int kBlockRecordLong = 8201;
 inline constexpr int kBlockDataMax = 8192;
 inline constexpr int kMemoryPartMax = 500;
+// A memory read goes out in parts of 500, 499, 498, ... bytes, the last part what remains. A
+// reply names neither its address nor its part, so no two parts of one transfer ask for the
+// same length: a late copy of another part's reply never has the length of the part in flight.
+inline constexpr std::int32_t MemoryReadPartLength(std::int32_t part, std::int32_t remaining) {
+    const std::int32_t most = kMemoryPartMax - part;
+    return remaining < most ? remaining : most;
+}
+// The most one read can carry: one part of every length from 500 down to 1.
+inline constexpr std::int32_t kMemoryReadMax = kMemoryPartMax * (kMemoryPartMax + 1) / 2;
+// Leading byte and four trailing bytes around the data of a read reply's payload.
+inline constexpr int kMemoryReadPayloadOverhead = 5;
 inline constexpr int kMemoryFrameBufferSize = 1000;
 inline constexpr int kDataChunkBytes = 20;      // pending data go out in chunks of this size
 inline constexpr int kHexEndRecordLength = 11;  // ":00000001FF" without a CR

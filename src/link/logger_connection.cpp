@@ -1,6 +1,5 @@
 #include "link/logger_connection.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -185,10 +184,12 @@ int CLoggerConnection::SendNextMemoryPart(std::int32_t preDelayMs) {
                 memRemaining_ -= partLength_;
                 preDelayMs = 0;
             } else {
+                // Past the most the parts can carry, two parts would have to ask for the same length.
+                if (memRemaining_ > kMemoryReadMax) return -1;
                 extraUnits = memRemaining_ / kMemoryPartMax - 1;
             }
             if (memRemaining_ <= 0) return 0;
-            partLength_ = std::min(memRemaining_, kMemoryPartMax);
+            partLength_ = MemoryReadPartLength(partsSent_, memRemaining_);
             field32(memAddress_);
             field16(static_cast<std::uint32_t>(partLength_));
             break;
@@ -218,7 +219,8 @@ int CLoggerConnection::SendNextMemoryPart(std::int32_t preDelayMs) {
     spec.data = memData_.empty() ? nullptr : memData_.data();
     spec.dataLength = static_cast<std::int32_t>(memData_.size());
     spec.extraByte = memCommand_;
-    // A read part is answered by exactly its length of data (the reply reader checks it).
+    // A read part is answered by exactly its length of data: the reply reader drops a frame of
+    // another length as the reply to another part.
     if (memCommand_ == kMemRead) spec.expectedTotal = partLength_;
     LinkRequest r;
     r.command = reinterpret_cast<const char*>(frame_.data());

@@ -282,6 +282,7 @@ void CLoggerLink::ResetReceiveParser() {
     pad_.line.clear();
     block_.dlePending = false;
     memory_.headerSeen = false;
+    memory_.strayDropped = false;
     hex_.ResetCapture();
     recordsAccepted_ = 0;
     rx_.frameStart = -1;

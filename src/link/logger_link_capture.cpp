@@ -7,12 +7,6 @@
 #include "link/logger_link.h"
 #include "platform/le_bytes.h"
 
-namespace {
-
-constexpr int kMemoryPiece = 505;  // leading byte, up to 500 data bytes, four trailing bytes
-
-}  // namespace
-
 bool CLoggerLink::OpenForReading(const char* fileName, CRetryFile& file) {
     if (!fileName) decoded_.Close();
     file.SetSleeper(&sleeper_);
@@ -124,15 +118,17 @@ int CLoggerLink::ReadCaptureAddressRange(std::uint8_t* dest, std::int32_t n, boo
 
 int CLoggerLink::ReadCaptureBlocks(std::uint8_t* dest, std::int32_t n, const char* fileName) {
     CRetryFile f;
-    if (!OpenForReading(fileName, f) || n < 0) return 255;
-    std::uint8_t piece[kMemoryPiece];
+    if (!OpenForReading(fileName, f) || n < 0 || n > kMemoryReadMax) return 255;
+    // The payloads of a read's parts follow each other, each one leading byte, the part's data
+    // and four trailing bytes; each part holds the length the read asked it for.
+    std::uint8_t payload[kMemoryPartMax + kMemoryReadPayloadOverhead];
     std::int32_t copied = 0;
-    while (copied < n) {
-        const std::size_t k = f.Read(piece, sizeof piece);
-        if (k <= 5) break;
-        const auto take = std::min<std::int32_t>(static_cast<std::int32_t>(k) - 5, n - copied);
-        std::memcpy(dest + copied, piece + 1, static_cast<std::size_t>(take));
-        copied += take;
+    for (std::int32_t part = 0; copied < n; ++part) {
+        const std::int32_t length = MemoryReadPartLength(part, n - copied);
+        const auto size = static_cast<std::size_t>(length + kMemoryReadPayloadOverhead);
+        if (f.Read(payload, size) != size) break;
+        std::memcpy(dest + copied, payload + 1, static_cast<std::size_t>(length));
+        copied += length;
     }
     return copied == n ? 0 : 255;
 }

@@ -9,8 +9,6 @@ using namespace link_bytes;
 namespace {
 
 constexpr std::uint8_t kMemoryReplyCodeOffset = 0x80;  // reply code = command byte + this
-// The payload of a read: one leading byte, the data asked for, four trailing bytes.
-constexpr int kReadPayloadOverhead = 5;
 
 }  // namespace
 
@@ -40,7 +38,7 @@ void CLoggerLink::ReadMemoryReply() {
                 continue;
             }
             memory_.headerSeen = true;
-            frameStartSec_ = NowSeconds();
+            if (!memory_.strayDropped) frameStartSec_ = NowSeconds();
             ticksSinceProgress_ = 0;
         }
         const int end = rx_.Find(kCr, 2);
@@ -61,17 +59,24 @@ void CLoggerLink::ReadMemoryReply() {
             }
             rx_[m++] = b;
         }
-        StepBar(LINK_COLOUR_RECEIVED);
-        RestoreTimeout();
         std::uint8_t sum = 0;
         for (int i = 0; i + 1 < m; ++i) sum = static_cast<std::uint8_t>(sum + rx_[i]);
+        const bool good = m >= 2 && static_cast<std::uint8_t>(-sum) == rx_[m - 1];
         const int payload = m - 2;
-        if (m < 2 || static_cast<std::uint8_t>(-sum) != rx_[m - 1]) {
+        if (good && spec_.expectedTotal > 0 && payload != spec_.expectedTotal + kMemoryReadPayloadOverhead) {
+            // A read reply names neither its address nor its part, and no two parts of a read ask
+            // for the same length: a good frame of another length answers another part (a late
+            // copy of an earlier reply). It is dropped, and this part's own reply is waited for
+            // behind it.
+            rx_.Consume(end + 1);
+            memory_.headerSeen = false;
+            memory_.strayDropped = true;
+            continue;
+        }
+        StepBar(LINK_COLOUR_RECEIVED);
+        RestoreTimeout();
+        if (!good) {
             result_ = LINK_CHECKSUM_ERROR;
-        } else if (spec_.expectedTotal > 0 && payload != spec_.expectedTotal + kReadPayloadOverhead) {
-            // The reply carries no address: a read answered by a frame of another length is the
-            // answer to another request (a late copy of an earlier one), never this part's data.
-            result_ = LINK_WRONG_LENGTH;
         } else {
             retries_ = 0;
             result_ = LINK_OK;

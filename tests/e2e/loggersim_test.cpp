@@ -164,6 +164,17 @@ TEST(LoggerSimImage, MemoryRequestsAnswerFromTheImage) {
     EXPECT_EQ(Bytes(read.begin() + 2, read.begin() + 5), (Bytes{0xAA, 0xBB, 0xCC}));
     EXPECT_EQ(Bytes(read.begin() + 6, read.end()), (Bytes{0x04, 0xFB, 0x43, 0x00}));
 
+    // Any count up to 500 is answered with that many bytes, whatever parts a read is cut into.
+    for (const std::uint16_t count : {1, 165, 375, 495, 499, 500}) {
+        const Bytes answer = sim::MemoryResponder::Answer(
+            img, request(0x22, {0x00, 0xF0, 0x43, 0x00, static_cast<std::uint8_t>(count),
+                                static_cast<std::uint8_t>(count >> 8)}));
+        Bytes mem;
+        ASSERT_TRUE(img.ReadMemory(0x43F000, count, mem));
+        ASSERT_EQ(answer.size(), 1u + count + 4u) << count;
+        EXPECT_EQ(Bytes(answer.begin() + 1, answer.end() - 4), mem) << count;
+    }
+
     Bytes badCheck = request(0x22, {0x00, 0xF0, 0x43, 0x00, 0x05, 0x00});
     badCheck.back() ^= 1;
     EXPECT_TRUE(sim::MemoryResponder::Answer(img, badCheck).empty());

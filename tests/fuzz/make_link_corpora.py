@@ -66,6 +66,11 @@ write(d, 'escaped_split', bytes([20, 6]) + b'\x0a\xa3junk' + memory_reply(0xA2, 
                                                                     b'\xe1\xe2\xe3\xe4'))
 write(d, 'two_parts', bytes([0xF6, 0x01]) + memory_reply(0xA2, b'\x01' + series * 2)[:520] +
       memory_reply(0xA2, b'\x01' + series[:1] + b'\xe1\xe2\xe3\xe4', 1))
+# 1129 bytes in parts of 500, 499 and 130; a late copy of the first reply before the second's.
+first = memory_reply(0xA2, b'\x01' + (series * 2)[:500] + b'\xe1\xe2\xe3\xe4')
+write(d, 'stray_copy', bytes([0x00, 0x3F]) + first + first +
+      memory_reply(0xA2, b'\x01' + (series * 2)[500:999] + b'\xe1\xe2\xe3\xe4') +
+      memory_reply(0xA2, b'\x01' + series[:130] + b'\xe1\xe2\xe3\xe4'))
 
 d = 'corpus/capture_file_fuzz'
 
@@ -90,7 +95,8 @@ write(d, 'hex_records', hex_capture(16, 0, 0, series[:17]) * 2 + hex_capture(16,
       hex_capture(0, 0, 1, b'\xff'))
 write(d, 'block_records', block_record(5, 0, b'\x01') + block_record(0, 0, series[:200]) +
       block_record(0, 0, series[:200]) + block_record(64, 200, series[:238]) + block_record(1, 438, b''))
-write(d, 'memory_payloads', (b'\x01' + series * 2 + b'\xe1\xe2\xe3\xe4')[:505] * 3 + b'\x01' + series[:162] + b'\xe1' * 4)
+# The 1662-byte status area as its parts leave it: 500, 499, 498 and 165 data bytes.
+write(d, 'memory_payloads', b''.join(b'\x01' + (series * 2)[:n] + b'\xe1\xe2\xe3\xe4' for n in (500, 499, 498, 165)))
 
 d = 'corpus/pad_line_fuzz'
 write(d, 'connected', b'\x01\x07\r\nCOM\r\n')

@@ -226,22 +226,29 @@ TEST(CaptureBlockCursor, RepeatsOfShortRecordsAreSkippedButNotTheFirstOrLongOnes
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {64, 0}, {64, 0}, {0, 1}, {0, 2}}));
 }
 
+// The payloads of a read's parts, each cut by the length its part asked for: 500, 499, 498 and
+// 165 data bytes for the 1662-byte status area.
 TEST(CaptureBlocks, MemoryPayloadsWithoutTheirLeadingAndTrailingBytes) {
     ReaderRig rig;
     const auto data = Series(1662);
     {
         FileWriter w("mem.tmp");
-        for (int off = 0; off < 1662; off += 500) {
-            const int n = std::min(500, 1662 - off);
+        int off = 0;
+        for (const int n : {500, 499, 498, 165}) {
             std::vector<std::uint8_t> payload{0x01};
             payload.insert(payload.end(), data.begin() + off, data.begin() + off + n);
             payload.insert(payload.end(), {0xE1, 0xE2, 0xE3, 0xE4});
             w.Put(payload);
+            off += n;
         }
     }
     std::vector<std::uint8_t> got(1662);
     EXPECT_EQ(rig.link.ReadCaptureBlocks(got.data(), 1662, "mem.tmp"), 0);
     EXPECT_EQ(got, data);
+    // The head of the area reads alone, the first 600 bytes as 500 and the first 100 of 499.
+    std::vector<std::uint8_t> head(600);
+    EXPECT_EQ(rig.link.ReadCaptureBlocks(head.data(), 600, "mem.tmp"), 0);
+    EXPECT_EQ(head, std::vector<std::uint8_t>(data.begin(), data.begin() + 600));
     std::vector<std::uint8_t> more(1663);
     EXPECT_EQ(rig.link.ReadCaptureBlocks(more.data(), 1663, "mem.tmp"), 255);
 }

@@ -1,5 +1,7 @@
-// The escaped memory protocol: reads in 500-byte parts appended to one capture file, writes,
-// and the checks on replies.
+// The escaped memory protocol: reads in parts of 500, 499, 498, ... bytes appended to one
+// capture file, writes, and the checks on replies.
+#include <set>
+
 #include "link_harness.h"
 #include "peer_frames.h"
 
@@ -25,7 +27,11 @@ struct MemoryLogger {
     int wrongCodeFirst = 0;
     int resizedReply = -1;  // index of a read answered with `resizeBy` more (or fewer) data bytes
     int resizeBy = 0;
-    int lateCopyBefore = -1;  // index of a request answered first by a copy of the reply before it
+    // Requests answered first by `copies` copies of the reply before them, a second apart from
+    // 100 ms on, and the one whose own reply is lost on the line.
+    std::set<int> lateCopyBefore;
+    int copies = 1;
+    int lostReply = -1;
     std::vector<std::uint8_t> lastReply;
 
     void Attach(vt::FakeSerialPort& port) {
@@ -63,9 +69,10 @@ struct MemoryLogger {
         const std::uint8_t code = static_cast<std::uint8_t>(r.command + 0x80);
         if (wrongCodeFirst-- > 0) p.Deliver(100, MemoryReply(static_cast<std::uint8_t>(code + 1), payload));
         // The copy comes after the reader drained its input: it reaches the next request first.
-        if (index == lateCopyBefore) p.Deliver(100, lastReply);
+        if (lateCopyBefore.contains(index))
+            for (int i = 0; i < copies; ++i) p.Deliver(100 + 1000 * i, lastReply);
         lastReply = MemoryReply(code, payload, index == spoilReply ? 1 : 0);
-        p.Deliver(300, lastReply);
+        if (index != lostReply) p.Deliver(300, lastReply);
     }
 };
 
@@ -86,16 +93,17 @@ TEST(MemoryRead, StatusAreaComesInFourPartsAppendedToOneFile) {
     EXPECT_EQ(rig.link->Result(), LINK_OK);
     EXPECT_EQ(rig.link->sessionsDone, 1);
     ASSERT_EQ(logger.requests.size(), 4u);
-    const std::uint32_t counts[] = {500, 500, 500, 162};
+    const std::uint32_t counts[] = {500, 499, 498, 165};
+    const std::uint32_t offsets[] = {0, 500, 999, 1497};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(logger.requests[i].command, 0x22);
-        EXPECT_EQ(logger.requests[i].address, LOGGER_STATUS_AREA_ADDR + 500 * i);
+        EXPECT_EQ(logger.requests[i].address, LOGGER_STATUS_AREA_ADDR + offsets[i]);
         EXPECT_EQ(logger.requests[i].count, counts[i]);
         EXPECT_TRUE(logger.requests[i].checkOk);
     }
     // The progress bar spans the first frame and one unit for each further full part.
     EXPECT_EQ(rig.link->range, static_cast<int>(logger.requests[0].raw.size()) + 2);
-    EXPECT_EQ(ReadFile("coma0000.tmp").size(), 3 * 505u + 167u);
+    EXPECT_EQ(ReadFile("coma0000.tmp").size(), 1662u + 4 * 5);
     std::vector<std::uint8_t> got(1662);
     EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 1662), 0);
     EXPECT_EQ(got, logger.image);
@@ -184,40 +192,113 @@ TEST(MemoryRead, BadReplyEndsTheTransferWithoutFurtherParts) {
     EXPECT_EQ(rig.link->sessionsDone, 1);
 }
 
-// A read reply carries no address: only its length tells whether it answers the part in flight
-// (one leading byte, the data asked for, four trailing bytes). A good frame of another length
-// ends the transfer with an error, and the capture never reads as the whole area.
-TEST(MemoryRead, ReplyOfAnotherLengthEndsTheTransfer) {
+// A read reply names neither its address nor its part, so no two parts of a read ask for the
+// same length: whatever the area's length, a reply meant for another part never has the length
+// of the part in flight, and the capture reads back as the area.
+TEST(MemoryRead, NoTwoPartsOfAReadAskForTheSameLength) {
+    struct Case {
+        std::int32_t length;
+        std::vector<std::uint32_t> counts;
+    };
+    const Case cases[] = {
+        {234, {234}},
+        {500, {500}},
+        {999, {500, 499}},
+        {1000, {500, 499, 1}},
+        {1662, {500, 499, 498, 165}},
+        {2048, {500, 499, 498, 497, 54}},
+        {3360, {500, 499, 498, 497, 496, 495, 375}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Rig<> rig;
+        MemoryLogger logger;
+        logger.base = 0x1000;
+        logger.image = Image(c.length);
+        logger.Attach(*rig.port);
+        rig.link->RequestAlarmArea(14, 0, 0x1000, c.length, 0);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        std::vector<std::uint32_t> counts;
+        std::uint32_t next = 0x1000;
+        for (const MemRequest& r : logger.requests) {
+            counts.push_back(r.count);
+            EXPECT_EQ(r.address, next);
+            next += r.count;
+        }
+        EXPECT_EQ(counts, c.counts);
+        std::vector<std::uint8_t> got(static_cast<std::size_t>(c.length));
+        EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), c.length), 0);
+        EXPECT_EQ(got, logger.image);
+    }
+}
+
+// A good frame of another length than the part asked for answers another part (a copy of an
+// earlier reply that comes late): it is dropped and the part's own reply is taken behind it. A
+// part whose own reply never comes ends by time-out, and the capture never reads as the area.
+TEST(MemoryRead, ReplyOfAnotherLengthIsDroppedAndTheOwnReplyWaitedFor) {
     struct Case {
         const char* legend;
+        std::set<int> lateCopyBefore;
+        int lostReply;
         int resizedReply;
         int resizeBy;
-        int lateCopyBefore;
+        LinkResult result;
         std::size_t requests;  // parts asked for before the transfer ended
     };
-    // 1200 bytes go in parts of 500, 500 and 200.
+    // 1200 bytes go in parts of 500, 499 and 201.
     const Case cases[] = {
-        {"the second part one byte short", 1, -1, -1, 2},
-        {"the second part one byte long", 1, 1, -1, 2},
-        {"the last part answered by a late copy of the part before", -1, 0, 2, 3},
+        {"a late copy of the reply before the second part", {1}, -1, -1, 0, LINK_OK, 3},
+        {"a late copy of the reply before every later part", {1, 2}, -1, -1, 0, LINK_OK, 3},
+        {"the late copy comes and the part's own reply is lost", {1}, 1, -1, 0, LINK_TIMEOUT, 2},
+        {"the second part answered one byte short", {}, -1, 1, -1, LINK_TIMEOUT, 2},
+        {"the second part answered one byte long", {}, -1, 1, 1, LINK_TIMEOUT, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
         MemoryLogger logger;
         logger.image = Image(1300);
+        logger.lateCopyBefore = c.lateCopyBefore;
+        logger.lostReply = c.lostReply;
         logger.resizedReply = c.resizedReply;
         logger.resizeBy = c.resizeBy;
-        logger.lateCopyBefore = c.lateCopyBefore;
         logger.Attach(*rig.port);
         rig.link->RequestAlarmArea(14, 0, 0, 1200, 0);
         rig.Run();
-        EXPECT_EQ(rig.link->Result(), LINK_WRONG_LENGTH);
+        EXPECT_EQ(rig.link->Result(), c.result);
         EXPECT_EQ(logger.requests.size(), c.requests);
         EXPECT_EQ(rig.link->sessionsDone, 1);
         std::vector<std::uint8_t> got(1200);
-        EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 1200), 255);
+        const int read = rig.link->ReadCaptureBlocks(got.data(), 1200);
+        if (c.result == LINK_OK) {
+            EXPECT_EQ(read, 0);
+            EXPECT_EQ(got, std::vector<std::uint8_t>(logger.image.begin(), logger.image.begin() + 1200));
+            // One step of the bar for each part's own reply, none for a dropped copy.
+            EXPECT_EQ(std::count(rig.link->colours.begin(), rig.link->colours.end(), LINK_COLOUR_RECEIVED),
+                      3);
+        } else {
+            EXPECT_EQ(read, 255);
+        }
     }
+}
+
+// Copies of another part's reply that keep coming hold the part no longer than a frame that
+// never ends would: four time-outs from the first of them.
+TEST(MemoryRead, StrayCopiesThatKeepComingEndThePartByTimeOut) {
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.image = Image(1200);
+    logger.lateCopyBefore = {1};
+    logger.copies = 60;
+    logger.lostReply = 1;
+    logger.Attach(*rig.port);
+    rig.link->RequestAlarmArea(14, 0, 0, 1200, 0);
+    const int ticks = rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
+    EXPECT_EQ(logger.requests.size(), 2u);
+    // 5 s of time-out on the cable: the first reply, then at most four of them and a copy's time.
+    EXPECT_LE(ticks, 10 * (1 + 4 * 5 + 2));
 }
 
 // The identity and write replies have lengths of their own: no read length applies to them.
@@ -245,6 +326,8 @@ TEST(MemoryRead, MissingReplyEndsByTimeOut) {
 TEST(MemoryRead, NothingToReadOrNotAMemoryLogger) {
     Rig<> rig;
     EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemRead, nullptr, 0, 0x1000, 0, 0), 0);
+    // Past one part of every length from 500 down to 1, two parts would ask for the same length.
+    EXPECT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemRead, nullptr, 0, 0x1000, 125251, 0), -1);
     EXPECT_EQ(rig.link->RequestStatusArea(56), 0);
     EXPECT_EQ(rig.link->RequestSetupArea(1), 0);
     EXPECT_TRUE(rig.port->Writes().empty());

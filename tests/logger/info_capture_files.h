@@ -1,6 +1,6 @@
 // Capture files as the link leaves them after a request, written here for the model's readers:
 // decoded Intel HEX records (42 bytes each), binary block records (264 bytes each, the stream
-// ending with a kind-1 record) and memory replies (505-byte pieces). Also a bare link on a
+// ending with a kind-1 record) and memory replies (one a part of the read). Also a bare link on a
 // fake port whose readers take these files by name.
 #pragma once
 
@@ -68,11 +68,13 @@ inline Bytes BlockCapture(const Bytes& data) {
     return out;
 }
 
-// Memory replies of `data`: per 500 bytes a status byte, the data and a 4-byte address.
+// Memory replies of `data` in the parts a read asks for (500, 499, 498, ... bytes, the last
+// what remains): a status byte, the part's data and a 4-byte address.
 inline Bytes MemoryCapture(const Bytes& data) {
     Bytes out;
-    for (std::size_t pos = 0; pos < data.size(); pos += 500) {
-        const std::size_t n = std::min<std::size_t>(500, data.size() - pos);
+    std::size_t most = 500;
+    for (std::size_t pos = 0; pos < data.size(); pos += most, --most) {
+        const std::size_t n = std::min<std::size_t>(most, data.size() - pos);
         out.push_back(0);
         out.insert(out.end(), data.begin() + static_cast<long>(pos),
                    data.begin() + static_cast<long>(pos + n));
