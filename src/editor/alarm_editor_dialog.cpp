@@ -295,10 +295,10 @@ void CAlarmEditorDlg::BuildCategoryTree(vt::IDialogView& view) {
     };
     const int levels = child(EditorPageKind::Levels);
     if (Find(EditorPageKind::Profiles) != nullptr) child(EditorPageKind::Profiles);
-    if (!MemoryLogger()) {
-        child(EditorPageKind::Telephones);
-        child(EditorPageKind::Comments);
-    }
+    // Every logger shows its telephone numbers and comment: an SMS upload of a six-alarm logger
+    // sends them too, so the user must see and change them before they go.
+    child(EditorPageKind::Telephones);
+    child(EditorPageKind::Comments);
     if (Find(EditorPageKind::Report) != nullptr) child(EditorPageKind::Report);
     view.SetSelection(kCategoryTree, levels);
     UpdateTitle(view);

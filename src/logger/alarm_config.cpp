@@ -48,7 +48,12 @@ int HasChannelPairsFlag(int typeCode, const LoggerInfoImage* image) {
 }
 
 void SetChannelPairsFlag(int flag, int typeCode, LoggerInfoImage* image) {
-    if (image && IsOneOf(typeCode, kFlagTypes)) SetFlag(image, LoggerInfoImage::kSetupFlagChannelPairs, flag);
+    if (!image || !IsOneOf(typeCode, kFlagTypes)) return;
+    SetFlag(image, LoggerInfoImage::kSetupFlagChannelPairs, flag);
+    // The flag counts only in the channel-pair layout. An image read from no logger (entered new,
+    // re-typed without its data) has no layout of its own, so the flag set on it brings that
+    // layout along; an image read from a logger keeps the layout the logger gave it.
+    if (flag && !image->IsValid()) image->block[LoggerInfoImage::kLayoutMarker] = kChannelPairLayout;
 }
 
 int SupportsAlarmType10(int typeCode, const LoggerInfoImage* image) {

@@ -72,6 +72,8 @@ struct OccurrenceResult {
 int HasSixteenAlarms(int typeCode, const LoggerInfoImage* image = nullptr);
 int IsSixAlarmLogger(int typeCode, const LoggerInfoImage* image = nullptr);
 int HasChannelPairsFlag(int typeCode, const LoggerInfoImage* image);
+// Sets or clears the channel-pair setup flag. Set on an image read from no logger, it also gives
+// the image the channel-pair layout, without which the flag would not count.
 void SetChannelPairsFlag(int flag, int typeCode, LoggerInfoImage* image);
 int SupportsAlarmType10(int typeCode, const LoggerInfoImage* image);
 void SetAlarmType10Flag(int flag, int typeCode, LoggerInfoImage* image);

@@ -221,8 +221,28 @@ TEST_F(AlarmEditorTest, PagesAndCategoriesFollowTheLoggerAndTheSite) {
          {},
          false,
          16},
-        // The eight-point page is there, yet the upload is told there are no profiles.
-        {"memory logger", 14, false, false, "042", {L, T, C, P}, {"Levels", "Profiles"}, {3}, false, 6},
+        // The eight-point page is there, yet the upload is told there are no profiles. An SMS
+        // upload sends the telephone numbers and the comment too, so their pages are listed.
+        {"memory logger",
+         14,
+         false,
+         false,
+         "042",
+         {L, T, C, P},
+         {"Levels", "Profiles", "Telephones", "Comments"},
+         {3},
+         false,
+         6},
+        {"memory logger, second variant",
+         15,
+         false,
+         false,
+         "042",
+         {L, T, C, P},
+         {"Levels", "Profiles", "Telephones", "Comments"},
+         {3},
+         false,
+         6},
         {"report wanted, no location id",
          1,
          false,
@@ -265,7 +285,7 @@ TEST_F(AlarmEditorTest, PagesAndCategoriesFollowTheLoggerAndTheSite) {
         EXPECT_EQ(view_.GetItemCount(Dlg::kAlarmList), k.alarmRows);
         const auto& columns = view_.At(Dlg::kAlarmList).columns;
         ASSERT_EQ(columns.size(), 5u);
-        EXPECT_EQ(columns[3].header, k.loggerType == 14 ? "" : "Telephone");
+        EXPECT_EQ(columns[3].header, k.alarmRows == 6 ? "" : "Telephone");
 
         dlg->OnOK(view_);
         EXPECT_EQ(uploads_, std::vector<bool>{k.profilesAtOk});

@@ -264,8 +264,9 @@ TEST_F(AlarmFlowsTest, LoadOnlyRetypesTheModelAndSetsTheTypesSetupFlags) {
     struct Case {
         std::uint8_t type;
         std::uint8_t flags;  // the setup flags the type carries
+        int pairs;           // the entries read their channels as pairs
     };
-    for (const Case c : {Case{65, kBoth}, Case{52, 0}}) {
+    for (const Case c : {Case{65, kBoth, 1}, Case{52, 0, 0}}) {
         SCOPED_TRACE(int(c.type));
         session_.loggerType = c.type;
         session_.connectionType = 1;
@@ -273,14 +274,16 @@ TEST_F(AlarmFlowsTest, LoadOnlyRetypesTheModelAndSetsTheTypesSetupFlags) {
         model_.ApplyLoggerType(20, 0);
         model_.Image().block[LoggerInfoImage::kSetupFlags] = 0;
         answers_["configuration"] = {kOk, kCancel};
-        int typeInEditor = -1, flags = -1;
+        int typeInEditor = -1, flags = -1, pairs = -1;
         editorAction_ = [&](editor::AlarmEditorContext& e) {
             typeInEditor = e.config.GetLoggerType();
             flags = e.config.Image().block[LoggerInfoImage::kSetupFlags] & kBoth;
+            pairs = UsesNarrowChannelField(typeInEditor, &e.config.Image());
         };
         Flows().RunDownloadFlow();
         EXPECT_EQ(typeInEditor, c.type);
         EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(pairs, c.pairs) << "the pair flag set for a new configuration takes effect";
         EXPECT_TRUE(seen_.empty()) << "no port is opened";
     }
 }

@@ -311,6 +311,8 @@ const WindowCase kWindows[] = {
      }},
     {"editor_quarter_hour", [](Bench& b) { b.RunEditor(1, "editor_quarter_hour"); }},
     {"editor_hourly", [](Bench& b) { b.RunEditor(56, "editor_hourly"); }},
+    // A six-alarm logger: its telephone page, and a comments page with the short comment alone.
+    {"editor_eight_point", [](Bench& b) { b.RunEditor(14, "editor_eight_point"); }},
     {"alarm_entry",
      [](Bench& b) {
          // A differential alarm between channels of different units, which the dialog says.

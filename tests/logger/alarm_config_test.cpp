@@ -168,6 +168,37 @@ TEST(TypeHelpers, FlagsOfTheSetupByte) {
     EXPECT_EQ(image.block[LoggerInfoImage::kSetupFlags], 0x40);
 }
 
+// The pair flag set on an image that no logger filled brings the channel-pair layout with it, so
+// that it counts; a logger's own image keeps its layout, and the flag only counts in that one.
+TEST(TypeHelpers, PairFlagOnABlankImageTakesEffect) {
+    struct Case {
+        const char* legend;
+        std::uint32_t valid;
+        std::uint8_t marker;
+        int type;
+        int flag;
+        std::uint8_t markerAfter;
+        int pairs;
+    };
+    const Case cases[] = {
+        {"new configuration", 0, 0, 56, 1, 21, 1},
+        {"new configuration, flag cleared", 0, 0, 56, 0, 0, 0},
+        {"new configuration, type without the flag", 0, 0, 52, 1, 0, 0},
+        {"logger without the pair layout", 1, 20, 56, 1, 20, 0},
+        {"logger with the pair layout", 1, 21, 12, 1, 21, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.legend);
+        LoggerInfoImage image;
+        image.valid = k.valid;
+        image.block[LoggerInfoImage::kLayoutMarker] = k.marker;
+        SetChannelPairsFlag(k.flag, k.type, &image);
+        EXPECT_EQ(image.block[LoggerInfoImage::kLayoutMarker], k.markerAfter);
+        EXPECT_EQ(HasChannelPairsFlag(k.type, &image), k.pairs);
+        EXPECT_EQ(UsesNarrowChannelField(k.type, &image), k.pairs);
+    }
+}
+
 TEST(Telephones, DialStringsOfTheSlots) {
     Config cfg(12);
     CAlarmConfig& c = cfg.c;

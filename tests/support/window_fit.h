@@ -60,6 +60,17 @@ inline int NeededColumnWidth(wxListCtrl* list, int column) {
     return needed;
 }
 
+// Whether a list column shows any text: its header's or a row's. A column without any (the
+// alarm list's telephone column of a six-alarm logger, kept at width 0) cuts nothing.
+inline bool ColumnHoldsText(wxListCtrl* list, int column) {
+    wxListItem header;
+    header.SetMask(wxLIST_MASK_TEXT);
+    if (list->GetColumn(column, header) && !header.GetText().empty()) return true;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        if (!list->GetItemText(row, column).empty()) return true;
+    return false;
+}
+
 // The part of a group box that holds its controls: inside its border line and below its title,
 // as the toolkit itself keeps the contents of a box.
 inline wxRect GroupInterior(wxStaticBox* box) {
@@ -195,6 +206,7 @@ inline std::vector<std::string> FitFaults(wxWindow* holder, wxWindow* top, const
         if (auto* tree = dynamic_cast<wxTreeCtrl*>(w)) TreeItemFaults(tree, id, faults);
         if (auto* list = dynamic_cast<wxListCtrl*>(w); list != nullptr && list->InReportView()) {
             for (int col = 0; col < list->GetColumnCount(); ++col) {
+                if (!ColumnHoldsText(list, col)) continue;
                 const int needed = NeededColumnWidth(list, col);
                 if (list->GetColumnWidth(col) < needed)
                     faults.push_back(id + ": column " + std::to_string(col) + " is " +

@@ -1,0 +1,426 @@
+// "Enter New or Load Stored Parameters" from the main window, with the program's own windows
+// under Xvfb: the configuration dialog, the alarm editor with its real pages and the entry
+// dialog, and for the six-alarm loggers the SMS upload up to the polling program's request file.
+// A new configuration keeps the alarm data the model held before (another site's); the user
+// must see every part of it that an upload sends, and see it the same way in the editor's list
+// and in its entry dialog.
+#include <gtest/gtest.h>
+#include <wx/bmpcbox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "comms/comms_steps.h"
+#include "editor/alarm_editor_dialog.h"
+#include "editor/alarm_editor_dlg.h"
+#include "editor/alarm_entry_dialog.h"
+#include "editor/configuration_dialog.h"
+#include "editor/profile_page_wx.h"
+#include "editor/profile_pages.h"
+#include "editor/telephone_pages.h"
+#include "editor/upload_options_dialog.h"
+#include "logger/alarm_config.h"
+#include "logger/session_records.h"
+#include "logger/setup_layout.h"
+#include "platform/le_bytes.h"
+#include "platform/services.h"
+#include "remote/pollex_request.h"
+#include "shell/frame_commands.h"
+#include "shell/frame_flows_wx.h"
+#include "shell/main_frame_wnd.h"
+#include "suite/dialog_view_wx.h"
+#include "suite/suite_config.h"
+#include "suite/user_session.h"
+#include "suite/word_table.h"
+#include "support/dialog_smoke.h"
+#include "support/english_words.h"
+#include "support/scratch_folder.h"
+#include "support/toolkit_noise.h"
+#include "support/wx_clicks.h"
+
+namespace {
+
+using editor::EditorPageKind;
+using Editor = CAlarmEditorDlg;
+using Step = std::function<void(vt::CDialogViewWx&)>;
+using Bytes = std::vector<std::uint8_t>;
+
+// Every dialog shown with the generic view, modeless, and handed to the next step kept for its
+// template; what was shown and every message box are recorded, and boxes answer OK.
+class EnterNewUi final : public vt::IUiServices {
+public:
+    vt::BoxAnswer MessageBox(void*, const std::string& text, const std::string&, vt::BoxIcon,
+                             vt::BoxButtons) override {
+        boxes.push_back(text);
+        return vt::BoxAnswer::Ok;
+    }
+    int RunDialog(void* owner, vt::CDialogLogic& logic) override {
+        shown.emplace_back(logic.TemplateName());
+        vt::CDialogViewWx view(static_cast<wxWindow*>(owner), logic);
+        EXPECT_TRUE(view.Valid()) << logic.TemplateName();
+        if (!view.Valid()) return -1;
+        view.Initialise(g_wordTable);
+        view.Dialog()->Show();
+        vt_test::WaitUntilMapped(view.Dialog());
+        vt_test::PumpEvents();
+        auto& queue = steps[logic.TemplateName()];
+        EXPECT_FALSE(queue.empty()) << "no step for " << logic.TemplateName();
+        if (!queue.empty()) {
+            const Step step = queue.front();
+            queue.pop_front();
+            if (!view.EndedWith()) step(view);
+        }
+        vt_test::PumpEvents();
+        view.Dialog()->Hide();
+        return view.EndedWith().value_or(-1);
+    }
+    std::map<std::string, std::deque<Step>> steps;
+    std::vector<std::string> shown;
+    std::vector<std::string> boxes;
+};
+
+// What typing into an edit sends: the text changes, then the edit loses the focus.
+void Type(vt::CDialogViewWx& view, int control, const std::string& text) {
+    auto* edit = dynamic_cast<wxTextCtrl*>(view.Control(control));
+    ASSERT_NE(edit, nullptr) << control;
+    edit->SetValue(text);
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, edit->GetId());
+    leave.SetEventObject(edit);
+    edit->GetEventHandler()->ProcessEvent(leave);
+}
+
+// A double-click on a row of a list.
+void Activate(vt::CDialogViewWx& view, int control, int row) {
+    auto* list = dynamic_cast<wxListCtrl*>(view.Control(control));
+    ASSERT_NE(list, nullptr) << control;
+    view.SetSelection(control, row);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    activated.SetEventObject(list);
+    activated.m_itemIndex = row;
+    list->GetEventHandler()->ProcessEvent(activated);
+}
+
+// The texts of a list's column as the real list shows them.
+std::vector<std::string> Column(vt::CDialogViewWx& view, int control, int column) {
+    auto* list = dynamic_cast<wxListCtrl*>(view.Control(control));
+    std::vector<std::string> texts;
+    if (list == nullptr) return texts;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        texts.push_back(list->GetItemText(row, column).utf8_string());
+    return texts;
+}
+
+// The items under the root of the real category tree, and their kinds.
+struct Category {
+    std::string text;
+    EditorPageKind kind;
+    wxTreeItemId item;
+};
+std::vector<Category> Categories(vt::CDialogViewWx& editor) {
+    auto* tree = dynamic_cast<wxTreeCtrl*>(editor.Control(Editor::kCategoryTree));
+    std::vector<Category> items;
+    if (tree == nullptr) return items;
+    const wxTreeItemId root = tree->GetRootItem();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree->GetFirstChild(root, cookie); c.IsOk(); c = tree->GetNextChild(root, cookie)) {
+        int kind = -1;
+        for (int i = 0; i < editor.GetItemCount(Editor::kCategoryTree); ++i)
+            if (editor.GetItemText(Editor::kCategoryTree, i) == tree->GetItemText(c).utf8_string())
+                kind = static_cast<int>(editor.GetItemData(Editor::kCategoryTree, i));
+        items.push_back({tree->GetItemText(c).utf8_string(), static_cast<EditorPageKind>(kind), c});
+    }
+    return items;
+}
+
+// Chooses a category with a click on its item of the real tree; answers the page then shown.
+vt::CDialogViewWx* ShowPage(vt::CDialogViewWx& editor, EditorPageKind kind) {
+    auto* tree = dynamic_cast<wxTreeCtrl*>(editor.Control(Editor::kCategoryTree));
+    for (const Category& c : Categories(editor))
+        if (c.kind == kind) {
+            tree->SelectItem(c.item);
+            vt_test::PumpEvents(3);
+            auto& logic = dynamic_cast<Editor&>(editor.Logic());
+            auto* page = dynamic_cast<vt::CDialogViewWx*>(logic.PageView(kind));
+            EXPECT_TRUE(page != nullptr && page->Window()->IsShown()) << static_cast<int>(kind);
+            return page;
+        }
+    ADD_FAILURE() << "the category tree has no item of kind " << static_cast<int>(kind);
+    return nullptr;
+}
+
+class EnterNewGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        capture_ = std::make_unique<vt_test::StderrCapture>();
+        vt_test::LoadEnglishWords(words_, 1200);
+        g_wordTable = &words_;
+        std::filesystem::create_directories(data_ / "allusers");
+        SuiteConfigRecord& r = config_.GetRecord();
+        r.Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
+        r.SetText(SuiteConfigRecord::dataFolder, data_.string());
+        g_suiteConfig = &config_;
+        g_userSession = &user_;
+        frame_ = new CMainFrame;
+        ASSERT_TRUE(frame_->Created());
+        frame_->Show();
+        vt_test::WaitUntilMapped(frame_);
+        vt_test::PumpEvents();
+        // The program's own editor, with the profile page of the logger's family.
+        editor::RegisterProfilePageWindows();
+        editor::RegisterProfilePages(frame_->Images());
+        editor::FlowRunners runners;
+        runners.runEditor = editor::RunAlarmEditor;
+        flows_ = std::make_unique<CFrameFlows>(*frame_, std::move(runners));
+        frame_->SetFlows(flows_.get());
+    }
+    void TearDown() override {
+        if (frame_) {
+            frame_->SetFlows(nullptr);
+            frame_->Destroy();
+        }
+        flows_.reset();
+        vt_test::PumpEvents(3);
+        editor::RegisterProfilePages(nullptr);
+        g_suiteConfig = nullptr;
+        g_userSession = nullptr;
+        g_wordTable = nullptr;
+        const std::string errors = capture_->Stop();
+        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{})
+            << "the toolkit complained while the editor was shown";
+    }
+
+    // The configuration dialog's first showing enters a new configuration; its second ends the
+    // flow. `editor` is the user's part in the editor that opens between them.
+    void EnterNew(Step editor) {
+        ui_.steps["dialog193"].push_back([](vt::CDialogViewWx& view) {
+            vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
+            vt_test::Press(view, vt::kIdOk);
+        });
+        ui_.steps["dialog256"].push_back(std::move(editor));
+        ui_.steps["dialog193"].push_back(
+            [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); });
+        frame_->OnCommand(frame_cmd::kDownload);
+    }
+
+    std::unique_ptr<vt_test::StderrCapture> capture_;
+    vt_test::ScratchFolder folder_{vt_test::ScratchFolder::kEnter};
+    std::filesystem::path data_ = folder_.Sub("data");
+    CWordTable words_;
+    CSuiteConfig config_{ComPortSources{folder_.Path().string(), "/nonexistent"}};
+    CUserSession user_;
+    EnterNewUi ui_;
+    vt::ScopedServices services_{nullptr, nullptr, &ui_};
+    CMainFrame* frame_ = nullptr;
+    std::unique_ptr<CFrameFlows> flows_;
+};
+
+// The blocks of the SMS messages in the request file, by their first byte: each message is a
+// lead byte, whole blocks, "_" and a check byte.
+std::map<int, Bytes> SentBlocks(const std::filesystem::path& file, int channels) {
+    using R = PollexRequest;
+    const std::map<int, std::size_t> sizes = {
+        {4, 56}, {5, static_cast<std::size_t>(7 * channels + 2)}, {6, 37}, {7, 17}, {0x77, 4}, {113, 99}};
+    const Bytes bytes = vt_test::ReadBytes(file);
+    std::map<int, Bytes> blocks;
+    constexpr std::size_t kHead = 6;  // each record follows a 6-byte head
+    for (std::size_t at = 0; at + kHead + R::kSize <= bytes.size(); at += kHead + R::kSize) {
+        const std::span<const std::uint8_t> record(bytes.data() + at + kHead, R::kSize);
+        EXPECT_EQ(record[R::kType], R::kTypeSms);
+        const std::size_t length = vt::le::U16(record, R::kPayloadLength);
+        const auto payload = record.subspan(R::kPayload, std::min(length, R::kPayloadMax));
+        std::size_t pos = 1;
+        while (pos + 2 < payload.size()) {
+            const auto size = sizes.find(payload[pos]);
+            if (size == sizes.end() || pos + size->second + 2 > payload.size()) {
+                ADD_FAILURE() << "no block " << int(payload[pos]) << " at " << pos;
+                break;
+            }
+            blocks[payload[pos]].assign(payload.begin() + static_cast<long>(pos),
+                                        payload.begin() + static_cast<long>(pos + size->second));
+            pos += size->second;
+        }
+        EXPECT_EQ(pos + 2, payload.size()) << "the message ends with '_' and its check byte";
+    }
+    return blocks;
+}
+
+// The 16 bytes of slot i of a short telephone block: number byte, the slot, 0.
+std::string SentSlot(const Bytes& block, int i) {
+    const auto at = static_cast<std::size_t>(1 + 18 * i);
+    if (block.size() < at + 18) return {};
+    EXPECT_EQ(block[at], i + 1);
+    return std::string(block.begin() + static_cast<long>(at + 1), block.begin() + static_cast<long>(at + 17));
+}
+
+// A dial string as the logger holds it: "ATD", the number, CR, space padding to 16 bytes.
+std::string DialString(const std::string& number) {
+    std::string slot = "ATD" + number + "\r";
+    slot.resize(16, ' ');
+    return slot;
+}
+
+// The six-alarm loggers are sent their telephone numbers and short comment by SMS, so after
+// "Enter New" on such a site the editor shows both pages with what the model holds (here the
+// previous site's numbers and comment), the user changes them, and the request file carries
+// the changed values.
+TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
+    for (const std::uint8_t type : {std::uint8_t{14}, std::uint8_t{15}}) {
+        SCOPED_TRACE(int(type));
+        std::filesystem::remove(data_ / "allusers/remoterequest.001");
+        ui_ = {};
+        // Old Town Pumps, a type 3 logger, was the site before.
+        CAlarmConfig& model = frame_->Model();
+        model.ApplyLoggerType(3, 0);
+        model.ResetConfiguration();
+        const std::array<std::string, 3> previous = {"01700000001", "01700000002", "01700000003"};
+        for (int slot = 0; slot < 3; ++slot)
+            ASSERT_TRUE(model.SetTelephoneNumber(slot, previous[slot].c_str()));
+        std::array<std::uint8_t, CAlarmConfig::kShortCommentSize> comment{};
+        const std::string previousComment = "Type 3 logger";
+        std::copy(previousComment.begin(), previousComment.end(), comment.begin());
+        model.SetShortCommentRaw(comment);
+        // River Crossing, reached by SMS.
+        model.SetSite("0002", "River Zone", "001", "River Crossing");
+        SessionRecord& s = frame_->GetSessionRecord();
+        s = {};
+        s.loggerType = type;
+        s.channelCount = LoggerTypeChannelCount(type);
+        s.connectionType = kConnectionSms;
+        SetRecordText(s.loggerNumber, "07700900123");
+
+        const std::string newNumber = "07700900456", newComment = "River crossing";
+        std::vector<std::string> tree, numbers, shownComment;
+        bool longCommentShown = true;
+        const Step editorStep = [&](vt::CDialogViewWx& editor) {
+            for (const Category& c : Categories(editor)) tree.push_back(c.text);
+
+            vt::CDialogViewWx* telephones = ShowPage(editor, EditorPageKind::Telephones);
+            ASSERT_NE(telephones, nullptr);
+            numbers = Column(*telephones, CTelephonePage::kList, 1);
+            EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(),
+                                                "enter_new_type" + std::to_string(type) + "_telephones"));
+            // The user puts the site's own number in slot 1 and clears slot 2.
+            for (const auto& [row, number] : {std::pair{0, newNumber}, std::pair{1, std::string()}}) {
+                ui_.steps["dialog191"].push_back([number](vt::CDialogViewWx& dialog) {
+                    Type(dialog, CTelephoneNumberDlg::kNumberEdit, number);
+                    vt_test::Press(dialog, vt::kIdOk);
+                });
+                Activate(*telephones, CTelephonePage::kList, row);
+            }
+
+            vt::CDialogViewWx* comments = ShowPage(editor, EditorPageKind::Comments);
+            ASSERT_NE(comments, nullptr);
+            auto* shortEdit = dynamic_cast<wxTextCtrl*>(comments->Control(CCommentsPage::kShortEdit));
+            ASSERT_NE(shortEdit, nullptr);
+            shownComment.push_back(shortEdit->GetValue().utf8_string());
+            longCommentShown = comments->Control(CCommentsPage::kLongEdit)->IsShown();
+            Type(*comments, CCommentsPage::kShortEdit, newComment);
+            EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(),
+                                                "enter_new_type" + std::to_string(type) + "_comments"));
+
+            // OK uploads: the options with levels, telephones and comments, then the SMS.
+            ui_.steps["dialog195"].push_back([](vt::CDialogViewWx& options) {
+                EXPECT_TRUE(options.GetCheck(CUploadOptionsDlg::kLevelsBox));
+                vt_test::Press(options, vt::kIdOk);
+            });
+            ui_.steps["dialog232"].push_back(
+                [](vt::CDialogViewWx& remote) { vt_test::Press(remote, vt::kIdOk); });
+            vt_test::Press(editor, vt::kIdOk);
+            EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload was queued";
+        };
+        frame_->GetDownloadOptions().loadOnly = 0;
+        frame_->GetUploadOptions().levels = 1;
+        EnterNew(editorStep);
+
+        EXPECT_EQ(ui_.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog191", "dialog191",
+                                                       "dialog195", "dialog232", "dialog193"}));
+        EXPECT_EQ(tree, (std::vector<std::string>{"Alarm Levels", "Alarm Profiles", "Telephone Numbers",
+                                                  "Comments"}));
+        ASSERT_EQ(numbers.size(), 16u);
+        EXPECT_EQ(std::vector<std::string>(numbers.begin(), numbers.begin() + 4),
+                  (std::vector<std::string>{previous[0], previous[1], previous[2], ""}))
+            << "the page shows the numbers the upload would send";
+        EXPECT_EQ(shownComment, std::vector<std::string>{previousComment});
+        EXPECT_FALSE(longCommentShown) << "only the short comment reaches these loggers";
+
+        const std::map<int, Bytes> sent =
+            SentBlocks(data_ / "allusers/remoterequest.001", LoggerTypeChannelCount(type));
+        ASSERT_TRUE(sent.contains(4) && sent.contains(7)) << "telephones and comment were sent";
+        EXPECT_EQ(SentSlot(sent.at(4), 0), DialString(newNumber));
+        EXPECT_EQ(SentSlot(sent.at(4), 1), DialString(""));
+        EXPECT_EQ(SentSlot(sent.at(4), 2), DialString(previous[2]));
+        EXPECT_EQ(std::string(sent.at(7).begin() + 1, sent.at(7).end()), "River crossing  ");
+        EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
+    }
+}
+
+// After "Enter New" on a site just downloaded, the alarm list reads each entry as the entry
+// dialog does: entry 10 of a four-channel logger that pairs its channels holds channel 1 with
+// channel 2 as its second channel; the list must not show the raw channel byte, and the entries
+// keep showing their channel option.
+TEST_F(EnterNewGui, TheAlarmListReadsTheEntriesAsTheEntryDialogDoes) {
+    // Northgate Reservoir as its download left the model: the channel-pair layout and flag.
+    CAlarmConfig& model = frame_->Model();
+    model.ApplyLoggerType(56, 0);
+    model.SetSite("0001", "North Zone", "001", "Northgate Reservoir");
+    LoggerInfoImage& image = model.Image();
+    image.valid = 1;
+    image.block[LoggerInfoImage::kLayoutMarker] = 21;
+    SetChannelPairsFlag(1, 56, &image);
+    for (int ch = 0; ch < 4; ++ch) image.block[CSetupLayout::kChannelTypeOffset + ch] = 1;
+    ASSERT_EQ(UsesNarrowChannelField(56, &image), 1);
+    model.ResetConfiguration();
+    for (int i = 0; i < 8; ++i) {  // a high and a low level alarm for each channel
+        model.SetAlarmChannel(i, i / 2, CAlarmConfig::kNarrowMode);
+        model.SetAlarmType(i, 1 + i % 2);
+        model.SetAlarmEnabled(i, 1);
+    }
+    model.SetAlarmChannel(9, 0, CAlarmConfig::kNarrowMode);  // a differential alarm, channels 1 and 2
+    model.SetAlarmSecondChannel(9, 1);
+    model.SetAlarmEnabled(9, 1);
+    SessionRecord& s = frame_->GetSessionRecord();
+    s = {};
+    s.loggerType = 56;
+    s.channelCount = 4;
+    s.connectionType = kConnectionCable;
+    s.dialMode = kDialDirectCable;
+
+    std::vector<std::string> listed;
+    std::string dialogChannel, dialogOption;
+    EnterNew([&](vt::CDialogViewWx& editor) {
+        listed = Column(editor, Editor::kAlarmList, 1);
+        EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(), "enter_new_pairs_list"));
+        ui_.steps["dialog300"].push_back([&](vt::CDialogViewWx& entry) {
+            auto* channel = dynamic_cast<wxBitmapComboBox*>(entry.Control(CAlarmEntryDlg::kChannelCombo));
+            auto* option = dynamic_cast<wxBitmapComboBox*>(entry.Control(CAlarmEntryDlg::kOptionCombo));
+            ASSERT_TRUE(channel != nullptr && option != nullptr);
+            dialogChannel = channel->GetStringSelection().utf8_string();
+            if (option->IsShown()) dialogOption = option->GetStringSelection().utf8_string();
+            EXPECT_TRUE(vt_test::SaveScreenshot(entry.Dialog(), "enter_new_pairs_entry10"));
+            vt_test::Press(entry, vt::kIdCancel);
+        });
+        Activate(editor, Editor::kAlarmList, 9);
+        editor.EndDialog(vt::kIdCancel);
+    });
+
+    EXPECT_EQ(ui_.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog300", "dialog193"}));
+    ASSERT_EQ(listed.size(), 16u);
+    EXPECT_EQ(dialogChannel, "Channel 1");
+    EXPECT_EQ(dialogOption, "On");
+    EXPECT_EQ(listed[9], "01 On") << "entry 10 on the channel its dialog shows";
+    EXPECT_EQ(
+        std::vector<std::string>(listed.begin(), listed.begin() + 8),
+        (std::vector<std::string>{"01 On", "01 On", "02 On", "02 On", "03 On", "03 On", "04 On", "04 On"}));
+}
+
+}  // namespace
