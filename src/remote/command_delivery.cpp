@@ -1,6 +1,7 @@
 #include "remote/command_delivery.h"
 
 #include "remote/command_file.h"
+#include "suite/file_helpers.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
 
@@ -35,7 +36,7 @@ CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const Logg
         ShowWord(view, kWordCommandFolderFailed);
         return CommandDelivery::Failed;
     }
-    // A file that could not be written whole is never sent.
+    // A file that could not be written whole is never sent (nor left: the write removes it).
     if (!WriteHexTextFile(name, buffer)) {
         ShowWord(view, kWordUploadFailed);
         if (view) view->PostClose();
@@ -43,5 +44,10 @@ CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const Logg
     }
     const bool sent = sender.UploadCommandFile(view, name, s.uploadUrl, s.ftpHost, s.ftpFolder, s.ftpUser,
                                                s.ftpPassword, s.ftpPassive, s.ftpPort, true, false);
-    return sent ? CommandDelivery::Sent : CommandDelivery::Failed;
+    if (sent) return CommandDelivery::Sent;
+    // A command that did not go leaves no file behind: the next upload composes its own from
+    // what the editor then shows, and an old file sent later, by hand or by a program that
+    // sweeps the folder, would give the logger settings the user no longer sees.
+    DeleteFileIfPresent(name.c_str(), false);
+    return CommandDelivery::Failed;
 }

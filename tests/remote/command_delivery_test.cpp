@@ -90,7 +90,7 @@ TEST_F(CommandDeliveryTest, WithoutACommandFolderTheFileIsUploaded) {
     http_.reply = {true, 500, "", ""};
     ftp_.refuseLogin = true;
     ASSERT_EQ(Deliver(), CommandDelivery::Failed);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / kName));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / kName)) << "removed when not sent";
     EXPECT_EQ(view_.closes, 1);
 }
 
