@@ -52,6 +52,10 @@ std::string CommandFormBody(std::string_view namePart, std::string_view fileText
 bool ReplyAccepted(const HttpReply& reply);
 // The remote folder of the FTP upload: the configured folder followed by "/upload".
 std::string FtpUploadFolder(std::string_view folder);
+// Whether a base URL, or an FTP host, is long enough for its sender to try it: a delivery
+// without either has nowhere to go.
+bool CanPostTo(std::string_view baseUrl);
+bool CanSendByFtpTo(std::string_view host);
 
 class CCommandFileSender {
 public:
