@@ -42,12 +42,15 @@ CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const Logg
         if (view) view->PostClose();
         return CommandDelivery::Failed;
     }
-    const bool sent = sender.UploadCommandFile(view, name, s.uploadUrl, s.ftpHost, s.ftpFolder, s.ftpUser,
-                                               s.ftpPassword, s.ftpPassive, s.ftpPort, true, false);
-    if (sent) return CommandDelivery::Sent;
-    // A command that did not go leaves no file behind: the next upload composes its own from
-    // what the editor then shows, and an old file sent later, by hand or by a program that
-    // sweeps the folder, would give the logger settings the user no longer sees.
+    if (sender.SendCommandFile(view, name, s.uploadUrl, s.ftpHost, s.ftpFolder, s.ftpUser, s.ftpPassword,
+                               s.ftpPassive, s.ftpPort, true, false))
+        return CommandDelivery::Sent;
+    // A command that did not go leaves no file behind, before the user is told: the next
+    // upload composes its own from what the editor then shows, and an old file sent later, by
+    // hand or by a program that sweeps the folder, would give the logger settings the user no
+    // longer sees.
     DeleteFileIfPresent(name.c_str(), false);
+    ShowWord(view, kWordUploadFailed);
+    if (view) view->PostClose();
     return CommandDelivery::Failed;
 }

@@ -175,14 +175,23 @@ bool CCommandFileSender::SendCommandFileByFtp(IDeliveryView* view, const std::st
     return put;
 }
 
+bool CCommandFileSender::SendCommandFile(IDeliveryView* view, const std::string& fileName,
+                                         std::string_view baseUrl, const std::string& host,
+                                         const std::string& folder, const std::string& user,
+                                         const std::string& password, bool passive, int port,
+                                         bool deleteAfterSending, bool upperCaseNames) {
+    return PostCommandFile(view, fileName, baseUrl, deleteAfterSending) ||
+           SendCommandFileByFtp(view, fileName, host, folder, user, password, passive, port,
+                                deleteAfterSending, upperCaseNames);
+}
+
 bool CCommandFileSender::UploadCommandFile(IDeliveryView* view, const std::string& fileName,
                                            std::string_view baseUrl, const std::string& host,
                                            const std::string& folder, const std::string& user,
                                            const std::string& password, bool passive, int port,
                                            bool deleteAfterSending, bool upperCaseNames) {
-    if (PostCommandFile(view, fileName, baseUrl, deleteAfterSending)) return true;
-    if (SendCommandFileByFtp(view, fileName, host, folder, user, password, passive, port, deleteAfterSending,
-                             upperCaseNames))
+    if (SendCommandFile(view, fileName, baseUrl, host, folder, user, password, passive, port,
+                        deleteAfterSending, upperCaseNames))
         return true;
     ShowErrorBox(view ? view->Owner() : nullptr, "%s", Word(kWordUploadFailed).c_str());
     if (view) view->PostClose();

@@ -69,6 +69,11 @@ public:
     bool SendCommandFileByFtp(IDeliveryView* view, const std::string& fileName, const std::string& host,
                               const std::string& folder, const std::string& user, const std::string& password,
                               bool passive, int port, bool deleteAfterSending, bool upperCaseNames);
+    // POST, else FTP; nothing is shown when both fail.
+    bool SendCommandFile(IDeliveryView* view, const std::string& fileName, std::string_view baseUrl,
+                         const std::string& host, const std::string& folder, const std::string& user,
+                         const std::string& password, bool passive, int port, bool deleteAfterSending,
+                         bool upperCaseNames);
     // POST, else FTP; when both fail an error box (word 1044) and the dialog is closed. The
     // local file stays unless it was delivered and its deletion was asked for.
     bool UploadCommandFile(IDeliveryView* view, const std::string& fileName, std::string_view baseUrl,
