@@ -8,6 +8,7 @@
 #include "logger/alarm_config.h"
 #include "logger/connection_choice.h"
 #include "platform/services.h"
+#include "remote/command_delivery.h"
 #include "suite/checked_format.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
@@ -67,16 +68,6 @@ bool Enabled(Enabling e, std::uint8_t dialMode) {
 
 std::string Text(const char* s) {
     return s != nullptr ? s : "";
-}
-
-// The first connection row that delivers internet uploads into a command folder.
-constexpr std::uint8_t kCommandFolderDelivery = 21;
-int CommandFolderRow(const SuiteConfigRecord& config) {
-    for (int d = 0; d < SuiteConfigRecord::connectionFlags.rows; ++d) {
-        const auto row = config.Span(SuiteConfigRecord::connectionFlags.Row(d));
-        if (row[0] == 1 && row[2] == kCommandFolderDelivery) return d;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -182,7 +173,7 @@ void CLinkDialog::UpdateNumberFields(vt::IDialogView& view) {
         ShowNumber(view, kSecondEdit, RecordText(session_.loggerNumber));
         view.Enable(kBaudCombo, false);
         view.Enable(kBaudLabel, false);
-        const int row = g_suiteConfig != nullptr ? CommandFolderRow(g_suiteConfig->GetRecord()) : -1;
+        const int row = g_suiteConfig != nullptr ? FindCommandFolderRow(g_suiteConfig->GetRecord()) : -1;
         if (row >= 0) {
             const std::string_view folder =
                 g_suiteConfig->GetRecord().Text(SuiteConfigRecord::programFolders.Row(row));

@@ -1,8 +1,15 @@
 #include "editor/upload_options_dialog.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "editor/alarm_flows.h"
 #include "editor/editor_words.h"
 #include "logger/alarm_profiles.h"
+#include "remote/command_delivery.h"
+#include "remote/internet_delivery.h"
 #include "suite/ftp_site_list.h"
+#include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 #include "suitelibs/suite_libraries.h"
 
@@ -22,6 +29,19 @@ constexpr vt::ControlWord kOptionWords[] = {
 // Types whose eight-point profiles are always written with the levels.
 bool AlwaysWritesProfiles(int loggerType) {
     return loggerType == 14 || loggerType == 15;
+}
+
+// A number without a digit reaches no logger by SMS and names none in a command file, whose
+// name takes only the digits and '+' of the number.
+bool NamesALogger(std::string_view number) {
+    return std::any_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A command file goes into a command folder, or to the web address or the FTP host of the
+// chosen FTP site.
+bool HasDestination(const SessionRecord& session) {
+    if (g_suiteConfig != nullptr && FindCommandFolderRow(g_suiteConfig->GetRecord()) >= 0) return true;
+    return CanPostTo(RecordText(session.uploadUrl)) || CanSendByFtpTo(RecordText(session.ftpHost));
 }
 
 }  // namespace
@@ -127,9 +147,30 @@ void CUploadOptionsDlg::OnCommand(vt::IDialogView& view, int control, vt::Contro
     }
 }
 
+std::optional<CUploadOptionsDlg::MissingInput> CUploadOptionsDlg::FindMissingInput(
+    const vt::IDialogView& view) const {
+    // A type without remote programming is told so by the upload flow; nothing is asked of it.
+    if (editor::RemoteRouteOf(session_.loggerType) == editor::RemoteRoute::NotProgrammable)
+        return std::nullopt;
+    const bool internet = session_.connectionType == kConnectionInternet;
+    if (internet && !HasDestination(session_)) return MissingInput{kNoDestinationWord, kFtpButton};
+    // The logger's own number is asked for only where its edit is there to take it.
+    const bool remote = internet || session_.connectionType == kConnectionSms;
+    if (remote && view.IsShown(kSecondEdit) && !NamesALogger(RecordText(session_.loggerNumber)))
+        return MissingInput{kNoLoggerNumberWord, kSecondEdit};
+    return std::nullopt;
+}
+
 void CUploadOptionsDlg::OnOK(vt::IDialogView& view) {
     // A number typed just before Enter has not been checked by its edit yet.
     if (!RecheckNumbers(view)) return;
+    // Nothing is written back, so nothing is composed or sent, until the upload has somewhere
+    // to go: the user learns what is missing where it is given.
+    if (const std::optional<MissingInput> missing = FindMissingInput(view)) {
+        ShowErrorBox(view.Owner(), "%s", editor::Word(missing->word).c_str());
+        view.SetFocus(missing->control);
+        return;
+    }
     *callerSession_ = session_;
     options_.telephones = options_.levels;
     options_.comments = options_.levels;

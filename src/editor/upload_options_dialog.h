@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "editor/link_dialog.h"
 
@@ -18,6 +19,10 @@ public:
         kProfileCombo = 1147,
     };
     static constexpr int kTitleWord = 892;
+    // What OK says while remote programming lacks where the command goes or which logger it is
+    // for (words of the program's own list).
+    static constexpr int kNoDestinationWord = 2300;
+    static constexpr int kNoLoggerNumberWord = 2301;
 
     // `profilesAvailable`: the editor holds profiles that could be written. `selectFtpSite`
     // answers the chosen row of the FTP site list or a negative number (empty: the
@@ -39,6 +44,15 @@ protected:
     void UpdateOptionControls(vt::IDialogView& view) override;
 
 private:
+    // An input that remote programming cannot go without: the word that names it and the
+    // control the user gives it with.
+    struct MissingInput {
+        int word;
+        int control;
+    };
+    // The first such input the copy lacks for its connection, in the order the dialog shows
+    // them; none when the upload can go.
+    std::optional<MissingInput> FindMissingInput(const vt::IDialogView& view) const;
     void SelectFtpSite(vt::IDialogView& view);
 
     SessionRecord* callerSession_;

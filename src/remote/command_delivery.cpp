@@ -1,6 +1,7 @@
 #include "remote/command_delivery.h"
 
 #include "remote/command_file.h"
+#include "suite/file_helpers.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
 
@@ -35,13 +36,21 @@ CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const Logg
         ShowWord(view, kWordCommandFolderFailed);
         return CommandDelivery::Failed;
     }
-    // A file that could not be written whole is never sent.
+    // A file that could not be written whole is never sent (nor left: the write removes it).
     if (!WriteHexTextFile(name, buffer)) {
         ShowWord(view, kWordUploadFailed);
         if (view) view->PostClose();
         return CommandDelivery::Failed;
     }
-    const bool sent = sender.UploadCommandFile(view, name, s.uploadUrl, s.ftpHost, s.ftpFolder, s.ftpUser,
-                                               s.ftpPassword, s.ftpPassive, s.ftpPort, true, false);
-    return sent ? CommandDelivery::Sent : CommandDelivery::Failed;
+    if (sender.SendCommandFile(view, name, s.uploadUrl, s.ftpHost, s.ftpFolder, s.ftpUser, s.ftpPassword,
+                               s.ftpPassive, s.ftpPort, true, false))
+        return CommandDelivery::Sent;
+    // A command that did not go leaves no file behind, before the user is told: the next
+    // upload composes its own from what the editor then shows, and an old file sent later, by
+    // hand or by a program that sweeps the folder, would give the logger settings the user no
+    // longer sees.
+    DeleteFileIfPresent(name.c_str(), false);
+    ShowWord(view, kWordUploadFailed);
+    if (view) view->PostClose();
+    return CommandDelivery::Failed;
 }

@@ -33,7 +33,8 @@ int FindCommandFolderRow(const SuiteConfigRecord& config);
 
 // Names the file after the logger's number and `now`, then leaves it in the command folder
 // (an error box, word 1045, when that fails) or writes and uploads it (a failed write or
-// upload shows word 1044 and closes the dialog). Failed whenever the command did not go.
+// upload shows word 1044 and closes the dialog). Failed whenever the command did not go, and
+// then no command file is left: neither in the command folder nor in the working folder.
 CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const LoggerTime& now,
                                      std::span<const std::uint8_t> buffer,
                                      const InternetDeliverySettings& settings, CCommandFileSender& sender,

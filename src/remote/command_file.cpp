@@ -35,6 +35,8 @@ bool WriteHexTextFile(const std::string& path, std::span<const std::uint8_t> byt
     const std::string text = HexText(bytes);
     bool ok = (text.empty() || file.Write(text.data(), text.size())) && file.Flush();
     file.Close();
+    // Half a command is never left where a sender or another program could take it.
+    if (!ok) DeleteFileIfPresent(path.c_str(), false);
     return ok;
 }
 

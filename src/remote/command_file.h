@@ -18,7 +18,8 @@ std::string HexText(std::span<const std::uint8_t> bytes);
 std::string CommandFileName(std::string_view loggerNumber, const LoggerTime& now);
 
 // Creates the file afresh (an old file or a link of that name is removed first, the new one
-// is private to the user) and writes the hex text. True only when every byte was written.
+// is private to the user) and writes the hex text. True only when every byte was written; a
+// file not written whole is removed again.
 bool WriteHexTextFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Writes the command file into "<program folder>/../cmd", making that folder when missing.

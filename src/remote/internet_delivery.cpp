@@ -131,13 +131,21 @@ std::string FtpUploadFolder(std::string_view folder) {
     return out + std::string(kUploadFolder);
 }
 
+bool CanPostTo(std::string_view baseUrl) {
+    return baseUrl.size() >= kShortestUrl;
+}
+
+bool CanSendByFtpTo(std::string_view host) {
+    return host.size() >= kShortestHost;
+}
+
 CCommandFileSender::CCommandFileSender(IHttpClient& http, IFtpClient& ftp, ProxyChoice proxy)
     : http_(http), ftp_(ftp), proxy_(std::move(proxy)) {}
 
 bool CCommandFileSender::PostCommandFile(IDeliveryView* view, const std::string& fileName,
                                          std::string_view baseUrl, bool deleteAfterSending) {
     ShowSending(view);
-    if (baseUrl.size() < kShortestUrl || !FileExists(fileName.c_str())) return false;
+    if (!CanPostTo(baseUrl) || !FileExists(fileName.c_str())) return false;
     std::string text;
     if (!ReadWholeFile(fileName, text)) return false;
     HttpPost post;
@@ -156,7 +164,7 @@ bool CCommandFileSender::SendCommandFileByFtp(IDeliveryView* view, const std::st
                                               bool passive, int port, bool deleteAfterSending,
                                               bool upperCaseNames) {
     ShowSending(view);
-    if (host.size() < kShortestHost) return false;
+    if (!CanSendByFtpTo(host)) return false;
     const std::string remoteFolder = FtpUploadFolder(folder);
     if (!FileExists(fileName.c_str())) return false;
     CFtpSession session(ftp_, host, user, password, remoteFolder, passive, proxy_, port);
@@ -167,14 +175,23 @@ bool CCommandFileSender::SendCommandFileByFtp(IDeliveryView* view, const std::st
     return put;
 }
 
+bool CCommandFileSender::SendCommandFile(IDeliveryView* view, const std::string& fileName,
+                                         std::string_view baseUrl, const std::string& host,
+                                         const std::string& folder, const std::string& user,
+                                         const std::string& password, bool passive, int port,
+                                         bool deleteAfterSending, bool upperCaseNames) {
+    return PostCommandFile(view, fileName, baseUrl, deleteAfterSending) ||
+           SendCommandFileByFtp(view, fileName, host, folder, user, password, passive, port,
+                                deleteAfterSending, upperCaseNames);
+}
+
 bool CCommandFileSender::UploadCommandFile(IDeliveryView* view, const std::string& fileName,
                                            std::string_view baseUrl, const std::string& host,
                                            const std::string& folder, const std::string& user,
                                            const std::string& password, bool passive, int port,
                                            bool deleteAfterSending, bool upperCaseNames) {
-    if (PostCommandFile(view, fileName, baseUrl, deleteAfterSending)) return true;
-    if (SendCommandFileByFtp(view, fileName, host, folder, user, password, passive, port, deleteAfterSending,
-                             upperCaseNames))
+    if (SendCommandFile(view, fileName, baseUrl, host, folder, user, password, passive, port,
+                        deleteAfterSending, upperCaseNames))
         return true;
     ShowErrorBox(view ? view->Owner() : nullptr, "%s", Word(kWordUploadFailed).c_str());
     if (view) view->PostClose();

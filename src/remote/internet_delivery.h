@@ -52,6 +52,10 @@ std::string CommandFormBody(std::string_view namePart, std::string_view fileText
 bool ReplyAccepted(const HttpReply& reply);
 // The remote folder of the FTP upload: the configured folder followed by "/upload".
 std::string FtpUploadFolder(std::string_view folder);
+// Whether a base URL, or an FTP host, is long enough for its sender to try it: a delivery
+// without either has nowhere to go.
+bool CanPostTo(std::string_view baseUrl);
+bool CanSendByFtpTo(std::string_view host);
 
 class CCommandFileSender {
 public:
@@ -65,6 +69,11 @@ public:
     bool SendCommandFileByFtp(IDeliveryView* view, const std::string& fileName, const std::string& host,
                               const std::string& folder, const std::string& user, const std::string& password,
                               bool passive, int port, bool deleteAfterSending, bool upperCaseNames);
+    // POST, else FTP; nothing is shown when both fail.
+    bool SendCommandFile(IDeliveryView* view, const std::string& fileName, std::string_view baseUrl,
+                         const std::string& host, const std::string& folder, const std::string& user,
+                         const std::string& password, bool passive, int port, bool deleteAfterSending,
+                         bool upperCaseNames);
     // POST, else FTP; when both fail an error box (word 1044) and the dialog is closed. The
     // local file stays unless it was delivered and its deletion was asked for.
     bool UploadCommandFile(IDeliveryView* view, const std::string& fileName, std::string_view baseUrl,

@@ -89,6 +89,7 @@ protected:
         for (int c = 0; c < 4; ++c) *model_.GetAlarmLevels(c) = {6.0f, 1.0f, 2.0f};
         model_.SetTelephoneNumber(0, "01632960001");
         session_.connectionType = kConnectionInternet;
+        SetRecordText(session_.loggerNumber, "07700900456");
     }
 
     vt_test::ScratchFolder work_{vt_test::ScratchFolder::kEnter, "vt_demo_road"};
@@ -126,8 +127,8 @@ TEST_F(DemoInternetRoad, EachSiteOfTheListReachesAReceiverThatKeepsTheCommandFil
 
     const CFtpSiteList sites(suite_ + "/DATA");
     const std::string expected = HexText(*ComposeCommandBuffer(model_, options_, 900));
-    // The command file's name: "Upload", the site's (empty) logger number and the time.
-    constexpr const char* kFile = "Upload_231114221320.txt";
+    // The command file's name: "Upload", the site's logger number and the time.
+    constexpr const char* kFile = "Upload07700900456_231114221320.txt";
     const struct {
         int row;
         const char* legend;

@@ -1,6 +1,7 @@
 // The remote programming dialog end to end: SMS mode leaves its requests in the request file
 // that the polling program reads; internet mode delivers its command file to a real HTTP
-// receiver on 127.0.0.1, falls back to a real FTP server, and shows every failure as one.
+// receiver on 127.0.0.1, falls back to a real FTP server, and shows every failure as one,
+// leaving no command file behind.
 #include "remote/remote_program_dialog.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,14 @@ protected:
     }
     std::string CommandHex() { return HexText(*ComposeCommandBuffer(model_, options_, 900)); }
     bool LocalFileKept() const { return std::filesystem::exists(work_ / kFile); }
+    // The command files in the working folder, whatever their names.
+    std::vector<std::string> CommandFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work_.Path()))
+            if (entry.path().filename().string().starts_with("Upload"))
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
 
     // Only the digits and '+' of the number name the file.
     static constexpr const char* kFile = "Upload+447700900123_231114221320.txt";
@@ -173,7 +182,9 @@ TEST_F(RemoteProgramDialogE2E, RefusedPostFallsBackToFtp) {
     EXPECT_EQ(view_.Ended(), vt::kIdOk);
 }
 
-TEST_F(RemoteProgramDialogE2E, EveryFailureShowsAndKeepsTheFile) {
+// A send that fails says so and leaves no command file behind, under its own name or any
+// other: nothing that was not sent waits to be sent later.
+TEST_F(RemoteProgramDialogE2E, EveryFailureShowsAndLeavesNoCommandFile) {
     auto http = StartHttp(200, "refused");
     auto ftp = StartFtp();
     const int deadPort = e2e::FreeLoopbackPort();
@@ -196,7 +207,7 @@ TEST_F(RemoteProgramDialogE2E, EveryFailureShowsAndKeepsTheFile) {
         ASSERT_EQ(ui_.Boxes().size(), 1u) << c.legend;
         EXPECT_EQ(ui_.Boxes()[0].text, "Upload failed") << c.legend;
         EXPECT_EQ(view_.endings, std::vector<int>{vt::kIdCancel}) << c.legend << ": closed by itself";
-        EXPECT_EQ(vt_test::ReadText(work_ / kFile), CommandHex()) << c.legend << ": the local file is kept";
+        EXPECT_EQ(CommandFiles(), std::vector<std::string>{}) << c.legend;
     }
     EXPECT_FALSE(std::filesystem::exists(ftpRoot_ / "in/upload" / kFile));
 }

@@ -417,6 +417,9 @@ TEST_F(AlarmFlowsTest, UploadFlowChoosesTheSessionByConnectionAndLoggerType) {
         session_ = {};
         session_.connectionType = c.connection;
         session_.loggerType = c.type;
+        // Remote programming needs the logger's number and, over the internet, a destination.
+        SetRecordText(session_.loggerNumber, "07700900456");
+        SetRecordText(session_.uploadUrl, "http://web.example");
         model_.ApplyLoggerType(c.type, 0);
         answers_ = c.answers;
         remoteRate_ = 0;
@@ -446,6 +449,7 @@ TEST_F(AlarmFlowsTest, ALoggerDownloadedBeforeAnySiteWasChosenGoesOutBySms) {
     model_.SetSite(nullptr, nullptr, nullptr, nullptr);
     session_.connectionType = 3;
     session_.loggerType = 12;
+    SetRecordText(session_.loggerNumber, "07700900456");
     model_.ApplyLoggerType(12, 0);
     EXPECT_TRUE(Flows().RunUploadFlow(true));
     EXPECT_EQ(trace_, (Trace{"upload options", "sample rate", "remote"}));

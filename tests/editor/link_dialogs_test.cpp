@@ -34,8 +34,10 @@ using U = CUploadOptionsDlg;
 class LinkDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words_, 1100);
-        for (int n = 0; n < 1100; ++n) SetWord(n, "w" + std::to_string(n));
+        // The suite's words and the program's own.
+        constexpr int kWords = kOwnWordList.first + kOwnWordList.count;
+        vt_test::SizeEmptyTable(words_, kWords);
+        for (int n = 0; n < kWords; ++n) SetWord(n, "w" + std::to_string(n));
         SetWord(578, "Invalid number: %s");
         g_wordTable = &words_;
         config_.GetRecord().Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
@@ -558,6 +560,7 @@ TEST_F(LinkDialogTest, UploadInternetTarget) {
     session_.loggerType = 12;
     session_.connectionType = kConnectionInternet;
     SetRecordText(session_.ftpHost, "ftp.old.example");
+    SetRecordText(session_.loggerNumber, "07700900456");
 
     {
         SCOPED_TRACE("a command-folder row");
@@ -617,6 +620,76 @@ TEST_F(LinkDialogTest, UploadInternetTarget) {
     EXPECT_EQ(session_.ftpPort, 21);
     EXPECT_EQ(session_.ftpPassive, 1);
     EXPECT_EQ(RecordText(session_.uploadUrl), "https://north.example/up");
+}
+
+// OK of a remote upload asks for what it cannot go without: where the command file goes (a
+// command folder, a web address or an FTP host long enough for its sender to try) and a logger
+// number with a digit in it. Until then it says what is missing, puts the focus where it is
+// given and writes nothing back. Other links, and types without remote programming (which the
+// upload flow refuses with its own message), are not asked.
+TEST_F(LinkDialogTest, RemoteUploadAsksForItsDestinationAndLoggerNumber) {
+    struct Case {
+        const char* legend;
+        std::uint8_t type;
+        std::uint8_t connection;
+        bool commandFolder;
+        const char* url;
+        const char* host;
+        const char* number;
+        int box;      // 0: OK closes the dialog
+        int focused;  // where the focus goes when it does not
+    };
+    const Case cases[] = {
+        {"internet, nowhere to go", 12, kConnectionInternet, false, "", "", "07700900456",
+         U::kNoDestinationWord, U::kFtpButton},
+        {"internet, a host too short to try", 12, kConnectionInternet, false, "h", "f", "07700900456",
+         U::kNoDestinationWord, U::kFtpButton},
+        {"internet, a command folder", 12, kConnectionInternet, true, "", "", "07700900456", 0, 0},
+        {"internet, a web address", 84, kConnectionInternet, false, "http://web.example", "", "07700900456",
+         0, 0},
+        {"internet, an FTP host", 14, kConnectionInternet, false, "", "ftp.example", "+447700900456", 0, 0},
+        {"internet, no number", 12, kConnectionInternet, true, "", "", "", U::kNoLoggerNumberWord,
+         L::kSecondEdit},
+        {"internet, nothing at all: the destination first", 12, kConnectionInternet, false, "", "", "",
+         U::kNoDestinationWord, U::kFtpButton},
+        {"SMS, no number", 12, kConnectionSms, false, "", "", "", U::kNoLoggerNumberWord, L::kSecondEdit},
+        {"SMS, a number without a digit", 12, kConnectionSms, false, "", "", "+-", U::kNoLoggerNumberWord,
+         L::kSecondEdit},
+        {"SMS, a number", 12, kConnectionSms, false, "", "", "07700900456", 0, 0},
+        {"SMS, a type without remote programming", 70, kConnectionSms, false, "", "", "", 0, 0},
+        {"modem, no logger number asked", 56, kConnectionTelephone, false, "", "", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui_.Clear();
+        SuiteConfigRecord& record = config_.GetRecord();
+        record.Span(SuiteConfigRecord::connectionFlags.Row(0))[0] = c.commandFolder ? 1 : 0;
+        record.Span(SuiteConfigRecord::connectionFlags.Row(0))[2] = 21;
+        session_ = {};
+        session_.loggerType = c.type;
+        session_.connectionType = c.connection;
+        session_.dialMode = c.connection == kConnectionTelephone ? kDialModem : kDialDirectCable;
+        SetRecordText(session_.uploadUrl, c.url);
+        SetRecordText(session_.ftpHost, c.host);
+        SetRecordText(session_.loggerNumber, c.number);
+        upload_ = {};
+        const std::int32_t levels = upload_.levels;
+        auto dlg = Upload();
+        FakeDialogView view = Open(*dlg, "upload_options_dlg.xrc");
+        ASSERT_EQ(dlg->Session().connectionType, c.connection) << "the type offers the link";
+        Click(*dlg, view, U::kLevelsBox);  // the copy's levels change; the caller's must not yet
+        dlg->OnOK(view);
+        if (c.box == 0) {
+            EXPECT_EQ(view.Ended(), vt::kIdOk);
+            EXPECT_TRUE(ui_.Boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(view.Ended(), std::nullopt) << "the dialog stays open";
+        ASSERT_EQ(ui_.Boxes().size(), 1u);
+        EXPECT_EQ(ui_.Boxes()[0].text, "w" + std::to_string(c.box));
+        EXPECT_EQ(view.focus, c.focused);
+        EXPECT_EQ(upload_.levels, levels) << "nothing written back";
+    }
 }
 
 TEST_F(LinkDialogTest, SiteChoiceReloadsTheMainFramesRecordAndShowsTheSite) {

@@ -8,15 +8,19 @@
 #include <wx/textctrl.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "editor/alarm_flows.h"
 #include "editor/configuration_dialog.h"
 #include "editor/upload_options_dialog.h"
 #include "logger/alarm_config.h"
 #include "logger/connection_choice.h"
 #include "platform/services.h"
+#include "remote/fake_net.h"
+#include "remote/internet_delivery.h"
 #include "suite/dialog_view_wx.h"
 #include "suite/ftp_site_list.h"
 #include "suite/record_fixtures.h"
@@ -27,6 +31,7 @@
 #include "suite/word_table.h"
 #include "suitelibs/location_select_dialog.h"
 #include "support/dialog_smoke.h"
+#include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/showing_ui.h"
 #include "support/small_suite.h"
@@ -326,6 +331,9 @@ class UploadOptionsGui : public LinkDialogsGui, public ::testing::WithParamInter
 TEST_P(UploadOptionsGui, ForEachConnection) {
     const UploadCase& c = GetParam();
     session_.loggerType = c.type;
+    // What remote programming needs, so that OK closes the dialog on every connection.
+    SetRecordText(session_.loggerNumber, "07700900456");
+    SetRecordText(session_.ftpHost, "ftp.north.example");
     CUploadOptionsDlg dlg(setup_, &session_, &upload_, true,
                           editor::SiteTexts{"AB12", "North", "001", "Mill lane"});
     ui_.check = [&](vt::CDialogViewWx& view) {
@@ -339,6 +347,94 @@ TEST_P(UploadOptionsGui, ForEachConnection) {
     };
     ASSERT_EQ(dlg.DoModal(nullptr), vt::kIdOk);
     EXPECT_EQ(EncodeConnectionChoice(session_.connectionType, session_.dialMode), c.code);
+}
+
+// Remote programming through the upload flow on the real windows, as the user meets it: OK
+// without where the command goes or which logger it is for says what is missing, keeps the
+// dialog open with the focus where it is given, and nothing is written or sent; once it is
+// given, OK lets the upload go.
+TEST_F(LinkDialogsGui, RemoteUploadWithoutItsDestinationOrLoggerNumberSaysWhatIsMissing) {
+    vt_test::LoadEnglishWords(words_);
+    folder_.Sub("data/allusers");
+    const struct {
+        const char* legend;
+        std::uint8_t connection;
+        const char* loggerNumber;
+        const char* ftpHost;
+        const char* message;
+        int mendAt;
+    } cases[] = {
+        {"internet without a destination", kConnectionInternet, "07700900456", "",
+         "There is no destination for the command file: choose an FTP site.", CUploadOptionsDlg::kFtpButton},
+        {"internet without a logger number", kConnectionInternet, "", "ftp.north.example",
+         "There is no logger number: enter the number of the logger to program.", L::kSecondEdit},
+        {"SMS with a number of no digit", kConnectionSms, "+", "",
+         "There is no logger number: enter the number of the logger to program.", L::kSecondEdit},
+    };
+    const auto commandFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+            if (entry.path().filename().string().starts_with("Upload")) names.push_back(entry.path());
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui_.boxes.clear();
+        std::filesystem::remove(data_ + "/allusers/remoterequest.001");
+        // The demo's internet site as the main frame holds it: a type 12 logger.
+        frameModel_.ApplyLoggerType(12, 0);
+        frameModel_.SetSite("AB12", "North", "007", "Bridge street");
+        frameSession_ = {};
+        frameSession_.loggerType = 12;
+        frameSession_.connectionType = c.connection;
+        SetRecordText(frameSession_.loggerNumber, c.loggerNumber);
+        SetRecordText(frameSession_.ftpHost, c.ftpHost);
+        remote_test::FakeHttp http;
+        remote_test::FakeFtp ftp;
+        CCommandFileSender sender(http, ftp, {});
+        editor::FlowRunners runners;
+        runners.selectFtpSite = [] { return 0; };
+        runners.sender = &sender;
+        editor::CAlarmFlows flows({frameModel_, frameSession_, download_, upload_}, std::move(runners),
+                                  nullptr, config_.get());
+        flows.SetDataFolder(data_);
+        flows.SetServices(&images_, nullptr);
+        int optionsShown = 0;
+        ui_.check = [&](vt::CDialogViewWx& view) {
+            if (!view.HasControl(CUploadOptionsDlg::kFtpButton)) {
+                // The sample-rate question, then the remote programming dialog.
+                if (!view.EndedWith()) Press(view, wxID_OK);
+                return;
+            }
+            ++optionsShown;
+            Press(view, wxID_OK);
+            vt_test::PumpEvents();
+            ASSERT_EQ(view.EndedWith(), std::nullopt) << "the dialog stays open";
+            EXPECT_EQ(ui_.boxes, std::vector<std::string>{c.message});
+            EXPECT_EQ(wxWindow::FindFocus(), view.Control(c.mendAt)) << "the focus is where it is given";
+            EXPECT_EQ(commandFiles(), std::vector<std::string>{}) << "nothing is written";
+            EXPECT_FALSE(std::filesystem::exists(data_ + "/allusers/remoterequest.001")) << "nothing queued";
+            EXPECT_TRUE(http.posts.empty() && ftp.logins.empty()) << "nothing sent";
+            if (c.mendAt == CUploadOptionsDlg::kFtpButton) {
+                EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), "upload_options_no_destination"));
+                Press(view, CUploadOptionsDlg::kFtpButton);
+            } else {
+                TypeInto(view, L::kSecondEdit, "07700 900456");
+            }
+            Press(view, wxID_OK);
+        };
+        EXPECT_TRUE(flows.RunUploadFlow(true)) << "once given, the upload goes";
+        EXPECT_EQ(optionsShown, 1);
+        EXPECT_EQ(ui_.boxes.size(), 1u) << "no other message";
+        EXPECT_EQ(commandFiles(), std::vector<std::string>{}) << "no command file is left";
+        if (c.connection == kConnectionSms) {
+            EXPECT_TRUE(std::filesystem::exists(data_ + "/allusers/remoterequest.001"));
+        } else {
+            ASSERT_EQ(ftp.files.size(), 1u);
+            EXPECT_TRUE(ftp.files.begin()->first.starts_with("upload/Upload07700900456_"))
+                << ftp.files.begin()->first;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

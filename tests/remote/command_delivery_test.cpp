@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/services.h"
@@ -13,6 +15,23 @@
 #include "support/scratch_folder.h"
 
 namespace {
+
+// Boxes as the user reads them, with whether a file is there while each is up.
+class FileAtBoxUi final : public vt::IUiServices {
+public:
+    explicit FileAtBoxUi(std::filesystem::path file) : file_(std::move(file)) {}
+    vt::BoxAnswer MessageBox(void*, const std::string& text, const std::string&, vt::BoxIcon,
+                             vt::BoxButtons) override {
+        boxes.push_back(text);
+        fileThere.push_back(std::filesystem::exists(file_));
+        return vt::BoxAnswer::Ok;
+    }
+    std::vector<std::string> boxes;
+    std::vector<bool> fileThere;
+
+private:
+    std::filesystem::path file_;
+};
 
 class CommandDeliveryTest : public ::testing::Test {
 protected:
@@ -87,10 +106,15 @@ TEST_F(CommandDeliveryTest, WithoutACommandFolderTheFileIsUploaded) {
     EXPECT_EQ(http_.posts[0].body, "command=4477_260102030405%2C02A503");
     EXPECT_FALSE(std::filesystem::exists(folder_ / kName)) << "deleted once delivered";
 
+    // Neither takes it: the file is gone before the user is told that it was not sent.
     http_.reply = {true, 500, "", ""};
     ftp_.refuseLogin = true;
+    FileAtBoxUi watch(folder_ / kName);
+    vt::ScopedServices watching{&clock_, &sleeper_, &watch};
     ASSERT_EQ(Deliver(), CommandDelivery::Failed);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / kName));
+    EXPECT_EQ(watch.boxes, std::vector<std::string>{"Upload failed"});
+    EXPECT_EQ(watch.fileThere, std::vector<bool>{false});
+    EXPECT_FALSE(std::filesystem::exists(folder_ / kName));
     EXPECT_EQ(view_.closes, 1);
 }
 

@@ -1,8 +1,10 @@
 #include "remote/command_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -68,6 +70,31 @@ TEST_F(CommandFileWriteTest, CommandFolderIsBesideTheProgramFolder) {
     // A folder made on the way works too.
     ASSERT_TRUE(WriteCommandFileToFolder(folder_ / "other/prog", "Upload2_x.txt", Bytes{0x01}));
     EXPECT_EQ(vt_test::ReadText(folder_.Path() / "other/cmd/Upload2_x.txt"), "01");
+}
+
+// Half a command is never left: a file that the file system refuses to take whole (here the
+// process's file size limit, as a full disk would) is removed, in the working folder and in a
+// command folder that another program reads.
+TEST_F(CommandFileWriteTest, AFileNotWrittenWholeIsRemoved) {
+    const Bytes command(4096, 0xAB);
+    folder_.Sub("suite/prog");
+    bool written = true, writtenToFolder = true;
+    {
+        struct rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = before;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        written = WriteHexTextFile(folder_ / "Upload1_x.txt", command);
+        writtenToFolder = WriteCommandFileToFolder(folder_ / "suite/prog", "Upload1_x.txt", command);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Upload1_x.txt"));
+    EXPECT_FALSE(writtenToFolder);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "suite/cmd/Upload1_x.txt"));
 }
 
 TEST_F(CommandFileWriteTest, FolderThatCannotBeMadeOrFileThatCannotBeWrittenFails) {

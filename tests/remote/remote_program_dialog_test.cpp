@@ -244,18 +244,17 @@ TEST_F(RemoteProgramDlgTest, InternetModeLeavesTheFileInTheCommandFolder) {
 }
 
 TEST_F(RemoteProgramDlgTest, InternetFailuresEndTheDialogWithoutSuccess) {
-    // Neither HTTP nor FTP takes the file: the error, the dialog closed, the file kept.
+    // Neither HTTP nor FTP takes the file: the error, the dialog closed, no file left.
     http_.reply = {true, 200, "error", ""};
     ftp_.refuseLogin = true;
     auto dlg = Run(kConnectionInternet);
     EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Failed);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
     EXPECT_EQ(view_.endings, std::vector<int>{vt::kIdCancel});
-    EXPECT_TRUE(std::filesystem::exists(folder_ / kFile));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / kFile));
 
     // HTTP refused, FTP takes it.
     ui_.Clear();
-    std::filesystem::remove(folder_ / kFile);
     ftp_.refuseLogin = false;
     view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
     dlg = Run(kConnectionInternet);

@@ -414,6 +414,10 @@ TEST_F(DemoSuiteTest, EachSiteOffersItsStoredLink) {
         const int selected = view.GetSelection(editor::CLinkDialog::kConnectionCombo);
         EXPECT_EQ(view.GetItemText(editor::CLinkDialog::kConnectionCombo, selected), c.link);
         EXPECT_EQ(PortOf(config, s), c.port);
+        // Remote programming goes only to a logger with a number: the upload options ask for it.
+        if (c.port == 0) {
+            EXPECT_NE(RecordText(s.loggerNumber), "") << "no logger number";
+        }
     }
     g_wordTable = nullptr;
 }

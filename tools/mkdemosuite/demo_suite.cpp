@@ -424,7 +424,8 @@ const std::vector<DemoSite>& DemoSites() {
         // The logger wakes on a call to its own line, then is called again.
         {"0001", "002", "Hill Street PRV", 56, 0, 1, kModemSiteNumber, kModemSiteNumber, 4},
         {"0002", "001", "River Crossing", 14, 3, 0, "07700900123", "", 4},
-        {"0002", "002", "Industrial Estate", 12, 6, 0, "", "", 4},
+        // The logger's own number names its command files.
+        {"0002", "002", "Industrial Estate", 12, 6, 0, "07700900456", "", 4},
         // Radio, so that its logger has a port of its own beside the cable site's.
         {"0003", "001", "Old Town Pumps", 3, 4, 0, "", "", 7},
     };
