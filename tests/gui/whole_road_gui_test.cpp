@@ -52,47 +52,16 @@
 #include "support/dialog_smoke.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
+#include "support/step_ui.h"
 #include "support/toolkit_noise.h"
 
 namespace {
 
 using editor::EditorPageKind;
 using Editor = CAlarmEditorDlg;
-using Step = std::function<void(vt::CDialogViewWx&)>;
-
-// Every dialog shown with the generic view, modeless, and handed to the step kept for its
-// template; what was shown and every message box are recorded, and boxes answer OK.
-class RoadUi final : public vt::IUiServices {
-public:
-    vt::BoxAnswer MessageBox(void*, const std::string& text, const std::string&, vt::BoxIcon,
-                             vt::BoxButtons) override {
-        boxes.push_back(text);
-        return vt::BoxAnswer::Ok;
-    }
-    int RunDialog(void* owner, vt::CDialogLogic& logic) override {
-        shown.emplace_back(logic.TemplateName());
-        vt::CDialogViewWx view(static_cast<wxWindow*>(owner), logic);
-        EXPECT_TRUE(view.Valid()) << logic.TemplateName();
-        if (!view.Valid()) return -1;
-        view.Initialise(g_wordTable);
-        view.Dialog()->Show();
-        vt_test::WaitUntilMapped(view.Dialog());
-        vt_test::PumpEvents();
-        auto& queue = steps[logic.TemplateName()];
-        EXPECT_FALSE(queue.empty()) << "no step for " << logic.TemplateName();
-        if (!queue.empty()) {
-            const Step step = queue.front();
-            queue.pop_front();
-            if (!view.EndedWith()) step(view);
-        }
-        vt_test::PumpEvents();
-        view.Dialog()->Hide();
-        return view.EndedWith().value_or(-1);
-    }
-    std::map<std::string, std::deque<Step>> steps;
-    std::vector<std::string> shown;
-    std::vector<std::string> boxes;
-};
+using vt_test::Activate;
+using vt_test::Step;
+using vt_test::Type;
 
 // A click on a button or a check box, as the toolkit reports it.
 void Click(vt::CDialogViewWx& view, int control) {
@@ -127,27 +96,6 @@ void Pick(vt::CDialogViewWx& view, int control, std::intptr_t data) {
     for (int i = 0; i < view.GetItemCount(control); ++i)
         if (view.GetItemData(control, i) == data) return PickItem(view, control, i);
     ADD_FAILURE() << "no item with data " << data << " in " << control;
-}
-
-// What typing into an edit sends: the text changes, then the edit loses the focus.
-void Type(vt::CDialogViewWx& view, int control, const std::string& text) {
-    auto* edit = dynamic_cast<wxTextCtrl*>(view.Control(control));
-    ASSERT_NE(edit, nullptr) << control;
-    edit->SetValue(text);
-    wxFocusEvent leave(wxEVT_KILL_FOCUS, edit->GetId());
-    leave.SetEventObject(edit);
-    edit->GetEventHandler()->ProcessEvent(leave);
-}
-
-// A double-click on a row of a list.
-void Activate(vt::CDialogViewWx& view, int control, int row) {
-    auto* list = dynamic_cast<wxListCtrl*>(view.Control(control));
-    ASSERT_NE(list, nullptr) << control;
-    view.SetSelection(control, row);
-    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    activated.SetEventObject(list);
-    activated.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(activated);
 }
 
 // Chooses the page of a kind in the editor's category tree.
@@ -265,7 +213,7 @@ protected:
     CWordTable words;
     CSuiteConfig config{ComPortSources{folder.Path().string(), "/nonexistent"}};
     CUserSession user;
-    RoadUi ui;
+    vt_test::StepUi ui;
     vt::ScopedServices services{nullptr, nullptr, &ui};
     CMainFrame* frame = nullptr;
     std::unique_ptr<CFrameFlows> flows;
