@@ -34,15 +34,6 @@ constexpr int kZoomBothWaysWord = 681;
 constexpr int kZoomHorizontallyWord = 679;
 constexpr int kZoomFullWord = 683;
 
-template <class T>
-T* Find(wxWindow* root) {
-    for (wxWindow* child : root->GetChildren()) {
-        if (auto* hit = dynamic_cast<T*>(child)) return hit;
-        if (auto* deeper = Find<T>(child)) return deeper;
-    }
-    return nullptr;
-}
-
 // The chart window's size and where the chart lays out its parts in it, with its fonts.
 struct ChartLayout {
     wxSize window, windowClient;
@@ -140,8 +131,8 @@ TEST_P(ProfileChartZoomFull, TheChartIsLaidOutAsBeforeTheZoom) {
         auto* page = dynamic_cast<vt::CDialogViewWx*>(dlg.PageView(editor::EditorPageKind::Profiles));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->Window()->IsShown());
-        auto* chartWindow = Find<vt::ChartWindow>(page->Window());
-        auto* bar = Find<editor::SplitterBarWindow>(page->Window());
+        auto* chartWindow = vt_test::FindChild<vt::ChartWindow>(page->Window());
+        auto* bar = vt_test::FindChild<editor::SplitterBarWindow>(page->Window());
         ASSERT_NE(chartWindow, nullptr);
         ASSERT_NE(bar, nullptr);
         CChartWnd& chart = chartWindow->Chart();

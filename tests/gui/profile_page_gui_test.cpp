@@ -42,15 +42,6 @@ namespace {
 
 using editor::CProfilePage;
 
-template <class T>
-T* Find(wxWindow* root) {
-    for (wxWindow* child : root->GetChildren()) {
-        if (auto* hit = dynamic_cast<T*>(child)) return hit;
-        if (auto* deeper = Find<T>(child)) return deeper;
-    }
-    return nullptr;
-}
-
 class ProfilePageGui : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,9 +85,9 @@ protected:
         window_->Window()->SetSize(900, 640);
         vt_test::PumpEvents(5);
         page_ = &window_->Page();
-        grid_ = Find<editor::CProfileGrid>(window_->Window());
-        chart_ = Find<vt::ChartWindow>(window_->Window());
-        bar_ = Find<editor::SplitterBarWindow>(window_->Window());
+        grid_ = vt_test::FindChild<editor::CProfileGrid>(window_->Window());
+        chart_ = vt_test::FindChild<vt::ChartWindow>(window_->Window());
+        bar_ = vt_test::FindChild<editor::SplitterBarWindow>(window_->Window());
         ASSERT_NE(grid_, nullptr);
         ASSERT_NE(chart_, nullptr);
         ASSERT_NE(bar_, nullptr);
@@ -370,10 +361,10 @@ TEST(ProfilePageInEditor, APageLoadedAsAPanelGetsItsGridChartAndBar) {
         frame->Show();
         vt_test::WaitUntilMapped(frame);
         vt_test::PumpEvents(3);
-        auto* grid = Find<editor::CProfileGrid>(view.Window());
+        auto* grid = vt_test::FindChild<editor::CProfileGrid>(view.Window());
         ASSERT_NE(grid, nullptr);
-        EXPECT_NE(Find<vt::ChartWindow>(view.Window()), nullptr);
-        EXPECT_NE(Find<editor::SplitterBarWindow>(view.Window()), nullptr);
+        EXPECT_NE(vt_test::FindChild<vt::ChartWindow>(view.Window()), nullptr);
+        EXPECT_NE(vt_test::FindChild<editor::SplitterBarWindow>(view.Window()), nullptr);
         EXPECT_EQ(grid->GetNumberCols(), 2);
         EXPECT_EQ(grid->GetCellValue(0, 1), wxString::Format("%f", 9.5f));
         EXPECT_TRUE(vt_test::SaveScreenshot(frame, "profile_page_hourly_panel"));
@@ -429,11 +420,11 @@ TEST_P(ProfilePageInEditorArea, EveryPartLiesInsideThePageAndTheGridShowsRows) {
         wxWindow* area = page->Window();
         ASSERT_TRUE(area->IsShown());
         EXPECT_TRUE(wxRect(view.Dialog()->GetClientSize()).Contains(area->GetRect()));
-        auto* grid = Find<editor::CProfileGrid>(area);
+        auto* grid = vt_test::FindChild<editor::CProfileGrid>(area);
         ASSERT_NE(grid, nullptr);
         std::vector<std::pair<std::string, wxWindow*>> parts = {
-            {"chart", Find<vt::ChartWindow>(area)},
-            {"splitter", Find<editor::SplitterBarWindow>(area)},
+            {"chart", vt_test::FindChild<vt::ChartWindow>(area)},
+            {"splitter", vt_test::FindChild<editor::SplitterBarWindow>(area)},
             {"grid", grid->GetParent()},
         };
         std::vector<int> controls = {CProfilePage::kChannelList, CProfilePage::kDayTypeList,

@@ -116,15 +116,6 @@ vt::CDialogViewWx& PageOf(vt::CDialogViewWx& editor, EditorPageKind kind) {
     return *page;
 }
 
-template <class T>
-T* Find(wxWindow* root) {
-    for (wxWindow* child : root->GetChildren()) {
-        if (auto* hit = dynamic_cast<T*>(child)) return hit;
-        if (auto* deeper = Find<T>(child)) return deeper;
-    }
-    return nullptr;
-}
-
 // Types a value into a profile cell (row and grid column from 0) with the grid's own editor.
 void EditCell(wxGrid& grid, int row, int column, const std::string& text) {
     grid.SetGridCursor(row, column);
@@ -330,7 +321,8 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
         Type(PageOf(view, EditorPageKind::Comments), CCommentsPage::kShortEdit, changes.shortComment);
 
         ShowPage(view, EditorPageKind::Profiles);
-        auto* grid = Find<editor::CProfileGrid>(PageOf(view, EditorPageKind::Profiles).Window());
+        auto* grid =
+            vt_test::FindChild<editor::CProfileGrid>(PageOf(view, EditorPageKind::Profiles).Window());
         ASSERT_NE(grid, nullptr);
         EditCell(*grid, changes.profilePoint, ProfileColumn(first),
                  Exactly(first.ToDisplayUnits(changes.profileChannel, changes.profileValue)));

@@ -131,16 +131,6 @@ public:
     std::vector<std::string> boxes;
 };
 
-// The alarm editor walks its categories; the report page its tabs.
-template <class T>
-T* FindChild(wxWindow* root) {
-    for (wxWindow* child : root->GetChildren()) {
-        if (auto* hit = dynamic_cast<T*>(child)) return hit;
-        if (auto* deeper = FindChild<T>(child)) return deeper;
-    }
-    return nullptr;
-}
-
 // What the user does: picks item `index` of a combo box.
 void Choose(vt::CDialogViewWx& view, int control, int index) {
     auto* combo = dynamic_cast<wxItemContainer*>(view.Control(control));
@@ -155,7 +145,7 @@ void Choose(vt::CDialogViewWx& view, int control, int index) {
 // The profile chart shows each day type in turn (the last item: all of them), each with the
 // day's name under its times.
 void WalkProfileDays(vt::CDialogViewWx& page, wxWindow* top, const std::string& shot) {
-    auto* chart = FindChild<vt::ChartWindow>(page.Window());
+    auto* chart = vt_test::FindChild<vt::ChartWindow>(page.Window());
     ASSERT_NE(chart, nullptr);
     constexpr int kDayTypeList = 1010;
     for (int day = 0; day < page.GetItemCount(kDayTypeList); ++day) {
@@ -191,7 +181,7 @@ void WalkEditorPages(FitUi& ui, vt::CDialogViewWx& view, vt::CDialogLogic& logic
         ui.Check(page->Window(), view.Dialog(), name, shot + "_" + name);
         if (kind == editor::EditorPageKind::Profiles) WalkProfileDays(*page, view.Dialog(), shot);
         if (kind != editor::EditorPageKind::Report) continue;
-        auto* tabs = FindChild<wxNotebook>(page->Window());
+        auto* tabs = vt_test::FindChild<wxNotebook>(page->Window());
         ASSERT_NE(tabs, nullptr);
         for (size_t tab = 0; tab < tabs->GetPageCount(); ++tab) {
             tabs->SetSelection(tab);

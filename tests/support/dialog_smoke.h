@@ -27,6 +27,16 @@
 
 namespace vt_test {
 
+// The first window of class T below `root`, depth first.
+template <class T>
+T* FindChild(wxWindow* root) {
+    for (wxWindow* child : root->GetChildren()) {
+        if (auto* hit = dynamic_cast<T*>(child)) return hit;
+        if (auto* deeper = FindChild<T>(child)) return deeper;
+    }
+    return nullptr;
+}
+
 inline void PumpEvents(int rounds = 10) {
     for (int i = 0; i < rounds; ++i) {
         wxTheApp->ProcessPendingEvents();
