@@ -101,6 +101,9 @@ int CMemoryUploadDlg::OnReply() {
         --stepIndex_;
         return 0;
     }
+    // Whether a modem step's failure stays is the step engine's to say: a wake-up call that
+    // found no carrier, or the hang-up after it, is cleared and the writes still follow.
+    if (CurrentCode() < STEP_SESSION_FIRST) return 0;
     errorKept_ = true;
     return 0;
 }

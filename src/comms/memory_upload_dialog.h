@@ -40,7 +40,7 @@ private:
     std::uint8_t retries_ = 0;
     CAlarmConfig* model_;
     UploadOptions* options_;
-    // Set once an error has stayed: the hang-up steps that follow are not tried again.
+    // Set once a write's error has stayed: the hang-up steps that follow are not tried again.
     bool errorKept_ = false;
     int writesDone_ = 0;
     int writesStarted_ = 0;  // writes whose bytes went out or were about to

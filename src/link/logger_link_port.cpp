@@ -161,7 +161,16 @@ int CLoggerLink::ReadBytes(std::uint8_t* buffer, std::int32_t max, bool progress
 void CLoggerLink::SendCommandBytes() {
     std::int64_t deadline = NowSeconds() + kSendWindowSeconds;
     while (sendPos_ < sendLength_) {
-        if (byteDelay_ > 0) SleeperRef().SleepMillis(byteDelay_);
+        if (byteDelay_ > 0) {
+            // The delay counts from the command's previous byte: bytes that go out one a tick
+            // (the escape's "+++") are then as far apart as the delay says, without the wait
+            // for the tick on top. A modem set to a short guard time (the suite's own
+            // initialisation string gives half a second) takes "+++" only when its characters
+            // come closer together than that.
+            std::int64_t pause = byteDelay_;
+            if (sendPos_ > 0) pause -= ClockRef().MonotonicMillis() - lastByteMs_;
+            if (pause > 0) SleeperRef().SleepMillis(pause);
+        }
         if (sendPos_ == delaySwitchCount_) byteDelay_ = laterByteDelay_;
         const int remaining = sendLength_ - sendPos_;
         const bool crPair =
@@ -177,6 +186,7 @@ void CLoggerLink::SendCommandBytes() {
         if (written >= 1) {
             ticksSinceProgress_ = 0;
             deadline = NowSeconds() + kSendWindowSeconds;
+            lastByteMs_ = ClockRef().MonotonicMillis();
         }
         sendPos_ += written;
         if (zeroWrites_ >= kZeroWriteLimit) return;  // stalled: the request ends on this tick

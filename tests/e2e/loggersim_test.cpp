@@ -2,9 +2,11 @@
 // image, and short raw exchanges on its pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/sim_process.h"
@@ -508,6 +510,61 @@ TEST(LoggerSimLine, ModemDialogueAndEscape) {
     EXPECT_EQ(t.ReadUntilQuiet(200), "\r\nOK\r\n");
     t.Write("AT\r");
     EXPECT_EQ(t.ReadUntilQuiet(200), "AT\r\r\nOK\r\n");
+}
+
+// The call ends when the program closes its port (DTR goes off), as at the modem's factory
+// setting &D2: the port opened again finds the modem answering commands. With &D0 the call is
+// kept: what is sent goes on to the logger until an escape.
+TEST(LoggerSimLine, ModemHangsUpWhenTheProgramClosesItsPort) {
+    e2e::SimProcess proc({"--modem", "--number", "5551234", "--dial-ms", "20", "--baud", "0"});
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "&D0" : "&D2");
+        {
+            e2e::RawTerminal t(proc.Path());
+            ASSERT_TRUE(t.IsOpen());
+            t.Write(keep ? "ATZE0V0&D0\r" : "ATZE0V0\r");
+            t.ReadUntilQuiet(200);
+            t.Write("ATDT5551234\r");
+            ASSERT_EQ(t.ReadUntilQuiet(200), "1\r");
+        }
+        // DTR stays off for a moment, as a modem needs to see it (a program's next session
+        // opens the port seconds later).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        e2e::RawTerminal t(proc.Path());
+        ASSERT_TRUE(t.IsOpen());
+        t.Write("AT\r");
+        EXPECT_EQ(t.ReadUntilQuiet(300), keep ? "" : "0\r");
+        if (!keep) continue;
+        t.ReadUntilQuiet(1100);
+        t.Write("+++");
+        EXPECT_EQ(t.ReadUntilQuiet(1500), "0\r");
+        t.Write("ATH0\r");
+        EXPECT_EQ(t.ReadUntilQuiet(200), "0\r");
+    }
+}
+
+// A logger that sends for ever (a replaying reply, nothing acknowledged) never reads the line:
+// the call still ends when the port closes, the logger stops, and the port opened again finds
+// a quiet line and the modem answering.
+TEST(LoggerSimLine, ModemCallEndsUnderALoggerThatOnlySends) {
+    e2e::SimProcess proc({"--type", "1", "--modem", "--number", "5551234", "--dial-ms", "20", "--no-ack",
+                          "--fault", "replay:1:0"});
+    {
+        e2e::RawTerminal t(proc.Path());
+        ASSERT_TRUE(t.IsOpen());
+        t.Write("ATZE0V0\r");
+        t.ReadUntilQuiet(200);
+        t.Write("ATDT5551234\r");
+        ASSERT_EQ(t.ReadUntilQuiet(200), "1\r");
+        t.Write(".TOL10T\r");
+        EXPECT_NE(t.ReadUntil(":", 2000).find(':'), std::string::npos);  // the records come
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    e2e::RawTerminal t(proc.Path());
+    ASSERT_TRUE(t.IsOpen());
+    t.ReadUntilQuiet(300, 3000);
+    t.Write("AT\r");
+    EXPECT_EQ(t.ReadUntilQuiet(300, 3000), "0\r");
 }
 
 // Scripted NUL bytes sit inside the result line, just before the word or the digit.

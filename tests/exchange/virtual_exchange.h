@@ -261,6 +261,8 @@ public:
     vt_test::FakeDialogView& View() { return view_; }
     CCommsDlg& Dialog() { return *dialog_; }
     bool PortOpen() const { return connection_ && connection_->Port().IsOpen(); }
+    // How often a scripted fault of the simulator fired.
+    int Fired(sim::Fault f) const { return plan_.Fired(f); }
 
 private:
     std::unique_ptr<IExchangeLink> CreateLink(vt::IDialogView&, CCommsDlg& dialog, int, std::uint8_t linkKind,

@@ -309,8 +309,9 @@ TEST(LinkPacing, ByteDelaysAndTheSwitchToTheLaterDelay) {
     rig.link->StartRequest(r);
     EXPECT_EQ(rig.Run(), 3);
     // Four bytes 30 ms apart in the first call, the fifth still at 30 ms; from then on 120 ms,
-    // which is longer than a tick, so one byte a tick.
-    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{30, 60, 90, 120, 150, 370, 590, 810}));
+    // which is longer than a tick, so one byte a tick, each 120 ms after the one before (the
+    // wait for the tick counts in the delay).
+    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{30, 60, 90, 120, 150, 270, 390, 510}));
     EXPECT_EQ(rig.port->AllWrittenText(), "ABCDEFGH");
 }
 

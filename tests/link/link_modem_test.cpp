@@ -213,14 +213,25 @@ TEST(ModemDialogue, SettledDialWaitsFourSecondsAfterConnect) {
     EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 140 + 200 + 4000);
 }
 
+// The characters go out one a tick, 400 ms apart however late the tick comes after the last
+// one: a modem whose guard time is half a second (S12=25, the suite's own initialisation
+// string) takes "+++" only when its characters come closer together than that.
 TEST(ModemDialogue, EscapeHasSilenceBeforeAndAfter) {
-    Rig<> rig;
-    rig.link->SendEscapeSequence(false);
-    rig.Run();
-    EXPECT_EQ(rig.port->AllWrittenText(), "+++");
-    EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{1900, 2400, 2900}));
-    EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 2900 + 1500);
-    EXPECT_EQ(rig.link->Result(), LINK_OK);
+    for (const int tickAfterMs : {0, 100, 250}) {
+        SCOPED_TRACE("the next tick " + std::to_string(tickAfterMs) + " ms after a character");
+        Rig<> rig;
+        rig.link->SendEscapeSequence(false);
+        while (rig.link->ticking) {
+            // The window's timer fires once the tick that sent a character has returned.
+            const bool sending = rig.link->CurrentState() == STATE_SEND_COMMAND;
+            rig.clock.Advance(sending ? tickAfterMs : rig.link->interval);
+            rig.link->OnTick();
+        }
+        EXPECT_EQ(rig.port->AllWrittenText(), "+++");
+        EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{1900, 2300, 2700}));
+        EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 2700 + 1500);
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+    }
 }
 
 TEST(ModemDialogue, EscapeWithoutGapsSendsAllThreeAtOnce) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comms/comms_steps.h"
 #include "comms/download_dialog.h"
 #include "comms/exchange_link.h"
 #include "comms/memory_upload_dialog.h"
@@ -43,6 +45,7 @@
 #include "loggersim/sim_clock.h"
 #include "platform/services.h"
 #include "soak/virtual_line.h"
+#include "suite/config_file.h"
 #include "suite/logger_type_table.h"
 #include "suite/suite_config.h"
 #include "suite/suite_config_record.h"
@@ -149,13 +152,14 @@ struct Exchange {
     int type = 1;
     int baud = 115200;
     bool modem = false;
+    bool wake = false;  // through the modem with a wake-up call first (the suite's settings)
     auto operator<=>(const Exchange&) const = default;
 };
 
 std::string Describe(const Exchange& e) {
     return std::string(e.kind == Kind::kDownload ? "download" : "upload") + " " +
-           (e.modem ? "modem" : "cable") + " type " + std::to_string(e.type) + " at " +
-           std::to_string(e.baud);
+           (e.modem ? "modem" : "cable") + (e.wake ? " wake-up" : "") + " type " + std::to_string(e.type) +
+           " at " + std::to_string(e.baud);
 }
 
 std::string Describe(const std::vector<std::string>& faults) {
@@ -187,39 +191,85 @@ constexpr int kCarrierWaitSeconds = 60;
 // the cable) that would otherwise end it.
 constexpr std::int64_t kStuckEndLimitMs = 10 * 60 * 1000;
 
-// Runs one exchange against a logger of the type's built-in contents: a download fills
-// `model`; an upload sends it.
-Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model) {
-    Outcome o;
-    VirtualLine line;
-    soak::CurrentLine() = &line;
-    soak::VirtualClock clock(line);
-    soak::VirtualSleeper sleeper(line);
-    vt::FakeUiServices ui;
-    vt::ScopedServices services(&clock, &sleeper, &ui);
-    CSuiteConfig config(ComPortSources{".", "/nonexistent"});
-    config.GetRecord().SetI32(SuiteConfigRecord::carrierWaitSeconds, kCarrierWaitSeconds);
-    config.GetRecord().SetI32(SuiteConfigRecord::carrierWaitSecondsKind17, kCarrierWaitSeconds);
-    g_suiteConfig = &config;
-
-    sim::FaultPlan plan;
-    for (const std::string& f : faults) plan.Add(f);
-    sim::SimSettings settings;
-    plan.verbose = settings.verbose = std::getenv("VT_SOAK_VERBOSE") != nullptr;
-    o.image = sim::LoggerImage::Defaults(e.type);
-    sim::LoggerSim logger(plan, settings);
-    soak::SimSide simSide(line);
-    sim::ModemFront modem(
-        simSide, plan, [](const std::string& dialled) { return dialled == kNumber; }, kDialMs);
-    line.StartSim([&] {
-        while (!line.Stopping()) {
-            if (e.modem && !modem.InDataMode()) {
-                modem.ServeCommandMode(1000);
-                continue;
+// The far end of the line: the simulated logger, behind a modem on a telephone line, on a
+// virtual line of its own. One exchange runs on it, or several one after another, as an office
+// runs its sessions through one modem: each then meets the modem and the logger as the one
+// before left them.
+class FarEnd {
+public:
+    // The simulator's clock is the line of the far end made last (a far end made while another
+    // lives, for a reference, hands the clock back when it ends).
+    FarEnd(bool modemLine, sim::LoggerImage loggerImage)
+        : image(std::move(loggerImage)), modemLine_(modemLine), outer_(soak::CurrentLine()) {
+        soak::CurrentLine() = &line;
+        line.StartSim([this] {
+            while (!line.Stopping()) {
+                if (modemLine_ && !modem_.InDataMode()) {
+                    modem_.ServeCommandMode(1000);
+                    continue;
+                }
+                logger_.Serve(modemLine_ ? static_cast<sim::SimPort&>(modem_) : simSide_, image, 1000);
             }
-            logger.Serve(e.modem ? static_cast<sim::SimPort&>(modem) : simSide, o.image, 1000);
-        }
-    });
+        });
+    }
+    ~FarEnd() {
+        line.StopSim();
+        soak::CurrentLine() = outer_;
+    }
+    FarEnd(const FarEnd&) = delete;
+    FarEnd& operator=(const FarEnd&) = delete;
+
+    // The faults of the next exchange, counted afresh.
+    void Script(const std::vector<std::string>& faults) {
+        plan = sim::FaultPlan();
+        for (const std::string& f : faults) plan.Add(f);
+        plan.verbose = std::getenv("VT_SOAK_VERBOSE") != nullptr;
+    }
+
+    VirtualLine line;
+    soak::VirtualClock clock{line};
+    soak::VirtualSleeper sleeper{line};
+    sim::FaultPlan plan;
+    sim::LoggerImage image;
+
+private:
+    bool modemLine_;
+    VirtualLine* outer_;
+    sim::SimSettings settings_{.verbose = std::getenv("VT_SOAK_VERBOSE") != nullptr};
+    sim::LoggerSim logger_{plan, settings_};
+    soak::SimSide simSide_{line};
+    sim::ModemFront modem_{simSide_, plan, [](const std::string& dialled) { return dialled == kNumber; },
+                           kDialMs};
+};
+
+// How the program meets the modem. The soak's own settings by default; the suite's (its
+// default initialisation string, which sets a half-second escape guard time, a two-minute wait
+// after a wake-up call) on the wake-up road and in sequences. A loaded machine delivers some of
+// the window's ticks late: with `lateTicks` one tick in eight comes up to 250 ms late.
+struct LineStyle {
+    bool suiteSettings = false;
+    std::mt19937_64* lateTicks = nullptr;
+};
+
+constexpr int kLateTickOneIn = 8;
+constexpr int kLateTickMaxMs = 250;
+
+// Runs one exchange on the far end: a download fills `model`; an upload sends it.
+Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model,
+              LineStyle style = {}) {
+    Outcome o;
+    VirtualLine& line = far.line;
+    vt::FakeUiServices ui;
+    vt::ScopedServices services(&far.clock, &far.sleeper, &ui);
+    CSuiteConfig config(ComPortSources{".", "/nonexistent"});
+    if (style.suiteSettings) {
+        SetConfigDefaults(config.GetRecord(), ConfigDefaultsContext{});
+    } else {
+        config.GetRecord().SetI32(SuiteConfigRecord::carrierWaitSeconds, kCarrierWaitSeconds);
+        config.GetRecord().SetI32(SuiteConfigRecord::carrierWaitSecondsKind17, kCarrierWaitSeconds);
+    }
+    g_suiteConfig = &config;
+    far.Script(faults);
 
     const auto type = static_cast<std::uint8_t>(e.type);
     // A download reads the whole configuration and the report.
@@ -228,6 +278,15 @@ Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmCon
         downloadOptions.minMax = 1;
     UploadOptions uploadOptions;
     SessionRecord record;
+    if (style.suiteSettings) {
+        // As the site's settings make it: the modem definition of the port.
+        CAlarmConfig scratch;
+        DownloadOptions d;
+        UploadOptions u;
+        ResetSession(scratch, record, d, u, config.GetRecord());
+    } else {
+        SetRecordText(record.modemInit, "ATX4");
+    }
     record.connectionType = e.modem ? kConnectionTelephone : kConnectionCable;
     record.loggerType = type;
     record.channelCount = FindLoggerTypeRow(type).channels;
@@ -236,9 +295,13 @@ Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmCon
     record.crMode = 1;
     record.portIndex = 0;
     SetRecordText(record.telephone, kNumber);
-    SetRecordText(record.modemInit, "ATX4");
+    if (e.wake) {
+        // The wake-up call goes to the logger's own number.
+        record.dialMode = kDialWakeCall;
+        SetRecordText(record.pager, kNumber);
+    }
     {
-        SoakWindows windows(line, clock, sleeper);
+        SoakWindows windows(line, far.clock, far.sleeper);
         std::unique_ptr<CCommsDlg> dialog;
         if (e.kind == Kind::kDownload)
             dialog = std::make_unique<CDownloadDlg>(&downloadOptions, &record, &model);
@@ -249,33 +312,41 @@ Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmCon
         dialog->SetWindows(&windows);
         vt_test::FakeDialogView view = vt_test::FakeDialogView::FromTemplate("comms_dlg.xrc");
         dialog->OnInitDialog(view);
+        const std::int64_t startMs = line.NowMicros() / 1000;
         std::int64_t nextTickUs = line.NowMicros();
-        while (!dialog->EndedWith() && line.NowMicros() / 1000 < kExchangeLimitMs) {
+        while (!dialog->EndedWith() && line.NowMicros() / 1000 - startMs < kExchangeLimitMs) {
             SoakConnection* c = windows.connection.get();
             const int interval = c ? c->intervalMs : CLoggerLink::kTickMs;
             nextTickUs = std::max(nextTickUs + interval * 1000, line.NowMicros());
+            if (style.lateTicks && (*style.lateTicks)() % kLateTickOneIn == 0)
+                nextTickUs += static_cast<std::int64_t>((*style.lateTicks)() % (kLateTickMaxMs * 1000));
             line.AdvanceTo(nextTickUs);
-            if (o.stuckAtMs < 0 && plan.Fired(sim::Fault::Stuck) + plan.Fired(sim::Fault::Replay) > 0)
-                o.stuckAtMs = line.NowMicros() / 1000;
+            if (o.stuckAtMs < 0 && far.plan.Fired(sim::Fault::Stuck) + far.plan.Fired(sim::Fault::Replay) > 0)
+                o.stuckAtMs = line.NowMicros() / 1000 - startMs;
             if (c && c->ticking) c->OnTick();
         }
         o.ended = dialog->EndedWith().has_value();
         o.dialogResult = dialog->EndedWith().value_or(-1);
         o.linkResult = dialog->Result();
-        o.endMs = line.NowMicros() / 1000;
+        o.endMs = line.NowMicros() / 1000 - startMs;
         o.portClosed = !windows.connection || !windows.connection->ProgramSide().IsOpen();
         if (windows.connection) windows.connection->dialog = nullptr;
     }
-    line.StopSim();
     for (const sim::FaultName& f : sim::kFaultNames)
-        o.fired[static_cast<std::size_t>(f.fault)] = plan.Fired(f.fault);
-    soak::CurrentLine() = nullptr;
+        o.fired[static_cast<std::size_t>(f.fault)] = far.plan.Fired(f.fault);
     g_suiteConfig = nullptr;
-    if (e.kind == Kind::kDownload) {
+    if (e.kind == Kind::kDownload)
         o.data = Snapshot(model);
-        o.image = sim::LoggerImage();  // a download's logger is compared by what came down
-    }
+    else
+        o.image = far.image;  // an upload is compared by what the logger holds
     return o;
+}
+
+// Runs one exchange against a fresh logger of the type's built-in contents.
+Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model,
+            LineStyle style = {}) {
+    FarEnd far(e.modem, sim::LoggerImage::Defaults(e.type));
+    return RunOn(far, e, faults, model, style);
 }
 
 // The configuration an upload to a logger of the type sends: a clean download of it, changed.
@@ -291,7 +362,8 @@ std::unique_ptr<CAlarmConfig> ChangedConfiguration(int type) {
 
 // Runs an exchange from its start: a download into a new model, an upload of the changed
 // configuration. Null when an upload has nothing to send.
-std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string>& faults) {
+std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string>& faults,
+                                LineStyle style = {}) {
     std::unique_ptr<CAlarmConfig> model;
     if (e.kind == Kind::kUpload) {
         model = ChangedConfiguration(e.type);
@@ -300,7 +372,13 @@ std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string
         model = std::make_unique<CAlarmConfig>();
         model->ApplyLoggerType(static_cast<std::uint8_t>(e.type), 0);
     }
-    return Run(e, faults, *model);
+    return Run(e, faults, *model, style);
+}
+
+// The wake-up road meets the modem as the suite's settings leave it, with the window's ticks
+// late at random from `ticks`.
+LineStyle StyleOf(const Exchange& e, std::mt19937_64* ticks) {
+    return e.wake ? LineStyle{true, ticks} : LineStyle{};
 }
 
 // The faults a run picks from, with the occurrence they start at and how often they fire; the
@@ -312,7 +390,7 @@ std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string
 constexpr const char* kFaultNames[] = {"bad-check", "repeat-record", "missing-block", "noise",
                                        "nul",       "split-escape",  "slow-bytes",    "silence",
                                        "nak",       "stubborn",      "stuck",         "replay"};
-constexpr const char* kModemFaultNames[] = {"ring", "error", "no-carrier", "modem-silence"};
+constexpr const char* kModemFaultNames[] = {"ring", "error", "no-carrier", "modem-silence", "lost-escape"};
 constexpr int kEarlyLast = 6;
 constexpr int kSlowFramesAtMost = 3;
 constexpr int kLateFirst = 7, kLateLast = 100;
@@ -366,13 +444,17 @@ struct Tally {
     int Fired() const { return right + error + wrongOrHung; }
 };
 
+// The seed of the run: VT_SOAK_SEED, else the current time.
+std::uint64_t SeedOfRun() {
+    const char* seedText = std::getenv("VT_SOAK_SEED");
+    return seedText ? std::strtoull(seedText, nullptr, 10)
+                    : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
 TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     const char* countText = std::getenv("VT_SOAK_COUNT");
-    const char* seedText = std::getenv("VT_SOAK_SEED");
     const int count = countText ? std::atoi(countText) : 1000;
-    const std::uint64_t seed =
-        seedText ? std::strtoull(seedText, nullptr, 10)
-                 : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const std::uint64_t seed = SeedOfRun();
     vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);  // capture files land here
 
     if (const char* one = std::getenv("VT_SOAK_CASE")) {
@@ -381,11 +463,19 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
         Exchange e;
         in >> kind >> line >> e.type >> e.baud;
         e.kind = kind == "upload" ? Kind::kUpload : Kind::kDownload;
-        e.modem = line == "modem";
+        e.modem = line == "modem" || line == "wake-up";
+        e.wake = line == "wake-up";
+        // "ticks:N" replays the late ticks of a wake-up road exchange of the run.
         std::vector<std::string> faults;
-        for (std::string f; in >> f;) faults.push_back(f);
-        const std::optional<Outcome> clean = RunFresh(e, {});
-        const std::optional<Outcome> o = RunFresh(e, faults);
+        std::optional<std::mt19937_64> ticks;
+        for (std::string f; in >> f;) {
+            if (f.rfind("ticks:", 0) == 0)
+                ticks.emplace(std::strtoull(f.c_str() + 6, nullptr, 10));
+            else
+                faults.push_back(f);
+        }
+        const std::optional<Outcome> clean = RunFresh(e, {}, StyleOf(e, nullptr));
+        const std::optional<Outcome> o = RunFresh(e, faults, StyleOf(e, ticks ? &*ticks : nullptr));
         ASSERT_TRUE(clean && o) << "no configuration to upload";
         std::printf("soak: %s with %s: ended %d, dialog %d, clean %d, link %d, %lld ms, port %s, %s",
                     Describe(e).c_str(), Describe(faults).c_str(), o->ended, o->dialogResult,
@@ -406,9 +496,9 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     for (Kind kind : {Kind::kDownload, Kind::kUpload})
         for (int type : kTypes)
             for (int baud : kBauds)
-                for (bool modem : {false, true}) {
-                    const Exchange e{kind, type, baud, modem};
-                    std::optional<Outcome> clean = RunFresh(e, {});
+                for (const auto& [modem, wake] : {std::pair{false, false}, {true, false}, {true, true}}) {
+                    const Exchange e{kind, type, baud, modem, wake};
+                    std::optional<Outcome> clean = RunFresh(e, {}, StyleOf(e, nullptr));
                     if (clean && clean->ended && clean->dialogResult == CCommsDlg::kIdOk)
                         reference[e] = std::move(*clean);
                     else if (e.kind == Kind::kUpload && HasNoUploadCommandSet(e.type))
@@ -436,10 +526,15 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     for (int n = 0; n < count; ++n) {
         const Exchange e = kinds[rng() % kinds.size()];
         const std::vector<std::string> faults = DrawFaults(rng, e.modem);
-        const std::string what = "#" + std::to_string(n) + " " + Describe(e) + " with " + Describe(faults);
+        const std::uint64_t tickSeed = e.wake ? rng() : 0;
+        std::mt19937_64 ticks(tickSeed);
+        const std::string what = "#" + std::to_string(n) + " " + Describe(e) + " with " + Describe(faults) +
+                                 (e.wake ? " ticks:" + std::to_string(tickSeed) : "");
         const std::string kindName =
-            std::string(e.kind == Kind::kDownload ? "download" : "upload") + (e.modem ? " modem" : " cable");
-        const std::optional<Outcome> run = RunFresh(e, faults);
+            std::string(e.kind == Kind::kDownload ? "download" : "upload") + (e.wake    ? " wake-up"
+                                                                              : e.modem ? " modem"
+                                                                                        : " cable");
+        const std::optional<Outcome> run = RunFresh(e, faults, StyleOf(e, &ticks));
         ASSERT_TRUE(run) << what << ": the configuration to upload did not come down";
         const Outcome& o = *run;
         // The rows this exchange counts in: its kind, its family and each fault that fired in it.
@@ -523,6 +618,186 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     if (slowestStuckMs >= 0)
         std::printf("soak: slowest ending after a stuck or replaying logger %lld ms: %s\n",
                     static_cast<long long>(slowestStuckMs), slowestStuck.c_str());
+}
+
+// ---- Sessions one after another through one modem ----
+
+// A clean session of each kind, on a fresh modem whose logger holds what a session of a
+// sequence found in it: the reference that session is judged by.
+class SequenceReferences {
+public:
+    const Outcome& Of(const Exchange& e, const sim::LoggerImage& start, const CAlarmConfig* upload) {
+        for (const Entry& r : entries_)
+            if (r.e == e && r.start == start) return r.outcome;
+        FarEnd far(true, start);
+        CAlarmConfig model;
+        if (upload)
+            model.CopyFrom(*upload);
+        else
+            model.ApplyLoggerType(static_cast<std::uint8_t>(e.type), 0);
+        entries_.push_back({e, start, RunOn(far, e, {}, model, LineStyle{true, nullptr})});
+        return entries_.back().outcome;
+    }
+
+private:
+    struct Entry {
+        Exchange e;
+        sim::LoggerImage start;
+        Outcome outcome;
+    };
+    std::deque<Entry> entries_;
+};
+
+// The escapes a session's modem takes while on line: the wake-up call's, then the closing one.
+int ClosingEscape(const Exchange& e) {
+    return e.wake ? 2 : 1;
+}
+
+// The faults of one session of a sequence: none in four sessions of ten, the random ones of the
+// main run in four, and in two a hang-up that fails because the modem misses the closing escape
+// (the error's hang-up then hears the next one, or, in one of those in two, misses every escape:
+// the call stays up until the port closes).
+std::vector<std::string> DrawSessionFaults(std::mt19937_64& rng, const Exchange& e) {
+    const int pick = static_cast<int>(rng() % 10);
+    if (pick < 4) return {};
+    if (pick < 8) return DrawFaults(rng, true);
+    return {"lost-escape:" + std::to_string(ClosingEscape(e)) + ":" + (rng() % 2 ? "1" : "0")};
+}
+
+constexpr int kSequenceLongest = 6;
+constexpr int kPauseMostSeconds = 180;
+
+// How the sessions of one row of the sequences' table ended.
+struct SessionTally {
+    int right = 0, error = 0, hung = 0, wrong = 0, open = 0;
+};
+
+// An office's sessions through one modem and one logger, one after another: downloads and
+// uploads, with and without the wake-up call, up to three minutes apart, each with the suite's
+// settings for the modem and some of the window's ticks late, as on a loaded machine. Some
+// sessions have faults of the logger or the modem, some a hang-up that fails. A session with no
+// fault of its own must end right whatever the session before it left in the modem; none may
+// hang, end as success with data other than a clean session of its kind gives from the same
+// logger, or leave its port open. VT_SOAK_SESSIONS sets the count (default 500).
+TEST(Soak, SessionsOneAfterAnotherOnOneModemEndRight) {
+    if (std::getenv("VT_SOAK_CASE")) GTEST_SKIP() << "one exchange asked for";
+    const char* countText = std::getenv("VT_SOAK_SESSIONS");
+    const int count = countText ? std::atoi(countText) : 500;
+    const std::uint64_t seed = SeedOfRun();
+    vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);
+    std::printf("soak: %d sessions in sequences on one modem, seed %llu\n", count,
+                static_cast<unsigned long long>(seed));
+
+    // The lines whose clean sessions of every kind end right through the modem from the
+    // logger's built-in contents.
+    const int kTypes[] = {1, 2, 3, 11, 49, 50, 51, 52, 53, 56, 60, 61, 62, 63, 65, 66, 67, 68, 14, 15};
+    const int kBauds[] = {115200, 9600};
+    std::map<int, std::unique_ptr<CAlarmConfig>> uploads;  // the configuration an upload sends
+    for (int type : kTypes)
+        if (!HasNoUploadCommandSet(type))
+            if (std::unique_ptr<CAlarmConfig> changed = ChangedConfiguration(type))
+                uploads[type] = std::move(changed);
+    SequenceReferences references;
+    std::vector<std::pair<int, int>> lines;
+    for (int type : kTypes)
+        for (int baud : kBauds) {
+            bool clean = true;
+            for (Kind kind : {Kind::kDownload, Kind::kUpload})
+                for (bool wake : {false, true}) {
+                    if (kind == Kind::kUpload && !uploads.count(type)) continue;
+                    const Outcome& o =
+                        references.Of({kind, type, baud, true, wake}, sim::LoggerImage::Defaults(type),
+                                      kind == Kind::kUpload ? uploads[type].get() : nullptr);
+                    clean = clean && o.dialogResult == CCommsDlg::kIdOk;
+                }
+            if (clean)
+                lines.emplace_back(type, baud);
+            else
+                std::printf("soak: type %d at %d: no clean session through the modem, left out\n", type,
+                            baud);
+        }
+    ASSERT_FALSE(lines.empty());
+
+    std::mt19937_64 rng(seed);
+    SessionTally total;
+    std::map<std::string, SessionTally> byKind, byBefore, cleanByBefore, byFaults;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int n = 0, sequence = 0; n < count; ++sequence) {
+        const auto [type, baud] = lines[rng() % lines.size()];
+        FarEnd far(true, sim::LoggerImage::Defaults(type));
+        const int sessions = 2 + static_cast<int>(rng() % (kSequenceLongest - 1));
+        std::string before = "first of a sequence";
+        for (int i = 0; i < sessions && n < count; ++i, ++n) {
+            const Kind kind = rng() % 2 || !uploads.count(type) ? Kind::kDownload : Kind::kUpload;
+            const Exchange e{kind, type, baud, true, rng() % 2 == 0};
+            const std::vector<std::string> faults = DrawSessionFaults(rng, e);
+            const std::uint64_t tickSeed = rng();
+            std::mt19937_64 ticks(tickSeed);
+            far.line.AdvanceTo(far.line.NowMicros() +
+                               static_cast<std::int64_t>(rng() % (kPauseMostSeconds + 1)) * 1'000'000);
+            const sim::LoggerImage start = far.image;
+            const CAlarmConfig* upload = kind == Kind::kUpload ? uploads[type].get() : nullptr;
+            CAlarmConfig model;
+            if (upload)
+                model.CopyFrom(*upload);
+            else
+                model.ApplyLoggerType(static_cast<std::uint8_t>(type), 0);
+            const Outcome o = RunOn(far, e, faults, model, LineStyle{true, &ticks});
+            const Outcome& clean = references.Of(e, start, upload);
+            const std::string what = "sequence " + std::to_string(sequence) + " session " +
+                                     std::to_string(i) + " (" + before + "): " + Describe(e) + " with " +
+                                     (faults.empty() ? "no faults" : Describe(faults)) + ", ticks " +
+                                     std::to_string(tickSeed);
+
+            const bool hangUpFailed = o.fired[static_cast<std::size_t>(sim::Fault::LostEscape)] > 0;
+            const std::string kindName = std::string(kind == Kind::kDownload ? "download" : "upload") +
+                                         (e.wake ? " wake-up" : " modem");
+            const std::string faultName = faults.empty() ? "none"
+                                          : hangUpFailed ? "failed hang-up"
+                                                         : "faults";
+            std::vector<SessionTally*> rows = {&total, &byKind[kindName], &byBefore[before],
+                                               &byFaults[faultName]};
+            if (faults.empty()) rows.push_back(&cleanByBefore[before]);
+            auto countIn = [&rows](int SessionTally::*column) {
+                for (SessionTally* t : rows) ++(t->*column);
+            };
+            if (!o.ended) {
+                countIn(&SessionTally::hung);
+                ADD_FAILURE() << what << ": no end within " << kExchangeLimitMs << " ms";
+            } else if (o.dialogResult == CCommsDlg::kIdOk && !o.Same(clean)) {
+                countIn(&SessionTally::wrong);
+                ADD_FAILURE() << what << ": ended as success with data that differ from a clean session";
+            } else if (o.dialogResult == CCommsDlg::kIdOk) {
+                countIn(&SessionTally::right);
+            } else {
+                countIn(&SessionTally::error);
+                EXPECT_FALSE(faults.empty())
+                    << what << ": a session without faults ended with " << o.linkResult;
+            }
+            EXPECT_EQ(clean.dialogResult, CCommsDlg::kIdOk)
+                << what << ": the clean session of its kind ended with " << clean.linkResult;
+            if (o.ended && !o.portClosed) {
+                countIn(&SessionTally::open);
+                ADD_FAILURE() << what << ": ended with the port open";
+            }
+            before = hangUpFailed                                    ? "after a failed hang-up"
+                     : o.ended && o.dialogResult == CCommsDlg::kIdOk ? "after one that ended right"
+                                                                     : "after an error";
+        }
+    }
+    const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("soak: %d sessions run in %.1f s\n", count, wallS);
+    const auto table = [](const char* title, const std::map<std::string, SessionTally>& rows) {
+        std::printf("soak: %-34s %6s %6s %6s %6s %6s\n", title, "right", "error", "hung", "wrong", "open");
+        for (const auto& [k, t] : rows)
+            std::printf("soak:   %-32s %6d %6d %6d %6d %6d\n", k.c_str(), t.right, t.error, t.hung, t.wrong,
+                        t.open);
+    };
+    table("sequences", {{"all sessions", total}});
+    table("by session", byKind);
+    table("by the session before", byBefore);
+    table("without faults, by the one before", cleanByBefore);
+    table("by its own faults", byFaults);
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ public:
         while (!toProgram_.empty() && toProgram_.front().first <= nowUs_) toProgram_.pop_front();
     }
     void SetBaud(std::int32_t baud) { byteUs_ = baud > 0 ? 10'000'000 / baud : 0; }
+    // The program's DTR: on while its port is open and it has not switched DTR off.
+    void SetProgramDtr(bool on) {
+        programDtr_ = on;
+        if (!on) dtrDropSeen_ = true;
+    }
 
     // Starts the simulator's loop on its own thread; it runs only in its turns.
     template <typename Loop>
@@ -121,10 +126,10 @@ public:
     }
     void SimWrite(std::span<const std::uint8_t> bytes) {
         for (std::uint8_t b : bytes) {
-            // A program that stops reading loses what its input buffer cannot hold.
-            if (toProgram_.size() >= kInputBufferBytes) return;
             toProgramDue_ = std::max(toProgramDue_, simNowUs_) + byteUs_;
-            toProgram_.emplace_back(toProgramDue_, b);
+            // A program that stops reading loses what its input buffer cannot hold; the bytes
+            // still take their time on the line.
+            if (toProgram_.size() < kInputBufferBytes) toProgram_.emplace_back(toProgramDue_, b);
         }
         // The logger's output goes out at the line's speed: it is busy until the last byte left.
         SimSleepUntil(toProgramDue_);
@@ -135,6 +140,8 @@ public:
     }
 
     std::int64_t LastInputMicros() const { return lastInputUs_; }
+    // Whether DTR is off, or went off since the last call.
+    bool TakeDtrDrop() { return std::exchange(dtrDropSeen_, false) || !programDtr_; }
     std::int64_t BytesWritten() const { return written_; }
     std::int64_t BytesRead() const { return read_; }
 
@@ -169,6 +176,8 @@ private:
     std::deque<std::pair<std::int64_t, std::uint8_t>> toSim_, toProgram_;
     std::int64_t toSimDue_ = 0, toProgramDue_ = 0;
     std::int64_t written_ = 0, read_ = 0;
+    bool programDtr_ = false;
+    bool dtrDropSeen_ = false;
 };
 
 // The line as the simulated logger sees it.
@@ -179,6 +188,7 @@ public:
     void Write(std::span<const std::uint8_t> bytes) override { line_.SimWrite(bytes); }
     bool Online() const override { return !line_.Stopping(); }
     std::int64_t LastInputMicros() const override { return line_.LastInputMicros(); }
+    bool DtrDropped() override { return line_.TakeDtrDrop(); }
 
 private:
     VirtualLine& line_;
@@ -188,12 +198,18 @@ private:
 class ProgramPort final : public vt::ISerialPort {
 public:
     explicit ProgramPort(VirtualLine& line) : line_(line) {}
+    ~ProgramPort() override {
+        if (open_) line_.SetProgramDtr(false);
+    }
+    // Opening a port raises DTR; closing it drops DTR.
     int Open(int) override {
         open_ = true;
+        line_.SetProgramDtr(true);
         return 0;
     }
     int Close() override {
         open_ = false;
+        line_.SetProgramDtr(false);
         ++closes;
         return 0;
     }
@@ -202,7 +218,10 @@ public:
         line_.SetBaud(s.baud);
         return 0;
     }
-    int SetDtr(bool) override { return 0; }
+    int SetDtr(bool on) override {
+        line_.SetProgramDtr(open_ && on);
+        return 0;
+    }
     int Write(const std::uint8_t* data, int count) override {
         if (!open_) return -1;
         line_.ProgramWrite(data, count);

@@ -29,6 +29,7 @@ enum class Fault : std::uint8_t {
     Stubborn,      // a refused record or block is sent again however often it is refused
     Stuck,         // a record or block is sent again and again for ever, whatever the answer
     Replay,        // a reply starts again from its first record or block, again and again for ever
+    LostEscape,    // the modem misses an escape (noise in its guard time) and passes "+++" on as data
     kCount
 };
 
@@ -55,6 +56,7 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::Stubborn, "stubborn", "armed for the whole run"},
     {Fault::Stuck, "stuck", "data record (ASCII) or block (binary)"},
     {Fault::Replay, "replay", "reply of data records (ASCII) or blocks (binary)"},
+    {Fault::LostEscape, "lost-escape", "escape the modem would take"},
 }};
 
 class FaultPlan {

@@ -22,11 +22,21 @@ void ModemFront::Reset() {
     echo_ = true;
     verbose_ = true;
     quiet_ = false;
+    dropOnDtr_ = true;
     sreg_.fill(0);
     sreg_[2] = '+';
     sreg_[3] = '\r';
     sreg_[7] = 50;
     sreg_[12] = 50;
+}
+
+bool ModemFront::WatchDtr() {
+    if (!line_.DtrDropped() || !dropOnDtr_ || !connected_) return false;
+    // The program is no longer there to hear a result.
+    connected_ = false;
+    dataMode_ = false;
+    pending_.clear();
+    return true;
 }
 
 void ModemFront::SendText(const std::string& text) {
@@ -46,9 +56,15 @@ void ModemFront::Answer(Result r) {
 void ModemFront::ServeCommandMode(int timeoutMs) {
     const std::int64_t deadline = NowMicros() + static_cast<std::int64_t>(timeoutMs) * 1000;
     while (!dataMode_) {
+        WatchDtr();
         const std::int64_t left = (deadline - NowMicros()) / 1000;
         std::uint8_t b = 0;
-        if (left <= 0 || !line_.Read(b, static_cast<int>(left))) return;
+        if (command_) {
+            b = *command_;
+            command_.reset();
+        } else if (left <= 0 || !line_.Read(b, static_cast<int>(left))) {
+            return;
+        }
         if (b == 0) continue;
         if (echo_) line_.Write({&b, 1});
         if (b == sreg_[3]) {
@@ -147,8 +163,9 @@ void ModemFront::RunCommand(const std::string& line) {
                 break;
             case '&': {
                 const char sub = i < line.size() ? line[i++] : '\0';
-                number(0);
+                const int n = number(0);
                 if (sub == 'F') Reset();  // factory settings: echo and result words on again
+                if (sub == 'D') dropOnDtr_ = n != 0;
                 break;
             }
             default:
@@ -163,6 +180,7 @@ void ModemFront::RunCommand(const std::string& line) {
 }
 
 bool ModemFront::Read(std::uint8_t& b, int timeoutMs) {
+    WatchDtr();
     if (!pending_.empty()) {
         b = pending_.front();
         pending_.pop_front();
@@ -171,6 +189,12 @@ bool ModemFront::Read(std::uint8_t& b, int timeoutMs) {
     if (!dataMode_) return false;
     const std::int64_t before = line_.LastInputMicros();
     if (!line_.Read(b, timeoutMs)) return false;
+    // A port closed and opened again while the logger waited: the call ended with the close,
+    // and what came after it is for the modem.
+    if (WatchDtr()) {
+        command_ = b;
+        return false;
+    }
     const std::int64_t guard = GuardMicros();
     if (b != sreg_[2] || NowMicros() - before < guard) return true;
     // A '+' after a guard time of silence: look for two more within the guard time each,
@@ -184,13 +208,15 @@ bool ModemFront::Read(std::uint8_t& b, int timeoutMs) {
     }
     if (pending_.size() == 3 && pending_.back() == sreg_[2]) {
         std::uint8_t next = 0;
-        if (!line_.Read(next, static_cast<int>(guard / 1000))) {
+        const bool more = line_.Read(next, static_cast<int>(guard / 1000));
+        // A lost escape stays data, as the "+++" of a modem that heard noise in its guard time.
+        if (!more && !faults_.Fire(Fault::LostEscape)) {
             pending_.clear();
             dataMode_ = false;
             Answer(kOk);
             return false;
         }
-        pending_.push_back(next);
+        if (more) pending_.push_back(next);
     }
     b = pending_.front();
     pending_.pop_front();

@@ -2,12 +2,15 @@
 // them while echo is on) and answers with result words (V1) or digits (V0); a dial selects the
 // logger whose number was dialled and answers CONNECT. In data mode it passes bytes through
 // to the logger until it sees "+++" framed by the guard time (S12, in fiftieths of a second).
+// When the program drops DTR (closes its port) the modem hangs up and goes back to command
+// mode, as the factory setting &D2 has it; &D0 makes it ignore DTR.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "fault_plan.h"
@@ -24,10 +27,18 @@ public:
 
     // Reads and answers command lines until the modem goes on-line or the time-out passes.
     void ServeCommandMode(int timeoutMs);
-    bool InDataMode() const { return dataMode_; }
+    // In data mode (a call that DTR going off ended is left first).
+    bool InDataMode() {
+        WatchDtr();
+        return dataMode_;
+    }
 
     bool Read(std::uint8_t& b, int timeoutMs) override;
-    void Write(std::span<const std::uint8_t> bytes) override { line_.Write(bytes); }
+    // Once the call has ended, what the logger sends goes nowhere.
+    void Write(std::span<const std::uint8_t> bytes) override {
+        WatchDtr();
+        if (connected_) line_.Write(bytes);
+    }
     // On line while in data mode and the line itself is up (a logger that only sends, and so
     // never reads the escape, still stops when the line goes down).
     bool Online() const override { return dataMode_ && line_.Online(); }
@@ -35,6 +46,8 @@ public:
 private:
     enum Result : int { kOk = 0, kConnect = 1, kRing = 2, kNoCarrier = 3, kError = 4 };
     void Reset();
+    // Hangs up when DTR went off during a call; true when it did.
+    bool WatchDtr();
     void RunCommand(const std::string& line);
     void Answer(Result r);
     void SendText(const std::string& text);
@@ -49,9 +62,11 @@ private:
     bool quiet_ = false;
     bool dataMode_ = false;
     bool connected_ = false;
+    bool dropOnDtr_ = true;  // &D2 (and &D1, &D3): DTR going off ends the call; &D0: ignored
     std::array<int, 100> sreg_{};
     std::string cmd_;
-    std::deque<std::uint8_t> pending_;  // bytes held while checking for an escape
+    std::deque<std::uint8_t> pending_;     // bytes held while checking for an escape
+    std::optional<std::uint8_t> command_;  // a byte read on line after DTR went off: for command mode
 };
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "sim_clock.h"
 
@@ -74,11 +75,20 @@ bool PtyLine::Fill(int timeoutMs) {
         }
         // With no slave open the master reports a hang-up at once: wait a little instead of
         // spinning until the program opens the port.
-        if (r > 0 && !(p.revents & POLLIN))
+        if (r > 0 && !(p.revents & POLLIN)) {
+            slaveClosedSeen_ = true;
             SleepMillis(std::min<std::int64_t>(20, std::max<std::int64_t>(left, 1)));
+        }
         if (r < 0 && errno != EINTR) SleepMillis(20);
         if (timeoutMs >= 0 && NowMicros() >= deadline) return false;
     }
+}
+
+bool PtyLine::DtrDropped() {
+    // With no slave open the master reports a hang-up.
+    pollfd p{master_, 0, 0};
+    const bool closed = poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+    return std::exchange(slaveClosedSeen_, false) || closed;
 }
 
 int PtyLine::PeerBaud() const {
@@ -115,6 +125,7 @@ void PtyLine::WriteAll(const std::uint8_t* p, std::size_t n) {
             continue;
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR) {
+            slaveClosedSeen_ = true;
             SleepMillis(20);  // no slave open: the bytes would be lost on a real line as well
             return;
         }

@@ -32,6 +32,9 @@ public:
     bool Read(std::uint8_t& b, int timeoutMs) override;
     void Write(std::span<const std::uint8_t> bytes) override;
     bool Online() const override { return true; }
+    // A pseudo-terminal has no modem lines: the program's closing of its end (the slave), which
+    // drops DTR on a serial port, stands for DTR going off.
+    bool DtrDropped() override;
 
     std::int64_t LastInputMicros() const override { return lastInput_; }
     std::uint64_t BytesOut() const { return bytesOut_; }
@@ -52,6 +55,7 @@ private:
     std::int64_t lastInput_ = 0;
     std::uint64_t bytesOut_ = 0;
     std::uint64_t bytesIn_ = 0;
+    bool slaveClosedSeen_ = false;  // since the last DtrDropped
 };
 
 }  // namespace sim

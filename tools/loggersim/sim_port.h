@@ -24,6 +24,9 @@ class SimLine : public SimPort {
 public:
     // Time the last input byte was taken, in microseconds of the simulator's clock.
     virtual std::int64_t LastInputMicros() const = 0;
+    // Whether the program's DTR is off, or went off since the last call: a port that closes
+    // drops DTR, however soon it opens again.
+    virtual bool DtrDropped() = 0;
 };
 
 }  // namespace sim
