@@ -1,14 +1,16 @@
 // The soak run: many exchanges (downloads, uploads and memory uploads of every family, over the
-// cable and through the modem), each with faults of the simulated logger chosen at random from
-// a seed that the run prints, the simulator's responders in process on a virtual clock. None
-// may hang, crash or end as success with data other than a clean exchange of the same kind
-// gives (the model a download fills, the logger an upload leaves); each must end within its
-// time-out with its port closed; an exchange whose logger got stuck on one record or block, or
-// replays its reply from the first block for ever, must end in an error soon after. A download is compared
-// whole: settings, information block, profiles and report tables. The run prints its outcomes by exchange, by
-// family and by fault (drawn, in play, and how those ended). The count and the seed come from VT_SOAK_COUNT
-// and VT_SOAK_SEED (defaults 1000 and the current time); VT_SOAK_CASE="KIND LINE TYPE BAUD FAULT..."
-// (download|upload, cable|modem) runs one exchange and prints how it ended.
+// cable, through the modem and through the modem after a wake-up call), each with faults of the simulated
+// logger chosen at random from a seed that the run prints, the simulator's responders in process on a virtual
+// clock. None may hang, crash or end as success with data other than a clean exchange of the same kind gives
+// (the model a download fills, the logger an upload leaves); each must end within its time-out with its port
+// closed; an exchange whose logger got stuck on one record or block, or replays its reply from the first
+// block for ever, must end in an error soon after. A download is compared whole: settings, information block,
+// profiles and report tables. The run prints its outcomes by exchange, by family and by fault (drawn, in
+// play, and how those ended). The count and the seed come from VT_SOAK_COUNT and VT_SOAK_SEED (defaults 1000
+// and the current time); VT_SOAK_CASE="KIND LINE TYPE BAUD FAULT..." (download|upload, cable|modem|wake-up,
+// and ticks:N for the late ticks of a wake-up exchange) runs one exchange and prints how it ended. A second
+// run keeps one modem and one logger for sequences of sessions (VT_SOAK_SESSIONS of them, default 500), as an
+// office uses them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
