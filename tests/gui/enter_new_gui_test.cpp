@@ -43,6 +43,7 @@
 #include "suite/user_session.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/editor_frame.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/step_ui.h"
@@ -118,27 +119,11 @@ protected:
         r.SetText(SuiteConfigRecord::dataFolder, data_.string());
         g_suiteConfig = &config_;
         g_userSession = &user_;
-        frame_ = new CMainFrame;
-        ASSERT_TRUE(frame_->Created());
-        frame_->Show();
-        vt_test::WaitUntilMapped(frame_);
-        vt_test::PumpEvents();
-        // The program's own editor, with the profile page of the logger's family.
-        editor::RegisterProfilePageWindows();
-        editor::RegisterProfilePages(frame_->Images());
-        editor::FlowRunners runners;
-        runners.runEditor = editor::RunAlarmEditor;
-        flows_ = std::make_unique<CFrameFlows>(*frame_, std::move(runners));
-        frame_->SetFlows(flows_.get());
+        ASSERT_TRUE(editorFrame_.Open());
+        frame_ = editorFrame_.frame;
     }
     void TearDown() override {
-        if (frame_) {
-            frame_->SetFlows(nullptr);
-            frame_->Destroy();
-        }
-        flows_.reset();
-        vt_test::PumpEvents(3);
-        editor::RegisterProfilePages(nullptr);
+        editorFrame_.Close();
         g_suiteConfig = nullptr;
         g_userSession = nullptr;
         g_wordTable = nullptr;
@@ -168,8 +153,8 @@ protected:
     CUserSession user_;
     vt_test::StepUi ui_;
     vt::ScopedServices services_{nullptr, nullptr, &ui_};
-    CMainFrame* frame_ = nullptr;
-    std::unique_ptr<CFrameFlows> flows_;
+    vt_test::EditorFrame editorFrame_;
+    CMainFrame* frame_ = nullptr;  // the frame of editorFrame_
 };
 
 // The blocks of the SMS messages in the request file, by their first byte: each message is a

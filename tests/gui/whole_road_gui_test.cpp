@@ -50,6 +50,7 @@
 #include "suite/user_session.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
+#include "support/editor_frame.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/step_ui.h"
@@ -168,28 +169,12 @@ protected:
         r.SetU8(SuiteConfigRecord::portChoiceA, 0);  // the cable on COM1
         g_suiteConfig = &config;
         g_userSession = &user;
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->Created());
-        frame->Show();
-        vt_test::WaitUntilMapped(frame);
-        vt_test::PumpEvents();
+        ASSERT_TRUE(editorFrame.Open());
+        frame = editorFrame.frame;
         frame->Model().SetSite("0001", "North Zone", "001", "Northgate Reservoir");
-        // The program's own editor with the profile page of the logger's family.
-        editor::RegisterProfilePageWindows();
-        editor::RegisterProfilePages(frame->Images());
-        editor::FlowRunners runners;
-        runners.runEditor = editor::RunAlarmEditor;
-        flows = std::make_unique<CFrameFlows>(*frame, std::move(runners));
-        frame->SetFlows(flows.get());
     }
     void TearDown() override {
-        if (frame) {
-            frame->SetFlows(nullptr);
-            frame->Destroy();
-        }
-        flows.reset();
-        vt_test::PumpEvents(3);
-        editor::RegisterProfilePages(nullptr);
+        editorFrame.Close();
         g_suiteConfig = nullptr;
         g_userSession = nullptr;
         g_wordTable = nullptr;
@@ -206,8 +191,8 @@ protected:
     CUserSession user;
     vt_test::StepUi ui;
     vt::ScopedServices services{nullptr, nullptr, &ui};
-    CMainFrame* frame = nullptr;
-    std::unique_ptr<CFrameFlows> flows;
+    vt_test::EditorFrame editorFrame;
+    CMainFrame* frame = nullptr;  // the frame of editorFrame
 };
 
 // The changes the user makes, as the model holds them (levels and profile values in the
