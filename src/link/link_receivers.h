@@ -168,24 +168,24 @@ struct MemoryReceiver {
     bool strayDropped = false;
 };
 
-// Modem results: the line being read, the result recognised, and the echo of the command's
-// last bytes that is skipped once.
+// Modem results: the line being read, the result recognised, and the part of the command's
+// echo still to come, which is skipped once.
 struct ModemReceiver {
     std::vector<std::uint8_t> text = std::vector<std::uint8_t>(kTextBufferSize, 0);
     std::int16_t textIndex = -1;
     std::int8_t resultIndex = -1;
     bool resent = false;          // the command has been sent once more
     std::int32_t noResponse = 0;  // requests that ended without any result
-    std::array<std::uint8_t, 2> echoTail{};
-    std::int32_t echoTailLength = 0;
-    std::int32_t echoTailPos = 0;
+    // The echo still to come is the command's bytes from echoNext up to echoEnd.
+    std::int32_t echoNext = 0;
+    std::int32_t echoEnd = 0;
 
     // Forgets the answer read so far, before a command is sent or sent again.
     void Forget() {
         textIndex = -1;
         resultIndex = -1;
-        echoTailLength = 0;
-        echoTailPos = 0;
+        echoNext = 0;
+        echoEnd = 0;
     }
 };
 

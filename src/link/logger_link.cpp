@@ -263,7 +263,7 @@ void CLoggerLink::DrainInput() {
     DrainCounted();
 }
 
-int CLoggerLink::DrainCounted() {
+int CLoggerLink::DrainCounted(std::vector<std::uint8_t>* kept) {
     if (!port_->IsOpen()) return 0;
     const std::int64_t start = NowSeconds();
     const std::int64_t limit = static_cast<std::int64_t>(timeoutTicks_) * tickMs_ / 1000;
@@ -273,6 +273,13 @@ int CLoggerLink::DrainCounted() {
         int n = port_->Read(buf, sizeof buf);
         if (n <= 0) break;
         total += n;
+        if (kept) {
+            // Only the last bytes matter to the caller: as many as a command can have.
+            kept->insert(kept->end(), buf, buf + n);
+            if (kept->size() > static_cast<std::size_t>(kSendBufferSize)) {
+                kept->erase(kept->begin(), kept->end() - kSendBufferSize);
+            }
+        }
         if (NowSeconds() - start >= limit) break;
     }
     return total;

@@ -184,8 +184,9 @@ protected:
     void StepBar(int colour);
     // The end of a leading wait shown on the bar: the request's own bar from nothing done.
     void EndWaitBar();
-    // Drains the input; the number of bytes thrown away.
-    int DrainCounted();
+    // Drains the input; the number of bytes thrown away. `kept`, when given, receives the last
+    // of them (as many as a command can have).
+    int DrainCounted(std::vector<std::uint8_t>* kept = nullptr);
     void ResetReceiveParser();
     int CreateCaptureFiles(std::uint8_t kind);
     void CloseCaptureFiles();

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "link/logger_link.h"
 
@@ -83,6 +85,29 @@ int ModemLineResult(std::string_view line) {
         }
     }
     return -1;
+}
+
+// Where the echo of a command stands after a drain: the number of the command's first bytes
+// whose echo the drained bytes end with, or 0 when they end with none of it (echo off, or all
+// of it still on the way). Of several places the one that the longest run of drained bytes
+// matches wins, so a repeated digit of a number is placed right. Only the command's first
+// `sent` bytes can have been echoed.
+std::int32_t EchoSeenUpTo(std::span<const std::uint8_t> drained, std::span<const std::uint8_t> command,
+                          std::int32_t sent) {
+    std::int32_t best = 0;
+    std::size_t bestRun = 0;
+    for (std::int32_t k = sent; k >= 1; --k) {
+        std::size_t run = 0;
+        while (run < drained.size() && run < static_cast<std::size_t>(k) &&
+               drained[drained.size() - 1 - run] == command[static_cast<std::size_t>(k) - 1 - run]) {
+            ++run;
+        }
+        if (run > bestRun) {
+            bestRun = run;
+            best = k;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -176,11 +201,15 @@ void CLoggerLink::SendCommandBytes() {
         const bool crPair =
             crMode_ && send_[static_cast<std::size_t>(sendLength_ - 1)] == kCr && remaining == 2;
         if (remaining == 2) {
-            // What the drain throws away while a command goes out is its echo: the echo of the
-            // last two bytes is then still to come.
-            modem_.echoTailLength = DrainCounted() > 0 ? 2 : 0;
-            modem_.echoTailPos = 0;
-            std::copy_n(send_.data() + sendPos_, 2, modem_.echoTail.begin());
+            // What the drain throws away while a command goes out is its echo. The echo of the
+            // bytes after the last one it ended with is still to come: the last two bytes, and
+            // any byte sent just before whose echo was still on the way. Left unskipped, such a
+            // tail of a dialled number ("1", "51") would read as a result code.
+            std::vector<std::uint8_t> drained;
+            DrainCounted(&drained);
+            modem_.echoNext =
+                EchoSeenUpTo(drained, std::span(send_.data(), static_cast<std::size_t>(sendPos_)), sendPos_);
+            modem_.echoEnd = modem_.echoNext > 0 ? sendLength_ : 0;
         }
         const int written = WriteBytes(send_.data() + sendPos_, crPair ? 2 : 1, progressActive_);
         if (written >= 1) {
@@ -261,12 +290,12 @@ void CLoggerLink::ReadModemResult() {
         if (n <= 0) break;
         for (int i = 0; i < n && modem_.resultIndex < 0; ++i) {
             const std::uint8_t b = buf[i];
-            if (modem_.echoTailPos < modem_.echoTailLength) {
-                if (b == modem_.echoTail[static_cast<std::size_t>(modem_.echoTailPos)]) {
-                    ++modem_.echoTailPos;
+            if (modem_.echoNext < modem_.echoEnd) {
+                if (b == send_[static_cast<std::size_t>(modem_.echoNext)]) {
+                    ++modem_.echoNext;
                     continue;
                 }
-                modem_.echoTailLength = 0;  // no echo after all
+                modem_.echoEnd = 0;  // no echo after all
             }
             if (b == kCr || b == kLf) {
                 HandleModemLine();

@@ -111,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"NoCarrier", Faults({"no-carrier:2"}), LINK_NO_CARRIER, false, 3000}),
     CaseName);
 
-// A number ending in 1 (CONNECT): the tail of the echo "ATDT51" left after the drain, "1" CR, must
-// not be taken for the modem's answer, which here is NO CARRIER (nobody has that number).
+// A number ending in 1 (CONNECT): the tail of the echo "ATDT51" left after the drain, "1" CR (or
+// "51" CR when the echo is slow), must not be taken for the modem's answer, which here is
+// NO CARRIER (nobody has that number).
 TEST(ModemExchange, EchoedDigitOfTheDialIsNoResult) {
     Exchange ex(ModemArgs({}, "7"), kModemLink, kTimeout);
     ASSERT_TRUE(ex.Ready()) << ex.OpenResult();

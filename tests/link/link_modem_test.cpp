@@ -8,12 +8,14 @@ namespace linktest {
 namespace {
 
 // A modem that answers each command (each CR it receives) with the next of its answers, and
-// with echo on sends every byte back as it arrives.
+// with echo on sends every byte back `echoLagMs` after it arrives (0: echo off). The link
+// sends a command's bytes 10 ms apart, so a lag above that leaves the echo of the bytes just
+// sent still on the way when the link drains its input before the command's last two bytes.
 void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands,
-                  bool echo = false) {
-    port.SetPeer([answers = std::move(answers), commands, echo](vt::FakeSerialPort& p,
-                                                                std::span<const std::uint8_t> w) {
-        if (echo) p.Deliver(1, w);
+                  int echoLagMs = 0) {
+    port.SetPeer([answers = std::move(answers), commands, echoLagMs](vt::FakeSerialPort& p,
+                                                                     std::span<const std::uint8_t> w) {
+        if (echoLagMs > 0) p.Deliver(echoLagMs, w);
         for (std::uint8_t b : w) {
             if (b != '\r') continue;
             const int i = (*commands)++;
@@ -30,7 +32,7 @@ struct ModemCase {
     std::vector<std::string> answers;  // one per command sent ("" = silence)
     std::int16_t result;
     int commandsSent;
-    bool echo = false;
+    int echoLagMs = 0;
 };
 
 TEST(ModemDialogue, ResultTable) {
@@ -78,10 +80,17 @@ TEST(ModemDialogue, ResultTable) {
         {"after a hang-up NO CARRIER is success", hangUp, {"3\r"}, LINK_OK, 1},
         {"after a hang-up ERROR is success", hangUp, {"ATH0\r\r\nERROR\r\n"}, LINK_OK, 1},
         // The echo of a command's last digit and CR, sent after the drain, is no numeric result.
-        {"echoed last digit, then NO CARRIER", dial51, {"3\r"}, LINK_NO_CARRIER, 1, true},
-        {"echoed last digit, then CONNECT", dial51, {"1\r"}, LINK_OK, 1, true},
-        {"echo on, verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1, true},
-        {"echo on, RING then OK", reset, {"2\r", "0\r"}, LINK_OK, 2, true},
+        {"echoed last digit, then NO CARRIER", dial51, {"3\r"}, LINK_NO_CARRIER, 1, 1},
+        {"echoed last digit, then CONNECT", dial51, {"1\r"}, LINK_OK, 1, 1},
+        {"echo on, verbose OK", reset, {"\r\nOK\r\n"}, LINK_OK, 1, 1},
+        {"echo on, RING then OK", reset, {"2\r", "0\r"}, LINK_OK, 2, 1},
+        // A slow echo: when the link drains, the echo of the digit sent just before is still on
+        // the way, so the digits that come after the drain ("51", "56") are the echo's tail and
+        // no result code 5, and one late digit ("1") is no CONNECT.
+        {"slow echo of the last two digits, then NO CARRIER", dial51, {"3\r"}, LINK_NO_CARRIER, 1, 15},
+        {"slow echo of the last two digits, then CONNECT", dial7, {"1\r"}, LINK_OK, 1, 15},
+        {"slow echo of the last two digits, then silence", dial51, {}, LINK_NO_MODEM_RESPONSE, 2, 15},
+        {"slower echo of the last three digits, then NO CARRIER", dial7, {"3\r"}, LINK_NO_CARRIER, 1, 25},
         // An initialisation string that turns the echo back on can make the modem echo the
         // dialled number's tail late, on a line of its own: three digits are no result code.
         {"late echo of the number's tail, then CONNECT", dial7, {"456\r\r\nCONNECT\r\n"}, LINK_OK, 1},
@@ -91,13 +100,13 @@ TEST(ModemDialogue, ResultTable) {
          {"456\r3\r"},
          LINK_NO_CARRIER,
          1,
-         true},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
         Rig<> rig;
         int commands = 0;
-        ModemAnswers(*rig.port, c.answers, &commands, c.echo);
+        ModemAnswers(*rig.port, c.answers, &commands, c.echoLagMs);
         c.start(*rig.link);
         rig.Run();
         EXPECT_EQ(rig.link->Result(), c.result);
