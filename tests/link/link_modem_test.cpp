@@ -115,6 +115,46 @@ TEST(ModemDialogue, ResultTable) {
     }
 }
 
+// However late the echo of a dial comes, and whichever of its bytes the drain before the last
+// two caught, the echo is never read as a result: the dial ends with the modem's own answer.
+// Swept over echo lags of 1 to 150 ms (the link sends a byte every 10 ms; the answer comes
+// 200 ms after the command), numbers whose tail digits are result codes or repeat, and answers
+// alone or met by a second fault (RING first, NUL bytes in the answer's line).
+TEST(ModemDialogue, AnEchoIsNoResultHoweverLateItComes) {
+    struct Answer {
+        const char* legend;
+        std::vector<std::string> lines;
+        std::int16_t result;
+        int commandsSent;
+    };
+    const std::vector<Answer> answers = {
+        {"numeric NO CARRIER", {"3\r"}, LINK_NO_CARRIER, 1},
+        {"numeric CONNECT", {"1\r"}, LINK_OK, 1},
+        {"NO CARRIER in words", {"\r\nNO CARRIER\r\n"}, LINK_NO_CARRIER, 1},
+        {"RING, then CONNECT to the repeated dial", {"2\r", "1\r"}, LINK_OK, 2},
+        {"NUL bytes in a NO CARRIER line", {std::string{'\0', '\0', '3', '\0', '\r'}}, LINK_NO_CARRIER, 1},
+    };
+    std::vector<std::string> wrong;
+    for (const char* number : {"51", "39", "7", "55", "1212", "0123456"}) {
+        for (const Answer& a : answers) {
+            for (int lagMs = 1; lagMs <= 150; ++lagMs) {
+                Rig<> rig;
+                int commands = 0;
+                ModemAnswers(*rig.port, a.lines, &commands, lagMs);
+                rig.link->DialNumber(number, "", false, false, 0, 30, false);
+                rig.Run();
+                if (rig.link->Result() != a.result || commands != a.commandsSent) {
+                    wrong.push_back(std::string(number) + ", " + a.legend + ", echo " +
+                                    std::to_string(lagMs) + " ms late: ended " +
+                                    std::to_string(rig.link->Result()) + " after " +
+                                    std::to_string(commands) + " dials");
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " cases ended wrong, first: " << wrong.front();
+}
+
 // A modem result read by one command never answers the next: a request of the modem-result
 // kind reads its own answer, whatever the command before it was answered.
 TEST(ModemDialogue, EachCommandReadsItsOwnAnswer) {
