@@ -103,16 +103,19 @@ std::optional<SiteDataHeader> ReadSiteDataHeader(const std::string& headerPath) 
 std::vector<float> ConvertSeries(std::uint8_t code, std::span<const std::uint8_t> raw, ChannelRecord& record,
                                  UnitsSetting units) {
     const auto size = static_cast<std::size_t>(SeriesValueSize(code));
-    const bool isFloat = code == storage_code::kFloat || code == storage_code::kFloatContinued;
     std::vector<float> values(raw.size() / size);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::size_t at = i * size;
-        if (isFloat)
-            values[i] = vt::le::F32(raw, at);
-        else if (size == 4)
-            values[i] = RawToValueWide(&record, vt::le::I32(raw, at), true, units);
-        else
-            values[i] = RawToValue(&record, vt::le::I16(raw, at), true, units);
+    if (code == storage_code::kFloat || code == storage_code::kFloatContinued) {
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = vt::le::F32(raw, i * size);
+        return values;
+    }
+    // The record's scaling is worked out once for the series, and only when there is a value
+    // to scale (working it out writes the record's defaults back).
+    if (values.empty()) return values;
+    const RawValueScaling scaling(&record, true, units);
+    if (size == 4) {
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = scaling(vt::le::I32(raw, i * size));
+    } else {
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = scaling(vt::le::I16(raw, i * size));
     }
     return values;
 }
