@@ -144,6 +144,10 @@ ProfileSpacing SpacingOfFamily(int family) {
     }
 }
 
+std::int64_t FirstOutputOfDays(ProfileSpacing s, std::int64_t align, std::int64_t start) {
+    return s.seconds > 0 ? (s.seconds + align - start) / s.seconds : 0;
+}
+
 ProfileSpacing ImportSpacingOfFamily(int family) {
     return family == kProfileQuarterHour || family == kProfileEightPoint ? SpacingOfFamily(family)
                                                                          : SpacingOfFamily(kProfileHourly);
@@ -177,8 +181,18 @@ int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t cod
     if (!values) return kImportUnreadable;
     const int family = config.GetProfileFamily();
     const ProfileSpacing spacing = ImportSpacingOfFamily(family);
-    const ResampledSeries r = CSeriesResampler::ResampleFromDayStart(*values, start, interval, true,
-                                                                     spacing.seconds, ResampleWindow{});
+    // The series is resampled without a time window, and only the outputs that the days take are
+    // worked out: a week of points out of what may be years of values.
+    const DayStartAlignment at =
+        CSeriesResampler::AlignToDayStart(start, interval, values->size(), true, spacing.seconds);
+    const std::span<const float> input = std::span<const float>(*values).subspan(at.skip);
+    const std::int64_t outputs = CSeriesResampler::OutputCount(interval, input.size(), at.interval);
+    const std::int64_t u = FirstOutputOfDays(spacing, align, at.start);
+    const std::int64_t wanted = days > 0 ? std::int64_t{days} * spacing.points : 0;
+    ResampledSeries r;
+    r.start = at.start;
+    r.first = std::clamp<std::int64_t>(u, 0, outputs);  // where the run of outputs begins
+    r.values = CSeriesResampler::BuildOutputRange(at.start, interval, input, at.interval, u, wanted);
     // The points are gathered first: days that miss the series altogether must not wipe the
     // profiles with zeros.
     struct Point {
