@@ -56,6 +56,9 @@ public:
                     float multiplier = 1.0f);
 
     float operator()(std::int32_t raw) const;
+    // out[i] = (*this)(rawAt(i)) for every i of out, the formula chosen once for all of them.
+    template <typename RawAt>
+    void ConvertEach(std::span<float> out, RawAt&& rawAt) const;
 
     // The inverse-square and proportional kinds read the raw value as a period in these steps.
     static constexpr double kPeriodScale = 1e7;
@@ -72,6 +75,7 @@ private:
         kNegatedAbsolute = 4
     };
 
+    float Linear(std::int32_t raw) const { return static_cast<float>(raw) / divisor_ + offset_; }
     double Period(std::int32_t raw) const {
         return (raw == 0 ? reference_ : static_cast<double>(raw)) * kPeriodScale * kRawToPeriod;
     }
@@ -142,7 +146,7 @@ float ScaleFromDisplay(float value, float factor, float offset);
 inline float RawValueScaling::operator()(std::int32_t raw) const {
     switch (formula_) {
         case Formula::Unscaled: return static_cast<float>(raw);
-        case Formula::Linear: return ApplySignRule(static_cast<float>(raw) / divisor_ + offset_);
+        case Formula::Linear: return ApplySignRule(Linear(raw));
         case Formula::Proportional: return ApplySignRule(static_cast<float>(Period(raw)));
         case Formula::InverseSquare: {
             const double period = Period(raw);
@@ -151,6 +155,16 @@ inline float RawValueScaling::operator()(std::int32_t raw) const {
         }
     }
     return static_cast<float>(raw);
+}
+
+template <typename RawAt>
+void RawValueScaling::ConvertEach(std::span<float> out, RawAt&& rawAt) const {
+    // The common case in a loop of its own: a linear channel with no sign rule in force.
+    if (formula_ == Formula::Linear && signRule_ == kNoSignRule) {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = Linear(rawAt(i));
+        return;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*this)(rawAt(i));
 }
 
 inline float RawValueScaling::ApplySignRule(float v) const {

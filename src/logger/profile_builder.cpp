@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
@@ -112,11 +113,10 @@ std::vector<float> ConvertSeries(std::uint8_t code, std::span<const std::uint8_t
     // to scale (working it out writes the record's defaults back).
     if (values.empty()) return values;
     const RawValueScaling scaling(&record, true, units);
-    if (size == 4) {
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = scaling(vt::le::I32(raw, i * size));
-    } else {
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = scaling(vt::le::I16(raw, i * size));
-    }
+    if (size == 4)
+        scaling.ConvertEach(values, [raw](std::size_t i) { return vt::le::I32(raw, i * 4); });
+    else
+        scaling.ConvertEach(values, [raw](std::size_t i) { return vt::le::I16(raw, i * 2); });
     return values;
 }
 
@@ -125,14 +125,17 @@ std::optional<std::vector<float>> ReadSeriesValues(std::uint8_t code, const std:
                                                    UnitsSetting units) {
     if (count <= 0 || count > kMaxImportValues) return std::nullopt;
     const int size = SeriesValueSize(code);
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * static_cast<std::size_t>(size), 0);
+    // The read fills every byte of a series read whole, and a series read in part is dropped:
+    // the room is not cleared first.
+    const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
+    const std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[bytes]);
     CSiteDataFile file;
     std::int32_t filled = 0;
-    file.ReadSeries(dataPath.c_str(), SeriesReadTag(code), raw.data(), size, count, 0, &filled);
+    file.ReadSeries(dataPath.c_str(), SeriesReadTag(code), raw.get(), size, count, 0, &filled);
     // A part that is damaged or missing, or a record that does not fit, ends the read early:
     // the values it did not reach are no data, and none of the series is taken.
     if (filled != count) return std::nullopt;
-    return ConvertSeries(code, raw, record, units);
+    return ConvertSeries(code, std::span<const std::uint8_t>(raw.get(), bytes), record, units);
 }
 
 ProfileSpacing SpacingOfFamily(int family) {
