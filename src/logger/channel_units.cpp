@@ -22,9 +22,8 @@ constexpr double kInch = 25.4;
 constexpr double kPi = 3.1415926535;
 constexpr double kUsGallon = 3.7854;
 constexpr double kImperialGallon = 4.54609;
-// The inverse-square and proportional kinds read the raw value as a period in these steps.
-constexpr double kPeriodScale = 1e7;
-constexpr double kRawToPeriod = 1.2715658e-8;
+// The inverse-square and proportional kinds encode a value as a period in these steps.
+constexpr double kPeriodScale = RawValueScaling::kPeriodScale;
 constexpr double kPeriodSteps = 78643200.0;
 
 // A period back to raw steps: times the steps, then 1e-7, in that order. The two factors taken
@@ -32,13 +31,6 @@ constexpr double kPeriodSteps = 78643200.0;
 double PeriodToRaw(double period) {
     return period * kPeriodSteps * 1e-7;
 }
-
-enum SignRule : std::uint8_t {
-    kNegativeToZero = 1,
-    kPositiveToZero = 2,
-    kAbsolute = 3,
-    kNegatedAbsolute = 4
-};
 
 std::uint8_t KindOf(const CR& r) {
     return r.bytes[CR::sensorKind];
@@ -75,18 +67,6 @@ double PipeValue(Record r, UnitsSetting units) {
 
 bool FullScaleOptions(Record r) {
     return le::I32(r, CR::fullScaleMode) == CR::kOptionsInForce && r[CR::zeroSwitch] == 1;
-}
-
-float ApplySignRule(const CR& r, float v) {
-    const CR::OptionFields f = CR::OptionsOf(KindOf(r));
-    if (le::I32(r.bytes, f.mode) != CR::kOptionsInForce) return v;
-    switch (r.bytes[f.sign]) {
-        case kNegativeToZero: return v < 0.0f ? 0.0f : v;
-        case kPositiveToZero: return v > 0.0f ? 0.0f : v;
-        case kAbsolute: return std::fabs(v);
-        case kNegatedAbsolute: return -std::fabs(v);
-        default: return v;
-    }
 }
 
 // The truncated raw value of x, when x is a number that a 32-bit integer holds.
@@ -228,36 +208,32 @@ float RawToValue(ChannelRecord* record, std::int16_t raw, bool imageValid, Units
     return RawToValueWide(record, raw, imageValid, units);
 }
 
-namespace {
-
-float RawToValueWith(ChannelRecord* record, std::int32_t raw, bool scaled, float multiplier,
-                     UnitsSetting units) {
-    float v = static_cast<float>(raw);
-    if (!scaled || record == nullptr) return v;
+RawValueScaling::RawValueScaling(ChannelRecord* record, bool imageValid, UnitsSetting units,
+                                 float multiplier) {
+    if (!imageValid || record == nullptr) return;
     ChannelScaling s = ComputeChannelScaling(record->Span(), units);
     const std::uint8_t kind = KindOf(*record);
     if (IsKind(kind, SensorKind::Linear)) s.factor *= multiplier;
     if (IsKind(kind, SensorKind::InverseSquare) || IsKind(kind, SensorKind::Proportional)) {
-        const double reference = NonZero(s.offset);
-        const double period = (raw == 0 ? reference : static_cast<double>(raw)) * kPeriodScale * kRawToPeriod;
-        v = IsKind(kind, SensorKind::Proportional)
-                ? static_cast<float>(period)
-                : static_cast<float>(
-                      (kPeriodScale / (reference * reference) - kPeriodScale / (period * period)) * s.factor);
+        formula_ = IsKind(kind, SensorKind::Proportional) ? Formula::Proportional : Formula::InverseSquare;
+        reference_ = NonZero(s.offset);
+        referenceTerm_ = kPeriodScale / (reference_ * reference_);
+        factor_ = s.factor;
     } else {
-        v = v / NonZero(s.factor) + s.offset;
+        formula_ = Formula::Linear;
+        divisor_ = NonZero(s.factor);
+        offset_ = s.offset;
     }
-    return ApplySignRule(*record, v);
+    const CR::OptionFields f = CR::OptionsOf(kind);
+    if (le::I32(record->bytes, f.mode) == CR::kOptionsInForce) signRule_ = record->bytes[f.sign];
 }
 
-}  // namespace
-
 float RawToValueWide(ChannelRecord* record, std::int32_t raw, bool imageValid, UnitsSetting units) {
-    return RawToValueWith(record, raw, imageValid, 1.0f, units);
+    return RawValueScaling(record, imageValid, units)(raw);
 }
 
 float RawToValueScaled(ChannelRecord* record, std::int16_t raw, int multiplier, UnitsSetting units) {
-    return RawToValueWith(record, raw, true, static_cast<float>(multiplier), units);
+    return RawValueScaling(record, true, units, static_cast<float>(multiplier))(raw);
 }
 
 int EncodeValue(ChannelRecord* record, float value, bool imageValid, UnitsSetting units, std::int16_t* out) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -42,6 +43,52 @@ float RawToValue(ChannelRecord* record, std::int16_t raw, bool imageValid,
 // The same scaling of a 32-bit raw value, as logged series of 32-bit integers hold them.
 float RawToValueWide(ChannelRecord* record, std::int32_t raw, bool imageValid,
                      UnitsSetting units = UnitsSetting::Metric);
+
+// A channel's conversion of raw values worked out once, for a whole series: each raw value
+// gives exactly the float that RawToValueWide gives for it alone, without the record's scaling
+// being worked out again for every value. Working it out writes back the record's defaults as
+// ComputeChannelScaling does; the record is not read again afterwards. With imageValid false or
+// a null record every raw value converts unscaled. A multiplier scales a kind-0 channel's
+// factor, as RawToValueScaled does.
+class RawValueScaling {
+public:
+    RawValueScaling(ChannelRecord* record, bool imageValid, UnitsSetting units = UnitsSetting::Metric,
+                    float multiplier = 1.0f);
+
+    float operator()(std::int32_t raw) const;
+    // out[i] = (*this)(rawAt(i)) for every i of out, the formula chosen once for all of them.
+    template <typename RawAt>
+    void ConvertEach(std::span<float> out, RawAt&& rawAt) const;
+
+    // The inverse-square and proportional kinds read the raw value as a period in these steps.
+    static constexpr double kPeriodScale = 1e7;
+    static constexpr double kRawToPeriod = 1.2715658e-8;
+
+private:
+    enum class Formula : std::uint8_t { Unscaled, Linear, InverseSquare, Proportional };
+    // The sign rules, in force only with the kind's option mode.
+    enum SignRule : std::uint8_t {
+        kNoSignRule = 0,
+        kNegativeToZero = 1,
+        kPositiveToZero = 2,
+        kAbsolute = 3,
+        kNegatedAbsolute = 4
+    };
+
+    float Linear(std::int32_t raw) const { return static_cast<float>(raw) / divisor_ + offset_; }
+    double Period(std::int32_t raw) const {
+        return (raw == 0 ? reference_ : static_cast<double>(raw)) * kPeriodScale * kRawToPeriod;
+    }
+    float ApplySignRule(float v) const;
+
+    Formula formula_ = Formula::Unscaled;
+    float divisor_ = 1.0f;  // linear kinds: value = raw / divisor + offset
+    float offset_ = 0.0f;
+    float factor_ = 1.0f;                  // inverse square: the factor of the difference of squares
+    double reference_ = 1.0;               // period kinds: the period that raw 0 stands for
+    double referenceTerm_ = 0;             // inverse square: kPeriodScale / reference²
+    std::uint8_t signRule_ = kNoSignRule;  // the kind's rule when its options are in force
+};
 
 // EncodeValue results.
 enum : int { kValueDoesNotFit = 0, kValueFits = 1 };
@@ -95,3 +142,37 @@ static_assert(sizeof(ChannelUnits) == ChannelUnits::kSize);
 float ScaleToDisplay(float value, float factor, float offset);
 // (value − offset) / factor.
 float ScaleFromDisplay(float value, float factor, float offset);
+
+inline float RawValueScaling::operator()(std::int32_t raw) const {
+    switch (formula_) {
+        case Formula::Unscaled: return static_cast<float>(raw);
+        case Formula::Linear: return ApplySignRule(Linear(raw));
+        case Formula::Proportional: return ApplySignRule(static_cast<float>(Period(raw)));
+        case Formula::InverseSquare: {
+            const double period = Period(raw);
+            return ApplySignRule(
+                static_cast<float>((referenceTerm_ - kPeriodScale / (period * period)) * factor_));
+        }
+    }
+    return static_cast<float>(raw);
+}
+
+template <typename RawAt>
+void RawValueScaling::ConvertEach(std::span<float> out, RawAt&& rawAt) const {
+    // The common case in a loop of its own: a linear channel with no sign rule in force.
+    if (formula_ == Formula::Linear && signRule_ == kNoSignRule) {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = Linear(rawAt(i));
+        return;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*this)(rawAt(i));
+}
+
+inline float RawValueScaling::ApplySignRule(float v) const {
+    switch (signRule_) {
+        case kNegativeToZero: return v < 0.0f ? 0.0f : v;
+        case kPositiveToZero: return v > 0.0f ? 0.0f : v;
+        case kAbsolute: return std::fabs(v);
+        case kNegatedAbsolute: return -std::fabs(v);
+        default: return v;
+    }
+}

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
@@ -103,17 +104,19 @@ std::optional<SiteDataHeader> ReadSiteDataHeader(const std::string& headerPath) 
 std::vector<float> ConvertSeries(std::uint8_t code, std::span<const std::uint8_t> raw, ChannelRecord& record,
                                  UnitsSetting units) {
     const auto size = static_cast<std::size_t>(SeriesValueSize(code));
-    const bool isFloat = code == storage_code::kFloat || code == storage_code::kFloatContinued;
     std::vector<float> values(raw.size() / size);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::size_t at = i * size;
-        if (isFloat)
-            values[i] = vt::le::F32(raw, at);
-        else if (size == 4)
-            values[i] = RawToValueWide(&record, vt::le::I32(raw, at), true, units);
-        else
-            values[i] = RawToValue(&record, vt::le::I16(raw, at), true, units);
+    if (code == storage_code::kFloat || code == storage_code::kFloatContinued) {
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = vt::le::F32(raw, i * size);
+        return values;
     }
+    // The record's scaling is worked out once for the series, and only when there is a value
+    // to scale (working it out writes the record's defaults back).
+    if (values.empty()) return values;
+    const RawValueScaling scaling(&record, true, units);
+    if (size == 4)
+        scaling.ConvertEach(values, [raw](std::size_t i) { return vt::le::I32(raw, i * 4); });
+    else
+        scaling.ConvertEach(values, [raw](std::size_t i) { return vt::le::I16(raw, i * 2); });
     return values;
 }
 
@@ -122,14 +125,17 @@ std::optional<std::vector<float>> ReadSeriesValues(std::uint8_t code, const std:
                                                    UnitsSetting units) {
     if (count <= 0 || count > kMaxImportValues) return std::nullopt;
     const int size = SeriesValueSize(code);
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * static_cast<std::size_t>(size), 0);
+    // The read fills every byte of a series read whole, and a series read in part is dropped:
+    // the room is not cleared first.
+    const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
+    const std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[bytes]);
     CSiteDataFile file;
     std::int32_t filled = 0;
-    file.ReadSeries(dataPath.c_str(), SeriesReadTag(code), raw.data(), size, count, 0, &filled);
+    file.ReadSeries(dataPath.c_str(), SeriesReadTag(code), raw.get(), size, count, 0, &filled);
     // A part that is damaged or missing, or a record that does not fit, ends the read early:
     // the values it did not reach are no data, and none of the series is taken.
     if (filled != count) return std::nullopt;
-    return ConvertSeries(code, raw, record, units);
+    return ConvertSeries(code, std::span<const std::uint8_t>(raw.get(), bytes), record, units);
 }
 
 ProfileSpacing SpacingOfFamily(int family) {
@@ -139,6 +145,10 @@ ProfileSpacing SpacingOfFamily(int family) {
         case kProfileEightPoint: return {10800, EightPointProfiles::kPoints};
         default: return {};
     }
+}
+
+std::int64_t FirstOutputOfDays(ProfileSpacing s, std::int64_t align, std::int64_t start) {
+    return s.seconds > 0 ? (s.seconds + align - start) / s.seconds : 0;
 }
 
 ProfileSpacing ImportSpacingOfFamily(int family) {
@@ -174,8 +184,18 @@ int ImportSeriesIntoProfiles(CAlarmConfig& config, int channel, std::uint8_t cod
     if (!values) return kImportUnreadable;
     const int family = config.GetProfileFamily();
     const ProfileSpacing spacing = ImportSpacingOfFamily(family);
-    const ResampledSeries r = CSeriesResampler::ResampleFromDayStart(*values, start, interval, true,
-                                                                     spacing.seconds, ResampleWindow{});
+    // The series is resampled without a time window, and only the outputs that the days take are
+    // worked out: a week of points out of what may be years of values.
+    const DayStartAlignment at =
+        CSeriesResampler::AlignToDayStart(start, interval, values->size(), true, spacing.seconds);
+    const std::span<const float> input = std::span<const float>(*values).subspan(at.skip);
+    const std::int64_t outputs = CSeriesResampler::OutputCount(interval, input.size(), at.interval);
+    const std::int64_t u = FirstOutputOfDays(spacing, align, at.start);
+    const std::int64_t wanted = days > 0 ? std::int64_t{days} * spacing.points : 0;
+    ResampledSeries r;
+    r.start = at.start;
+    r.first = std::clamp<std::int64_t>(u, 0, outputs);  // where the run of outputs begins
+    r.values = CSeriesResampler::BuildOutputRange(at.start, interval, input, at.interval, u, wanted);
     // The points are gathered first: days that miss the series altogether must not wipe the
     // profiles with zeros.
     struct Point {

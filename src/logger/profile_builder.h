@@ -70,10 +70,14 @@ ProfileSpacing SpacingOfFamily(int family);
 // The spacing the site-data import resamples to (families other than 1 and 3 take hourly).
 ProfileSpacing ImportSpacingOfFamily(int family);
 
+// The output of a resampled series starting at `start` that the first point of the days takes,
+// when they begin at `align`.
+std::int64_t FirstOutputOfDays(ProfileSpacing s, std::int64_t align, std::int64_t start);
+
 // Writes a resampled series into consecutive day types: for day index i from `first` on,
 // `days` of them, day type i mod 7 takes the points that follow `align` day by day; points
-// outside the series take 0. `put` receives (day type, point, value). Answers how many of the
-// points came from the series.
+// outside the series, or outside the run of its outputs that `r` holds, take 0. `put` receives
+// (day type, point, value). Answers how many of the points came from the series.
 template <typename Put>
 int SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t align, int first, int days,
                        Put&& put);
@@ -111,15 +115,15 @@ int SpreadOverDayTypes(const ResampledSeries& r, ProfileSpacing s, std::int64_t 
                        Put&& put) {
     if (s.seconds <= 0 || s.points <= 0) return 0;
     int taken = 0;
-    const auto n = static_cast<std::int64_t>(r.values.size());
-    std::int64_t u = (s.seconds + align - r.start) / s.seconds;
+    const std::int64_t end = r.first + static_cast<std::int64_t>(r.values.size());
+    std::int64_t u = FirstOutputOfDays(s, align, r.start);
     for (int i = first; days > 0 && i < first + days; ++i) {
         const int dayType = ((i % 7) + 7) % 7;
         for (int p = 0; p < s.points; ++p) {
             const std::int64_t j = u + p;
-            const bool inSeries = j >= 0 && j < n;
+            const bool inSeries = j >= r.first && j < end;
             taken += inSeries ? 1 : 0;
-            put(dayType, p, inSeries ? r.values[static_cast<std::size_t>(j)] : 0.0f);
+            put(dayType, p, inSeries ? r.values[static_cast<std::size_t>(j - r.first)] : 0.0f);
         }
         u += s.points;
     }

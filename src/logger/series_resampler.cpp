@@ -97,13 +97,29 @@ void CSeriesResampler::MaskTimeWindow(std::int64_t a, std::int64_t b, std::span<
 
 std::vector<float> CSeriesResampler::BuildOutput(std::int64_t a, std::int64_t b,
                                                  std::span<const float> values, std::int64_t d) {
+    return BuildOutputRange(a, b, values, d, 0, kMaxOutputValues);
+}
+
+std::int64_t CSeriesResampler::OutputCount(std::int64_t b, std::size_t count, std::int64_t d) {
     if (d <= 0) d = b;
-    if (b <= 0 || values.empty()) return {};
-    const std::int64_t n = b * (static_cast<std::int64_t>(values.size()) - 1) / d + 1;
-    if (n <= 0 || n > kMaxOutputValues) return {};
-    std::vector<float> out(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i)
-        out[static_cast<std::size_t>(i)] = AverageInterval(a + b, b, values, a + (i + 1) * d, d);
+    if (b <= 0 || count == 0) return 0;
+    const std::int64_t n = b * (static_cast<std::int64_t>(count) - 1) / d + 1;
+    return n <= 0 || n > kMaxOutputValues ? 0 : n;
+}
+
+std::vector<float> CSeriesResampler::BuildOutputRange(std::int64_t a, std::int64_t b,
+                                                      std::span<const float> values, std::int64_t d,
+                                                      std::int64_t first, std::int64_t count) {
+    if (d <= 0) d = b;
+    const std::int64_t n = OutputCount(b, values.size(), d);
+    if (count <= 0) return {};
+    const std::int64_t from = std::clamp<std::int64_t>(first, 0, n);
+    // first + count, without passing beyond the outputs there are (or overflowing).
+    const std::int64_t end = first > n - count ? n : first + count;
+    const std::int64_t to = std::clamp(end, from, n);
+    std::vector<float> out(static_cast<std::size_t>(to - from));
+    for (std::int64_t i = from; i < to; ++i)
+        out[static_cast<std::size_t>(i - from)] = AverageInterval(a + b, b, values, a + (i + 1) * d, d);
     return out;
 }
 
@@ -121,26 +137,26 @@ std::vector<float> CSeriesResampler::Resample(std::int64_t a, std::int64_t b, st
     return out;
 }
 
+DayStartAlignment CSeriesResampler::AlignToDayStart(std::int64_t start, std::int64_t b, std::size_t count,
+                                                    bool align, std::int64_t d) {
+    if (b <= 0 || !align || d <= 0) return {0, start, b};
+    const std::int64_t f = TimeOfDay(start - b);
+    if (f == 0) return {0, start, d};
+    // The values up to the next midnight, less those that make whole target intervals.
+    std::int64_t c = (kSecondsPerDay - f) / b;
+    const std::int64_t g = b * c / d;
+    start = start + b * c - b + d - d * g;
+    c -= d * g / b;
+    return {static_cast<std::size_t>(std::min<std::int64_t>(c, static_cast<std::int64_t>(count))), start, d};
+}
+
 ResampledSeries CSeriesResampler::ResampleFromDayStart(std::span<const float> values, std::int64_t start,
                                                        std::int64_t b, bool align, std::int64_t d,
                                                        const ResampleWindow& w) {
     ResampledSeries result;
     if (b <= 0) return result;
-    if (!align || d <= 0) {
-        d = b;
-    } else {
-        const std::int64_t f = TimeOfDay(start - b);
-        if (f != 0) {
-            // The values up to the next midnight, less those that make whole target intervals.
-            std::int64_t c = (kSecondsPerDay - f) / b;
-            const std::int64_t g = b * c / d;
-            start = start + b * c - b + d - d * g;
-            c -= d * g / b;
-            const auto skip = static_cast<std::size_t>(std::min<std::int64_t>(c, std::ssize(values)));
-            values = values.subspan(skip);
-        }
-    }
-    result.start = start;
-    result.values = Resample(start, b, values, d, w);
+    const DayStartAlignment at = AlignToDayStart(start, b, values.size(), align, d);
+    result.start = at.start;
+    result.values = Resample(at.start, b, values.subspan(at.skip), at.interval, w);
     return result;
 }

@@ -18,10 +18,20 @@ struct ResampleWindow {
     std::int64_t end = 0;
 };
 
-// A resampled series: its start time (one interval before its first value) and its values.
+// A resampled series: its start time (one interval before its first value) and its values, or
+// a run of them: values[0] is output `first` of the series.
 struct ResampledSeries {
     std::int64_t start = 0;
     std::vector<float> values;
+    std::int64_t first = 0;
+};
+
+// Where a resampling from the day's start begins: the input values it skips at the front, the
+// start of its output and the output's interval.
+struct DayStartAlignment {
+    std::size_t skip = 0;
+    std::int64_t start = 0;
+    std::int64_t interval = 0;
 };
 
 class CSeriesResampler {
@@ -49,10 +59,24 @@ public:
     // over the interval that ends at a + (i + 1) x d.
     static std::vector<float> BuildOutput(std::int64_t a, std::int64_t b, std::span<const float> values,
                                           std::int64_t d);
+    // How many values BuildOutput makes of `count` input values; 0 when it makes none (no
+    // values, an interval of 0 or less, more than kMaxOutputValues).
+    static std::int64_t OutputCount(std::int64_t b, std::size_t count, std::int64_t d);
+    // Outputs first..first + count - 1 of BuildOutput, as far as it makes them, from the first
+    // of them that it makes on; the others are not worked out. Each is exactly the value that
+    // BuildOutput gives at its place.
+    static std::vector<float> BuildOutputRange(std::int64_t a, std::int64_t b, std::span<const float> values,
+                                               std::int64_t d, std::int64_t first, std::int64_t count);
 
     // BuildOutput with the window applied: to the input when b < d, else to the output.
     static std::vector<float> Resample(std::int64_t a, std::int64_t b, std::span<const float> values,
                                        std::int64_t d, const ResampleWindow& w);
+
+    // The values that ResampleFromDayStart drops before the next midnight (those that do not
+    // make a whole target interval), the moved start and the target interval: without align, or
+    // with d <= 0, nothing is dropped and the series keeps its interval b.
+    static DayStartAlignment AlignToDayStart(std::int64_t start, std::int64_t b, std::size_t count,
+                                             bool align, std::int64_t d);
 
     // Resample, with `align` first dropping the values before the next midnight that do not make
     // a whole target interval, so that the output's intervals fall on the day's. Without align

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "logger/profile_builder.h"
 #include "platform/le_bytes.h"
 
 namespace {
@@ -291,6 +295,96 @@ TEST(ChannelScalingTest, SignRulesOfEachKindGroup) {
         }
         if (c.kind == 0 || c.kind == 2) le::PutF32(r.bytes, CR::scale, 1.0f);
         EXPECT_NEAR(RawToValue(&r, c.raw, true), c.expected, 1e-4);
+    }
+}
+
+// Channel records whose scaling takes a branch of its own: spans of zero, defaults read for
+// zeros, negative factors and multipliers, the kinds that switch the calibration, sign rules in
+// force for each kind group, and fields that hold no number. All in metric units.
+std::vector<std::pair<const char*, ChannelRecord>> ScalingEdgeRecords() {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Field fullScaleZero = {CR::zeroSwitch, 'b', 1};
+    const Field fullScaleOptions = {CR::fullScaleMode, 'i', 1};
+    return {
+        {"kind 0: scale 0 is read as 1", MakeRecord(0, {{CR::scaleOffset, 'f', 3}})},
+        {"kind 0: a negative scale", MakeRecord(0, {{CR::scale, 'f', -2}, {CR::scaleOffset, 'f', 1}})},
+        {"kind 2: a negative scale", MakeRecord(2, {{CR::scale, 'f', -0.25}})},
+        {"kind 0 calibrated: multiplier 0 is read as 1",
+         MakeRecord(0, {{CR::calibrated, 'b', 1}, {CR::scale, 'f', 0.1}, {CR::calOffset, 'f', 4}})},
+        {"kind 0 calibrated: a negative multiplier",
+         MakeRecord(0, {{CR::calibrated, 'b', 1}, {CR::multiplier, 'f', -3}, {CR::calOffset, 'f', 2}})},
+        {"kind 1: J 0 and no diameter (pipe value 0)", MakeRecord(1, {})},
+        {"kind 3: X 0", MakeRecord(3, {})},
+        {"kind 3: zero span (X equals Z)",
+         MakeRecord(3, {{CR::scale, 'f', 100}, fullScaleOptions, fullScaleZero, {CR::zeroValue, 'f', 100}})},
+        {"kind 4: zero span, multiplier 0",
+         MakeRecord(4, {{CR::scale, 'f', 500}, fullScaleOptions, fullScaleZero, {CR::zeroValue, 'f', 500}})},
+        {"kind 4: a negative full scale", MakeRecord(4, {{CR::scale, 'f', -2000}})},
+        {"kind 5: reference 0 is taken as 1", MakeRecord(5, {{CR::scale, 'f', 2}})},
+        {"kind 5: a negative scale", MakeRecord(5, {{CR::scale, 'f', -2}, {CR::scaleOffset, 'f', 100}})},
+        {"kind 6 calibrated: the calibration is switched off",
+         MakeRecord(6, {{CR::calibrated, 'b', 1}, {CR::multiplier, 'f', 5}})},
+        {"kind 0: absolute value in force",
+         MakeRecord(0, {{CR::scale, 'f', 1}, {CR::optionMode, 'i', 1}, {CR::signRule, 'b', 3}})},
+        {"kind 1: negative to 0 in force",
+         MakeRecord(1, {{CR::diameter, 'f', 30}, {CR::pipeMode, 'i', 1}, {CR::pipeSign, 'b', 1}})},
+        {"kind 4: positive to 0 in force",
+         MakeRecord(4, {{CR::scale, 'f', 2000}, fullScaleOptions, {CR::fullScaleSign, 'b', 2}})},
+        {"kind 5: negated absolute in force", MakeRecord(5, {{CR::scale, 'f', 2},
+                                                             {CR::scaleOffset, 'f', 100},
+                                                             {CR::optionMode, 'i', 1},
+                                                             {CR::signRule, 'b', 4}})},
+        {"kind 9: a sign rule without the options",
+         MakeRecord(9, {{CR::optionMode, 'i', 2}, {CR::signRule, 'b', 1}})},
+        {"kind 0: a NaN scale", MakeRecord(0, {{CR::scale, 'f', nan}})},
+        {"kind 2: an infinite offset", MakeRecord(2, {{CR::scale, 'f', 0.5}, {CR::scaleOffset, 'f', inf}})},
+    };
+}
+
+// A whole series converts to exactly the floats that its values give one by one, and leaves the
+// record as the values one by one leave it (the defaults and the calibrated flag written back).
+TEST(ChannelScalingTest, SeriesConvertsToTheFloatsOfEachValueAlone) {
+    // Raw 0 lies inside the series too: the period kinds read it as their reference.
+    const std::vector<std::int32_t> narrow = {0, -32768, -30000, -1234, -1, 0, 1, 77, 400, 2000, 32767};
+    std::vector<std::int32_t> wide = narrow;
+    for (const std::int32_t v : {std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max(), 100000, 16777217, -16777217})
+        wide.push_back(v);
+    struct Case {
+        std::string legend;
+        ChannelRecord record;
+        UnitsSetting units;
+    };
+    std::vector<Case> cases;
+    for (const ScalingCase& c : ScalingCases()) cases.push_back({c.legend, c.record, c.units});
+    for (const auto& [legend, record] : ScalingEdgeRecords())
+        cases.push_back({legend, record, UnitsSetting::Metric});
+    for (const Case& c : cases) {
+        for (const std::uint8_t code : {std::uint8_t{4}, std::uint8_t{5}}) {
+            SCOPED_TRACE(testing::Message() << c.legend << ", storage code " << int(code));
+            const std::vector<std::int32_t>& raws = code == 4 ? narrow : wide;
+            const std::size_t size = code == 4 ? 2 : 4;
+            std::vector<std::uint8_t> bytes(raws.size() * size);
+            ChannelRecord one = c.record;
+            std::vector<float> expected;
+            for (std::size_t i = 0; i < raws.size(); ++i) {
+                if (size == 2) {
+                    le::PutI16(bytes, i * size, static_cast<std::int16_t>(raws[i]));
+                    expected.push_back(RawToValue(&one, static_cast<std::int16_t>(raws[i]), true, c.units));
+                } else {
+                    le::PutI32(bytes, i * size, raws[i]);
+                    expected.push_back(RawToValueWide(&one, raws[i], true, c.units));
+                }
+            }
+            ChannelRecord series = c.record;
+            const std::vector<float> values = ConvertSeries(code, bytes, series, c.units);
+            ASSERT_EQ(values.size(), raws.size());
+            for (std::size_t i = 0; i < raws.size(); ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(expected[i]))
+                    << "raw " << raws[i] << ": " << values[i] << " against " << expected[i];
+            EXPECT_EQ(series.bytes, one.bytes);
+        }
     }
 }
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logger/alarm_config.h"
@@ -207,6 +211,74 @@ TEST_F(ProfileBuilderTest, AGapKeptAsAFillRunImportsAsZerosInItsPlace) {
     EXPECT_EQ(curve[55], 0.0f);
     EXPECT_EQ(curve[56], 57.0f);
     EXPECT_EQ(curve[95], 96.0f);
+}
+
+// Every imported point is exactly the one that resampling the whole series and spreading it
+// over the days gives: for intervals that are multiples, divisors or neither of each family's
+// spacing, for series that start at any time of day, and for days that begin before the series,
+// inside it, at its end and past it. Points the days do not reach keep their marks.
+TEST_F(ProfileBuilderTest, ImportedPointsAreThoseOfTheWholeSeriesResampled) {
+    const struct {
+        const char* legend;
+        int type;  // 1 quarter-hour, 12 hourly, 14 eight-point
+        int interval;
+        std::int64_t logging;  // start of logging after kMidnight
+        std::int64_t align;    // after kMidnight
+        int first;
+        int days;
+    } cases[] = {
+        {"quarter hours into quarter hours, a week from the second day", 1, 900, 0, 86400, 0, 7},
+        {"quarter hours from 22:15 into hours", 12, 900, 22 * 3600, 86400, 3, 2},
+        {"975 s into quarter hours", 1, 975, 500, 86400, 6, 3},
+        {"minutes into eight points", 14, 60, 0, 0, 0, 3},
+        {"seven minutes into hours", 12, 420, 1234, 86400, 1, 2},
+        {"hours into quarter hours", 1, 3600, 0, 86400, 0, 2},
+        {"an hour and a half into hours", 12, 5400, 1800, 86400, 2, 2},
+        {"days that begin a day before the series", 1, 900, 86400, 0, 0, 3},
+        {"an alignment before the series by no whole number of points", 1, 900, 86400, 86400 - 1000, 0, 2},
+        {"days from the series' last day on", 12, 900, 0, 2 * 86400, 5, 4},
+        {"days wholly past the series", 1, 900, 0, 10 * 86400, 0, 2},
+    };
+    constexpr int kChannel = 3;
+    constexpr float kMark = -7.0f;
+    int set = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.legend);
+        // A data set of its own for each case: a write adds to the files of an earlier one.
+        const std::string name = "W" + std::to_string(1000 + set++) + "001.01H";
+        std::vector<float> values(static_cast<std::size_t>(3 * 86400 / k.interval));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<float>(i % 97) * 0.37f - static_cast<float>(i / 97) * 1.3f;
+        Write(FloatSpec(kMidnight + k.logging, k.interval, values), name);
+        auto c = Make(k.type);
+        for (int dayType = 0; dayType < 7; ++dayType)
+            for (int band = 0; band < kProfileBands; ++band)
+                std::fill_n(c->GetProfileBand(dayType, kChannel, band), 96, kMark);
+
+        // The whole series resampled and spread over the days: the last value put on a point wins.
+        const ProfileSpacing spacing = ImportSpacingOfFamily(c->GetProfileFamily());
+        const ResampledSeries whole = CSeriesResampler::ResampleFromDayStart(
+            values, kMidnight + k.logging + k.interval, k.interval, true, spacing.seconds, {});
+        std::map<std::pair<int, int>, float> expected;
+        const int points = SpreadOverDayTypes(whole, spacing, kMidnight + k.align, k.first, k.days,
+                                              [&](int dayType, int p, float v) {
+                                                  expected[{dayType, p}] = v;
+                                              });
+
+        EXPECT_EQ(ImportFromSiteDataFiles(*c, kChannel, Header(name), kMidnight + k.align, k.first, k.days),
+                  points);
+        const int bands = c->GetProfileFamily() == kProfileQuarterHour ? 1 : kProfileBands;
+        for (int dayType = 0; dayType < 7; ++dayType) {
+            for (int p = 0; p < spacing.points; ++p) {
+                const auto it = expected.find({dayType, p});
+                const float want = points > 0 && it != expected.end() ? it->second : kMark;
+                for (int band = 0; band < bands; ++band)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(c->GetProfileBand(dayType, kChannel, band)[p]),
+                              std::bit_cast<std::uint32_t>(want))
+                        << "day type " << dayType << " point " << p << " band " << band;
+            }
+        }
+    }
 }
 
 TEST_F(ProfileBuilderTest, SiteDataPathIsBuiltInTheSiteFolderAndRefusesOtherFolders) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -135,6 +137,59 @@ TEST(SeriesResamplerTest, BuildOutputCountsAndPlacesItsValues) {
     EXPECT_TRUE(R::BuildOutput(0, 0, v, 3600).empty());
     // A target of one second against a long interval would make a huge series: refused.
     EXPECT_TRUE(R::BuildOutput(0, 86400, Ramp(1000), 1).empty());
+}
+
+// A run of outputs is exactly that run of the whole output: for every way an output is made
+// (whole input intervals, a single sample, every second), and wherever the run lies.
+TEST(SeriesResamplerTest, BuildOutputRangeGivesThoseOutputsOfTheWholeOutput) {
+    std::vector<float> v(200);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(i % 13) * 1.7f - static_cast<float>(i) * 0.3f;
+    const struct {
+        std::int64_t b, d;
+    } intervals[] = {{900, 3600}, {900, 900}, {975, 900}, {3600, 900}, {5400, 3600}, {420, 3600}};
+    const std::int64_t a = kMidnight - 777;
+    for (const auto& k : intervals) {
+        SCOPED_TRACE(testing::Message() << k.b << " s into " << k.d << " s");
+        const std::vector<float> whole = R::BuildOutput(a, k.b, v, k.d);
+        ASSERT_EQ(R::OutputCount(k.b, v.size(), k.d), std::ssize(whole));
+        const std::vector<float> run = R::BuildOutputRange(a, k.b, v, k.d, 7, 12);
+        ASSERT_EQ(run.size(), 12u);
+        for (std::size_t i = 0; i < run.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(run[i]), std::bit_cast<std::uint32_t>(whole[7 + i])) << i;
+        EXPECT_EQ(R::BuildOutputRange(a, k.b, v, k.d, 0, std::ssize(whole)), whole);
+    }
+
+    // Where the run lies against the 50 outputs of 200 quarter hours made into hours.
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const std::vector<float> whole = R::BuildOutput(a, 900, v, 3600);
+    ASSERT_EQ(whole.size(), 50u);
+    const struct {
+        const char* legend;
+        std::int64_t first, count;
+        std::size_t from, to;  // the outputs given
+    } runs[] = {
+        {"inside", 10, 7, 10, 17},
+        {"across the end", 45, 10, 45, 50},
+        {"across the start", -4, 6, 0, 2},
+        {"wholly past the end", 50, 5, 50, 50},
+        {"wholly before the start", -10, 3, 0, 0},
+        {"no outputs asked for", 5, 0, 5, 5},
+        {"a negative count", 5, -3, 5, 5},
+        {"the largest count", 3, kMax, 3, 50},
+        {"the largest first", kMax, 5, 50, 50},
+        {"the smallest first and the largest count", kMin, kMax, 0, 0},
+    };
+    for (const auto& r : runs) {
+        const std::vector<float> run = R::BuildOutputRange(a, 900, v, 3600, r.first, r.count);
+        EXPECT_EQ(run, std::vector<float>(whole.begin() + static_cast<std::ptrdiff_t>(r.from),
+                                          whole.begin() + static_cast<std::ptrdiff_t>(r.to)))
+            << r.legend;
+    }
+    // A series that makes no outputs gives none, wherever they are asked for.
+    EXPECT_TRUE(R::BuildOutputRange(a, 0, v, 3600, 0, 10).empty());
+    EXPECT_TRUE(R::BuildOutputRange(a, 86400, Ramp(1000), 1, 0, 10).empty());
 }
 
 TEST(SeriesResamplerTest, MaskTimeWindowKeepsTheWindowAndWrapsPastMidnight) {
