@@ -75,12 +75,14 @@ struct DialRig {
         link = std::make_unique<TestLink>(1, std::move(p), &clock, &sleeper);
         EXPECT_EQ(link->OpenPort(0, 9600, false), 0);
     }
+    // Ticks until the request ends, or at most as long as a hung one would run in Rig<>.
     void Run() {
-        while (link->ticking) {
+        for (int n = 0; link->ticking && n < kMaxTicks; ++n) {
             clock.Advance(link->interval);
             link->OnTick();
         }
     }
+    static constexpr int kMaxTicks = 100000;
 
     vt::FakeClock clock;
     vt::FakeSleeper sleeper{&clock};
