@@ -58,23 +58,61 @@ constexpr std::uint32_t kEscapeGuardMs = 1500;  // silence before and after "+++
 constexpr int kEscapeByteDelayMs = 400;         // between the characters of "+++"
 constexpr int kModemResetSettleMs = 1000;       // after "ATZ" before the input is drained
 
-// Numeric result codes have one digit, or two with the extended codes turned on.
-constexpr std::size_t kModemCodeDigitsMax = 2;
+// The index of CONNECT in the table above.
+constexpr int kConnectIndex = 1;
 
-// The index of the modem result that a whole line stands for, or -1. A line of one or two
-// digits is a numeric result, read from its first digit ("12", CONNECT 9600 of the extended
-// codes, is a CONNECT); a longer run of digits is the late echo of a dialled number's tail,
-// never a result. A line is also a result when it is a result word alone or followed by a
-// blank ("CONNECT 9600"). Echoed command text never is.
-int ModemLineResult(std::string_view line) {
+// Numeric result codes have one digit, or two or three with the extended codes that an
+// initialisation string can turn on.
+constexpr std::size_t kModemCodeDigitsMax = 3;
+constexpr std::size_t kShortCodeDigitsMax = 2;
+
+struct ExtendedCode {
+    int first;
+    int last;
+    int index;  // the result it stands for
+};
+
+// Three-digit codes whose meaning is known from modem makers' published tables of extended
+// result codes. Every one reports a line that is up: CONNECT at 56000 down to 28000 (100 to
+// 121, and 100 and 101 in a second family as well); the carrier of a 56k call from 32000 to
+// 56000 (150 to 162), which the modem sends just before its CONNECT; CONNECT at 32000 to 56000
+// (165 to 177). 102 is a CONNECT in one family and a number that cannot be reached in another:
+// it is read by its first digit, as every other code is. The rate is not used.
+constexpr std::array<ExtendedCode, 4> kExtendedCodes = {{
+    {100, 101, kConnectIndex},
+    {103, 121, kConnectIndex},
+    {150, 162, kConnectIndex},
+    {165, 177, kConnectIndex},
+}};
+
+// The index of the result a line of digits stands for, or -1. One or two digits are a result
+// read from the first digit ("12", CONNECT 9600 of the extended codes, is a CONNECT). Three
+// digits are read by their meaning where it is known, else by the first digit; but a run of
+// the command's own digits is the late echo of a dialled number's tail, never a result. A
+// longer line of digits never is one.
+int NumericLineResult(std::string_view digits, std::string_view command) {
+    if (digits.size() > kModemCodeDigitsMax) return -1;
+    if (digits.size() > kShortCodeDigitsMax) {
+        if (command.find(digits) != std::string_view::npos) return -1;
+        int code = 0;
+        for (char c : digits) code = code * 10 + (c - '0');
+        for (const ExtendedCode& e : kExtendedCodes) {
+            if (code >= e.first && code <= e.last) return e.index;
+        }
+    }
+    const int first = digits[0] - '0';
+    return first < static_cast<int>(kModemResults.size()) ? first : -1;
+}
+
+// The index of the modem result that a whole line stands for, or -1: a line of digits (above),
+// or a result word alone or followed by a blank ("CONNECT 9600"). Echoed command text never is
+// one.
+int ModemLineResult(std::string_view line, std::string_view command) {
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!line.empty() && std::all_of(line.begin(), line.end(), digit)) {
-        if (line.size() > kModemCodeDigitsMax) return -1;
-        const int first = line[0] - '0';
-        return first < static_cast<int>(kModemResults.size()) ? first : -1;
-    }
+    if (!line.empty() && std::all_of(line.begin(), line.end(), digit))
+        return NumericLineResult(line, command);
     for (std::size_t i = 0; i < kModemResults.size(); ++i) {
         const char* w = kModemResults[i].word;
         if (!w) continue;
@@ -87,27 +125,53 @@ int ModemLineResult(std::string_view line) {
     return -1;
 }
 
-// Where the echo of a command stands after a drain: the number of the command's first bytes
-// whose echo the drained bytes end with, or 0 when they end with none of it (echo off, or all
-// of it still on the way). Of several places the one that the longest run of drained bytes
-// matches wins, so a repeated digit of a number is placed right. Only the command's first
-// `sent` bytes can have been echoed.
-std::int32_t EchoSeenUpTo(std::span<const std::uint8_t> drained, std::span<const std::uint8_t> command,
-                          std::int32_t sent) {
-    std::int32_t best = 0;
-    std::size_t bestRun = 0;
-    for (std::int32_t k = sent; k >= 1; --k) {
-        std::size_t run = 0;
-        while (run < drained.size() && run < static_cast<std::size_t>(k) &&
-               drained[drained.size() - 1 - run] == command[static_cast<std::size_t>(k) - 1 - run]) {
-            ++run;
+// How many of the command's first bytes the modem has echoed among the bytes drained while the
+// command went out (`command` holds the bytes sent so far). A modem puts other things between:
+// NUL bytes, line ends, whole lines such as an unsolicited RING, a numeric result right after
+// the echo on its line ("2" CR), and what was waiting before the command (a late answer). The
+// command holds no line end, so the drained bytes are taken line by line, NUL bytes left out.
+// Every way of reading the lines is followed at once: a line is not echo, or its first bytes go
+// on with the command from where the echo may stand (the rest of the line not echo); a line
+// that starts as the command does ("AT") begins the echo anew, since no answer of a modem
+// starts so. The furthest place any reading reaches is where the echo stands: a later line of
+// echo tells which reading of an earlier line was right.
+std::int32_t EchoSeenUpTo(std::span<const std::uint8_t> drained, std::span<const std::uint8_t> command) {
+    constexpr std::size_t kCommandStart = 2;  // "AT"
+    const auto matching = [](std::span<const std::uint8_t> line, std::span<const std::uint8_t> from) {
+        std::size_t n = 0;
+        while (n < line.size() && n < from.size() && line[n] == from[n]) ++n;
+        return n;
+    };
+    std::vector<bool> reachable(command.size() + 1, false);
+    reachable[0] = true;
+    std::vector<std::uint8_t> line;
+    const auto endLine = [&] {
+        if (line.empty()) return;
+        const std::size_t anew = matching(line, command);
+        const bool begins = anew > 0 && anew >= std::min(kCommandStart, command.size());
+        std::vector<bool> next(reachable.size(), false);
+        for (std::size_t k = 1; k <= anew; ++k) next[k] = true;
+        for (std::size_t p = 0; p < reachable.size(); ++p) {
+            if (!reachable[p]) continue;
+            if (!begins) next[p] = true;
+            const std::size_t on = matching(line, command.subspan(p));
+            for (std::size_t k = 1; k <= on; ++k) next[p + k] = true;
         }
-        if (run > bestRun) {
-            bestRun = run;
-            best = k;
+        reachable.swap(next);
+        line.clear();
+    };
+    for (std::uint8_t b : drained) {
+        if (b == 0) continue;
+        if (b == kCr || b == kLf) {
+            endLine();
+        } else {
+            line.push_back(b);
         }
     }
-    return best;
+    endLine();
+    std::size_t seen = reachable.size() - 1;
+    while (seen > 0 && !reachable[seen]) --seen;
+    return static_cast<std::int32_t>(seen);
 }
 
 }  // namespace
@@ -201,14 +265,15 @@ void CLoggerLink::SendCommandBytes() {
         const bool crPair =
             crMode_ && send_[static_cast<std::size_t>(sendLength_ - 1)] == kCr && remaining == 2;
         if (remaining == 2) {
-            // What the drain throws away while a command goes out is its echo. The echo of the
-            // bytes after the last one it ended with is still to come: the last two bytes, and
-            // any byte sent just before whose echo was still on the way. Left unskipped, such a
-            // tail of a dialled number ("1", "51") would read as a result code.
+            // What the drain throws away while a command goes out is its echo, among whatever
+            // else the modem sent. The echo of the bytes after the last one it holds is still to
+            // come: the last two bytes, and any byte sent just before whose echo was still on
+            // the way. Left unskipped, such a tail of a dialled number ("1", "51") would read as
+            // a result code.
             std::vector<std::uint8_t> drained;
             DrainCounted(&drained);
             modem_.echoNext =
-                EchoSeenUpTo(drained, std::span(send_.data(), static_cast<std::size_t>(sendPos_)), sendPos_);
+                EchoSeenUpTo(drained, std::span(send_.data(), static_cast<std::size_t>(sendPos_)));
             modem_.echoEnd = modem_.echoNext > 0 ? sendLength_ : 0;
         }
         const int written = WriteBytes(send_.data() + sendPos_, crPair ? 2 : 1, progressActive_);
@@ -276,8 +341,10 @@ void CLoggerLink::WriteModemReset() {
 
 void CLoggerLink::HandleModemLine() {
     if (modem_.textIndex <= 0 || modem_.textIndex >= kTextBufferSize - 1) return;
-    const int index = ModemLineResult(std::string_view(reinterpret_cast<const char*>(modem_.text.data()),
-                                                       static_cast<std::size_t>(modem_.textIndex)));
+    const int index = ModemLineResult(
+        std::string_view(reinterpret_cast<const char*>(modem_.text.data()),
+                         static_cast<std::size_t>(modem_.textIndex)),
+        std::string_view(reinterpret_cast<const char*>(send_.data()), static_cast<std::size_t>(sendLength_)));
     if (index >= 0) modem_.resultIndex = static_cast<std::int8_t>(index);
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/path.h"
 
@@ -62,6 +63,18 @@ int OpenErrorCode(int err) {
         case EBUSY: return kPortAccessDenied;
         default: return kPortOtherError;
     }
+}
+
+// A rate read back counts as the rate asked for within 1/50 (2 %) of it. A USB adapter runs the
+// line at the rate its clock divides to (115384 for 115200, 0.16 % off), and an asynchronous
+// frame still reads right when the two ends differ by a few per cent; the kernel itself takes a
+// rate within 2 % of a standard one as that one. A rate further off is another rate (9600 kept
+// at 38400), which would garble every byte.
+constexpr std::int64_t kRateToleranceParts = 50;
+
+bool RunsAt(unsigned back, int asked) {
+    const std::int64_t off = static_cast<std::int64_t>(back) - asked;
+    return asked > 0 && (off < 0 ? -off : off) * kRateToleranceParts <= asked;
 }
 
 // A device without modem lines (a pseudo-terminal) answers these.
@@ -150,10 +163,11 @@ int PosixSerialPort::Configure(const LineSettings& line) {
     if (tcsetattr(fd_, TCSANOW, &t) != 0) return kPortRefusedSettings;
     speed_t code;
     if (!StandardRate(line.baud, &code) && !SetArbitraryBaud(fd_, line.baud)) return kPortRefusedSettings;
-    // tcsetattr succeeds when any of the settings took, and a driver may round a rate or keep its
-    // own: the line runs at the rate asked for only when the port reads it back.
-    unsigned back = 0;
-    if (!readBack_.ReadRate(fd_, &back) || back != static_cast<unsigned>(line.baud))
+    // tcsetattr succeeds when any of the settings took, and a driver may divide a rate to what its
+    // clock allows or keep its own: the line runs at the rate asked for only when the port reads
+    // it back, for receiving and for sending.
+    LineRates back;
+    if (!readBack_.ReadRates(fd_, &back) || !RunsAt(back.input, line.baud) || !RunsAt(back.output, line.baud))
         return kPortRefusedSettings;
     return 0;
 }

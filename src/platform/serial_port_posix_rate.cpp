@@ -7,11 +7,12 @@
 
 namespace vt {
 
-bool ILineRateReadBack::ReadRate(int fd, unsigned* baud) {
-    // termios2 gives the rate in baud for a rate of the codes and for one of its own alike.
+bool ILineRateReadBack::ReadRates(int fd, LineRates* rates) {
+    // termios2 gives the rates in baud for a rate of the codes and for one of its own alike.
     struct termios2 t {};
     if (ioctl(fd, TCGETS2, &t) != 0) return false;
-    *baud = t.c_ospeed;
+    rates->input = t.c_ispeed;
+    rates->output = t.c_ospeed;
     return true;
 }
 

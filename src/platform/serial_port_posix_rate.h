@@ -4,15 +4,22 @@
 
 namespace vt {
 
-// Reads back the rate a line sends at once it was set. A driver may round a rate or keep its
-// own, and tcsetattr succeeds when any one of its settings took, so only the rate read back
-// runs the line. Tests put in a driver that keeps its own rate, which a pseudo-terminal,
-// taking every rate, never is.
+// The rates in baud a line receives and sends at.
+struct LineRates {
+    unsigned input = 0;
+    unsigned output = 0;
+};
+
+// Reads back the rates a line runs at once it was set. A driver may keep a rate of its own, or
+// run the line at the rate its clock divides to (a USB adapter reads back 115384 for 115200),
+// and tcsetattr succeeds when any one of its settings took, so only the rates read back tell
+// what the line runs at. Tests put in a driver that reads back other rates, which a
+// pseudo-terminal, taking every rate as it is, never does.
 class ILineRateReadBack {
 public:
     virtual ~ILineRateReadBack() = default;
-    // The rate in baud of the line on `fd`; false when the driver cannot tell.
-    virtual bool ReadRate(int fd, unsigned* baud);
+    // The rates of the line on `fd`; false when the driver cannot tell.
+    virtual bool ReadRates(int fd, LineRates* rates);
 };
 
 ILineRateReadBack& RealLineRateReadBack();

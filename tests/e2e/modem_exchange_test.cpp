@@ -113,12 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A number ending in 1 (CONNECT): the tail of the echo "ATDT51" left after the drain, "1" CR (or
 // "51" CR when the echo is slow), must not be taken for the modem's answer, which here is
-// NO CARRIER (nobody has that number).
+// NO CARRIER (nobody has that number). Also when the modem puts a NUL byte after every byte it
+// echoes, so that the drained bytes end in a NUL rather than in the echo.
 TEST(ModemExchange, EchoedDigitOfTheDialIsNoResult) {
-    Exchange ex(ModemArgs({}, "7"), kModemLink, kTimeout);
-    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
-    ex.Link().Arm();
-    EXPECT_EQ(ex.Finish(ex.Link().DialNumber("51", "", false, false, 0, 2, false), 5000), LINK_NO_CARRIER);
+    for (const std::vector<std::string>& faults : {std::vector<std::string>{}, Faults({"echo-nul:1:0"})}) {
+        SCOPED_TRACE(faults.empty() ? "clean echo" : "a NUL after every echoed byte");
+        Exchange ex(ModemArgs(faults, "7"), kModemLink, kTimeout);
+        ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+        ex.Link().Arm();
+        EXPECT_EQ(ex.Finish(ex.Link().DialNumber("51", "", false, false, 0, 2, false), 5000),
+                  LINK_NO_CARRIER);
+    }
 }
 
 TEST(ModemExchange, DialToAnUnknownNumberHasNoCarrier) {

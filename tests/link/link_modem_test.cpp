@@ -1,6 +1,12 @@
 // The port operations of the link and the modem dialogue on a fake port.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "link_harness.h"
 
@@ -25,6 +31,64 @@ void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, in
         }
     });
 }
+
+// Stray bytes a modem puts on the line once, during the first command: `bytes` become readable
+// `fromDrainMs` after the moment the link drains its input before the command's last two bytes
+// (negative: before it). The link sends a command's bytes 10 ms apart from the first one, so
+// that moment is known from the first byte and the command's length.
+struct StrayBytes {
+    std::string bytes;
+    int fromDrainMs = 0;
+    int commandLength = 0;
+};
+
+// A modem as ModemAnswers, that also puts `stray` on the line during the first command.
+void NoisyModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands,
+                       int echoLagMs, StrayBytes stray) {
+    port.SetPeer([answers = std::move(answers), commands, echoLagMs, stray, started = false](
+                     vt::FakeSerialPort& p, std::span<const std::uint8_t> w) mutable {
+        if (!started && !stray.bytes.empty()) {
+            started = true;
+            const std::int64_t drainAt = p.Writes().back().atMs + 10 * (stray.commandLength - 2);
+            p.DeliverAt(
+                drainAt + stray.fromDrainMs,
+                std::span(reinterpret_cast<const std::uint8_t*>(stray.bytes.data()), stray.bytes.size()));
+        }
+        if (echoLagMs > 0) p.Deliver(echoLagMs, w);
+        for (std::uint8_t b : w) {
+            if (b != '\r') continue;
+            const int i = (*commands)++;
+            if (i < static_cast<int>(answers.size()) && !answers[static_cast<std::size_t>(i)].empty()) {
+                p.Deliver(200, answers[static_cast<std::size_t>(i)]);
+            }
+        }
+    });
+}
+
+// A link on a fake port, opened as Rig<> opens it, for sweeps of thousands of dials: they share
+// the sweep's one working folder (a modem command writes no capture file), since a folder made
+// and removed for each dial costs far more than the dial.
+struct DialRig {
+    DialRig() {
+        auto p = std::make_unique<vt::FakeSerialPort>(clock);
+        port = p.get();
+        link = std::make_unique<TestLink>(1, std::move(p), &clock, &sleeper);
+        EXPECT_EQ(link->OpenPort(0, 9600, false), 0);
+    }
+    // Ticks until the request ends, or at most as long as a hung one would run in Rig<>.
+    void Run() {
+        for (int n = 0; link->ticking && n < kMaxTicks; ++n) {
+            clock.Advance(link->interval);
+            link->OnTick();
+        }
+    }
+    static constexpr int kMaxTicks = 100000;
+
+    vt::FakeClock clock;
+    vt::FakeSleeper sleeper{&clock};
+    vt::FakeSerialPort* port = nullptr;
+    std::unique_ptr<TestLink> link;
+};
 
 struct ModemCase {
     const char* legend;
@@ -95,6 +159,20 @@ TEST(ModemDialogue, ResultTable) {
         // dialled number's tail late, on a line of its own: three digits are no result code.
         {"late echo of the number's tail, then CONNECT", dial7, {"456\r\r\nCONNECT\r\n"}, LINK_OK, 1},
         {"late echo of the number's tail, then numeric CONNECT", dial7, {"456\r1\r"}, LINK_OK, 1},
+        // Three-digit codes of the extended sets are read by their meaning: all the known ones
+        // report a line that is up. Another one is read by its first digit; a run of the
+        // dialled number's own digits never is a code, nor are four digits.
+        {"three-digit CONNECT 46666", dial, {"107\r"}, LINK_OK, 1},
+        {"echoed dial, then a three-digit CONNECT 32000", dial, {"ATDT0123\r\r\n165\r"}, LINK_OK, 1},
+        {"the carrier of a 56k call, reported before its CONNECT", dial, {"151\r"}, LINK_OK, 1},
+        {"an unknown three-digit code by its first digit", dial, {"345\r"}, LINK_NO_CARRIER, 1},
+        {"three digits from inside the dialled number are no code", dial7, {"234\r3\r"}, LINK_NO_CARRIER, 1},
+        {"a code that the dialled number holds is taken for its echo",
+         [](TestLink& l) { l.DialNumber("5551070", "", false, false, 0, 30, false); },
+         {"107\r", "107\r"},
+         LINK_NO_MODEM_RESPONSE,
+         2},
+        {"four digits are no code", dial, {"1071\r3\r"}, LINK_NO_CARRIER, 1},
         {"late echo after the echoed last digit, then NO CARRIER",
          dial7,
          {"456\r3\r"},
@@ -134,11 +212,12 @@ TEST(ModemDialogue, AnEchoIsNoResultHoweverLateItComes) {
         {"RING, then CONNECT to the repeated dial", {"2\r", "1\r"}, LINK_OK, 2},
         {"NUL bytes in a NO CARRIER line", {std::string{'\0', '\0', '3', '\0', '\r'}}, LINK_NO_CARRIER, 1},
     };
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     std::vector<std::string> wrong;
     for (const char* number : {"51", "39", "7", "55", "1212", "0123456"}) {
         for (const Answer& a : answers) {
             for (int lagMs = 1; lagMs <= 150; ++lagMs) {
-                Rig<> rig;
+                DialRig rig;
                 int commands = 0;
                 ModemAnswers(*rig.port, a.lines, &commands, lagMs);
                 rig.link->DialNumber(number, "", false, false, 0, 30, false);
@@ -153,6 +232,125 @@ TEST(ModemDialogue, AnEchoIsNoResultHoweverLateItComes) {
         }
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " cases ended wrong, first: " << wrong.front();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// The sweep above met by what a modem puts on the line besides its echo and its answer: NUL
+// bytes, or an unsolicited RING line (numeric or in words, as the answers are), waiting before
+// the dial, among the echo the link drains before the dial's last two bytes, at that drain, or
+// after it up to the answer; with the echo off, fast (each byte back before the next goes out)
+// or slow; answered in words, by digits, or by three-digit codes of the extended sets. Every
+// dial ends with the modem's own answer: once when the stray bytes were drained with the echo,
+// and after a second dial when a RING came after the drain (a RING read is sent once more).
+// VT_PRINT_SWEEP=1 prints how the dials ended, by placement, echo speed and answer.
+TEST(ModemDialogue, StrayBytesNeverTurnAnEchoIntoTheAnswer) {
+    struct Answer {
+        const char* legend;
+        std::string line;
+        bool numeric;
+        std::int16_t result;
+    };
+    const Answer answers[] = {
+        {"3 (NO CARRIER)", "3\r", true, LINK_NO_CARRIER},
+        {"1 (CONNECT)", "1\r", true, LINK_OK},
+        {"NO CARRIER", "\r\nNO CARRIER\r\n", false, LINK_NO_CARRIER},
+        {"CONNECT 9600", "\r\nCONNECT 9600\r\n", false, LINK_OK},
+        {"107 (CONNECT 46666)", "107\r", true, LINK_OK},
+        {"165 (CONNECT 32000)", "165\r", true, LINK_OK},
+        {"151 (CARRIER 34000), then 165", "151\r165\r", true, LINK_OK},
+    };
+    constexpr int kNoStrayBytes = 1'000'000;
+    constexpr int kBeforeDial = -1'000'000;  // waiting before the dial's first byte goes out
+    // Where the stray bytes come, from the moment of the drain.
+    struct Place {
+        const char* legend;
+        int fromDrainMs;
+    };
+    const Place places[] = {
+        {"waiting before the dial", kBeforeDial},
+        {"among the drained echo", -25},
+        {"just before the drain", -1},
+        {"at the drain", 0},
+        {"just after the drain", 1},
+        {"after the dial's CR", 15},
+        {"just before the answer", 205},
+    };
+    struct Stray {
+        std::string legend;
+        bool ring;
+        int fromDrainMs;
+    };
+    std::vector<Stray> strays = {{"no stray bytes", false, kNoStrayBytes}};
+    for (const Place& place : places) {
+        strays.push_back({std::string("NUL bytes ") + place.legend, false, place.fromDrainMs});
+        strays.push_back({std::string("RING ") + place.legend, true, place.fromDrainMs});
+    }
+    const int lags[] = {0, 1, 2, 5, 9, 10, 11, 15, 19, 20, 21, 30, 45, 60, 100, 150};
+    const auto speed = [](int lagMs) {
+        return lagMs == 0 ? "echo off" : lagMs < 10 ? "fast echo" : "slow echo";
+    };
+
+    struct Tally {
+        int dials = 0;
+        int right = 0;
+        std::map<std::string, int> endings;  // how the wrong ones ended
+    };
+    std::map<std::string, Tally> table;  // placement | echo speed | answer
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
+    std::vector<std::string> wrong;
+    for (const char* number : {"51", "39", "7", "55", "1212", "0123456"}) {
+        const int commandLength = static_cast<int>(std::strlen(number)) + 5;  // "ATDT", the number, CR
+        for (const Answer& a : answers) {
+            for (const Stray& stray : strays) {
+                StrayBytes bytes;
+                if (stray.fromDrainMs != kNoStrayBytes) {
+                    bytes.bytes = !stray.ring ? std::string(3, '\0') : a.numeric ? "2\r" : "\r\nRING\r\n";
+                    bytes.fromDrainMs =
+                        stray.fromDrainMs == kBeforeDial ? -10 * (commandLength - 2) - 20 : stray.fromDrainMs;
+                    bytes.commandLength = commandLength;
+                }
+                const bool ringAfterDrain = stray.ring && stray.fromDrainMs > 0;
+                for (int lagMs : lags) {
+                    // A RING read after the drain sends the dial once more. A numeric RING ("2"
+                    // CR) that comes among the echo's bytes after the drain may stand on the
+                    // echo's line, where no digit is a result: the dial then goes once.
+                    const int minDials = ringAfterDrain && !(a.numeric && lagMs > 0) ? 2 : 1;
+                    const int maxDials = ringAfterDrain ? 2 : 1;
+                    DialRig rig;
+                    int commands = 0;
+                    NoisyModemAnswers(*rig.port, {a.line, a.line}, &commands, lagMs, bytes);
+                    rig.link->DialNumber(number, "", false, false, 0, 30, false);
+                    rig.Run();
+                    const std::string row = stray.legend + " | " + speed(lagMs) + " | " + a.legend;
+                    Tally& t = table[row];
+                    ++t.dials;
+                    if (rig.link->Result() == a.result && commands >= minDials && commands <= maxDials) {
+                        ++t.right;
+                        continue;
+                    }
+                    const std::string ending = "ended " + std::to_string(rig.link->Result()) + " after " +
+                                               std::to_string(commands) + " dials";
+                    ++t.endings[ending];
+                    wrong.push_back(std::string("dial ") + number + ", " + row + ", echo " +
+                                    std::to_string(lagMs) + " ms late: " + ending);
+                }
+            }
+        }
+    }
+    std::string summary;
+    for (const auto& [row, t] : table) {
+        summary += "\n  " + row + " | " + std::to_string(t.right) + "/" + std::to_string(t.dials) + " right";
+        for (const auto& [ending, n] : t.endings) summary += ", " + std::to_string(n) + " " + ending;
+    }
+    if (const char* print = std::getenv("VT_PRINT_SWEEP"); print && *print == '1')
+        std::printf("%s\n", summary.c_str());
+    int dials = 0;
+    for (const auto& [row, t] : table) dials += t.dials;
+    std::string first;
+    for (std::size_t i = 0; i < wrong.size() && i < 20; ++i) first += "\n    " + wrong[i];
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << dials << " dials ended wrong, the first:" << first
+                               << "\nby row:" << summary;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 // A modem result read by one command never answers the next: a request of the modem-result

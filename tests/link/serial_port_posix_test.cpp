@@ -12,9 +12,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "link_harness.h"
+#include "suite/logger_type_table.h"
 #include "support/pty_com1.h"
 
 namespace linktest {
@@ -143,20 +146,31 @@ TEST(PosixSerialPort, BytesBothWaysUnchanged) {
     EXPECT_EQ(0, std::memcmp(back, sent, sizeof sent));
 }
 
-// A driver that runs the line at a rate of its own: it reads back `kept` instead of the rate
-// set, 0 the rate set, and a negative `kept` nothing at all.
-class DriverRate final : public vt::ILineRateReadBack {
+// A driver that reads back other rates than a pseudo-terminal, which takes every rate as it is
+// set: `Map` turns the rate set into what the driver reads back, or answers false when the
+// driver cannot tell.
+class ScriptedDriver final : public vt::ILineRateReadBack {
 public:
-    explicit DriverRate(long kept) : kept_(kept) {}
-    bool ReadRate(int fd, unsigned* baud) override {
-        if (kept_ < 0 || !ILineRateReadBack::ReadRate(fd, baud)) return false;
-        if (kept_ > 0) *baud = static_cast<unsigned>(kept_);
-        return true;
+    using Map = std::function<bool(unsigned set, vt::LineRates* back)>;
+    explicit ScriptedDriver(Map map) : map_(std::move(map)) {}
+    bool ReadRates(int fd, vt::LineRates* rates) override {
+        vt::LineRates set;
+        return ILineRateReadBack::ReadRates(fd, &set) && map_(set.output, rates);
     }
 
 private:
-    long kept_;
+    Map map_;
 };
+
+// A driver that runs the line at `kept` instead of the rate set (0: at the rate set; negative:
+// it cannot tell).
+ScriptedDriver::Map Kept(long kept) {
+    return [kept](unsigned set, vt::LineRates* back) {
+        if (kept < 0) return false;
+        back->input = back->output = kept > 0 ? static_cast<unsigned>(kept) : set;
+        return true;
+    };
+}
 
 // A port that does not run at the rate asked for refuses the settings, and the link's port open
 // answers so (the port is then reported as refusing its settings); the rate is announced only
@@ -172,13 +186,14 @@ TEST(PosixSerialPort, ARateThePortDoesNotReadBackRefusesTheSettings) {
         {"a rate of the codes, read back as set", 9600, 0, vt::kPortOpened},
         {"a rate without a code, read back as set", 14400, 0, vt::kPortOpened},
         {"a rate of the codes that the driver keeps at another", 9600, 38400, vt::kPortRefusedSettings},
-        {"a rate without a code that the driver rounds", 14400, 14406, vt::kPortRefusedSettings},
+        {"a rate without a code that the driver's clock divides to a little off", 14400, 14406,
+         vt::kPortOpened},
         {"a rate the driver cannot read back", 19200, -1, vt::kPortRefusedSettings},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         PortRig rig;
-        DriverRate driver(c.readBack);
+        ScriptedDriver driver(Kept(c.readBack));
         vt::FakeClock clock;
         vt::FakeSleeper sleeper(&clock);
         BareLink link(1, std::make_unique<vt::PosixSerialPort>(driver), &clock, &sleeper);
@@ -186,6 +201,114 @@ TEST(PosixSerialPort, ARateThePortDoesNotReadBackRefusesTheSettings) {
         EXPECT_EQ(link.bauds, c.opened == vt::kPortOpened ? std::vector<int>{c.baud} : std::vector<int>{});
         link.ClosePort();
     }
+}
+
+// What USB adapters read back for each rate the program offers. Both families below divide a
+// 48 MHz clock and report the rate the divisor gives, whole baud:
+// - the cp210x driver (CP2104, CP2105, CP2102N): 48 MHz / (2 x prescale x div), prescale 4 up to
+//   365 baud and 1 above, div the nearest whole number for the rate asked;
+// - FTDI's chips: a 3 MHz base clock divided by n + k/8 (a whole n and eighths k), that is
+//   24 MHz / (8n + k) with 8n + k the nearest whole number to 24 MHz / rate.
+// The two come to the same rates here; every one lies within 0.2 % of the rate asked.
+constexpr unsigned Cp210xRate(unsigned asked) {
+    const unsigned prescale = asked <= 365 ? 4 : 1;
+    const unsigned clock = 48'000'000 / (2 * prescale);
+    const unsigned div = (clock + asked / 2) / asked;
+    return clock / div;
+}
+constexpr unsigned FtdiRate(unsigned asked) {
+    const unsigned eighths = (24'000'000 + asked / 2) / asked;
+    return 24'000'000 / eighths;
+}
+struct AdapterRates {
+    unsigned asked;
+    unsigned cp210x;
+    unsigned ftdi;
+};
+constexpr AdapterRates kAdapterRates[] = {
+    {300, 300, 300},          {1200, 1200, 1200},       {2400, 2400, 2400},    {4800, 4800, 4800},
+    {9600, 9600, 9600},       {19200, 19200, 19200},    {38400, 38400, 38400}, {57600, 57553, 57553},
+    {115200, 115384, 115384}, {230400, 230769, 230769},
+};
+constexpr bool AdapterRatesFollowTheDivisors() {
+    for (const AdapterRates& r : kAdapterRates)
+        if (r.cp210x != Cp210xRate(r.asked) || r.ftdi != FtdiRate(r.asked)) return false;
+    return true;
+}
+static_assert(AdapterRatesFollowTheDivisors());
+
+const AdapterRates& AdapterRatesFor(unsigned asked) {
+    for (const AdapterRates& r : kAdapterRates)
+        if (r.asked == asked) return r;
+    ADD_FAILURE() << "no adapter rates for " << asked;
+    return kAdapterRates[0];
+}
+
+// A port opens at every rate the program offers when its driver reads back the rate it really
+// runs at, within what a serial line tolerates; it refuses the settings when the driver runs
+// the line at another rate, in either direction, or cannot tell. The read-backs are those of
+// real drivers, through the port's injectable read-back.
+TEST(PosixSerialPort, EveryOfferedRateOpensAtTheRateItsDriverServes) {
+    constexpr int kAll = -1;
+    constexpr int kNone = 0;
+    struct Driver {
+        const char* legend;
+        ScriptedDriver::Map readBack;
+        int opensAt;  // kAll, kNone or the one rate that opens
+    };
+    const auto both = [](unsigned rate, vt::LineRates* back) {
+        back->input = back->output = rate;
+        return true;
+    };
+    const Driver drivers[] = {
+        {"reads back the rate set", Kept(0), kAll},
+        {"cp210x: the rate its clock divides to",
+         [&](unsigned set, vt::LineRates* back) { return both(AdapterRatesFor(set).cp210x, back); }, kAll},
+        {"FTDI: the rate its clock divides to",
+         [&](unsigned set, vt::LineRates* back) { return both(AdapterRatesFor(set).ftdi, back); }, kAll},
+        {"1.9 % fast", [&](unsigned set, vt::LineRates* back) { return both(set + set * 19 / 1000, back); },
+         kAll},
+        {"3 % slow: another rate",
+         [&](unsigned set, vt::LineRates* back) { return both(set - set * 3 / 100, back); }, kNone},
+        {"keeps 38400 whatever is set", Kept(38400), 38400},
+        {"cannot tell its rate", Kept(-1), kNone},
+        {"receives at 9600 whatever is set",
+         [](unsigned set, vt::LineRates* back) {
+             back->output = set;
+             back->input = 9600;
+             return true;
+         },
+         9600},
+        {"sends at 9600 whatever is set",
+         [](unsigned set, vt::LineRates* back) {
+             back->output = 9600;
+             back->input = set;
+             return true;
+         },
+         9600},
+    };
+    std::vector<std::string> wrong;
+    for (const Driver& d : drivers) {
+        ScriptedDriver driver(d.readBack);
+        for (int code = 0; code < kBaudCodeCount; ++code) {
+            const int baud = BaudCodeToRate(code);
+            PortRig rig;
+            vt::FakeClock clock;
+            vt::FakeSleeper sleeper(&clock);
+            BareLink link(1, std::make_unique<vt::PosixSerialPort>(driver), &clock, &sleeper);
+            const bool opens = d.opensAt == kAll || d.opensAt == baud;
+            const int want = opens ? vt::kPortOpened : vt::kPortRefusedSettings;
+            const int got = link.OpenPort(0, baud, false);
+            if (got != want || link.bauds != (opens ? std::vector<int>{baud} : std::vector<int>{}))
+                wrong.push_back(std::string(d.legend) + " at " + std::to_string(baud) + ": opened " +
+                                std::to_string(got));
+            link.ClosePort();
+        }
+    }
+    std::string all;
+    for (const std::string& w : wrong) all += "\n  " + w;
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << std::size(drivers) * kBaudCodeCount
+                               << " wrong:" << all;
 }
 
 // Writes blocks until the port takes no more (nobody reads the other end); the last write's result.

@@ -30,6 +30,7 @@ enum class Fault : std::uint8_t {
     Stuck,         // a record or block is sent again and again for ever, whatever the answer
     Replay,        // a reply starts again from its first record or block, again and again for ever
     LostEscape,    // the modem misses an escape (noise in its guard time) and passes "+++" on as data
+    EchoNul,       // the modem puts a NUL byte after a byte it echoes in command mode
     kCount
 };
 
@@ -57,6 +58,7 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::Stuck, "stuck", "data record (ASCII) or block (binary)"},
     {Fault::Replay, "replay", "reply of data records (ASCII) or blocks (binary)"},
     {Fault::LostEscape, "lost-escape", "escape the modem would take"},
+    {Fault::EchoNul, "echo-nul", "byte the modem echoes"},
 }};
 
 class FaultPlan {

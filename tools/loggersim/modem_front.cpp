@@ -66,7 +66,11 @@ void ModemFront::ServeCommandMode(int timeoutMs) {
             return;
         }
         if (b == 0) continue;
-        if (echo_) line_.Write({&b, 1});
+        if (echo_) {
+            line_.Write({&b, 1});
+            static constexpr std::uint8_t kNul = 0;
+            if (faults_.Fire(Fault::EchoNul)) line_.Write({&kNul, 1});
+        }
         if (b == sreg_[3]) {
             std::string text;
             text.swap(cmd_);
