@@ -45,6 +45,10 @@ void CKeyedRecordFile::SetFileName(const char* name, const char* folder) {
     openAux_ = 0;
 }
 
+IReplacementCalls& CKeyedRecordFile::Calls() const {
+    return calls_ ? *calls_ : RealReplacementCalls();
+}
+
 int CKeyedRecordFile::IsSameRecord(std::uint8_t*, const std::uint8_t*, std::int32_t) {
     return 0;
 }
@@ -114,7 +118,7 @@ int CKeyedRecordFile::WriteRecord(void* data, std::int32_t length, int append) {
         if (length > 0) std::memcpy(after.data() + at + kHeadSize, bytes, static_cast<std::size_t>(length));
         // The data come before the head (it lies in front of them), so a free record stays
         // marked free until its new data are in; a failure undoes what was written.
-        ok = WriteInPlace(::fileno(file_.Stream()), before, after);
+        ok = WriteInPlace(::fileno(file_.Stream()), before, after, Calls());
     }
     file_.Close();
     open_ = 0;

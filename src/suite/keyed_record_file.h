@@ -11,6 +11,8 @@
 
 #include "suite/retry_file.h"
 
+class IReplacementCalls;
+
 class CKeyedRecordFile {
 public:
     static constexpr std::size_t kHeadSize = 6;
@@ -30,6 +32,10 @@ public:
     virtual int IsSameRecord(std::uint8_t* newRecord, const std::uint8_t* storedRecord, std::int32_t length);
     // True when the first n bytes are equal.
     virtual bool IsSameBytes(const std::uint8_t* first, const std::uint8_t* second, std::int32_t n);
+
+    // The calls through which the file is written in place; null stands for the real ones. Tests
+    // inject failures and crashes through them.
+    void SetFileSystem(IReplacementCalls* calls) { calls_ = calls; }
 
     // Opens the file for reading and writing, creating it when missing. Nonzero when open.
     int OpenOrCreate();
@@ -54,4 +60,9 @@ protected:
     CRetryFile file_;
     std::int32_t open_ = 0;
     std::int32_t openAux_ = 0;
+
+private:
+    IReplacementCalls& Calls() const;
+
+    IReplacementCalls* calls_ = nullptr;
 };
