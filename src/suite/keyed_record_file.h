@@ -12,6 +12,7 @@
 #include "suite/retry_file.h"
 
 class IReplacementCalls;
+enum class InPlaceResult;
 
 class CKeyedRecordFile {
 public:
@@ -41,9 +42,12 @@ public:
     int OpenOrCreate();
     // Writes one record: appended with the append flag; otherwise over the stored record that
     // IsSameRecord matches, else over the last free record of the same length, else at the end.
-    // 1 when written whole; 0 when the file cannot be opened or made, the length is negative,
-    // or a write failed (the file is then left as it was, and a file this write made is taken
-    // away again).
+    // The end is where the file ends at write time: when another program changed the file's
+    // length since it was read, it is read again. A record cut short by the end of the file (a
+    // write that a crash cut short) is cut off first, so that the new record is found behind
+    // the whole ones. 1 when written whole; 0 when the file cannot be opened or made, the
+    // length is negative, or a write failed (the file is then left as it was, and a file this
+    // write made is taken away again).
     int WriteRecord(void* data, std::int32_t length, int append);
 
     const std::string& Path() const { return path_; }
@@ -63,6 +67,8 @@ protected:
 
 private:
     IReplacementCalls& Calls() const;
+    // One read of the file and the write of the record into it.
+    InPlaceResult WriteOnce(std::uint8_t* bytes, std::int32_t length, bool append);
 
     IReplacementCalls* calls_ = nullptr;
 };
