@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -50,15 +51,19 @@ struct Call {
 
 // The real calls, noted in order. The call numbered `dieAt` (from 1) kills the process: before
 // the call is made or, with `inside`, once a write has put down its bytes up to the first page
-// boundary it crosses.
-class DyingCalls : public IReplacementCalls {
+// boundary it crosses. The calls numbered in `failAt` fail as a full disk fails them, a write
+// once it has put down its bytes up to the first page boundary it crosses (a write within one
+// page is made whole or not at all).
+class ScriptedCalls : public IReplacementCalls {
 public:
     int dieAt = 0;
     bool inside = false;
+    std::vector<int> failAt;
     std::vector<Call> calls;
 
     int Reserve(int fd, off_t offset, off_t length) override {
         if (Due({"reserve " + Range(offset, length)})) Die();
+        if (Failing()) return Fail(ENOSPC);
         return IReplacementCalls::Reserve(fd, offset, length);
     }
     ssize_t WriteAt(int fd, const void* data, std::size_t count, off_t offset) override {
@@ -69,14 +74,20 @@ public:
             if (inside && crosses) static_cast<void>(::pwrite(fd, data, boundary - at, offset));
             Die();
         }
+        if (Failing()) {
+            if (crosses) static_cast<void>(::pwrite(fd, data, boundary - at, offset));
+            return Fail(ENOSPC);
+        }
         return IReplacementCalls::WriteAt(fd, data, count, offset);
     }
     int Truncate(int fd, off_t length) override {
         if (Due({"truncate " + std::to_string(length)})) Die();
+        if (Failing()) return Fail(ENOSPC);
         return IReplacementCalls::Truncate(fd, length);
     }
     int Sync(int fd) override {
         if (Due({"sync"})) Die();
+        if (Failing()) return Fail(EIO);
         return IReplacementCalls::Sync(fd);
     }
 
@@ -87,6 +98,13 @@ private:
     bool Due(Call call) {
         calls.push_back(std::move(call));
         return static_cast<int>(calls.size()) == dieAt;
+    }
+    bool Failing() const {
+        return std::find(failAt.begin(), failAt.end(), static_cast<int>(calls.size())) != failAt.end();
+    }
+    static int Fail(int err) {
+        errno = err;
+        return -1;
     }
     [[noreturn]] static void Die() {
         ::raise(SIGKILL);
@@ -135,7 +153,7 @@ End InChild(const std::function<bool(IReplacementCalls&)>& write, const CrashPoi
     const pid_t pid = ::fork();
     if (pid < 0) return End::kOther;
     if (pid == 0) {
-        DyingCalls calls;
+        ScriptedCalls calls;
         calls.dieAt = point.call;
         calls.inside = point.inside;
         ::_exit(write(calls) ? 0 : 1);
@@ -407,7 +425,7 @@ TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsF
     for (const Scenario& s : Scenarios(folder)) {
         SCOPED_TRACE(s.legend);
         s.prepare();
-        DyingCalls dry;
+        ScriptedCalls dry;
         ASSERT_TRUE(s.cutWrite(dry));
         for (const CrashPoint& point : CrashPoints(dry.calls)) {
             SCOPED_TRACE(point.legend);
@@ -426,6 +444,39 @@ TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsF
             EXPECT_EQ(EndText(end), EndText(point.call == 0 ? End::kWritten : End::kKilled));
             EXPECT_TRUE(next);
             EXPECT_EQ(missing, "");
+        }
+    }
+}
+
+TEST_F(WriteCrashTest, AFailedWriteWhosePutBackFailsTooLeavesEveryRecordForTheNextWrite) {
+    // Each call of the write fails in turn, and then each call of its put-back: the write
+    // answers failure and says so in the log, and the next write still finds every record.
+    const std::string folder = dir_.Sub("site").string();
+    for (const Scenario& s : Scenarios(folder)) {
+        SCOPED_TRACE(s.legend);
+        s.prepare();
+        ScriptedCalls dry;
+        ASSERT_TRUE(s.cutWrite(dry));
+        for (int failAt = 1; failAt <= static_cast<int>(dry.calls.size()); ++failAt) {
+            s.prepare();
+            ScriptedCalls undone;
+            undone.failAt = {failAt};
+            ASSERT_FALSE(s.cutWrite(undone));
+            for (int putBack = failAt + 1; putBack <= static_cast<int>(undone.calls.size()); ++putBack) {
+                SCOPED_TRACE(dry.calls[static_cast<std::size_t>(failAt - 1)].text +
+                             " fails, then its put-back " +
+                             undone.calls[static_cast<std::size_t>(putBack - 1)].text);
+                s.prepare();
+                fs::remove(dir_ / "FileErrors.txt");
+                ScriptedCalls calls;
+                calls.failAt = {failAt, putBack};
+                EXPECT_FALSE(s.cutWrite(calls));
+                EXPECT_NE(
+                    vt_test::ReadText(dir_ / "FileErrors.txt").find(s.path + " (write failed and not undone"),
+                    std::string::npos);
+                EXPECT_TRUE(s.nextWrite());
+                EXPECT_EQ(s.missing(false), "");
+            }
         }
     }
 }
