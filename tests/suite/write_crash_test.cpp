@@ -1,10 +1,12 @@
 // A process can die between any two calls of a write in place. Here the write runs in a child
 // process whose file calls kill it at each call in turn: before the call is made, and inside a
-// write that crosses a page boundary, where a kill cuts a long write short. A crash before the
-// first byte is written leaves the file as it was. The file is then read as the program's
-// readers read it, written once more and read again: the next write must succeed and every
-// record of every write that answered success must be found whole. A record that the cut write
-// was replacing may hold its old or its new data, never a mixture.
+// write that crosses a page boundary, where a kill cuts a long write short; and the same at each
+// call of the put-back of the write failing at its last call. The files include ones that an
+// earlier crash left cut short, which a write first cuts back. A crash before the first byte is
+// written leaves the file as it was. The file is then read as the program's readers read it,
+// written once more and read again: the next write must succeed and every record of every write
+// that answered success must be found whole. A record that the cut write was replacing may hold
+// its old or its new data, never a mixture.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -85,10 +87,12 @@ public:
         if (Failing()) return Fail(ENOSPC);
         return IReplacementCalls::Truncate(fd, length);
     }
-    int Sync(int fd) override {
+    // A sync is a crash point like any other call, but flushes nothing: what a killed process
+    // wrote is in the page cache for every later reader, so only the order of the calls counts.
+    int Sync(int) override {
         if (Due({"sync"})) Die();
         if (Failing()) return Fail(EIO);
-        return IReplacementCalls::Sync(fd);
+        return 0;
     }
 
 private:
@@ -120,15 +124,18 @@ struct CrashPoint {
     bool nothingWritten;  // no write or truncate has begun before the crash
 };
 
-// Every crash point of a write that makes the given calls, and the write that ends.
-std::vector<CrashPoint> CrashPoints(const std::vector<Call>& calls) {
+// Every crash point of a write that makes the given calls, from the call after `from` on, and
+// the write that ends.
+std::vector<CrashPoint> CrashPoints(const std::vector<Call>& calls, std::size_t from = 0) {
     std::vector<CrashPoint> points;
     bool written = false;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const int call = static_cast<int>(i + 1);
-        points.push_back({call, false, "before " + calls[i].text, !written});
-        if (calls[i].crossesPage)
-            points.push_back({call, true, "inside " + calls[i].text + " at a page end", false});
+        if (i >= from) {
+            points.push_back({call, false, "before " + calls[i].text, !written});
+            if (calls[i].crossesPage)
+                points.push_back({call, true, "inside " + calls[i].text + " at a page end", false});
+        }
         written = written || calls[i].text.starts_with("write") || calls[i].text.starts_with("truncate");
     }
     points.push_back({0, false, "none: the write ends", false});
@@ -147,13 +154,16 @@ const char* EndText(End end) {
     return "ended otherwise";
 }
 
-// Runs the write in a child process whose calls die at the crash point; how the child ended.
-End InChild(const std::function<bool(IReplacementCalls&)>& write, const CrashPoint& point) {
+// Runs the write in a child process whose calls fail at `failAt` and die at the crash point;
+// how the child ended.
+End InChild(const std::function<bool(IReplacementCalls&)>& write, const std::vector<int>& failAt,
+            const CrashPoint& point) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return End::kOther;
     if (pid == 0) {
         ScriptedCalls calls;
+        calls.failAt = failAt;
         calls.dieAt = point.call;
         calls.inside = point.inside;
         ::_exit(write(calls) ? 0 : 1);
@@ -233,7 +243,9 @@ std::string Version(const TaggedRecords& found, std::pair<int, int> key, const B
     return old && it->second == *old ? "old" : "other";
 }
 
-Scenario TaggedScenario(const std::string& folder) {
+// The tagged file, and behind the end its header names `behind`, left by an earlier write that
+// a crash cut short.
+Scenario TaggedScenario(const std::string& folder, const char* legend, const Bytes& behind) {
     const std::string path = folder + "/ALRM0001.dat";
     const std::string second = folder + "/ALRM0002.dat";
     // (5, 1) stays; (6, 2) is replaced by a longer record (the old one marked deleted, the new
@@ -244,9 +256,10 @@ Scenario TaggedScenario(const std::string& folder) {
     const Bytes oldC = B("abcdefgh"), newC = B("aBcdefgH"), newD = Filled(5000, 'd'), next = B("next");
     const std::vector<std::pair<int, int>> keys = {{5, 1}, {6, 2}, {7, 3}, {8, 4}, {9, 5}};
     Scenario s;
-    s.legend = "tagged record file";
+    s.legend = legend;
     s.path = path;
     s.before = TaggedImage().Record(5, 1, keep).Record(6, 2, oldB).Record(7, 3, oldC).Finish();
+    s.before.insert(s.before.end(), behind.begin(), behind.end());
     s.prepare = [=, before = s.before] {
         fs::remove(path);
         fs::remove(second);
@@ -396,10 +409,22 @@ std::vector<Scenario> Scenarios(const std::string& folder) {
     Bytes oneAgain = one;
     oneAgain[10] = 'A';
     oneAgain[300] = 'A';
+    // What an earlier write that a crash cut short left behind the end: a record begun.
+    const Bytes begun = {10, 10, 0x30, 0x01, 'z', 'z', 'z', 'z', 'z', 'z'};
+    const Bytes requestBegun = {0, 0, 0x6c, 0x01, 0, 0, 9, 'z', 'z', 'z', 'z'};
     return {
-        TaggedScenario(folder),
+        TaggedScenario(folder, "tagged record file", {}),
+        TaggedScenario(folder, "tagged, left cut short before", begun),
         KeyedScenario(folder, "keyed file, request appended",
                       KeyedImage().Record(kUsed, padding).Record(kUsed, one).Record(kUsed, two).Bytes_(),
+                      Request(9, 'n')),
+        KeyedScenario(folder, "keyed, left cut short before",
+                      KeyedImage()
+                          .Record(kUsed, padding)
+                          .Record(kUsed, one)
+                          .Record(kUsed, two)
+                          .Raw(requestBegun)
+                          .Bytes_(),
                       Request(9, 'n')),
         KeyedScenario(folder, "keyed file, request rewritten",
                       KeyedImage().Record(kUsed, padding).Record(kUsed, one).Record(kUsed, two).Bytes_(),
@@ -424,26 +449,49 @@ TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsF
               << "all found\n";
     for (const Scenario& s : Scenarios(folder)) {
         SCOPED_TRACE(s.legend);
+        // The write as it runs, and the same write failing at its last call (its last sync), so
+        // that it puts the old bytes back: the crash points of both.
         s.prepare();
         ScriptedCalls dry;
         ASSERT_TRUE(s.cutWrite(dry));
-        for (const CrashPoint& point : CrashPoints(dry.calls)) {
-            SCOPED_TRACE(point.legend);
-            s.prepare();
-            const End end = InChild(s.cutWrite, point);
-            // A crash before the first byte is written leaves the file as it was.
-            if (point.nothingWritten) {
-                EXPECT_EQ(vt_test::ReadBytes(s.path), s.before);
+        const auto last = static_cast<int>(dry.calls.size());
+        s.prepare();
+        ScriptedCalls undone;
+        undone.failAt = {last};
+        ASSERT_FALSE(s.cutWrite(undone));
+        struct Plan {
+            std::vector<int> failAt;
+            std::vector<CrashPoint> points;
+            std::string legend;
+            End ends;  // how the write ends when it does not die
+        };
+        const Plan plans[] = {
+            {{}, CrashPoints(dry.calls), "", End::kWritten},
+            {{last},
+             CrashPoints(undone.calls, dry.calls.size()),
+             dry.calls.back().text + " fails, ",
+             End::kFailed},
+        };
+        for (const Plan& plan : plans) {
+            for (CrashPoint point : plan.points) {
+                point.legend = plan.legend + point.legend;
+                SCOPED_TRACE(point.legend);
+                s.prepare();
+                const End end = InChild(s.cutWrite, plan.failAt, point);
+                // A crash before the first byte is written leaves the file as it was.
+                if (point.nothingWritten) {
+                    EXPECT_EQ(vt_test::ReadBytes(s.path), s.before);
+                }
+                const std::string found = s.found();
+                const bool next = s.nextWrite();
+                const std::string missing = s.missing(end == End::kWritten);
+                std::cout << std::left << std::setw(32) << s.legend << std::setw(44) << point.legend
+                          << std::setw(40) << found << std::setw(7) << (next ? "yes" : "NO")
+                          << (missing.empty() ? "yes" : "NO: " + missing) << '\n';
+                EXPECT_EQ(EndText(end), EndText(point.call == 0 ? plan.ends : End::kKilled));
+                EXPECT_TRUE(next);
+                EXPECT_EQ(missing, "");
             }
-            const std::string found = s.found();
-            const bool next = s.nextWrite();
-            const std::string missing = s.missing(end == End::kWritten);
-            std::cout << std::left << std::setw(32) << s.legend << std::setw(44) << point.legend
-                      << std::setw(40) << found << std::setw(7) << (next ? "yes" : "NO")
-                      << (missing.empty() ? "yes" : "NO: " + missing) << '\n';
-            EXPECT_EQ(EndText(end), EndText(point.call == 0 ? End::kWritten : End::kKilled));
-            EXPECT_TRUE(next);
-            EXPECT_EQ(missing, "");
         }
     }
 }
