@@ -17,6 +17,35 @@ namespace {
 constexpr unsigned kOpenReadWrite = CRetryFile::modeReadWrite | CRetryFile::typeBinary;
 constexpr unsigned kOpenCreate = CRetryFile::modeCreate | CRetryFile::modeReadWrite | CRetryFile::typeBinary;
 
+// How often a write reads the file again when another program changed its length between the
+// read and the write.
+constexpr int kWriteRounds = 3;
+
+// The length of the file up to a record cut short by its end (a head not whole, or data that run
+// past the end): what the heads vouch for. A write cut short by a crash leaves such a record, and
+// a record appended behind it would lie inside it for every reader that walks the heads.
+std::size_t WholeLength(std::span<const std::uint8_t> image) {
+    std::uint64_t pos = 0;
+    while (pos + CKeyedRecordFile::kHeadSize <= image.size()) {
+        const std::uint64_t end = pos + CKeyedRecordFile::kHeadSize + vt::le::U32(image, pos + 2);
+        if (end > image.size()) break;
+        pos = end;
+    }
+    return static_cast<std::size_t>(pos);
+}
+
+// Where the pieces of the file begin: each record's head and its data.
+std::vector<std::size_t> Pieces(std::span<const std::uint8_t> image) {
+    std::vector<std::size_t> pieces;
+    std::uint64_t pos = 0;
+    while (pos + CKeyedRecordFile::kHeadSize <= image.size()) {
+        pieces.push_back(static_cast<std::size_t>(pos));
+        pieces.push_back(static_cast<std::size_t>(pos + CKeyedRecordFile::kHeadSize));
+        pos += CKeyedRecordFile::kHeadSize + std::uint64_t{vt::le::U32(image, pos + 2)};
+    }
+    return pieces;
+}
+
 std::string JoinPath(const char* folder, const char* name) {
     if (!name) return {};
     if (!folder) return vt::path::Normalise(name);
@@ -43,6 +72,10 @@ void CKeyedRecordFile::SetFileName(const char* name, const char* folder) {
     path_ = JoinPath(folder, name);
     open_ = 0;
     openAux_ = 0;
+}
+
+IReplacementCalls& CKeyedRecordFile::Calls() const {
+    return calls_ ? *calls_ : RealReplacementCalls();
 }
 
 int CKeyedRecordFile::IsSameRecord(std::uint8_t*, const std::uint8_t*, std::int32_t) {
@@ -92,33 +125,43 @@ int CKeyedRecordFile::WriteRecord(void* data, std::int32_t length, int append) {
     if (length < 0 || (length > 0 && !data)) return 0;
     const bool existed = FileExists(path_.c_str());
     if (!OpenOrCreate()) return 0;
-    auto* bytes = static_cast<std::uint8_t*>(data);
-
-    // The file as it is, and as it will be with the record written over a stored one or at
-    // the end. Only what changes is written, in place: the polling program holds the same file.
-    std::vector<std::uint8_t> before;
-    const std::int64_t size = file_.GetLength();
-    bool ok = size >= 0 && file_.Seek(0, SEEK_SET);
-    if (ok) {
-        before.resize(static_cast<std::size_t>(size));
-        ok = file_.Read(before.data(), before.size()) == before.size();
-    }
-    if (ok) {
-        const std::int64_t found = append ? -1 : FindWritePosition(before, bytes, length);
-        const std::size_t at = found >= 0 ? static_cast<std::size_t>(found) : before.size();
-        std::vector<std::uint8_t> after = before;
-        if (after.size() < at + kHeadSize + static_cast<std::size_t>(length))
-            after.resize(at + kHeadSize + static_cast<std::size_t>(length), 0);
-        vt::le::PutU16(after, at, kKindInUse);
-        vt::le::PutU32(after, at + 2, static_cast<std::uint32_t>(length));
-        if (length > 0) std::memcpy(after.data() + at + kHeadSize, bytes, static_cast<std::size_t>(length));
-        // The data come before the head (it lies in front of them), so a free record stays
-        // marked free until its new data are in; a failure undoes what was written.
-        ok = WriteInPlace(::fileno(file_.Stream()), before, after);
-    }
+    // Another program may append to the file between the read and the write: the file is then
+    // read again and the record placed by what it holds at write time.
+    InPlaceResult result = InPlaceResult::kMoved;
+    for (int round = 0; round < kWriteRounds && result == InPlaceResult::kMoved; ++round)
+        result = WriteOnce(static_cast<std::uint8_t*>(data), length, append != 0);
     file_.Close();
     open_ = 0;
+    const bool ok = result == InPlaceResult::kWritten;
     // A file that this write made and could not fill is taken away again.
     if (!ok && !existed) ::unlink(path_.c_str());
     return ok ? 1 : 0;
+}
+
+InPlaceResult CKeyedRecordFile::WriteOnce(std::uint8_t* bytes, std::int32_t length, bool append) {
+    // The file as it is, cut to the records whose heads it holds whole, and as it will be with
+    // the record written over a stored one or at the end. Only what changes is written, in
+    // place: the polling program holds the same file.
+    std::vector<std::uint8_t> before;
+    const std::int64_t size = file_.GetLength();
+    if (size < 0 || !file_.Seek(0, SEEK_SET)) return InPlaceResult::kFailed;
+    before.resize(static_cast<std::size_t>(size));
+    if (file_.Read(before.data(), before.size()) != before.size()) return InPlaceResult::kFailed;
+    const int fd = ::fileno(file_.Stream());
+    const std::size_t whole = WholeLength(before);
+    const InPlaceResult cut = CutInPlace(fd, before, whole, Calls());
+    if (cut != InPlaceResult::kWritten) return cut;
+    before.resize(whole);
+
+    const std::int64_t found = append ? -1 : FindWritePosition(before, bytes, length);
+    const std::size_t at = found >= 0 ? static_cast<std::size_t>(found) : before.size();
+    std::vector<std::uint8_t> after = before;
+    if (after.size() < at + kHeadSize + static_cast<std::size_t>(length))
+        after.resize(at + kHeadSize + static_cast<std::size_t>(length), 0);
+    vt::le::PutU16(after, at, kKindInUse);
+    vt::le::PutU32(after, at + 2, static_cast<std::uint32_t>(length));
+    if (length > 0) std::memcpy(after.data() + at + kHeadSize, bytes, static_cast<std::size_t>(length));
+    // The data come before the head (it lies in front of them), so a free record stays marked
+    // free until its new data are in; a failure undoes what was written.
+    return WriteInPlace(fd, path_, before, after, Pieces(before), Calls());
 }

@@ -11,6 +11,9 @@
 
 #include "suite/retry_file.h"
 
+class IReplacementCalls;
+enum class InPlaceResult;
+
 class CKeyedRecordFile {
 public:
     static constexpr std::size_t kHeadSize = 6;
@@ -31,13 +34,20 @@ public:
     // True when the first n bytes are equal.
     virtual bool IsSameBytes(const std::uint8_t* first, const std::uint8_t* second, std::int32_t n);
 
+    // The calls through which the file is written in place; null stands for the real ones. Tests
+    // inject failures and crashes through them.
+    void SetFileSystem(IReplacementCalls* calls) { calls_ = calls; }
+
     // Opens the file for reading and writing, creating it when missing. Nonzero when open.
     int OpenOrCreate();
     // Writes one record: appended with the append flag; otherwise over the stored record that
     // IsSameRecord matches, else over the last free record of the same length, else at the end.
-    // 1 when written whole; 0 when the file cannot be opened or made, the length is negative,
-    // or a write failed (the file is then left as it was, and a file this write made is taken
-    // away again).
+    // The end is where the file ends at write time: when another program changed the file's
+    // length since it was read, it is read again. A record cut short by the end of the file (a
+    // write that a crash cut short) is cut off first, so that the new record is found behind
+    // the whole ones. 1 when written whole; 0 when the file cannot be opened or made, the
+    // length is negative, or a write failed (the file is then left as it was, and a file this
+    // write made is taken away again).
     int WriteRecord(void* data, std::int32_t length, int append);
 
     const std::string& Path() const { return path_; }
@@ -54,4 +64,11 @@ protected:
     CRetryFile file_;
     std::int32_t open_ = 0;
     std::int32_t openAux_ = 0;
+
+private:
+    IReplacementCalls& Calls() const;
+    // One read of the file and the write of the record into it.
+    InPlaceResult WriteOnce(std::uint8_t* bytes, std::int32_t length, bool append);
+
+    IReplacementCalls* calls_ = nullptr;
 };

@@ -137,6 +137,65 @@ void SealImage(std::vector<std::uint8_t>& image) {
     PutU32At(image, 0, CRecordFile::ChecksumImage(image));
 }
 
+// The length of the file that its header vouches for. A write cut short by a crash leaves bytes
+// behind the end that the header names (the records of the write, whole or in part), which no
+// reader accepts and behind which no new record would be found: when the file is longer than its
+// stored length and its first stored-length bytes verify, that length; otherwise the file's own,
+// and the write goes on over the file as it stands.
+std::size_t VouchedLength(std::span<const std::uint8_t> image) {
+    if (image.size() < CRecordFile::kStoredLengthOffset + 4) return image.size();
+    const std::size_t stored = vt::le::U32(image, CRecordFile::kStoredLengthOffset);
+    if (stored >= image.size()) return image.size();
+    return CRecordFile::VerifyImage(image.first(stored)) == CRecordFile::kValid ? stored : image.size();
+}
+
+// Where the pieces of a file begin: the checksum, then each record's head and its data, as far
+// as the records can be walked.
+std::vector<std::size_t> Pieces(std::span<const std::uint8_t> image) {
+    std::vector<std::size_t> pieces{0};
+    std::size_t pos = CRecordFile::kFirstRecordOffset;
+    while (pos + CRecordFile::kHeadSize <= image.size()) {
+        const std::size_t length = vt::le::U16(image, pos + 2);
+        if (length <= CRecordFile::kHeadSize) break;
+        pieces.push_back(pos);
+        pieces.push_back(pos + CRecordFile::kHeadSize);
+        pos += length;
+    }
+    return pieces;
+}
+
+// The file's image once the request list is written into it and its header sealed.
+std::vector<std::uint8_t> Updated(std::span<const std::uint8_t> image, const RecordRequest* first,
+                                  bool replace) {
+    std::vector<std::uint8_t> updated(image.begin(), image.end());
+    for (const RecordRequest* n = first; n; n = n->next) PutNode(updated, *n, replace);
+    SealImage(updated);
+    return updated;
+}
+
+// How often a write in place reads its file again when another program changed its length
+// between the read and the write.
+constexpr int kInPlaceRounds = 3;
+
+// Writes the request list into the open file itself, in an order that can be undone, once the
+// bytes behind what its header vouches for are cut off. 1 when written.
+int WriteListInPlace(CRetryFile& file, const std::string& name, const RecordRequest* first, bool replace,
+                     IReplacementCalls& calls) {
+    const int fd = ::fileno(file.Stream());
+    for (int round = 0; round < kInPlaceRounds; ++round) {
+        std::vector<std::uint8_t> image;
+        if (!ReadWholeFile(file, &image)) return 0;
+        const std::size_t kept = VouchedLength(image);
+        InPlaceResult result = CutInPlace(fd, image, kept, calls);
+        if (result == InPlaceResult::kWritten) {
+            image.resize(kept);
+            result = WriteInPlace(fd, name, image, Updated(image, first, replace), Pieces(image), calls);
+        }
+        if (result != InPlaceResult::kMoved) return result == InPlaceResult::kWritten ? 1 : 0;
+    }
+    return 0;
+}
+
 // A new file: the checksum, the identity record and its text.
 std::vector<std::uint8_t> NewFileImage() {
     std::vector<std::uint8_t> image(CRecordFile::kNewFileSize, 0);
@@ -353,18 +412,18 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
     } else if (FileExists(target.c_str())) {
         return 0;
     }
-    // The new contents, made whole before anything is written.
-    std::vector<std::uint8_t> updated = exists ? image : NewFileImage();
-    for (const RecordRequest* n = first; n; n = n->next) PutNode(updated, *n, replace != 0);
-    SealImage(updated);
-
     // A file with more names than one keeps them all only when written in place.
     if (exists && NameCount(::fileno(old.Stream())) > 1)
-        return WriteInPlace(::fileno(old.Stream()), image, updated, Calls()) ? 1 : 0;
+        return WriteListInPlace(old, target, first, replace != 0, Calls());
 
-    // The new contents are made in a file beside the old one and renamed over it only when
-    // every write succeeded, so a failure leaves the old file as it was.
+    // The new contents, made whole before anything is written, from what the old file's header
+    // vouches for, in a file beside the old one that is renamed over it only when every write
+    // succeeded, so a failure leaves the old file as it was.
     {
+        const std::vector<std::uint8_t> updated =
+            exists ? Updated(std::span<const std::uint8_t>(image).first(VouchedLength(image)), first,
+                             replace != 0)
+                   : Updated(NewFileImage(), first, replace != 0);
         CReplacementFile temp(target, exists, Calls());
         if (temp.IsCreated()) {
             CRetryFile file(Opener());
@@ -378,7 +437,7 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
     }
     // The folder lets this user write the file but not replace it: the records are written into
     // the file itself, as the suite's other programs write it, in an order that can be undone.
-    return WriteInPlace(::fileno(old.Stream()), image, updated, Calls()) ? 1 : 0;
+    return WriteListInPlace(old, target, first, replace != 0, Calls());
 }
 
 bool CRecordFile::PartNumberOf(std::string_view name, int* number) {

@@ -76,10 +76,13 @@ public:
     // names is replaced (the link stays), keeping its owner, group and mode where the process
     // may. A file that the folder does not let this user replace, and a file with more names
     // than one (so that every name sees the new records), are written in place in an order
-    // that is undone on failure, so there too a failed write leaves the file as it was. An
-    // existing file that cannot be opened is refused, never made again. 1 on success; 0 when
-    // the file could not be opened or created, a write failed, or a node's data are negative
-    // or longer than kMaxRecordData bytes (nothing is written then).
+    // that is undone on failure, so there too a failed write leaves the file as it was. A file
+    // longer than its header says, whose header vouches for its first bytes (a write that a
+    // crash cut short left records behind them), is cut to those bytes first, so that the new
+    // records are found; in place, a file that another program changed in length since it was
+    // read is read again. An existing file that cannot be opened is refused, never made again.
+    // 1 on success; 0 when the file could not be opened or created, a write failed, or a node's
+    // data are negative or longer than kMaxRecordData bytes (nothing is written then).
     int WriteRecordList(const char* name, RecordRequest* first, std::uint8_t replace);
 
     // Reads the first record (type, tag) whose data fit in size x count bytes into the buffer;

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "platform/path.h"
+#include "suite/retry_file.h"
 
 namespace {
 
@@ -38,8 +40,18 @@ struct Run {
     std::size_t size;
 };
 
-// The runs of bytes where `after` differs from `before` (of the same length), first to last.
-std::vector<Run> ChangedRuns(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) {
+// True when the bytes at `first` and at `second` (not before `first`) lie in one piece: no piece begins
+// after the first and at or before the second. Without pieces no two bytes apart share one.
+bool SamePiece(std::span<const std::size_t> pieces, std::size_t first, std::size_t second) {
+    if (pieces.empty()) return false;
+    const auto next = std::upper_bound(pieces.begin(), pieces.end(), first);
+    return next == pieces.end() || *next > second;
+}
+
+// The runs of bytes where `after` differs from `before` (of the same length), first to last; the
+// changed bytes of one piece make one run, the unchanged bytes between them included.
+std::vector<Run> ChangedRuns(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                             std::span<const std::size_t> pieces) {
     std::vector<Run> runs;
     std::size_t i = 0;
     while (i < before.size()) {
@@ -49,7 +61,10 @@ std::vector<Run> ChangedRuns(std::span<const std::uint8_t> before, std::span<con
         }
         const std::size_t start = i;
         while (i < before.size() && before[i] != after[i]) ++i;
-        runs.push_back({start, i - start});
+        if (!runs.empty() && SamePiece(pieces, runs.back().at, start))
+            runs.back().size = i - runs.back().at;
+        else
+            runs.push_back({start, i - start});
     }
     return runs;
 }
@@ -91,10 +106,7 @@ int IReplacementCalls::Rename(const char* from, const char* to) {
 }
 
 int IReplacementCalls::Reserve(int fd, off_t offset, off_t length) {
-    const int err = ::posix_fallocate(fd, offset, length);
-    if (err == 0) return 0;
-    errno = err;
-    return -1;
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
 }
 
 ssize_t IReplacementCalls::WriteAt(int fd, const void* data, std::size_t count, off_t offset) {
@@ -107,6 +119,11 @@ int IReplacementCalls::Truncate(int fd, off_t length) {
 
 int IReplacementCalls::Sync(int fd) {
     return ::fsync(fd);
+}
+
+off_t IReplacementCalls::Size(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? st.st_size : -1;
 }
 
 IReplacementCalls& RealReplacementCalls() {
@@ -191,12 +208,18 @@ std::string ResolveReplacementTarget(const std::string& name) {
     return ResolveExistingName(path);
 }
 
-bool WriteInPlace(int fd, std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                  IReplacementCalls& calls) {
-    if (fd < 0 || after.size() < before.size()) return false;
+InPlaceResult WriteInPlace(int fd, const std::string& name, std::span<const std::uint8_t> before,
+                           std::span<const std::uint8_t> after, std::span<const std::size_t> pieces,
+                           IReplacementCalls& calls) {
+    if (fd < 0 || after.size() < before.size()) return InPlaceResult::kFailed;
+    // The file ends where it ends now, not where it ended when it was read: bytes another
+    // program appended meanwhile are never written over.
+    const off_t size = calls.Size(fd);
+    if (size < 0) return InPlaceResult::kFailed;
+    if (static_cast<std::size_t>(size) != before.size()) return InPlaceResult::kMoved;
     const std::size_t oldEnd = before.size();
     const std::span<const std::uint8_t> tail = after.subspan(oldEnd);
-    const std::vector<Run> runs = ChangedRuns(before, after.first(oldEnd));
+    const std::vector<Run> runs = ChangedRuns(before, after.first(oldEnd), pieces);
 
     // The new bytes past the old end first, in room reserved for them, so that nothing the
     // file held is changed before the new records are known to be on the disk. A file system
@@ -214,15 +237,30 @@ bool WriteInPlace(int fd, std::span<const std::uint8_t> before, std::span<const 
         ok = WriteAllAt(calls, fd, after.subspan(run->at, run->size), run->at);
     }
     ok = ok && calls.Sync(fd) == 0;
-    if (ok) return true;
+    if (ok) return InPlaceResult::kWritten;
 
-    // Undo: the old bytes back where they were changed, the file cut to its old length. Every
-    // step is tried even when one fails; the write has failed whatever the undo gives.
-    for (auto run = runs.rbegin(); touched > 0; ++run, --touched)
-        static_cast<void>(WriteAllAt(calls, fd, before.subspan(run->at, run->size), run->at));
-    static_cast<void>(calls.Truncate(fd, static_cast<off_t>(oldEnd)));
-    static_cast<void>(calls.Sync(fd));
-    return false;
+    // Undo: the old bytes back where they were changed, the file cut to its old length. A
+    // put-back that fails ends the undo: putting back the runs in front of it (the header)
+    // would seal old values over bytes that are not all old, and cutting the new bytes past
+    // the old end would take away records that changed bytes in front may already stand for.
+    bool putBack = true;
+    for (auto run = runs.rbegin(); putBack && touched > 0; ++run, --touched)
+        putBack = WriteAllAt(calls, fd, before.subspan(run->at, run->size), run->at);
+    putBack = putBack && calls.Truncate(fd, static_cast<off_t>(oldEnd)) == 0 && calls.Sync(fd) == 0;
+    if (!putBack) LogWriteNotUndone(name, errno);
+    return InPlaceResult::kFailed;
+}
+
+InPlaceResult CutInPlace(int fd, std::span<const std::uint8_t> before, std::size_t length,
+                         IReplacementCalls& calls) {
+    if (fd < 0 || length > before.size()) return InPlaceResult::kFailed;
+    const off_t size = calls.Size(fd);
+    if (size < 0) return InPlaceResult::kFailed;
+    if (static_cast<std::size_t>(size) != before.size()) return InPlaceResult::kMoved;
+    if (length == before.size()) return InPlaceResult::kWritten;
+    return calls.Truncate(fd, static_cast<off_t>(length)) == 0 && calls.Sync(fd) == 0
+               ? InPlaceResult::kWritten
+               : InPlaceResult::kFailed;
 }
 
 unsigned NameCount(int fd) {

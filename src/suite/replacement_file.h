@@ -27,12 +27,15 @@ public:
     virtual int ChangeMode(int fd, mode_t mode);
     virtual int Rename(const char* from, const char* to);
     // The calls of a write in place.
-    // Gives the file room for `length` bytes from `offset` on (the file grows to their end).
+    // Gives the file room for `length` bytes from `offset` on without changing its length, so
+    // that a process that dies before it writes them leaves no bytes behind the file's end.
     virtual int Reserve(int fd, off_t offset, off_t length);
     // Writes at an offset; the count written, which may be short.
     virtual ssize_t WriteAt(int fd, const void* data, std::size_t count, off_t offset);
     virtual int Truncate(int fd, off_t length);
     virtual int Sync(int fd);
+    // The length of the file now; -1 when it cannot be told.
+    virtual off_t Size(int fd);
 };
 
 IReplacementCalls& RealReplacementCalls();
@@ -74,14 +77,37 @@ std::string ResolveExistingName(const std::string& name);
 // does, and, when that is a symbolic link, the file the link (or chain of links) names, whether
 // or not that file exists yet. Empty when the links go round in a loop.
 std::string ResolveReplacementTarget(const std::string& name);
+// How a write in place ended.
+enum class InPlaceResult {
+    kWritten,
+    kFailed,  // nothing, or what could be undone, changed; see WriteInPlace
+    kMoved,   // the file no longer had the length it was read with: nothing was written
+};
 // Puts `after` in the place of `before` in the open file `fd`, which holds `before`: first the room for the
 // bytes past the old end is reserved and those bytes written and synced, then the bytes of the old length
 // that differ are written from the last to the first (a file's header, at its front, comes last) and synced.
+// `pieces` are the offsets at which the file's pieces (a record's head, its data) begin, in order: the
+// changed bytes of one piece are written by one call, so that a process that dies between two calls never
+// leaves a piece half old and half new. Without pieces every run of changed bytes is written by a call of its
+// own.
+//
+// Another program may have written the file since it was read: when its length at write time is not that of
+// `before`, nothing is written and the answer is kMoved, so that the caller reads it again.
+//
 // On any failure the bytes already changed get their old values back, the file is cut to its old length and
-// the answer is false, so that the file holds `before` again. An `after` shorter than `before` is refused
-// without a write.
-bool WriteInPlace(int fd, std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                  IReplacementCalls& calls = RealReplacementCalls());
+// the answer is kFailed, so that the file holds `before` again. When a call of that put-back fails too (a
+// copy-on-write file system on a full disk can refuse it), the put-back stops where it is: the bytes in front
+// of it, the file's header among them, are not sealed again over bytes that are not the old ones, and the new
+// bytes past the old end stay; a line in "FileErrors.txt" names the file `name`. An `after` shorter than
+// `before` is refused without a write.
+InPlaceResult WriteInPlace(int fd, const std::string& name, std::span<const std::uint8_t> before,
+                           std::span<const std::uint8_t> after, std::span<const std::size_t> pieces,
+                           IReplacementCalls& calls = RealReplacementCalls());
+// Cuts the open file `fd`, which holds `before`, to its first `length` bytes and syncs it: the bytes behind
+// what the file vouches for, left by a write that a crash cut short, go before anything is written. kMoved
+// when the file no longer has the length of `before`.
+InPlaceResult CutInPlace(int fd, std::span<const std::uint8_t> before, std::size_t length,
+                         IReplacementCalls& calls = RealReplacementCalls());
 // The number of names (hard links) of the open file; 0 when it cannot be told.
 unsigned NameCount(int fd);
 // Flushes a stream to the disk. False when that failed or any earlier write on it failed.

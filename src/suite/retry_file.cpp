@@ -126,12 +126,39 @@ std::string ProgramPath() {
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-void LogFailedOpen(const std::string& name, int tries, int cause) {
-    std::string line = FileErrorLine(vt::Clock().LocalNow(), ProgramPath(), name, tries, cause);
+void AppendToLog(const std::string& line) {
     std::FILE* log = std::fopen("FileErrors.txt", "a");
     if (!log) return;
     std::fputs(line.c_str(), log);
     std::fclose(log);
+}
+
+void LogFailedOpen(const std::string& name, int tries, int cause) {
+    AppendToLog(FileErrorLine(vt::Clock().LocalNow(), ProgramPath(), name, tries, cause));
+}
+
+// A line of the log: the date and time of `when` (zeros and -1 when it is not known, as a time
+// with day 0 says), the program, the file and what is said of it.
+std::string LogLine(const std::tm& when, const std::string& program, const std::string& name,
+                    const std::string& what) {
+    static constexpr char kFormat[] = "%02d/%02d/%04d %02d:%02d:%02d %s: %s (%s)\n";
+    // A broken-down time never has day 0 unless it was not filled in.
+    const bool known = when.tm_mday != 0;
+    const int day = known ? when.tm_mday : 0;
+    const int month = known ? when.tm_mon + 1 : 0;
+    const int year = known ? when.tm_year + 1900 : 0;
+    const int hour = known ? when.tm_hour : -1;
+    const int minute = known ? when.tm_min : -1;
+    const int second = known ? when.tm_sec : -1;
+    auto print = [&](char* out, std::size_t size) {
+        return std::snprintf(out, size, kFormat, day, month, year, hour, minute, second, program.c_str(),
+                             name.c_str(), what.c_str());
+    };
+    int n = print(nullptr, 0);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    print(out.data(), out.size() + 1);
+    return out;
 }
 
 }  // namespace
@@ -146,24 +173,16 @@ int FileCauseFromErrno(int err, bool folderExists) {
 
 std::string FileErrorLine(const std::tm& when, const std::string& program, const std::string& name, int tries,
                           int cause) {
-    static constexpr char kFormat[] = "%02d/%02d/%04d %02d:%02d:%02d %s: %s (tries:%d cause:%d)\n";
-    // A broken-down time never has day 0 unless it was not filled in.
-    const bool known = when.tm_mday != 0;
-    const int day = known ? when.tm_mday : 0;
-    const int month = known ? when.tm_mon + 1 : 0;
-    const int year = known ? when.tm_year + 1900 : 0;
-    const int hour = known ? when.tm_hour : -1;
-    const int minute = known ? when.tm_min : -1;
-    const int second = known ? when.tm_sec : -1;
-    auto print = [&](char* out, std::size_t size) {
-        return std::snprintf(out, size, kFormat, day, month, year, hour, minute, second, program.c_str(),
-                             name.c_str(), tries, cause);
-    };
-    int n = print(nullptr, 0);
-    if (n <= 0) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    print(out.data(), out.size() + 1);
-    return out;
+    return LogLine(when, program, name, "tries:" + std::to_string(tries) + " cause:" + std::to_string(cause));
+}
+
+std::string NotUndoneLine(const std::tm& when, const std::string& program, const std::string& name, int err) {
+    return LogLine(when, program, name,
+                   "write failed and not undone, cause:" + std::to_string(FileCauseFromErrno(err, true)));
+}
+
+void LogWriteNotUndone(const std::string& name, int err) {
+    AppendToLog(NotUndoneLine(vt::Clock().LocalNow(), ProgramPath(), name, err));
 }
 
 IFileOpener& RealFileOpener() {

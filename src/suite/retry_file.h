@@ -47,6 +47,13 @@ int FileCauseFromErrno(int err, bool folderExists);
 // zeros and the time of day as -1.
 std::string FileErrorLine(const std::tm& when, const std::string& program, const std::string& name, int tries,
                           int cause);
+// The line that "FileErrors.txt" takes when a failed write in place of `name` could not put the
+// file's old bytes back (errno `err` of the call that failed, given as a cause): the file then
+// holds neither its old nor its new contents, and the program's next write repairs it. The date,
+// time and program as in FileErrorLine; the name and the cause are all it says of the file.
+std::string NotUndoneLine(const std::tm& when, const std::string& program, const std::string& name, int err);
+// Appends that line, at the local time now, to "FileErrors.txt" in the working folder.
+void LogWriteNotUndone(const std::string& name, int err);
 
 class CRetryFile {
 public:

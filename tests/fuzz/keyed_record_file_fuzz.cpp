@@ -1,10 +1,9 @@
 // The keyed record file's writer scanning an arbitrary file. The first byte gives the length of
 // the record to write; the rest is the file.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/support/keyed_heads.h"
 #include "fuzz/support/sandbox.h"
 #include "suite/keyed_record_file.h"
 
@@ -19,11 +18,6 @@ public:
     }
 };
 
-std::int64_t SizeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> record(static_cast<std::size_t>(length), 0x07);
     FirstByteKeyFile file(path.c_str(), nullptr, nullptr);
     vt_fuzz::Check(file.WriteRecord(record.data(), length, 0) == 1);
-    // A record is written over one of its own length (a free one cut short by the end of the
-    // file grows it) or appended: the file never shrinks nor grows by more than one record.
-    const std::int64_t after = SizeOf(path);
-    const auto before = static_cast<std::int64_t>(size - 1);
-    vt_fuzz::Check(after >= before && after <= before + 6 + length);
+    // A record is written over one of its own length or appended behind the whole records (a
+    // record cut short by the end of the file is cut off first): the heads walk to the end of
+    // the file, which grew by at most one record.
+    vt_fuzz::Check(vt_fuzz::WrittenWhole(data + 1, size - 1, path, static_cast<std::size_t>(length)));
     return 0;
 }

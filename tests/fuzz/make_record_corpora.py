@@ -55,6 +55,8 @@ write("record_file_fuzz", "series", tagged([(34, 1, b"\x01\x02\x03\x04\x05\x06")
 write("record_file_fuzz", "continued", tagged([(34, 81, b"\x10" * 6), fill_run(81, 3), (0xFF, 81, b"old"), (34, 81, b"\x20" * 9)]))
 write("record_file_fuzz", "keys", tagged([(6, 129, b"KEY\0abcd"), (6, 129, b"OTHER\0\0\0"), (34, 1, b"\x01\x02\x03\x04\x05")]))
 write("record_file_fuzz", "zero_head", tagged([(34, 1, b"ab")]) + b"\x22\x01\x00\x00\x22\x01\x06\x00xy")
+# A write cut short behind the end the header vouches for: a record begun, not finished.
+write("record_file_fuzz", "cut_write", tagged([(5, 1, b"keep")]) + b"\x06\x02\x30\x01" + b"n" * 20)
 
 for name, nodes, records in [
     ("two_same", [(3, 1, 1, 8), (3, 1, 1, 8)], [(3, 1, b"first"), (3, 1, b"second")]),

@@ -7,21 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/support/keyed_heads.h"
 #include "fuzz/support/sandbox.h"
 #include "platform/le_bytes.h"
 #include "remote/pollex_request.h"
 #include "remote/pollex_request_file.h"
 #include "suite/com_port_list.h"
 #include "suite/suite_config.h"
-
-namespace {
-
-std::int64_t SizeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static vt_fuzz::Sandbox box("pollex_request_fuzz");
@@ -42,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPollexRequestFile file(box.Folder(), 0, 0, &config);
     vt_fuzz::Check(file.AddRequest(f, false) == 1);
 
-    // The request is written over a record of its own size or appended: the file never
-    // shrinks nor grows by more than one record, and the written record is the new request.
-    const std::int64_t before = static_cast<std::int64_t>(size - 1);
-    const std::int64_t after = SizeOf(box.Path("allusers/remoterequest.001"));
-    vt_fuzz::Check(after >= before && after <= before + 6 + static_cast<std::int64_t>(PollexRequest::kSize));
+    // The request is written over a record of its own size or appended behind the whole
+    // records (a record cut short by the end of the file is cut off first): the heads walk to
+    // the end of the file, which grew by at most one record.
+    vt_fuzz::Check(vt_fuzz::WrittenWhole(data + 1, size - 1, box.Path("allusers/remoterequest.001"),
+                                         PollexRequest::kSize));
     return 0;
 }

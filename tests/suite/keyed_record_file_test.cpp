@@ -69,19 +69,18 @@ TEST_F(KeyedRecordFileTest, BaseClassAppendsOrReusesTheLastFreeRecordOfTheSameLe
          "EEEE", 0, KeyedImage().Record(kFree, B("CCC")).Record(kUsed, B("EEEE")).Bytes_()},
         {"the append flag ignores free records", KeyedImage().Record(kFree, B("DDDD")).Bytes_(), "EEEE", 1,
          KeyedImage().Record(kFree, B("DDDD")).Record(kUsed, B("EEEE")).Bytes_()},
-        {"a record cut short ends the scan: appended after it",
+        // A record cut short by the end of the file would swallow a record appended behind it
+        // for every reader that walks the heads: it is cut off, and the record goes where the
+        // whole records end.
+        {"a record cut short is cut off: appended after the whole records",
          KeyedImage().Record(kUsed, B("AAAA")).Raw({0, 0, 4, 0, 0, 0, 'x', 'y'}).Bytes_(), "EEEE", 0,
-         KeyedImage()
-             .Record(kUsed, B("AAAA"))
-             .Raw({0, 0, 4, 0, 0, 0, 'x', 'y'})
-             .Record(kUsed, B("EEEE"))
-             .Bytes_()},
-        {"a free record before the cut one is still reused",
+         KeyedImage().Record(kUsed, B("AAAA")).Record(kUsed, B("EEEE")).Bytes_()},
+        {"a free record before the cut one is still reused, the cut one cut off",
          KeyedImage().Record(kFree, B("DDDD")).Raw({0, 0, 10, 0, 0, 0, 'x', 'y'}).Bytes_(), "EEEE", 0,
-         KeyedImage().Record(kUsed, B("EEEE")).Raw({0, 0, 10, 0, 0, 0, 'x', 'y'}).Bytes_()},
-        {"a cut head after the records: appended after it",
+         KeyedImage().Record(kUsed, B("EEEE")).Bytes_()},
+        {"a cut head after the records is cut off",
          KeyedImage().Record(kUsed, B("AAAA")).Raw({0, 0, 4}).Bytes_(), "EEEE", 0,
-         KeyedImage().Record(kUsed, B("AAAA")).Raw({0, 0, 4}).Record(kUsed, B("EEEE")).Bytes_()},
+         KeyedImage().Record(kUsed, B("AAAA")).Record(kUsed, B("EEEE")).Bytes_()},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -318,4 +318,46 @@ TEST_F(RecordFileRewriteTest, AnExistingFileThatCannotBeOpenedIsNeverMadeAgain) 
     }
 }
 
+TEST_F(RecordFileRewriteTest, AFileLongerThanItsHeaderSaysIsCutToWhatTheHeaderVouchesForBeforeTheWrite) {
+    // What a write cut short by a crash leaves behind the end that the header names: the new
+    // records past it are found only once those bytes are gone. A header that does not vouch for
+    // the bytes in front of them (the file was damaged otherwise) cuts nothing: the file is
+    // written over as it stands, as before.
+    const Bytes old = Original();
+    auto with = [&](const Bytes& behind) {
+        Bytes b = old;
+        b.insert(b.end(), behind.begin(), behind.end());
+        return b;
+    };
+    Bytes damaged =
+        TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("old")).Record(7, 7, B("more")).Finish();
+    damaged[0] ^= 1;  // a checksum that no longer matches
+    struct Case {
+        const char* legend;
+        Bytes file;
+        Bytes written;  // the file after the write of (6, 2, "new")
+    };
+    const Case cases[] = {
+        {"room reserved, nothing written: zeros", with(Bytes(300, 0)), Rewritten()},
+        {"a record begun, not finished", with({7, 7, 104, 0, 'h', 'a', 'l', 'f'}), Rewritten()},
+        {"whole records written, the header not", with({7, 7, 8, 0, 'l', 'o', 's', 't'}), Rewritten()},
+        {"a header that vouches for nothing", damaged,
+         TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("new")).Record(7, 7, B("more")).Finish()},
+    };
+    for (const bool inPlace : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(inPlace ? "in place: " : "replaced: ") + c.legend);
+            const fs::path folder = dir_.Sub("site");
+            const std::string path = folder / "ALRM0001.dat";
+            fs::remove(path);
+            fs::remove(folder / "ALRM0002.dat");
+            vt_test::WriteFile(path, c.file);
+            if (inPlace) fs::create_hard_link(path, folder / "ALRM0002.dat");
+
+            EXPECT_EQ(Rewrite(path), 1);
+            EXPECT_EQ(vt_test::ReadBytes(path), c.written);
+        }
+    }
+}
+
 }  // namespace

@@ -181,6 +181,21 @@ TEST(FileErrorLine, WritesZerosAndMinusOnesWithoutALocalTime) {
               "00/00/0000 -1:-1:-1 /opt/vt/vantrel: a.dat (tries:1 cause:13)\n");
 }
 
+TEST(FileErrorLine, AWriteNotUndoneGivesTheFileAndTheCauseOfItsErrno) {
+    std::tm when{};
+    when.tm_mday = 31;
+    when.tm_mon = 11;
+    when.tm_year = 125;
+    when.tm_hour = 23;
+    when.tm_min = 59;
+    when.tm_sec = 58;
+    EXPECT_EQ(
+        NotUndoneLine(when, "/opt/vt/vantrel", "site/ALRM0001.dat", ENOSPC),
+        "31/12/2025 23:59:58 /opt/vt/vantrel: site/ALRM0001.dat (write failed and not undone, cause:13)\n");
+    EXPECT_EQ(NotUndoneLine(std::tm{}, "/opt/vt/vantrel", "corvane.cfg", EIO),
+              "00/00/0000 -1:-1:-1 /opt/vt/vantrel: corvane.cfg (write failed and not undone, cause:10)\n");
+}
+
 TEST_F(RetryFileTest, RealOpenerReportsMissingFileAndBadPath) {
     CRetryFile missing;
     EXPECT_EQ(missing.OpenWithRetry("absent.dat", CRetryFile::modeRead), 0);
