@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "comms/comms_errors.h"
 #include "comms/comms_steps.h"
@@ -20,8 +22,10 @@
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
 #include "platform/services.h"
+#include "remote/remote_program_compose.h"
 #include "remote/remote_program_dialog.h"
 #include "remote/sms_sample_rate_dialog.h"
+#include "suite/checked_format.h"
 #include "suite/logger_type_table.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
@@ -195,20 +199,37 @@ bool CAlarmFlows::RunUploadFlow(bool profilesAvailable) {
     return RunExchange(upload) == kIdOk;
 }
 
+bool CAlarmFlows::ConfirmUnsentTelephones() {
+    const bool commandFile = o_.session.connectionType == kConnectionInternet;
+    const std::vector<int> unsent = UnsentTelephoneSlots(o_.model, o_.upload, commandFile);
+    if (unsent.empty()) return true;
+    std::string slots;
+    for (const int slot : unsent) slots += (slots.empty() ? "" : ", ") + std::to_string(slot + 1);
+    const int carried = TelephoneSlotsSent(o_.model, commandFile);
+    std::string text;
+    if (carried == 0)
+        text = vt::CheckedFormat(Word(kInternetNoSlotsSentWord), {slots});
+    else
+        text = vt::CheckedFormat(Word(commandFile ? kInternetSlotsNotSentWord : kSmsSlotsNotSentWord),
+                                 {carried, slots});
+    return vt::Ui().MessageBox(owner_, text, Word(kUploadCaptionWord), vt::BoxIcon::Warning,
+                               vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
+}
+
 bool CAlarmFlows::RunRemoteProgramming() {
+    const RemoteRoute route = RemoteRouteOf(o_.session.loggerType);
+    if (route == RemoteRoute::NotProgrammable) {
+        ShowErrorBox(owner_, "%s", Word(kNoRemoteProgrammingWord).c_str());
+        return false;
+    }
+    // Before anything is asked or sent: a number the user typed is never left behind unsaid.
+    if (!ConfirmUnsentTelephones()) return false;
     int rate = kMemoryLoggerSampleRate;
-    switch (RemoteRouteOf(o_.session.loggerType)) {
-        case RemoteRoute::NotProgrammable:
-            ShowErrorBox(owner_, "%s", Word(kNoRemoteProgrammingWord).c_str());
-            return false;
-        case RemoteRoute::SampleRateFirst: {
-            CSmsSampleRateDlg rates(TextOf(o_.model.GetZoneId()), TextOf(o_.model.GetLocationId()));
-            if (!dataFolder_.empty()) rates.SetDataFolder(dataFolder_);
-            if (vt::Ui().RunDialog(owner_, rates) != kIdOk) return false;
-            rate = rates.GetSampleRate();
-            break;
-        }
-        case RemoteRoute::FixedRate: break;
+    if (route == RemoteRoute::SampleRateFirst) {
+        CSmsSampleRateDlg rates(TextOf(o_.model.GetZoneId()), TextOf(o_.model.GetLocationId()));
+        if (!dataFolder_.empty()) rates.SetDataFolder(dataFolder_);
+        if (vt::Ui().RunDialog(owner_, rates) != kIdOk) return false;
+        rate = rates.GetSampleRate();
     }
     CRemoteProgramDlg remote(&o_.upload, &o_.session, &o_.model, rate, 0);
     if (config_) remote.SetConfig(config_);

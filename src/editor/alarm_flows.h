@@ -59,6 +59,11 @@ inline constexpr int kNoSiteTextWord = 853;
 inline constexpr int kNoProfilesTextWord = 992;
 inline constexpr int kNoProfilesCaptionWord = 993;
 inline constexpr int kNoRemoteProgrammingWord = 1011;
+// The question before a remote upload that leaves telephone numbers behind, by road (words of
+// the program's own list): an SMS, a command file, and a command file that carries no slot.
+inline constexpr int kSmsSlotsNotSentWord = 2310;
+inline constexpr int kInternetSlotsNotSentWord = 2311;
+inline constexpr int kInternetNoSlotsSentWord = 2312;
 // What a stored configuration that could not be written shows.
 inline constexpr const char* kSaveFailedText = "The stored configuration could not be written.";
 // The sample rate that loggers of types 14 and 15 are programmed remotely with.
@@ -105,6 +110,9 @@ private:
     // Identifies the logger before a download; false when the run did not answer OK.
     bool Identify(std::uint8_t portIndex);
     bool RunRemoteProgramming();
+    // When the remote road leaves numbers of the telephone slots behind, says which and asks
+    // whether to go on; true when nothing is left behind or the user goes on.
+    bool ConfirmUnsentTelephones();
 
     FlowObjects o_;
     FlowRunners runners_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -65,11 +66,15 @@ std::string KindOf(vt::CDialogLogic& d) {
 class AlarmFlowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words_, 1100);
+        vt_test::SizeEmptyTable(words_, kOwnWordList.first + kOwnWordList.count);
         for (int n = 0; n < 1100; ++n) {
             const std::string text = "w" + std::to_string(n);
             words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
         }
+        // The question before a remote upload that leaves numbers behind, by road.
+        for (const auto& [n, text] : {std::pair{2310, "sms 1-%d: %s"}, std::pair{2311, "net 1-%d: %s"},
+                                      std::pair{2312, "net none: %s"}})
+            words_.SetWord(text, static_cast<int>(std::strlen(text)), n);
         g_wordTable = &words_;
         SuiteConfigRecord& r = config_.GetRecord();
         r.Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
@@ -440,6 +445,137 @@ TEST_F(AlarmFlowsTest, UploadFlowChoosesTheSessionByConnectionAndLoggerType) {
         if (c.type == 12 && c.result) {
             EXPECT_EQ(remoteRate_, 7200) << "the rate the user picked";
         }
+    }
+}
+
+// A remote upload carries only the first telephone slots: an SMS three, a command file eight,
+// a six-alarm logger's command file none. When a slot past them holds a number, the user is
+// told which slots are not sent before anything goes, and either goes on or keeps editing.
+TEST_F(AlarmFlowsTest, NumbersThatARemoteUploadLeavesBehindAreToldBeforeItGoes) {
+    struct Case {
+        const char* legend;
+        std::uint8_t connection;
+        std::uint8_t type;
+        std::vector<int> slots;  // the slots (from 1) that hold a number
+        bool telephones;         // levels, telephones and comments are chosen
+        const char* question;    // null: nothing is asked
+        vt::BoxAnswer answer;
+        Trace expected;
+        bool result;
+    };
+    const Case cases[] = {
+        {"SMS, slot 5: the user keeps editing",
+         3,
+         14,
+         {1, 5},
+         true,
+         "sms 1-3: 5",
+         vt::BoxAnswer::Cancel,
+         {"upload options"},
+         false},
+        {"SMS, slot 5: the user goes on",
+         3,
+         14,
+         {1, 5},
+         true,
+         "sms 1-3: 5",
+         vt::BoxAnswer::Ok,
+         {"upload options", "remote"},
+         true},
+        {"SMS, asked before the sample rate",
+         3,
+         12,
+         {2, 4, 16},
+         true,
+         "sms 1-3: 4, 16",
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"SMS, slots 1 to 3 only",
+         3,
+         14,
+         {1, 2, 3},
+         true,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "remote"},
+         true},
+        {"internet, slot 8 goes",
+         6,
+         12,
+         {8},
+         true,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"internet, slot 10",
+         6,
+         12,
+         {1, 10},
+         true,
+         "net 1-8: 10",
+         vt::BoxAnswer::Cancel,
+         {"upload options"},
+         false},
+        {"internet to a six-alarm logger: no slot goes",
+         6,
+         14,
+         {1},
+         true,
+         "net none: 1",
+         vt::BoxAnswer::Cancel,
+         {"upload options"},
+         false},
+        {"no telephones chosen",
+         3,
+         14,
+         {5},
+         false,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "remote"},
+         true},
+        {"the serial upload sends every slot",
+         1,
+         52,
+         {16},
+         true,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "upload"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        ui_.Clear();
+        session_ = {};
+        session_.connectionType = c.connection;
+        session_.loggerType = c.type;
+        SetRecordText(session_.loggerNumber, "07700900456");
+        SetRecordText(session_.uploadUrl, "http://web.example");
+        upload_ = {};
+        upload_.levels = c.telephones;
+        model_.ApplyLoggerType(c.type, 0);
+        for (int slot = 0; slot < CAlarmConfig::kSlots; ++slot)
+            ASSERT_TRUE(model_.SetTelephoneNumber(slot, ""));
+        for (int slot : c.slots)
+            ASSERT_TRUE(model_.SetTelephoneNumber(slot - 1, ("0123456" + std::to_string(slot)).c_str()));
+        if (c.question) ui_.QueueAnswer(c.answer);
+
+        EXPECT_EQ(Flows().RunUploadFlow(true), c.result);
+        EXPECT_EQ(trace_, c.expected);
+        ASSERT_EQ(ui_.Boxes().size(), c.question ? 1u : 0u);
+        if (c.question) {
+            EXPECT_EQ(ui_.Boxes()[0].text, c.question);
+            EXPECT_EQ(ui_.Boxes()[0].caption, "w850");
+            EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Warning);
+            EXPECT_EQ(ui_.Boxes()[0].buttons, vt::BoxButtons::OkCancel);
+        }
+        for (int slot : c.slots)
+            EXPECT_EQ(model_.GetTelephoneNumber(slot - 1), "0123456" + std::to_string(slot))
+                << "kept as edited";
     }
 }
 
