@@ -3,7 +3,8 @@
 // dialog, and for the six-alarm loggers the SMS upload up to the polling program's request file.
 // A new configuration keeps the alarm data the model held before (another site's); the user
 // must see every part of it that an upload sends, and see it the same way in the editor's list
-// and in its entry dialog.
+// and in its entry dialog. A number the remote upload's road does not carry is told in the
+// program's own question box before anything goes.
 #include <gtest/gtest.h>
 #include <wx/bmpcbox.h>
 #include <wx/listctrl.h>
@@ -34,6 +35,7 @@
 #include "logger/setup_layout.h"
 #include "platform/le_bytes.h"
 #include "platform/services.h"
+#include "remote/command_file.h"
 #include "remote/pollex_request.h"
 #include "shell/frame_commands.h"
 #include "shell/frame_flows_wx.h"
@@ -49,6 +51,9 @@
 #include "support/step_ui.h"
 #include "support/toolkit_noise.h"
 #include "support/wx_clicks.h"
+
+// After the others: it brings in Xlib.
+#include "gui/real_box_ui.h"
 
 namespace {
 
@@ -294,6 +299,135 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
         EXPECT_EQ(SentSlot(sent.at(4), 2), DialString(previous[2]));
         EXPECT_EQ(std::string(sent.at(7).begin() + 1, sent.at(7).end()), "River crossing  ");
         EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
+    }
+}
+
+// The lines of a box's text as the user reads them, without the blank ones.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text + "\n") {
+        if (c == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+// An SMS carries telephone slots 1 to 3, a command file slots 1 to 8, yet the editor shows all
+// 16. A number the user types into a later slot is told in the upload's own question box, on
+// the real window, before anything goes: Cancel keeps the editor open with the number, OK sends
+// the other settings without it.
+TEST_F(EnterNewGui, ANumberTheRoadDoesNotCarryIsToldBeforeTheUpload) {
+    struct Road {
+        const char* legend;
+        std::uint8_t type;
+        std::uint8_t connection;
+        int slot;  // the slot (from 1) the user types a number into
+        std::vector<std::string> question;
+        const char* screen;
+    };
+    const Road roads[] = {
+        {"River Crossing, by SMS",
+         14,
+         kConnectionSms,
+         5,
+         {"An upload by SMS sends telephone slots 1 to 3 only.",
+          "The numbers in these slots are not sent: 5.", "Upload the other settings without them?"},
+         "upload_question_sms"},
+        {"Industrial Estate, over the internet",
+         12,
+         kConnectionInternet,
+         10,
+         {"An upload over the internet sends telephone slots 1 to 8 only.",
+          "The numbers in these slots are not sent: 10.", "Upload the other settings without them?"},
+         "upload_question_internet"},
+    };
+    // The command file goes into the command folder beside the program folder of row 0.
+    auto flags = config_.GetRecord().Span(SuiteConfigRecord::connectionFlags.Row(0));
+    flags[0] = 1;
+    flags[2] = 21;
+    ASSERT_TRUE(
+        config_.GetRecord().SetText(SuiteConfigRecord::programFolders.Row(0), (data_ / "prog").string()));
+    const std::string first = "07700900001", typed = "07700900555";
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.legend);
+        std::filesystem::remove(data_ / "allusers/remoterequest.001");
+        std::filesystem::remove_all(data_ / "cmd");
+        ui_ = {};
+        vt_test::RealBoxUi boxes(
+            [this](void* owner, vt::CDialogLogic& d) { return ui_.RunDialog(owner, d); });
+        vt::ScopedServices realBoxes{nullptr, nullptr, &boxes};
+        boxes.presses = {wxID_CANCEL, wxID_OK};
+        boxes.screenNames = {r.screen};
+        CAlarmConfig& model = frame_->Model();
+        model.ApplyLoggerType(r.type, 0);
+        model.ResetConfiguration();
+        ASSERT_TRUE(model.SetTelephoneNumber(0, first.c_str()));
+        model.SetSite("0002", "River Zone", r.type == 14 ? "001" : "002", r.legend);
+        SessionRecord& s = frame_->GetSessionRecord();
+        s = {};
+        s.loggerType = r.type;
+        s.channelCount = LoggerTypeChannelCount(r.type);
+        s.connectionType = r.connection;
+        SetRecordText(s.loggerNumber, "07700900123");
+        frame_->GetUploadOptions() = {};
+
+        std::string afterCancel;
+        bool sentAtCancel = true;
+        EnterNew([&](vt::CDialogViewWx& editor) {
+            vt::CDialogViewWx* telephones = ShowPage(editor, EditorPageKind::Telephones);
+            ASSERT_NE(telephones, nullptr);
+            ui_.steps["dialog191"].push_back([&](vt::CDialogViewWx& dialog) {
+                Type(dialog, CTelephoneNumberDlg::kNumberEdit, typed);
+                vt_test::Press(dialog, vt::kIdOk);
+            });
+            Activate(*telephones, CTelephonePage::kList, r.slot - 1);
+            const Step pressOk = [](vt::CDialogViewWx& dialog) { vt_test::Press(dialog, vt::kIdOk); };
+            // OK, and the user keeps editing.
+            ui_.steps["dialog195"].push_back(pressOk);
+            vt_test::Press(editor, vt::kIdOk);
+            EXPECT_FALSE(editor.EndedWith()) << "Cancel keeps the editor open";
+            afterCancel =
+                Column(*telephones, CTelephonePage::kList, 1).at(static_cast<std::size_t>(r.slot - 1));
+            sentAtCancel = std::filesystem::exists(data_ / "allusers/remoterequest.001") ||
+                           std::filesystem::exists(data_ / "cmd");
+            // OK again, and the user sends the other settings.
+            ui_.steps["dialog195"].push_back(pressOk);
+            if (r.type == 12) ui_.steps["dialog249"].push_back(pressOk);
+            ui_.steps["dialog232"].push_back(pressOk);
+            vt_test::Press(editor, vt::kIdOk);
+            EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload went";
+        });
+
+        EXPECT_EQ(afterCancel, typed);
+        EXPECT_FALSE(sentAtCancel) << "nothing went before the user said so";
+        ASSERT_EQ(boxes.Seen().size(), 2u) << "asked at each OK";
+        for (const vt_test::RealBoxUi::SeenBox& box : boxes.Seen()) {
+            EXPECT_EQ(box.title, "Upload Alarm Configuration");
+            EXPECT_TRUE(box.titleListed);
+            EXPECT_EQ(Lines(box.text), r.question);
+            EXPECT_EQ(box.buttons, (std::vector<std::string>{"Cancel", "OK"}));
+        }
+        // What went: the first slot's number, never the one typed into the later slot.
+        std::string sent;
+        if (r.connection == kConnectionSms) {
+            const Bytes request = vt_test::ReadBytes(data_ / "allusers/remoterequest.001");
+            sent.assign(request.begin(), request.end());
+        } else {
+            ASSERT_TRUE(std::filesystem::is_directory(data_ / "cmd"));
+            for (const auto& file : std::filesystem::directory_iterator(data_ / "cmd"))
+                sent += vt_test::ReadText(file.path());
+        }
+        const auto dialled = [&](const std::string& number) {
+            const std::string dial = DialString(number);
+            return r.connection == kConnectionSms ? dial : HexText(Bytes(dial.begin(), dial.end()));
+        };
+        EXPECT_NE(sent.find(dialled(first)), std::string::npos) << "the other settings went";
+        EXPECT_EQ(sent.find(dialled(typed)), std::string::npos);
     }
 }
 

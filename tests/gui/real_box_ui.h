@@ -37,7 +37,7 @@ public:
         std::string title;                 // on the wx window
         bool titleListed = false;          // a shown X window of this process carries that title
         std::string text;                  // its static texts, one line each
-        std::vector<std::string> buttons;  // the labels of its buttons, mnemonics dropped
+        std::vector<std::string> buttons;  // the labels of its buttons from left to right, mnemonics dropped
     };
 
     explicit RealBoxUi(std::function<int(void*, vt::CDialogLogic&)> runDialog)
@@ -93,23 +93,26 @@ private:
         return label;
     }
 
-    static void Collect(wxWindow* parent, SeenBox& seen) {
+    static void Collect(wxWindow* parent, SeenBox& seen, std::vector<wxButton*>& buttons) {
         for (wxWindow* child : parent->GetChildren()) {
             if (!child->IsShown()) continue;
-            if (dynamic_cast<wxButton*>(child) != nullptr) {
-                seen.buttons.push_back(Label(child));
+            if (auto* button = dynamic_cast<wxButton*>(child)) {
+                buttons.push_back(button);
             } else if (auto* label = dynamic_cast<wxStaticTextBase*>(child)) {
                 if (!seen.text.empty()) seen.text += "\n";
                 seen.text += label->GetLabel().utf8_string();
             }
-            Collect(child, seen);
+            Collect(child, seen, buttons);
         }
     }
 
     static SeenBox Read(wxGenericMessageDialog* box) {
         SeenBox seen;
         seen.title = box->GetTitle().utf8_string();
-        Collect(box, seen);
+        std::vector<wxButton*> buttons;
+        Collect(box, seen, buttons);
+        std::ranges::sort(buttons, {}, [](wxButton* b) { return b->GetScreenPosition().x; });
+        for (wxButton* b : buttons) seen.buttons.push_back(Label(b));
         vt_x::XConnection x;
         if (x && !seen.title.empty())
             for (Window w : vt_x::ShownWindows(x.Get(), ::getpid()))
