@@ -44,6 +44,11 @@ bool IsMemoryLogger(std::uint8_t type) {
     return type == 14 || type == 15;
 }
 
+// The download was asked for report data (exceedances, occurrences or minima and maxima).
+bool ReportAsked(const DownloadOptions& options) {
+    return options.exceedances != 0 || options.occurrences != 0 || options.minMax != 0;
+}
+
 bool HasText(const char* text) {
     return text != nullptr && text[0] != '\0';
 }
@@ -120,10 +125,14 @@ void CAlarmFlows::RunDownloadFlow() {
         o_.session.portIndex = port;
         o_.session.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(o_.session.baudCode));
         o_.session.crMode = 1;
+        // The download reads only the report parts asked of it: nothing of an earlier logger's
+        // report may stay beside them, nor stand for a report when the download fails.
+        ClearReport();
         {
             CDownloadDlg download(&o_.download, &o_.session, &o_.model);
             if (RunExchange(download) != kIdOk) continue;
         }
+        if (ReportAsked(o_.download)) reportSite_ = ModelSiteIds();
         const int family = o_.model.GetProfileFamily();
         if (o_.download.profiles != 0 && family != 1 && family != 2)
             vt::Ui().MessageBox(owner_, Word(kNoProfilesTextWord), Word(kNoProfilesCaptionWord),
@@ -159,10 +168,29 @@ bool CAlarmFlows::Identify(std::uint8_t portIndex) {
     return answer == kIdOk;
 }
 
+std::pair<std::string, std::string> CAlarmFlows::ModelSiteIds() const {
+    return {std::string(TextOf(o_.model.GetZoneId())), std::string(TextOf(o_.model.GetLocationId()))};
+}
+
+void CAlarmFlows::ClearReport() {
+    reportSite_.reset();
+    CAlarmConfig& m = o_.model;
+    m.SetExceedancesRaw(
+        std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>{});
+    for (int channel = 0; channel < CAlarmConfig::kChannels; ++channel) {
+        m.SetMinMaxRaw(channel, std::array<std::uint8_t, CAlarmConfig::kMinMaxTableSize>{});
+        m.SetOccurrencesRaw(channel, std::array<std::uint8_t, CAlarmConfig::kOccurrenceBlockSize>{});
+    }
+}
+
+bool CAlarmFlows::ReportIsOfModelSite() const {
+    return reportSite_ && *reportSite_ == ModelSiteIds();
+}
+
 void CAlarmFlows::OpenAlarmEditor() {
     if (!runners_.runEditor) return;
-    const bool reportWanted =
-        o_.download.exceedances != 0 || o_.download.occurrences != 0 || o_.download.minMax != 0;
+    // A report belongs to the logger it was read from: under another site there is none to show.
+    const bool reportWanted = ReportAsked(o_.download) && ReportIsOfModelSite();
     AlarmEditorContext context{
         o_.model,
         o_.session,

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/editor_flows.h"
 #include "editor/link_dialog.h"
@@ -113,6 +114,12 @@ private:
     // When the remote road leaves numbers of the telephone slots behind, says which and asks
     // whether to go on; true when nothing is left behind or the user goes on.
     bool ConfirmUnsentTelephones();
+    // The model's site as zone and location id (empty texts where none is set).
+    std::pair<std::string, std::string> ModelSiteIds() const;
+    // Forgets the report the model holds, before a download reads the parts asked of it.
+    void ClearReport();
+    // The report the model holds was read from the logger of the model's site.
+    bool ReportIsOfModelSite() const;
 
     FlowObjects o_;
     FlowRunners runners_;
@@ -122,6 +129,8 @@ private:
     std::string dataFolder_;
     const CTypeImageList* images_ = nullptr;
     const COfficeNames* officeNames_ = nullptr;
+    // The site whose logger the model's report was read from; none while it holds none.
+    std::optional<std::pair<std::string, std::string>> reportSite_;
 };
 
 }  // namespace editor

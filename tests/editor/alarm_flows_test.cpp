@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -141,7 +142,27 @@ protected:
         // The logger that answers: a download fills the model in place.
         if (answer == kOk && (kind == "identify" || kind == "download") && foundType_ != 0)
             model_.ApplyLoggerType(foundType_, 0);
+        if (kind == "download" && reportLogger_) ReadReport(answer == kOk);
         return answer;
+    }
+
+    // The report parts the download asks for, as a logger sends them: every byte of a part is
+    // the number of this download. A download that fails has read the exceedances only.
+    void ReadReport(bool whole) {
+        const auto marker = static_cast<std::uint8_t>(++downloads_);
+        std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>
+            exceedances;
+        exceedances.fill(marker);
+        if (download_.exceedances) model_.SetExceedancesRaw(exceedances);
+        if (!whole) return;
+        std::array<std::uint8_t, CAlarmConfig::kMinMaxTableSize> minMax;
+        minMax.fill(marker);
+        std::array<std::uint8_t, CAlarmConfig::kOccurrenceBlockSize> occurrences;
+        occurrences.fill(marker);
+        for (int c = 0; c < CAlarmConfig::kChannels; ++c) {
+            if (download_.minMax) model_.SetMinMaxRaw(c, minMax);
+            if (download_.occurrences) model_.SetOccurrencesRaw(c, occurrences);
+        }
     }
 
     editor::CAlarmFlows Flows(const CUserSession* rights = nullptr) {
@@ -189,6 +210,8 @@ protected:
     int storeNumber_ = 3;
     int rightsFiles_ = 0;
     int remoteRate_ = 0;
+    bool reportLogger_ = false;
+    int downloads_ = 0;
 };
 
 // ---- download ----
@@ -348,7 +371,7 @@ TEST_F(AlarmFlowsTest, ProfilesAskedOfALoggerWithoutQuarterHourOrHourlyProfilesW
 TEST_F(AlarmFlowsTest, EditorIsToldWhetherReportDataWasAsked) {
     session_.loggerType = 52;
     session_.connectionType = 1;
-    download_.loadOnly = 1;
+    download_.loadOnly = 0;
     answers_["configuration"] = {kOk, kCancel};
     // The configuration dialog writes its own copy of the options back: set them before it opens.
     for (auto field :
@@ -362,6 +385,63 @@ TEST_F(AlarmFlowsTest, EditorIsToldWhetherReportDataWasAsked) {
     answers_["configuration"] = {kOk, kCancel};
     Flows().RunDownloadFlow();
     EXPECT_EQ(reportWanted_, (std::vector<bool>{true, true, true, false}));
+}
+
+// A report belongs to the logger it was read from. The editor shows the report page only over
+// the site whose logger the report came from: not after Enter New on another site, nor after a
+// download there that failed; and a download keeps no part of an earlier logger's report that
+// it did not read again.
+TEST_F(AlarmFlowsTest, TheReportIsShownOnlyUnderTheSiteItWasReadFrom) {
+    struct Pass {
+        const char* legend;
+        const char* location;
+        bool loadOnly;
+        bool minMax;  // besides the exceedances and occurrences
+        int download;
+        bool editor;
+        bool shown;
+        int exceedances;  // the download whose exceedances the editor holds (0: none)
+        bool minMaxHeld;  // the editor holds min/max data
+    };
+    const Pass passes[] = {
+        {"download at 007 with the whole report", "007", false, true, kOk, true, true, 1, true},
+        {"Enter New at 008", "008", true, true, kOk, true, false, 1, true},
+        {"Enter New back at 007", "007", true, true, kOk, true, true, 1, true},
+        {"download at 008 without min/max", "008", false, false, kOk, true, true, 2, false},
+        {"download at 007 that fails", "007", false, true, kCancel, false, false, 0, false},
+        {"Enter New at 007 after it", "007", true, true, kOk, true, false, 0, false},
+    };
+    reportLogger_ = true;
+    session_.loggerType = 52;
+    session_.connectionType = 1;
+    // One set of flows for the program's whole run, as the main window keeps it.
+    editor::CAlarmFlows flows = Flows();
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.legend);
+        reportWanted_.clear();
+        trace_.clear();
+        model_.SetSite("AB12", "North", p.location, "Bridge street");
+        download_ = {};
+        download_.loadOnly = p.loadOnly;
+        download_.exceedances = download_.occurrences = 1;
+        download_.minMax = p.minMax;
+        answers_["configuration"] = {kOk, kCancel};
+        answers_["download"] = {p.download};
+        int exceedances = -1;
+        bool minMaxHeld = true;
+        editorAction_ = [&](editor::AlarmEditorContext& e) {
+            exceedances = e.config.GetExceedance(0)[0];
+            minMaxHeld = e.config.GetMinMaxEntry(0, 0)->values[0] != 0.0f;
+        };
+        flows.RunDownloadFlow();
+        ASSERT_EQ(reportWanted_.size(), p.editor ? 1u : 0u) << testing::PrintToString(trace_);
+        if (!p.editor) continue;
+        EXPECT_EQ(reportWanted_[0], p.shown);
+        if (p.shown) {
+            EXPECT_EQ(exceedances, p.exceedances);
+            EXPECT_EQ(minMaxHeld, p.minMax) << "only what this logger sent";
+        }
+    }
 }
 
 TEST_F(AlarmFlowsTest, WithoutTheDownloadRightNothingRuns) {

@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "comms/comms_steps.h"
+#include "comms/download_dialog.h"
 #include "editor/alarm_editor_dialog.h"
 #include "editor/alarm_editor_dlg.h"
 #include "editor/alarm_entry_dialog.h"
+#include "editor/alarm_report_pages.h"
 #include "editor/configuration_dialog.h"
 #include "editor/profile_page_wx.h"
 #include "editor/profile_pages.h"
@@ -429,6 +431,101 @@ TEST_F(EnterNewGui, ANumberTheRoadDoesNotCarryIsToldBeforeTheUpload) {
         EXPECT_NE(sent.find(dialled(first)), std::string::npos) << "the other settings went";
         EXPECT_EQ(sent.find(dialled(typed)), std::string::npos);
     }
+}
+
+// A report belongs to the logger it was read from. After a download with its report at Old Town
+// Pumps, "Enter New" on Industrial Estate opens the editor under that site's title without the
+// report; back at Old Town Pumps, the report read there is shown again.
+TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
+    // The logger answers with one exceedance: entry 3, on day 5 at 13:20.
+    const std::array<std::uint8_t, 4> exceedance = {0x02, 20, 13, 5};
+    editor::FlowRunners runners;
+    runners.runEditor = editor::RunAlarmEditor;
+    runners.runExchange = [&](void*, CCommsDlg& dialog) {
+        auto* download = dynamic_cast<CDownloadDlg*>(&dialog);
+        if (download != nullptr && download->Session().sessionMode != kSessionModeIdentifyOnly) {
+            std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize> read{};
+            std::copy(exceedance.begin(), exceedance.end(), read.begin());
+            frame_->Model().SetExceedancesRaw(read);
+        }
+        return vt::kIdOk;
+    };
+    std::deque<LocationChoice> sites = {{"0002", "River Zone", "002", "Industrial Estate"},
+                                        {"0003", "Town Zone", "001", "Old Town Pumps"}};
+    runners.selectLocation = [&](void*, const std::string&, LocationChoice& choice) {
+        if (sites.empty()) return 0;
+        choice = sites.front();
+        sites.pop_front();
+        return 1;
+    };
+    CFrameFlows flows(*frame_, runners);
+    frame_->SetFlows(&flows);
+    CAlarmConfig& model = frame_->Model();
+    model.ApplyLoggerType(3, 0);
+    model.SetSite("0003", "Town Zone", "001", "Old Town Pumps");
+    SessionRecord& s = frame_->GetSessionRecord();
+    s = {};
+    s.loggerType = 3;
+    s.channelCount = LoggerTypeChannelCount(3);
+    frame_->GetDownloadOptions() = {};
+    frame_->GetDownloadOptions().exceedances = 1;
+
+    struct Seen {
+        std::string title;
+        std::vector<std::string> tree;
+        std::vector<std::string> firstRow;  // of the exceedance list, when a report is shown
+    };
+    std::vector<Seen> seen;
+    const Step look = [&](vt::CDialogViewWx& editor) {
+        Seen now;
+        now.title = editor.Dialog()->GetTitle().utf8_string();
+        bool report = false;
+        for (const Category& c : Categories(editor)) {
+            now.tree.push_back(c.text);
+            report = report || c.kind == EditorPageKind::Report;
+        }
+        if (report) {
+            vt::CDialogViewWx* page = ShowPage(editor, EditorPageKind::Report);
+            auto* list =
+                page != nullptr
+                    ? dynamic_cast<wxListCtrl*>(page->Window()->FindWindow(CReportExceedancesPage::kList))
+                    : nullptr;
+            EXPECT_NE(list, nullptr);
+            if (list != nullptr && list->GetItemCount() > 0)
+                for (int column = 0; column < 2; ++column)
+                    now.firstRow.push_back(list->GetItemText(0, column).utf8_string());
+        }
+        EXPECT_TRUE(
+            vt_test::SaveScreenshot(editor.Dialog(), "report_site_" + std::to_string(seen.size() + 1)));
+        seen.push_back(now);
+        editor.EndDialog(vt::kIdCancel);
+    };
+    const Step pickSite = [](vt::CDialogViewWx& view) {
+        vt_test::Press(view, CConfigurationDlg::kSiteButton);
+        vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
+        vt_test::Press(view, vt::kIdOk);
+    };
+    ui_.steps["dialog193"] = {[](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdOk); }, pickSite,
+                              pickSite, [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); }};
+    ui_.steps["dialog256"] = {look, look, look};
+    frame_->OnCommand(frame_cmd::kDownload);
+    frame_->SetFlows(editorFrame_.flows.get());
+
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(ui_.shown);
+    const std::vector<std::string> row = {"05 (13:20)", "3"};
+    const auto hasReport = [](const Seen& v) {
+        return std::find(v.tree.begin(), v.tree.end(), "Alarm Report") != v.tree.end();
+    };
+    EXPECT_NE(seen[0].title.find("0003001"), std::string::npos) << seen[0].title;
+    EXPECT_TRUE(hasReport(seen[0]));
+    EXPECT_EQ(seen[0].firstRow, row) << "the report read from the logger";
+    EXPECT_NE(seen[1].title.find("0002002"), std::string::npos) << seen[1].title;
+    EXPECT_FALSE(hasReport(seen[1])) << "no report was read at this site";
+    EXPECT_TRUE(seen[1].firstRow.empty());
+    EXPECT_NE(seen[2].title.find("0003001"), std::string::npos) << seen[2].title;
+    EXPECT_TRUE(hasReport(seen[2]));
+    EXPECT_EQ(seen[2].firstRow, row) << "back at the site it was read from";
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
 }
 
 // After "Enter New" on a site just downloaded, the alarm list reads each entry as the entry
