@@ -4,7 +4,8 @@
 // A new configuration keeps the alarm data the model held before (another site's); the user
 // must see every part of it that an upload sends, and see it the same way in the editor's list
 // and in its entry dialog. A number the remote upload's road does not carry is told in the
-// program's own question box before anything goes.
+// program's own question box before anything goes, and the report of a download is shown only
+// under the site whose logger it was read from.
 #include <gtest/gtest.h>
 #include <wx/bmpcbox.h>
 #include <wx/listctrl.h>
