@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "comms/comms_errors.h"
 #include "comms/comms_steps.h"
@@ -20,8 +22,10 @@
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
 #include "platform/services.h"
+#include "remote/remote_program_compose.h"
 #include "remote/remote_program_dialog.h"
 #include "remote/sms_sample_rate_dialog.h"
+#include "suite/checked_format.h"
 #include "suite/logger_type_table.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
@@ -38,6 +42,11 @@ constexpr std::array<std::uint8_t, 9> kSampleRateTypes = {12, 13, 63, 65, 67, 68
 
 bool IsMemoryLogger(std::uint8_t type) {
     return type == 14 || type == 15;
+}
+
+// The download was asked for report data (exceedances, occurrences or minima and maxima).
+bool ReportAsked(const DownloadOptions& options) {
+    return options.exceedances != 0 || options.occurrences != 0 || options.minMax != 0;
 }
 
 bool HasText(const char* text) {
@@ -116,10 +125,14 @@ void CAlarmFlows::RunDownloadFlow() {
         o_.session.portIndex = port;
         o_.session.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(o_.session.baudCode));
         o_.session.crMode = 1;
+        // The download reads only the report parts asked of it: nothing of an earlier logger's
+        // report may stay beside them, nor stand for a report when the download fails.
+        ClearReport();
         {
             CDownloadDlg download(&o_.download, &o_.session, &o_.model);
             if (RunExchange(download) != kIdOk) continue;
         }
+        if (ReportAsked(o_.download)) reportSite_ = ModelSiteIds();
         const int family = o_.model.GetProfileFamily();
         if (o_.download.profiles != 0 && family != 1 && family != 2)
             vt::Ui().MessageBox(owner_, Word(kNoProfilesTextWord), Word(kNoProfilesCaptionWord),
@@ -155,10 +168,29 @@ bool CAlarmFlows::Identify(std::uint8_t portIndex) {
     return answer == kIdOk;
 }
 
+std::pair<std::string, std::string> CAlarmFlows::ModelSiteIds() const {
+    return {std::string(TextOf(o_.model.GetZoneId())), std::string(TextOf(o_.model.GetLocationId()))};
+}
+
+void CAlarmFlows::ClearReport() {
+    reportSite_.reset();
+    CAlarmConfig& m = o_.model;
+    m.SetExceedancesRaw(
+        std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>{});
+    for (int channel = 0; channel < CAlarmConfig::kChannels; ++channel) {
+        m.SetMinMaxRaw(channel, std::array<std::uint8_t, CAlarmConfig::kMinMaxTableSize>{});
+        m.SetOccurrencesRaw(channel, std::array<std::uint8_t, CAlarmConfig::kOccurrenceBlockSize>{});
+    }
+}
+
+bool CAlarmFlows::ReportIsOfModelSite() const {
+    return reportSite_ && *reportSite_ == ModelSiteIds();
+}
+
 void CAlarmFlows::OpenAlarmEditor() {
     if (!runners_.runEditor) return;
-    const bool reportWanted =
-        o_.download.exceedances != 0 || o_.download.occurrences != 0 || o_.download.minMax != 0;
+    // A report belongs to the logger it was read from: under another site there is none to show.
+    const bool reportWanted = ReportAsked(o_.download) && ReportIsOfModelSite();
     AlarmEditorContext context{
         o_.model,
         o_.session,
@@ -195,20 +227,37 @@ bool CAlarmFlows::RunUploadFlow(bool profilesAvailable) {
     return RunExchange(upload) == kIdOk;
 }
 
+bool CAlarmFlows::ConfirmUnsentTelephones() {
+    const bool commandFile = o_.session.connectionType == kConnectionInternet;
+    const std::vector<int> unsent = UnsentTelephoneSlots(o_.model, o_.upload, commandFile);
+    if (unsent.empty()) return true;
+    std::string slots;
+    for (const int slot : unsent) slots += (slots.empty() ? "" : ", ") + std::to_string(slot + 1);
+    const int carried = TelephoneSlotsSent(o_.model, commandFile);
+    std::string text;
+    if (carried == 0)
+        text = vt::CheckedFormat(Word(kInternetNoSlotsSentWord), {slots});
+    else
+        text = vt::CheckedFormat(Word(commandFile ? kInternetSlotsNotSentWord : kSmsSlotsNotSentWord),
+                                 {carried, slots});
+    return vt::Ui().MessageBox(owner_, text, Word(kUploadCaptionWord), vt::BoxIcon::Warning,
+                               vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
+}
+
 bool CAlarmFlows::RunRemoteProgramming() {
+    const RemoteRoute route = RemoteRouteOf(o_.session.loggerType);
+    if (route == RemoteRoute::NotProgrammable) {
+        ShowErrorBox(owner_, "%s", Word(kNoRemoteProgrammingWord).c_str());
+        return false;
+    }
+    // Before anything is asked or sent: a number the user typed is never left behind unsaid.
+    if (!ConfirmUnsentTelephones()) return false;
     int rate = kMemoryLoggerSampleRate;
-    switch (RemoteRouteOf(o_.session.loggerType)) {
-        case RemoteRoute::NotProgrammable:
-            ShowErrorBox(owner_, "%s", Word(kNoRemoteProgrammingWord).c_str());
-            return false;
-        case RemoteRoute::SampleRateFirst: {
-            CSmsSampleRateDlg rates(TextOf(o_.model.GetZoneId()), TextOf(o_.model.GetLocationId()));
-            if (!dataFolder_.empty()) rates.SetDataFolder(dataFolder_);
-            if (vt::Ui().RunDialog(owner_, rates) != kIdOk) return false;
-            rate = rates.GetSampleRate();
-            break;
-        }
-        case RemoteRoute::FixedRate: break;
+    if (route == RemoteRoute::SampleRateFirst) {
+        CSmsSampleRateDlg rates(TextOf(o_.model.GetZoneId()), TextOf(o_.model.GetLocationId()));
+        if (!dataFolder_.empty()) rates.SetDataFolder(dataFolder_);
+        if (vt::Ui().RunDialog(owner_, rates) != kIdOk) return false;
+        rate = rates.GetSampleRate();
     }
     CRemoteProgramDlg remote(&o_.upload, &o_.session, &o_.model, rate, 0);
     if (config_) remote.SetConfig(config_);

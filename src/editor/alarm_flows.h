@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/editor_flows.h"
 #include "editor/link_dialog.h"
@@ -59,6 +60,11 @@ inline constexpr int kNoSiteTextWord = 853;
 inline constexpr int kNoProfilesTextWord = 992;
 inline constexpr int kNoProfilesCaptionWord = 993;
 inline constexpr int kNoRemoteProgrammingWord = 1011;
+// The question before a remote upload that leaves telephone numbers behind, by road (words of
+// the program's own list): an SMS, a command file, and a command file that carries no slot.
+inline constexpr int kSmsSlotsNotSentWord = 2310;
+inline constexpr int kInternetSlotsNotSentWord = 2311;
+inline constexpr int kInternetNoSlotsSentWord = 2312;
 // What a stored configuration that could not be written shows.
 inline constexpr const char* kSaveFailedText = "The stored configuration could not be written.";
 // The sample rate that loggers of types 14 and 15 are programmed remotely with.
@@ -105,6 +111,15 @@ private:
     // Identifies the logger before a download; false when the run did not answer OK.
     bool Identify(std::uint8_t portIndex);
     bool RunRemoteProgramming();
+    // When the remote road leaves numbers of the telephone slots behind, says which and asks
+    // whether to go on; true when nothing is left behind or the user goes on.
+    bool ConfirmUnsentTelephones();
+    // The model's site as zone and location id (empty texts where none is set).
+    std::pair<std::string, std::string> ModelSiteIds() const;
+    // Forgets the report the model holds, before a download reads the parts asked of it.
+    void ClearReport();
+    // The report the model holds was read from the logger of the model's site.
+    bool ReportIsOfModelSite() const;
 
     FlowObjects o_;
     FlowRunners runners_;
@@ -114,6 +129,8 @@ private:
     std::string dataFolder_;
     const CTypeImageList* images_ = nullptr;
     const COfficeNames* officeNames_ = nullptr;
+    // The site whose logger the model's report was read from; none while it holds none.
+    std::optional<std::pair<std::string, std::string>> reportSite_;
 };
 
 }  // namespace editor

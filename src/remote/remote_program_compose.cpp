@@ -1,6 +1,7 @@
 #include "remote/remote_program_compose.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "comms/alarm_settings_blocks.h"
 #include "comms/upload_steps.h"
@@ -50,6 +51,15 @@ Piece Built(Build build) {
 bool Put(CommandBuffer& buffer, const Piece& piece) {
     return piece && buffer.Append(*piece);
 }
+
+// A slot's number as the telephone page shows it holds something to dial.
+bool HoldsNumber(std::string_view number) {
+    return number.find_first_not_of(' ') != std::string_view::npos;
+}
+
+// The slots each telephone block holds, from slot 1.
+constexpr int kShortBlockSlots = 3;
+constexpr int kWideBlockSlots = 8;
 
 Piece TelephonesShort(const CAlarmConfig& model) {
     return Built(
@@ -161,6 +171,19 @@ std::optional<std::vector<CommandBytes>> ComposeSmsMessages(CAlarmConfig& model,
         !QueueDifferentialMessage(messages, model, options))
         return std::nullopt;
     return messages;
+}
+
+int TelephoneSlotsSent(const CAlarmConfig& model, bool commandFile) {
+    if (!commandFile) return kShortBlockSlots;
+    return IsMemoryLogger(model) ? 0 : kWideBlockSlots;
+}
+
+std::vector<int> UnsentTelephoneSlots(CAlarmConfig& model, const UploadOptions& options, bool commandFile) {
+    std::vector<int> unsent;
+    if (!options.telephones) return unsent;
+    for (int slot = TelephoneSlotsSent(model, commandFile); slot < CAlarmConfig::kSlots; ++slot)
+        if (HoldsNumber(model.GetTelephoneNumber(slot))) unsent.push_back(slot);
+    return unsent;
 }
 
 bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options,

@@ -68,6 +68,14 @@ std::optional<std::vector<CommandBytes>> ComposeSmsMessages(CAlarmConfig& model,
 std::optional<RangeFailure> FindRemoteRangeFailure(CAlarmConfig& model, const UploadOptions& options,
                                                    int sampleRate, bool commandFile);
 
+// The telephone slots a remote upload carries, counted from slot 1 (slots 1 to n): an SMS
+// holds the short telephone block, a command file the wide block of the first eight slots, and
+// a command file for types 14 and 15, made of their memory records, no telephone block at all.
+int TelephoneSlotsSent(const CAlarmConfig& model, bool commandFile);
+// The slots (from 0) that hold a number the upload leaves behind: those past the ones it
+// carries. None when the options send no telephones.
+std::vector<int> UnsentTelephoneSlots(CAlarmConfig& model, const UploadOptions& options, bool commandFile);
+
 // Internet: the pieces of the command buffer. Each answers false when a chosen block cannot be
 // built or does not fit the buffer.
 bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options,

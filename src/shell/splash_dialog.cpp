@@ -5,6 +5,7 @@
 #include "platform/le_bytes.h"
 #include "platform/services.h"
 #include "suite/retry_file.h"
+#include "suite/shared_helpers.h"
 #include "suite/user_session.h"
 #include "suite/word_table.h"
 
@@ -153,8 +154,9 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
     return !focusSet;
 }
 
+// A logon failure is an error like any other: the program's error box, with its title.
 void CSplashDlg::ShowLogonMessage(vt::IDialogView& view, int word) {
-    vt::Ui().MessageBox(view.Owner(), Word(word), "", vt::BoxIcon::Error, vt::BoxButtons::Ok);
+    ShowErrorBox(view.Owner(), "%s", Word(word).c_str());
 }
 
 void CSplashDlg::OnOK(vt::IDialogView& view) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -65,11 +67,15 @@ std::string KindOf(vt::CDialogLogic& d) {
 class AlarmFlowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words_, 1100);
+        vt_test::SizeEmptyTable(words_, kOwnWordList.first + kOwnWordList.count);
         for (int n = 0; n < 1100; ++n) {
             const std::string text = "w" + std::to_string(n);
             words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
         }
+        // The question before a remote upload that leaves numbers behind, by road.
+        for (const auto& [n, text] : {std::pair{2310, "sms 1-%d: %s"}, std::pair{2311, "net 1-%d: %s"},
+                                      std::pair{2312, "net none: %s"}})
+            words_.SetWord(text, static_cast<int>(std::strlen(text)), n);
         g_wordTable = &words_;
         SuiteConfigRecord& r = config_.GetRecord();
         r.Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
@@ -136,7 +142,27 @@ protected:
         // The logger that answers: a download fills the model in place.
         if (answer == kOk && (kind == "identify" || kind == "download") && foundType_ != 0)
             model_.ApplyLoggerType(foundType_, 0);
+        if (kind == "download" && reportLogger_) ReadReport(answer == kOk);
         return answer;
+    }
+
+    // The report parts the download asks for, as a logger sends them: every byte of a part is
+    // the number of this download. A download that fails has read the exceedances only.
+    void ReadReport(bool whole) {
+        const auto marker = static_cast<std::uint8_t>(++downloads_);
+        std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>
+            exceedances;
+        exceedances.fill(marker);
+        if (download_.exceedances) model_.SetExceedancesRaw(exceedances);
+        if (!whole) return;
+        std::array<std::uint8_t, CAlarmConfig::kMinMaxTableSize> minMax;
+        minMax.fill(marker);
+        std::array<std::uint8_t, CAlarmConfig::kOccurrenceBlockSize> occurrences;
+        occurrences.fill(marker);
+        for (int c = 0; c < CAlarmConfig::kChannels; ++c) {
+            if (download_.minMax) model_.SetMinMaxRaw(c, minMax);
+            if (download_.occurrences) model_.SetOccurrencesRaw(c, occurrences);
+        }
     }
 
     editor::CAlarmFlows Flows(const CUserSession* rights = nullptr) {
@@ -184,6 +210,8 @@ protected:
     int storeNumber_ = 3;
     int rightsFiles_ = 0;
     int remoteRate_ = 0;
+    bool reportLogger_ = false;
+    int downloads_ = 0;
 };
 
 // ---- download ----
@@ -343,7 +371,7 @@ TEST_F(AlarmFlowsTest, ProfilesAskedOfALoggerWithoutQuarterHourOrHourlyProfilesW
 TEST_F(AlarmFlowsTest, EditorIsToldWhetherReportDataWasAsked) {
     session_.loggerType = 52;
     session_.connectionType = 1;
-    download_.loadOnly = 1;
+    download_.loadOnly = 0;
     answers_["configuration"] = {kOk, kCancel};
     // The configuration dialog writes its own copy of the options back: set them before it opens.
     for (auto field :
@@ -357,6 +385,63 @@ TEST_F(AlarmFlowsTest, EditorIsToldWhetherReportDataWasAsked) {
     answers_["configuration"] = {kOk, kCancel};
     Flows().RunDownloadFlow();
     EXPECT_EQ(reportWanted_, (std::vector<bool>{true, true, true, false}));
+}
+
+// A report belongs to the logger it was read from. The editor shows the report page only over
+// the site whose logger the report came from: not after Enter New on another site, nor after a
+// download there that failed; and a download keeps no part of an earlier logger's report that
+// it did not read again.
+TEST_F(AlarmFlowsTest, TheReportIsShownOnlyUnderTheSiteItWasReadFrom) {
+    struct Pass {
+        const char* legend;
+        const char* location;
+        bool loadOnly;
+        bool minMax;  // besides the exceedances and occurrences
+        int download;
+        bool editor;
+        bool shown;
+        int exceedances;  // the download whose exceedances the editor holds (0: none)
+        bool minMaxHeld;  // the editor holds min/max data
+    };
+    const Pass passes[] = {
+        {"download at 007 with the whole report", "007", false, true, kOk, true, true, 1, true},
+        {"Enter New at 008", "008", true, true, kOk, true, false, 1, true},
+        {"Enter New back at 007", "007", true, true, kOk, true, true, 1, true},
+        {"download at 008 without min/max", "008", false, false, kOk, true, true, 2, false},
+        {"download at 007 that fails", "007", false, true, kCancel, false, false, 0, false},
+        {"Enter New at 007 after it", "007", true, true, kOk, true, false, 0, false},
+    };
+    reportLogger_ = true;
+    session_.loggerType = 52;
+    session_.connectionType = 1;
+    // One set of flows for the program's whole run, as the main window keeps it.
+    editor::CAlarmFlows flows = Flows();
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.legend);
+        reportWanted_.clear();
+        trace_.clear();
+        model_.SetSite("AB12", "North", p.location, "Bridge street");
+        download_ = {};
+        download_.loadOnly = p.loadOnly;
+        download_.exceedances = download_.occurrences = 1;
+        download_.minMax = p.minMax;
+        answers_["configuration"] = {kOk, kCancel};
+        answers_["download"] = {p.download};
+        int exceedances = -1;
+        bool minMaxHeld = true;
+        editorAction_ = [&](editor::AlarmEditorContext& e) {
+            exceedances = e.config.GetExceedance(0)[0];
+            minMaxHeld = e.config.GetMinMaxEntry(0, 0)->values[0] != 0.0f;
+        };
+        flows.RunDownloadFlow();
+        ASSERT_EQ(reportWanted_.size(), p.editor ? 1u : 0u) << testing::PrintToString(trace_);
+        if (!p.editor) continue;
+        EXPECT_EQ(reportWanted_[0], p.shown);
+        if (p.shown) {
+            EXPECT_EQ(exceedances, p.exceedances);
+            EXPECT_EQ(minMaxHeld, p.minMax) << "only what this logger sent";
+        }
+    }
 }
 
 TEST_F(AlarmFlowsTest, WithoutTheDownloadRightNothingRuns) {
@@ -440,6 +525,137 @@ TEST_F(AlarmFlowsTest, UploadFlowChoosesTheSessionByConnectionAndLoggerType) {
         if (c.type == 12 && c.result) {
             EXPECT_EQ(remoteRate_, 7200) << "the rate the user picked";
         }
+    }
+}
+
+// A remote upload carries only the first telephone slots: an SMS three, a command file eight,
+// a six-alarm logger's command file none. When a slot past them holds a number, the user is
+// told which slots are not sent before anything goes, and either goes on or keeps editing.
+TEST_F(AlarmFlowsTest, NumbersThatARemoteUploadLeavesBehindAreToldBeforeItGoes) {
+    struct Case {
+        const char* legend;
+        std::uint8_t connection;
+        std::uint8_t type;
+        std::vector<int> slots;  // the slots (from 1) that hold a number
+        bool telephones;         // levels, telephones and comments are chosen
+        const char* question;    // null: nothing is asked
+        vt::BoxAnswer answer;
+        Trace expected;
+        bool result;
+    };
+    const Case cases[] = {
+        {"SMS, slot 5: the user keeps editing",
+         3,
+         14,
+         {1, 5},
+         true,
+         "sms 1-3: 5",
+         vt::BoxAnswer::Cancel,
+         {"upload options"},
+         false},
+        {"SMS, slot 5: the user goes on",
+         3,
+         14,
+         {1, 5},
+         true,
+         "sms 1-3: 5",
+         vt::BoxAnswer::Ok,
+         {"upload options", "remote"},
+         true},
+        {"SMS, asked before the sample rate",
+         3,
+         12,
+         {2, 4, 16},
+         true,
+         "sms 1-3: 4, 16",
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"SMS, slots 1 to 3 only",
+         3,
+         14,
+         {1, 2, 3},
+         true,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "remote"},
+         true},
+        {"internet, slot 8 goes",
+         6,
+         12,
+         {8},
+         true,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"internet, slot 10",
+         6,
+         12,
+         {1, 10},
+         true,
+         "net 1-8: 10",
+         vt::BoxAnswer::Cancel,
+         {"upload options"},
+         false},
+        {"internet to a six-alarm logger: no slot goes",
+         6,
+         14,
+         {1},
+         true,
+         "net none: 1",
+         vt::BoxAnswer::Cancel,
+         {"upload options"},
+         false},
+        {"no telephones chosen",
+         3,
+         14,
+         {5},
+         false,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "remote"},
+         true},
+        {"the serial upload sends every slot",
+         1,
+         52,
+         {16},
+         true,
+         nullptr,
+         vt::BoxAnswer::Ok,
+         {"upload options", "upload"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        ui_.Clear();
+        session_ = {};
+        session_.connectionType = c.connection;
+        session_.loggerType = c.type;
+        SetRecordText(session_.loggerNumber, "07700900456");
+        SetRecordText(session_.uploadUrl, "http://web.example");
+        upload_ = {};
+        upload_.levels = c.telephones;
+        model_.ApplyLoggerType(c.type, 0);
+        for (int slot = 0; slot < CAlarmConfig::kSlots; ++slot)
+            ASSERT_TRUE(model_.SetTelephoneNumber(slot, ""));
+        for (int slot : c.slots)
+            ASSERT_TRUE(model_.SetTelephoneNumber(slot - 1, ("0123456" + std::to_string(slot)).c_str()));
+        if (c.question) ui_.QueueAnswer(c.answer);
+
+        EXPECT_EQ(Flows().RunUploadFlow(true), c.result);
+        EXPECT_EQ(trace_, c.expected);
+        ASSERT_EQ(ui_.Boxes().size(), c.question ? 1u : 0u);
+        if (c.question) {
+            EXPECT_EQ(ui_.Boxes()[0].text, c.question);
+            EXPECT_EQ(ui_.Boxes()[0].caption, "w850");
+            EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Warning);
+            EXPECT_EQ(ui_.Boxes()[0].buttons, vt::BoxButtons::OkCancel);
+        }
+        for (int slot : c.slots)
+            EXPECT_EQ(model_.GetTelephoneNumber(slot - 1), "0123456" + std::to_string(slot))
+                << "kept as edited";
     }
 }
 

@@ -3,7 +3,9 @@
 // dialog, and for the six-alarm loggers the SMS upload up to the polling program's request file.
 // A new configuration keeps the alarm data the model held before (another site's); the user
 // must see every part of it that an upload sends, and see it the same way in the editor's list
-// and in its entry dialog.
+// and in its entry dialog. A number the remote upload's road does not carry is told in the
+// program's own question box before anything goes, and the report of a download is shown only
+// under the site whose logger it was read from.
 #include <gtest/gtest.h>
 #include <wx/bmpcbox.h>
 #include <wx/listctrl.h>
@@ -21,9 +23,11 @@
 #include <vector>
 
 #include "comms/comms_steps.h"
+#include "comms/download_dialog.h"
 #include "editor/alarm_editor_dialog.h"
 #include "editor/alarm_editor_dlg.h"
 #include "editor/alarm_entry_dialog.h"
+#include "editor/alarm_report_pages.h"
 #include "editor/configuration_dialog.h"
 #include "editor/profile_page_wx.h"
 #include "editor/profile_pages.h"
@@ -34,6 +38,7 @@
 #include "logger/setup_layout.h"
 #include "platform/le_bytes.h"
 #include "platform/services.h"
+#include "remote/command_file.h"
 #include "remote/pollex_request.h"
 #include "shell/frame_commands.h"
 #include "shell/frame_flows_wx.h"
@@ -49,6 +54,9 @@
 #include "support/step_ui.h"
 #include "support/toolkit_noise.h"
 #include "support/wx_clicks.h"
+
+// After the others: it brings in Xlib.
+#include "gui/real_box_ui.h"
 
 namespace {
 
@@ -295,6 +303,230 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
         EXPECT_EQ(std::string(sent.at(7).begin() + 1, sent.at(7).end()), "River crossing  ");
         EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
     }
+}
+
+// The lines of a box's text as the user reads them, without the blank ones.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text + "\n") {
+        if (c == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+// An SMS carries telephone slots 1 to 3, a command file slots 1 to 8, yet the editor shows all
+// 16. A number the user types into a later slot is told in the upload's own question box, on
+// the real window, before anything goes: Cancel keeps the editor open with the number, OK sends
+// the other settings without it.
+TEST_F(EnterNewGui, ANumberTheRoadDoesNotCarryIsToldBeforeTheUpload) {
+    struct Road {
+        const char* legend;
+        std::uint8_t type;
+        std::uint8_t connection;
+        int slot;  // the slot (from 1) the user types a number into
+        std::vector<std::string> question;
+        const char* screen;
+    };
+    const Road roads[] = {
+        {"River Crossing, by SMS",
+         14,
+         kConnectionSms,
+         5,
+         {"An upload by SMS sends telephone slots 1 to 3 only.",
+          "The numbers in these slots are not sent: 5.", "Upload the other settings without them?"},
+         "upload_question_sms"},
+        {"Industrial Estate, over the internet",
+         12,
+         kConnectionInternet,
+         10,
+         {"An upload over the internet sends telephone slots 1 to 8 only.",
+          "The numbers in these slots are not sent: 10.", "Upload the other settings without them?"},
+         "upload_question_internet"},
+    };
+    // The command file goes into the command folder beside the program folder of row 0.
+    auto flags = config_.GetRecord().Span(SuiteConfigRecord::connectionFlags.Row(0));
+    flags[0] = 1;
+    flags[2] = 21;
+    ASSERT_TRUE(
+        config_.GetRecord().SetText(SuiteConfigRecord::programFolders.Row(0), (data_ / "prog").string()));
+    const std::string first = "07700900001", typed = "07700900555";
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.legend);
+        std::filesystem::remove(data_ / "allusers/remoterequest.001");
+        std::filesystem::remove_all(data_ / "cmd");
+        ui_ = {};
+        vt_test::RealBoxUi boxes(
+            [this](void* owner, vt::CDialogLogic& d) { return ui_.RunDialog(owner, d); });
+        vt::ScopedServices realBoxes{nullptr, nullptr, &boxes};
+        boxes.presses = {wxID_CANCEL, wxID_OK};
+        boxes.screenNames = {r.screen};
+        CAlarmConfig& model = frame_->Model();
+        model.ApplyLoggerType(r.type, 0);
+        model.ResetConfiguration();
+        ASSERT_TRUE(model.SetTelephoneNumber(0, first.c_str()));
+        model.SetSite("0002", "River Zone", r.type == 14 ? "001" : "002", r.legend);
+        SessionRecord& s = frame_->GetSessionRecord();
+        s = {};
+        s.loggerType = r.type;
+        s.channelCount = LoggerTypeChannelCount(r.type);
+        s.connectionType = r.connection;
+        SetRecordText(s.loggerNumber, "07700900123");
+        frame_->GetUploadOptions() = {};
+
+        std::string afterCancel;
+        bool sentAtCancel = true;
+        EnterNew([&](vt::CDialogViewWx& editor) {
+            vt::CDialogViewWx* telephones = ShowPage(editor, EditorPageKind::Telephones);
+            ASSERT_NE(telephones, nullptr);
+            ui_.steps["dialog191"].push_back([&](vt::CDialogViewWx& dialog) {
+                Type(dialog, CTelephoneNumberDlg::kNumberEdit, typed);
+                vt_test::Press(dialog, vt::kIdOk);
+            });
+            Activate(*telephones, CTelephonePage::kList, r.slot - 1);
+            const Step pressOk = [](vt::CDialogViewWx& dialog) { vt_test::Press(dialog, vt::kIdOk); };
+            // OK, and the user keeps editing.
+            ui_.steps["dialog195"].push_back(pressOk);
+            vt_test::Press(editor, vt::kIdOk);
+            EXPECT_FALSE(editor.EndedWith()) << "Cancel keeps the editor open";
+            afterCancel =
+                Column(*telephones, CTelephonePage::kList, 1).at(static_cast<std::size_t>(r.slot - 1));
+            sentAtCancel = std::filesystem::exists(data_ / "allusers/remoterequest.001") ||
+                           std::filesystem::exists(data_ / "cmd");
+            // OK again, and the user sends the other settings.
+            ui_.steps["dialog195"].push_back(pressOk);
+            if (r.type == 12) ui_.steps["dialog249"].push_back(pressOk);
+            ui_.steps["dialog232"].push_back(pressOk);
+            vt_test::Press(editor, vt::kIdOk);
+            EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload went";
+        });
+
+        EXPECT_EQ(afterCancel, typed);
+        EXPECT_FALSE(sentAtCancel) << "nothing went before the user said so";
+        ASSERT_EQ(boxes.Seen().size(), 2u) << "asked at each OK";
+        for (const vt_test::RealBoxUi::SeenBox& box : boxes.Seen()) {
+            EXPECT_EQ(box.title, "Upload Alarm Configuration");
+            EXPECT_TRUE(box.titleListed);
+            EXPECT_EQ(Lines(box.text), r.question);
+            EXPECT_EQ(box.buttons, (std::vector<std::string>{"Cancel", "OK"}));
+        }
+        // What went: the first slot's number, never the one typed into the later slot.
+        std::string sent;
+        if (r.connection == kConnectionSms) {
+            const Bytes request = vt_test::ReadBytes(data_ / "allusers/remoterequest.001");
+            sent.assign(request.begin(), request.end());
+        } else {
+            ASSERT_TRUE(std::filesystem::is_directory(data_ / "cmd"));
+            for (const auto& file : std::filesystem::directory_iterator(data_ / "cmd"))
+                sent += vt_test::ReadText(file.path());
+        }
+        const auto dialled = [&](const std::string& number) {
+            const std::string dial = DialString(number);
+            return r.connection == kConnectionSms ? dial : HexText(Bytes(dial.begin(), dial.end()));
+        };
+        EXPECT_NE(sent.find(dialled(first)), std::string::npos) << "the other settings went";
+        EXPECT_EQ(sent.find(dialled(typed)), std::string::npos);
+    }
+}
+
+// A report belongs to the logger it was read from. After a download with its report at Old Town
+// Pumps, "Enter New" on Industrial Estate opens the editor under that site's title without the
+// report; back at Old Town Pumps, the report read there is shown again.
+TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
+    // The logger answers with one exceedance: entry 3, on day 5 at 13:20.
+    const std::array<std::uint8_t, 4> exceedance = {0x02, 20, 13, 5};
+    editor::FlowRunners runners;
+    runners.runEditor = editor::RunAlarmEditor;
+    runners.runExchange = [&](void*, CCommsDlg& dialog) {
+        auto* download = dynamic_cast<CDownloadDlg*>(&dialog);
+        if (download != nullptr && download->Session().sessionMode != kSessionModeIdentifyOnly) {
+            std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize> read{};
+            std::copy(exceedance.begin(), exceedance.end(), read.begin());
+            frame_->Model().SetExceedancesRaw(read);
+        }
+        return vt::kIdOk;
+    };
+    std::deque<LocationChoice> sites = {{"0002", "River Zone", "002", "Industrial Estate"},
+                                        {"0003", "Town Zone", "001", "Old Town Pumps"}};
+    runners.selectLocation = [&](void*, const std::string&, LocationChoice& choice) {
+        if (sites.empty()) return 0;
+        choice = sites.front();
+        sites.pop_front();
+        return 1;
+    };
+    CFrameFlows flows(*frame_, runners);
+    frame_->SetFlows(&flows);
+    CAlarmConfig& model = frame_->Model();
+    model.ApplyLoggerType(3, 0);
+    model.SetSite("0003", "Town Zone", "001", "Old Town Pumps");
+    SessionRecord& s = frame_->GetSessionRecord();
+    s = {};
+    s.loggerType = 3;
+    s.channelCount = LoggerTypeChannelCount(3);
+    frame_->GetDownloadOptions() = {};
+    frame_->GetDownloadOptions().exceedances = 1;
+
+    struct Seen {
+        std::string title;
+        std::vector<std::string> tree;
+        std::vector<std::string> firstRow;  // of the exceedance list, when a report is shown
+    };
+    std::vector<Seen> seen;
+    const Step look = [&](vt::CDialogViewWx& editor) {
+        Seen now;
+        now.title = editor.Dialog()->GetTitle().utf8_string();
+        bool report = false;
+        for (const Category& c : Categories(editor)) {
+            now.tree.push_back(c.text);
+            report = report || c.kind == EditorPageKind::Report;
+        }
+        if (report) {
+            vt::CDialogViewWx* page = ShowPage(editor, EditorPageKind::Report);
+            auto* list =
+                page != nullptr
+                    ? dynamic_cast<wxListCtrl*>(page->Window()->FindWindow(CReportExceedancesPage::kList))
+                    : nullptr;
+            EXPECT_NE(list, nullptr);
+            if (list != nullptr && list->GetItemCount() > 0)
+                for (int column = 0; column < 2; ++column)
+                    now.firstRow.push_back(list->GetItemText(0, column).utf8_string());
+        }
+        EXPECT_TRUE(
+            vt_test::SaveScreenshot(editor.Dialog(), "report_site_" + std::to_string(seen.size() + 1)));
+        seen.push_back(now);
+        editor.EndDialog(vt::kIdCancel);
+    };
+    const Step pickSite = [](vt::CDialogViewWx& view) {
+        vt_test::Press(view, CConfigurationDlg::kSiteButton);
+        vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
+        vt_test::Press(view, vt::kIdOk);
+    };
+    ui_.steps["dialog193"] = {[](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdOk); }, pickSite,
+                              pickSite, [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); }};
+    ui_.steps["dialog256"] = {look, look, look};
+    frame_->OnCommand(frame_cmd::kDownload);
+    frame_->SetFlows(editorFrame_.flows.get());
+
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(ui_.shown);
+    const std::vector<std::string> row = {"05 (13:20)", "3"};
+    const auto hasReport = [](const Seen& v) {
+        return std::find(v.tree.begin(), v.tree.end(), "Alarm Report") != v.tree.end();
+    };
+    EXPECT_NE(seen[0].title.find("0003001"), std::string::npos) << seen[0].title;
+    EXPECT_TRUE(hasReport(seen[0]));
+    EXPECT_EQ(seen[0].firstRow, row) << "the report read from the logger";
+    EXPECT_NE(seen[1].title.find("0002002"), std::string::npos) << seen[1].title;
+    EXPECT_FALSE(hasReport(seen[1])) << "no report was read at this site";
+    EXPECT_TRUE(seen[1].firstRow.empty());
+    EXPECT_NE(seen[2].title.find("0003001"), std::string::npos) << seen[2].title;
+    EXPECT_TRUE(hasReport(seen[2]));
+    EXPECT_EQ(seen[2].firstRow, row) << "back at the site it was read from";
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
 }
 
 // After "Enter New" on a site just downloaded, the alarm list reads each entry as the entry

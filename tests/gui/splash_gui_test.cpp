@@ -12,12 +12,16 @@
 #include "suite/dialog_view_wx.h"
 #include "suite/hyperlink_ctrl.h"
 #include "suite/password_file.h"
+#include "suite/shared_helpers.h"
 #include "suite/user_session.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/scratch_folder.h"
 #include "support/showing_ui.h"
+
+// After the others: it brings in Xlib.
+#include "gui/real_box_ui.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ protected:
             {92, "Logon name:"},
             {93, "Password:"},
             {94, "Logon path:"},
+            {535, "The password is not correct."},
             {109, "Technical Support"},
             {621, "Web:"},
             {622, "E-mail:"},
@@ -77,6 +82,49 @@ TEST_F(SplashGui, LogonTemplateAndMaskedPassword) {
     };
     EXPECT_EQ(dlg.RunStartup(nullptr), vt::kIdOk);
     EXPECT_STREQ(session.GetUserName(), "ann");
+}
+
+// A wrong password is told in the program's own error box: the user reads the message under
+// the title that every other error box of the program carries, and the logon stays open.
+TEST_F(SplashGui, AWrongPasswordIsToldUnderTheTitleOfTheProgramsErrorBoxes) {
+    std::vector<password_file::UserEntry> users(1);
+    users[0].name = "ann";
+    users[0].password = "secret";
+    ASSERT_TRUE(password_file::WritePasswordFile(folder / "corvane.pwd", 1,
+                                                 std::span<const password_file::UserEntry>(users),
+                                                 password_file::kMinRounds));
+    vt_test::ShowingUi dialogs;
+    vt_test::RealBoxUi boxes([&](void* owner, vt::CDialogLogic& d) { return dialogs.RunDialog(owner, d); });
+    vt::ScopedServices real{nullptr, nullptr, &boxes};
+    boxes.screenNames = {"error_box", "logon_wrong_password"};
+    // Another failure of the program, as every error box shows it.
+    ShowErrorBox(nullptr, "%s", "The logger did not answer.");
+
+    CSplashDlg dlg("Tolvex", "Vantrel", "V4.84", session);
+    dlg.SetLogonPath(folder.Path().string());
+    dialogs.check = [](vt::CDialogViewWx& view) {
+        view.SetText(CSplashDlg::kNameEdit, "ann");
+        view.SetText(CSplashDlg::kPasswordEdit, "Secret");
+        for (const int button : {vt::kIdOk, vt::kIdCancel}) {
+            wxCommandEvent click(wxEVT_BUTTON, button == vt::kIdOk ? wxID_OK : wxID_CANCEL);
+            view.Control(button)->GetEventHandler()->ProcessEvent(click);
+            vt_test::PumpEvents();
+            if (button == vt::kIdOk) {
+                EXPECT_FALSE(view.EndedWith()) << "the logon stays after the message";
+            }
+        }
+    };
+    EXPECT_EQ(dlg.RunStartup(nullptr), vt::kIdCancel);
+
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    const vt_test::RealBoxUi::SeenBox& other = boxes.Seen()[0];
+    const vt_test::RealBoxUi::SeenBox& logon = boxes.Seen()[1];
+    EXPECT_FALSE(other.title.empty());
+    EXPECT_EQ(logon.title, other.title);
+    EXPECT_TRUE(logon.titleListed) << "the window list shows the box by its title";
+    EXPECT_EQ(logon.text, "The password is not correct.");
+    EXPECT_EQ(logon.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(session.GetUserName(), nullptr) << "nobody is logged on";
 }
 
 TEST_F(SplashGui, AboutBoxTemplate) {

@@ -388,4 +388,58 @@ TEST(CommandFile, MemoryLoggersTakeTheirSettingsAsMemoryWrites) {
     }
 }
 
+// Each road carries the telephone slots it says it carries, and no other: every slot holds a
+// number of its own, and a slot's dial string is in what goes out exactly when the slot lies
+// within the road's count. What a road leaves behind is every other slot that holds a number.
+TEST(RemoteSettings, EachRoadCarriesTheTelephoneSlotsItNames) {
+    struct Case {
+        const char* legend;
+        int type;
+        bool commandFile;
+        int carried;
+    };
+    const Case cases[] = {
+        {"SMS", 12, false, 3},
+        {"SMS to a six-alarm logger", 14, false, 3},
+        {"command file", 12, true, 8},
+        {"command file of memory records", 14, true, 0},
+    };
+    const auto dialString = [](int slot) {
+        std::string text = "ATD0770090" + std::to_string(1000 + slot) + "\r";
+        text.resize(TelephoneSlot::kSize, ' ');
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        auto model = Model(c.type);
+        for (int slot = 0; slot < CAlarmConfig::kSlots; ++slot)
+            ASSERT_TRUE(model->SetTelephoneNumber(slot, dialString(slot).substr(3, 11).c_str()));
+        ASSERT_TRUE(model->SetTelephoneNumber(CAlarmConfig::kSlots - 1, "")) << "the last slot is blank";
+        const UploadOptions options = Only(true, true, true, false, true);
+        EXPECT_EQ(TelephoneSlotsSent(*model, c.commandFile), c.carried);
+
+        CommandBytes sent;
+        if (c.commandFile) {
+            const std::optional<CommandBytes> buffer = ComposeCommandBuffer(*model, options, kRate);
+            ASSERT_TRUE(buffer.has_value());
+            sent = *buffer;
+        } else {
+            const auto messages = ComposeSmsMessages(*model, options, kRate);
+            ASSERT_TRUE(messages.has_value());
+            for (const CommandBytes& m : *messages) sent.insert(sent.end(), m.begin(), m.end());
+        }
+        const std::string bytes(sent.begin(), sent.end());
+        std::vector<int> leftBehind;
+        for (int slot = 0; slot < CAlarmConfig::kSlots - 1; ++slot) {
+            EXPECT_EQ(bytes.find(dialString(slot)) != std::string::npos, slot < c.carried)
+                << "slot " << slot + 1;
+            if (slot >= c.carried) leftBehind.push_back(slot);
+        }
+        EXPECT_EQ(UnsentTelephoneSlots(*model, options, c.commandFile), leftBehind);
+        EXPECT_EQ(UnsentTelephoneSlots(*model, Only(true, false, true, false, true), c.commandFile),
+                  std::vector<int>{})
+            << "no telephones chosen: none is left behind";
+    }
+}
+
 }  // namespace

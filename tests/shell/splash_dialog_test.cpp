@@ -10,6 +10,7 @@
 
 #include "platform/services.h"
 #include "suite/password_file.h"
+#include "suite/shared_helpers.h"
 #include "suite/user_session.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
@@ -106,6 +107,12 @@ TEST_F(SplashTest, WithoutALogonTheSplashClosesByItself) {
 }
 
 TEST_F(SplashTest, TheLogonChecksThePasswordAndKeepsTheDialogOnEveryFailure) {
+    // A logon failure is told in the box every other failure of the program is told in.
+    ShowErrorBox(nullptr, "%s", "another failure");
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    const vt::FakeUiServices::Box errorBox = ui.Boxes()[0];
+    ASSERT_FALSE(errorBox.caption.empty());
+    ui.Clear();
     CSplashDlg dlg = Startup();
     script = [&](vt::CDialogLogic& d) {
         EXPECT_TRUE(view.IsShown(vt::kIdOk));
@@ -132,8 +139,12 @@ TEST_F(SplashTest, TheLogonChecksThePasswordAndKeepsTheDialogOnEveryFailure) {
                       a.message ? std::vector<std::string>{a.message} : std::vector<std::string>{})
                 << a.name << "/" << a.password;
             EXPECT_FALSE(view.Ended());
+            for (const auto& box : ui.Boxes()) {
+                EXPECT_EQ(box.caption, errorBox.caption) << box.text;
+                EXPECT_EQ(box.icon, errorBox.icon) << box.text;
+                EXPECT_EQ(box.buttons, errorBox.buttons) << box.text;
+            }
         }
-        EXPECT_EQ(ui.Boxes().back().icon, vt::BoxIcon::Error);
         view.Type(CSplashDlg::kNameEdit, "ann");
         view.Type(CSplashDlg::kPasswordEdit, kSecret);
         d.OnOK(view);
