@@ -175,6 +175,8 @@ std::pair<std::string, std::string> CAlarmFlows::ModelSiteIds() const {
 void CAlarmFlows::ClearReport() {
     reportSite_.reset();
     CAlarmConfig& m = o_.model;
+    // The logger's alarm table names the channel and type of each exceedance's entry.
+    m.ForgetLoggerAlarmTable();
     m.SetExceedancesRaw(
         std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize>{});
     for (int channel = 0; channel < CAlarmConfig::kChannels; ++channel) {

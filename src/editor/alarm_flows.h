@@ -116,7 +116,8 @@ private:
     bool ConfirmUnsentTelephones();
     // The model's site as zone and location id (empty texts where none is set).
     std::pair<std::string, std::string> ModelSiteIds() const;
-    // Forgets the report the model holds, before a download reads the parts asked of it.
+    // Forgets the report the model holds (with the logger's alarm table that names its entries'
+    // channels and types), before a download reads the parts asked of it.
     void ClearReport();
     // The report the model holds was read from the logger of the model's site.
     bool ReportIsOfModelSite() const;

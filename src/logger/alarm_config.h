@@ -163,6 +163,9 @@ public:
     int GetLoggerAlarmType(int index) const;
     int GetLoggerAlarmChannel(int index) const;
     bool HasLoggerAlarmTable() const { return m_loggerAlarmTable.has_value(); }
+    // Forgets the alarm table read from a logger, so that no other logger's table names the
+    // channels and types of a later report.
+    void ForgetLoggerAlarmTable() { m_loggerAlarmTable.reset(); }
 
     // Telephone slots 0..15.
     TelephoneSlot* GetTelephoneSlot(int slot);

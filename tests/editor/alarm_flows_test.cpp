@@ -155,6 +155,10 @@ protected:
         exceedances.fill(marker);
         if (download_.exceedances) model_.SetExceedancesRaw(exceedances);
         if (!whole) return;
+        // The logger's alarm table names the channel and type of each exceedance's entry.
+        std::array<std::uint8_t, CAlarmConfig::kAlarmTableSize> table;
+        table.fill(marker);
+        if (download_.alarmEntries) model_.SetAlarmTableRaw(table);
         std::array<std::uint8_t, CAlarmConfig::kMinMaxTableSize> minMax;
         minMax.fill(marker);
         std::array<std::uint8_t, CAlarmConfig::kOccurrenceBlockSize> occurrences;
@@ -402,14 +406,17 @@ TEST_F(AlarmFlowsTest, TheReportIsShownOnlyUnderTheSiteItWasReadFrom) {
         bool shown;
         int exceedances;  // the download whose exceedances the editor holds (0: none)
         bool minMaxHeld;  // the editor holds min/max data
+        bool tableHeld;   // the editor holds a logger's alarm table (the exceedances' channels and types)
     };
+    // Every download but the one without min/max also reads the levels and alarm entries, and with
+    // them the logger's alarm table.
     const Pass passes[] = {
-        {"download at 007 with the whole report", "007", false, true, kOk, true, true, 1, true},
-        {"Enter New at 008", "008", true, true, kOk, true, false, 1, true},
-        {"Enter New back at 007", "007", true, true, kOk, true, true, 1, true},
-        {"download at 008 without min/max", "008", false, false, kOk, true, true, 2, false},
-        {"download at 007 that fails", "007", false, true, kCancel, false, false, 0, false},
-        {"Enter New at 007 after it", "007", true, true, kOk, true, false, 0, false},
+        {"download at 007 with the whole report", "007", false, true, kOk, true, true, 1, true, true},
+        {"Enter New at 008", "008", true, true, kOk, true, false, 1, true, true},
+        {"Enter New back at 007", "007", true, true, kOk, true, true, 1, true, true},
+        {"download at 008 without min/max", "008", false, false, kOk, true, true, 2, false, false},
+        {"download at 007 that fails", "007", false, true, kCancel, false, false, 0, false, false},
+        {"Enter New at 007 after it", "007", true, true, kOk, true, false, 0, false, false},
     };
     reportLogger_ = true;
     session_.loggerType = 52;
@@ -425,13 +432,16 @@ TEST_F(AlarmFlowsTest, TheReportIsShownOnlyUnderTheSiteItWasReadFrom) {
         download_.loadOnly = p.loadOnly;
         download_.exceedances = download_.occurrences = 1;
         download_.minMax = p.minMax;
+        download_.levels = p.minMax;  // the alarm entries come with the levels
         answers_["configuration"] = {kOk, kCancel};
         answers_["download"] = {p.download};
         int exceedances = -1;
         bool minMaxHeld = true;
+        bool tableHeld = true;
         editorAction_ = [&](editor::AlarmEditorContext& e) {
             exceedances = e.config.GetExceedance(0)[0];
             minMaxHeld = e.config.GetMinMaxEntry(0, 0)->values[0] != 0.0f;
+            tableHeld = e.config.HasLoggerAlarmTable();
         };
         flows.RunDownloadFlow();
         ASSERT_EQ(reportWanted_.size(), p.editor ? 1u : 0u) << testing::PrintToString(trace_);
@@ -440,6 +450,7 @@ TEST_F(AlarmFlowsTest, TheReportIsShownOnlyUnderTheSiteItWasReadFrom) {
         if (p.shown) {
             EXPECT_EQ(exceedances, p.exceedances);
             EXPECT_EQ(minMaxHeld, p.minMax) << "only what this logger sent";
+            EXPECT_EQ(tableHeld, p.tableHeld) << "no other logger's channels and types beside the exceedances";
         }
     }
 }
