@@ -368,14 +368,30 @@ void CUploadDlg::ReadCommentReply() {
     if (!link) return;
     std::array<std::uint8_t, kWholeCommentBytes> whole{};
     std::array<std::uint8_t, CAlarmConfig::kShortCommentSize> shortComment{};
-    if (link->ReadCaptureRecords(whole.data(), kWholeCommentBytes, false) == 0) return;
-    if (link->ReadCaptureRecords(shortComment.data(), static_cast<std::int32_t>(shortComment.size()),
-                                 false) != 0)
+    if (link->ReadCaptureRecords(whole.data(), kWholeCommentBytes, false) == 0) {
+        // The whole comment (perhaps on the second read): the logger keeps a long one too.
+        firstShortReply_.reset();
         return;
-    // A logger with only a short comment sends just those bytes; more of them, yet not the
-    // whole comment, is a whole comment that lost records on the way.
+    }
+    // A logger with only a short comment sends just those bytes; fewer, or more of them yet not
+    // the whole comment, is a reply that lost records on the way.
     std::array<std::uint8_t, CAlarmConfig::kShortCommentSize + 1> more{};
-    if (link->ReadCaptureRecords(more.data(), static_cast<std::int32_t>(more.size()), false) == 0) {
+    if (link->ReadCaptureRecords(shortComment.data(), static_cast<std::int32_t>(shortComment.size()),
+                                 false) != 0 ||
+        link->ReadCaptureRecords(more.data(), static_cast<std::int32_t>(more.size()), false) == 0) {
+        SetResult(kErrorReplyUnreadable);
+        return;
+    }
+    // Just the short comment's bytes may also be a whole comment that lost every record after
+    // its first, which no record of the reply tells. The comment is read once more: a logger
+    // with only a short comment answers the same bytes again; a whole comment comes whole, or
+    // the reply still cannot be told from a lost one and nothing is written.
+    if (!firstShortReply_) {
+        firstShortReply_ = shortComment;
+        --stepIndex_;
+        return;
+    }
+    if (*firstShortReply_ != shortComment) {
         SetResult(kErrorReplyUnreadable);
         return;
     }
@@ -475,6 +491,15 @@ void CUploadDlg::OnCheckReply(std::int32_t code) {
         --stepIndex_;
         return;
     }
+    // A logger taken for one that keeps only a short comment answers its whole comment: the
+    // comment replies read before the writes lost their tails, and what was written from them
+    // is not what the user's configuration holds.
+    std::array<std::uint8_t, kCommentBlockSize> whole{};
+    if (code == STEP_CHECK_COMMENTS && shortCommentOnly_ &&
+        Connection()->ReadCaptureRecords(whole.data(), kCommentBlockSize, true) == 0) {
+        SetResult(kErrorReplyUnreadable);
+        return;
+    }
     const std::optional<std::vector<std::uint8_t>> read = ReadCheck(code);
     std::optional<std::span<const std::uint8_t>> bytes;
     if (read) bytes = std::span<const std::uint8_t>(*read);
@@ -540,7 +565,11 @@ int CUploadDlg::ReportError() {
         return -1;
     }
     if (Result() == kErrorReplyUnreadable) {
-        ShowErrorBox(View() ? View()->Owner() : nullptr, "%s", UploadWord(kWordReplyUnreadable).c_str());
+        // A check may find that a reply read before the writes was not whole.
+        if (writesStarted_ > 0)
+            ShowPartlyWrittenWord(View() ? View()->Owner() : nullptr, kWordReplyUnreadable);
+        else
+            ShowErrorBox(View() ? View()->Owner() : nullptr, "%s", UploadWord(kWordReplyUnreadable).c_str());
         return -1;
     }
     // A link error gets the link's message; after a write, with the word that the logger may

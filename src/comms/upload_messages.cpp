@@ -48,8 +48,12 @@ void ShowNothingWrittenMessage(void* owner) {
 }
 
 void ShowPartlyWrittenMessage(void* owner, int linkResult) {
-    const std::string text = vt::CheckedFormat(UploadWord(LinkResultWord(linkResult)), {}) + "\n\n" +
-                             UploadWord(kWordPartlyWritten);
+    ShowPartlyWrittenWord(owner, LinkResultWord(linkResult));
+}
+
+void ShowPartlyWrittenWord(void* owner, int word) {
+    const std::string text =
+        vt::CheckedFormat(UploadWord(word), {}) + "\n\n" + UploadWord(kWordPartlyWritten);
     ShowErrorBox(owner, "%s", text.c_str());
 }
 

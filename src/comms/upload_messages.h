@@ -33,6 +33,8 @@ void ShowNothingWrittenMessage(void* owner);
 inline constexpr int kWordPartlyWritten = 2200;
 // Shows the link's message of `linkResult` followed by kWordPartlyWritten.
 void ShowPartlyWrittenMessage(void* owner, int linkResult);
+// Shows the text of `word` followed by kWordPartlyWritten.
+void ShowPartlyWrittenWord(void* owner, int word);
 
 // The status line of a check step while it reads back what was written (own words).
 std::string CheckStatusText(std::int32_t check);

@@ -2,7 +2,8 @@
 // other bytes wherever the upload writes, so that a write the logger lost shows in what it holds
 // afterwards. The logger loses one write: the first time only (it must be sent again and the
 // upload ends OK with the logger holding what was sent), or every time (the upload ends in an
-// error that names the part the logger does not hold).
+// error that names the part the logger does not hold). And the comment of a logger of type 1,
+// whose reply of just a short comment may be a whole comment that lost its tail.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -319,3 +320,61 @@ INSTANTIATE_TEST_SUITE_P(Families, UploadReadBack,
                          });
 
 }  // namespace
+
+// A logger of type 1 reads its comment before the upload: a reply of just the 16 bytes of a
+// short comment is all a logger that keeps only that answers, and also what is left of a whole
+// comment that lost every record after its first. The comment is read again; a logger whose
+// two replies cannot be told from lost ones has nothing written, and one that was taken for a
+// short-comment logger yet reads back whole after the writes ends in an error too.
+TEST(UploadReadBackTypeOne, ShortCommentRepliesAreToldFromLostOnes) {
+    struct Case {
+        const char* legend;
+        bool shortOnly;  // the logger keeps only a short comment
+        std::vector<std::string> faults;
+        int ended;
+        std::vector<std::string> boxes;
+    };
+    // The information block comes in data records 1 to 5, the comment in 6 to 14 (one record of
+    // a short-comment logger), a second read of it in the records that follow.
+    const Case cases[] = {
+        {"the first reply lost every record after its first",
+         false,
+         {"missing-block:7:8"},
+         CCommsDlg::kIdOk,
+         {}},
+        {"the first reply kept only its last record", false, {"missing-block:6:8"}, CCommsDlg::kIdOk, {}},
+        {"both replies lost every record after their first",
+         false,
+         {"missing-block:7:8", "missing-block:16:8"},
+         CCommsDlg::kIdCancel,
+         {"word 1050\n\nword 2200"}},
+        {"a short-comment logger whose second reply was lost",
+         true,
+         {"missing-block:7:1"},
+         CCommsDlg::kIdCancel,
+         {"word 1050"}},
+        {"a short-comment logger", true, {}, CCommsDlg::kIdOk, {}},
+    };
+    const std::unique_ptr<CAlarmConfig> sent = Changed(Line(false, 1, 9600));
+    ASSERT_TRUE(sent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        sim::LoggerImage start = OtherBytes(sim::LoggerImage::Defaults(1));
+        if (c.shortOnly) start.Tables().comments.resize(16);
+        LineSetup line = Line(false, 1, 9600);
+        const Uploaded clean = Upload(line, start, *sent, Loss::kNone);
+        ASSERT_EQ(clean.ended, CCommsDlg::kIdOk) << testing::PrintToString(clean.boxes);
+        line.faults = c.faults;
+        const Uploaded u = Upload(line, start, *sent, Loss::kNone);
+        EXPECT_EQ(u.ended, c.ended);
+        EXPECT_EQ(u.boxes, c.boxes);
+        EXPECT_FALSE(u.portOpen);
+        if (c.ended == CCommsDlg::kIdOk) {
+            EXPECT_TRUE(u.image == clean.image) << "the logger does not hold what was sent";
+        }
+        // Before the writes the logger's replies could not be told from lost ones: nothing is written.
+        if (c.boxes == std::vector<std::string>{"word 1050"}) {
+            EXPECT_TRUE(u.image == start) << "a write went out";
+        }
+    }
+}
