@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,10 @@ struct LostWrite {
     Region region;       // what that write puts into the logger
     const char* part;    // how the message names the part (the words read "word N")
 };
+
+void PrintTo(const LostWrite& c, std::ostream* os) {
+    *os << c.legend;
+}
 
 class UploadReadBack : public ::testing::TestWithParam<LostWrite> {};
 
