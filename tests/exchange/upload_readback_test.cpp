@@ -6,6 +6,7 @@
 // whose reply of just a short comment may be a whole comment that lost its tail.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -149,19 +150,20 @@ struct Uploaded {
     sim::LoggerImage image;
     bool lost = false;  // the logger lost the write at least once
     bool portOpen = false;
+    std::int64_t endMs = 0;    // the upload's time on the line
+    std::int64_t checkMs = 0;  // of which in its checks
 };
 
-// Uploads `sent` to a logger that starts as `start`. With a loss, the logger gives up what
+// Uploads `sent` with `options` to a logger that starts as `start`. With a loss, the logger gives up what
 // `write` put into `region` once that step has ended: the first time only, or every time.
-Uploaded Upload(const LineSetup& line, const sim::LoggerImage& start, const CAlarmConfig& sent, Loss loss,
-                std::int32_t write = 0, const Region& region = {}) {
+Uploaded Upload(const LineSetup& line, const sim::LoggerImage& start, const CAlarmConfig& sent,
+                UploadOptions options, Loss loss, std::int32_t write = 0, const Region& region = {}) {
     VirtualExchange x(line);
     // The message and the parts that take a number are formats.
     for (const auto& [number, text] :
          {std::pair<int, std::string>{2219, "word 2219 %s"}, {2225, "word 2225 %d"}, {2227, "word 2227 %d"}})
         g_wordTable->SetWord(text.c_str(), static_cast<int>(text.size()), number);
     x.Image() = start;
-    UploadOptions options = OptionsFor(line.loggerType);
     SessionRecord record = x.Session(line.loggerType);
     CAlarmConfig model;
     model.CopyFrom(sent);
@@ -173,11 +175,16 @@ Uploaded Upload(const LineSetup& line, const sim::LoggerImage& start, const CAla
     const CCommsDlg* d = dialog.get();
     sim::LoggerImage& held = x.Image();
     Uploaded u;
-    bool written = false;
-    x.Run(std::move(dialog), [&](const VirtualExchange&) {
+    bool written = false, checking = false;
+    std::int64_t lastMs = 0;
+    x.Run(std::move(dialog), [&](const VirtualExchange& v) {
         const int i = d->StepIndex();
-        const bool writing = i >= 0 && i < kStepListSize && d->Steps()[static_cast<std::size_t>(i)] == write;
-        if (writing) {
+        const std::int32_t code =
+            i >= 0 && i < kStepListSize ? d->Steps()[static_cast<std::size_t>(i)] : STEP_END;
+        if (checking) u.checkMs += v.NowMs() - lastMs;
+        checking = IsCheckStep(code) || IsMemoryCheckStep(code);
+        lastMs = v.NowMs();
+        if (code == write) {
             written = true;
         } else if (written && (loss == Loss::kEvery || (loss == Loss::kFirst && !u.lost))) {
             PutBack(held, start, region);
@@ -189,6 +196,7 @@ Uploaded Upload(const LineSetup& line, const sim::LoggerImage& start, const CAla
     for (const auto& box : x.Boxes()) u.boxes.push_back(box.text);
     u.image = x.Image();
     u.portOpen = x.PortOpen();
+    u.endMs = x.EndMs();
     return u;
 }
 
@@ -212,7 +220,7 @@ TEST_P(UploadReadBack, EndsOkOnlyWhenTheLoggerHoldsWhatWasSent) {
     ASSERT_TRUE(sent);
     const sim::LoggerImage start = OtherBytes(sim::LoggerImage::Defaults(c.line.loggerType));
 
-    const Uploaded clean = Upload(c.line, start, *sent, Loss::kNone);
+    const Uploaded clean = Upload(c.line, start, *sent, OptionsFor(c.line.loggerType), Loss::kNone);
     ASSERT_EQ(clean.ended, CCommsDlg::kIdOk) << testing::PrintToString(clean.boxes);
     EXPECT_TRUE(clean.boxes.empty());
     EXPECT_FALSE(clean.portOpen);
@@ -222,7 +230,8 @@ TEST_P(UploadReadBack, EndsOkOnlyWhenTheLoggerHoldsWhatWasSent) {
     ASSERT_FALSE(lostOnly == clean.image) << "the region holds what the upload writes before it writes";
 
     // Lost the first time: sent again, and the logger ends up holding what a clean upload leaves.
-    const Uploaded once = Upload(c.line, start, *sent, Loss::kFirst, c.write, c.region);
+    const Uploaded once =
+        Upload(c.line, start, *sent, OptionsFor(c.line.loggerType), Loss::kFirst, c.write, c.region);
     ASSERT_TRUE(once.lost) << "the write step was never seen to end";
     EXPECT_EQ(once.ended, CCommsDlg::kIdOk) << testing::PrintToString(once.boxes);
     EXPECT_TRUE(once.boxes.empty());
@@ -230,7 +239,8 @@ TEST_P(UploadReadBack, EndsOkOnlyWhenTheLoggerHoldsWhatWasSent) {
     EXPECT_FALSE(once.portOpen);
 
     // Lost every time: the upload ends in the error that names the part.
-    const Uploaded never = Upload(c.line, start, *sent, Loss::kEvery, c.write, c.region);
+    const Uploaded never =
+        Upload(c.line, start, *sent, OptionsFor(c.line.loggerType), Loss::kEvery, c.write, c.region);
     ASSERT_TRUE(never.lost);
     EXPECT_EQ(never.ended, CCommsDlg::kIdCancel);
     EXPECT_EQ(never.boxes, std::vector<std::string>{std::string("word 2219 ") + c.part});
@@ -324,8 +334,6 @@ INSTANTIATE_TEST_SUITE_P(Families, UploadReadBack,
                              return std::string(i.param.legend);
                          });
 
-}  // namespace
-
 // A logger of type 1 reads its comment before the upload: a reply of just the 16 bytes of a
 // short comment is all a logger that keeps only that answers, and also what is left of a whole
 // comment that lost every record after its first. The comment is read again; a logger whose
@@ -367,10 +375,10 @@ TEST(UploadReadBackTypeOne, ShortCommentRepliesAreToldFromLostOnes) {
         sim::LoggerImage start = OtherBytes(sim::LoggerImage::Defaults(1));
         if (c.shortOnly) start.Tables().comments.resize(16);
         LineSetup line = Line(false, 1, 9600);
-        const Uploaded clean = Upload(line, start, *sent, Loss::kNone);
+        const Uploaded clean = Upload(line, start, *sent, OptionsFor(1), Loss::kNone);
         ASSERT_EQ(clean.ended, CCommsDlg::kIdOk) << testing::PrintToString(clean.boxes);
         line.faults = c.faults;
-        const Uploaded u = Upload(line, start, *sent, Loss::kNone);
+        const Uploaded u = Upload(line, start, *sent, OptionsFor(1), Loss::kNone);
         EXPECT_EQ(u.ended, c.ended);
         EXPECT_EQ(u.boxes, c.boxes);
         EXPECT_FALSE(u.portOpen);
@@ -383,3 +391,32 @@ TEST(UploadReadBackTypeOne, ShortCommentRepliesAreToldFromLostOnes) {
         }
     }
 }
+
+// What the checks cost: the upload's time on the line and the part of it spent in its checks,
+// for the soak's choice (levels, telephones, comments, alarm entries) and with the profiles as
+// well, over the cable and through the modem at two speeds. Run on purpose:
+//   exchange_tests --gtest_also_run_disabled_tests --gtest_filter='UploadFigures.*'
+TEST(UploadFigures, DISABLED_TimeOnTheLineWithAndWithoutTheChecks) {
+    for (const int type : {14, 1, 3, 56, 61})
+        for (const bool modem : {false, true})
+            for (const int baud : {9600, 115200})
+                for (const bool profiles : {false, true}) {
+                    const LineSetup line = Line(modem, type, baud);
+                    const std::unique_ptr<CAlarmConfig> sent = Changed(line);
+                    ASSERT_TRUE(sent);
+                    UploadOptions options;
+                    options.profiles = profiles ? 1 : 0;
+                    const Uploaded u =
+                        Upload(line, sim::LoggerImage::Defaults(type), *sent, options, Loss::kNone);
+                    EXPECT_EQ(u.ended, CCommsDlg::kIdOk);
+                    const std::int64_t without = u.endMs - u.checkMs;
+                    std::printf(
+                        "type %2d %-5s %6d%-10s %7lld ms, checks %6lld ms, without %7lld ms: x %.2f\n", type,
+                        modem ? "modem" : "cable", baud, profiles ? " profiles" : "",
+                        static_cast<long long>(u.endMs), static_cast<long long>(u.checkMs),
+                        static_cast<long long>(without),
+                        static_cast<double>(u.endMs) / static_cast<double>(without));
+                }
+}
+
+}  // namespace
