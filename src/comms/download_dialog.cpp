@@ -6,6 +6,7 @@
 #include <span>
 
 #include "comms/comms_errors.h"
+#include "comms/info_comment_places.h"
 #include "link/logger_connection.h"
 #include "link/logger_protocol.h"
 #include "logger/alarm_config.h"
@@ -44,19 +45,6 @@ constexpr int kCableConnection = 1;
 constexpr std::uint8_t kBlockTypedLoggers[] = {12, 13, 56, 60, 63, 65, 66, 67, 68, 69, 72, 84};
 // Logger types that keep comments.
 constexpr std::uint8_t kCommentTypes[] = {1, 2, 51, 52};
-
-// Where the comments lie in the information block, by logger type.
-struct CommentPlace {
-    std::array<std::uint8_t, 14> types;
-    std::size_t count;
-    std::size_t shortOffset;
-    std::optional<std::size_t> longOffset;  // none: the long comment is empty
-};
-constexpr CommentPlace kCommentPlaces[] = {
-    {{3, 50}, 2, 96, std::nullopt},
-    {{10, 61, 62}, 3, 52, 68},
-    {{12, 13, 56, 60, 65, 67, 68, 69, 72, 79, 81, 82, 83, 84}, 14, 120, 298},
-};
 
 template <typename Range>
 bool Holds(const Range& range, std::uint8_t value) {
@@ -394,15 +382,12 @@ void CDownloadDlg::ReadIdentification() {
             if (step == STEP_PROFILE_FIRST + ch) step = STEP_PASSED_OVER;
     }
     const std::span<const std::uint8_t> block = m.Image().Block();
-    for (const CommentPlace& place : kCommentPlaces) {
-        const auto end = place.types.begin() + static_cast<std::ptrdiff_t>(place.count);
-        if (std::find(place.types.begin(), end, type) == end) continue;
-        m.SetShortCommentRaw(block.subspan(place.shortOffset).first<CAlarmConfig::kShortCommentSize>());
+    if (const std::optional<InfoCommentPlace> place = InfoBlockCommentPlace(type)) {
+        m.SetShortCommentRaw(block.subspan(place->shortOffset).first<CAlarmConfig::kShortCommentSize>());
         static constexpr std::array<std::uint8_t, CAlarmConfig::kLongCommentSize> kEmpty{};
-        m.SetLongCommentRaw(place.longOffset
-                                ? block.subspan(*place.longOffset).first<CAlarmConfig::kLongCommentSize>()
+        m.SetLongCommentRaw(place->longOffset
+                                ? block.subspan(*place->longOffset).first<CAlarmConfig::kLongCommentSize>()
                                 : std::span<const std::uint8_t, CAlarmConfig::kLongCommentSize>(kEmpty));
-        break;
     }
 }
 

@@ -3,15 +3,22 @@
 // every value to be sent fits the logger's 16-bit raw range, and only then sends the settings
 // blocks: one ASCII command per block, or for loggers of the binary protocol one frame holding
 // all settings and frames of profile packets. What it writes is chosen by the upload options.
+// Last it reads back what it wrote, with the requests a download makes, and sends again what the
+// logger does not hold: it ends as success only when the logger holds every write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "comms/comms_dialog.h"
 #include "comms/upload_range_check.h"
+#include "comms/upload_readback.h"
 #include "comms/upload_steps.h"
+#include "logger/info_block_readers.h"
 #include "logger/session_records.h"
 
 class CAlarmConfig;
@@ -21,6 +28,8 @@ public:
     // The session's own error: a reply it needs (the information block, the comment) could not
     // be read, so nothing is written.
     static constexpr int kErrorReplyUnreadable = 50;
+    // A check found, after the repeats, that the logger does not hold what was written.
+    static constexpr int kErrorNotHeld = 52;
 
     // The options and the model are the caller's and outlive the dialog; the record is copied.
     CUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model);
@@ -51,11 +60,22 @@ private:
     bool Binary() const;
     // Each answers 0 when a request started, -1 when nothing was sent.
     int IssueSessionStep(std::int32_t code);
+    std::string WriteStatusText(std::int32_t code) const;
     int SendBlock(const std::vector<std::uint8_t>& block);
     int SendBinarySettings();
     int SendProfileFrame();
     int SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount);
+    int SendClosedFrame(const std::vector<std::uint8_t>& frame);
+    // What the write that is about to go out leaves in the logger, kept once it went out.
+    void Expect(std::int32_t code, const std::vector<std::uint8_t>& bytes, std::vector<Expectation> expected);
+    // Where the logger keeps the comments as their check reads them back.
+    std::pair<std::size_t, std::optional<std::size_t>> CommentPlace() const;
     void ReadCommentReply();
+    // A check: sends again a write the logger does not hold, else reads the part back; then
+    // compares what it read.
+    int IssueCheck(std::int32_t code);
+    void OnCheckReply(std::int32_t code);
+    std::optional<std::vector<std::uint8_t>> ReadCheck(std::int32_t code);
     // A block that refused a value while being built: the error stays and nothing is sent.
     int Refuse(std::int32_t code);
     // Shows why an upload without a link error did not end as success; false when it did.
@@ -73,4 +93,15 @@ private:
     int writesStarted_ = 0;
     // What the running request sends: it must outlive the request.
     std::vector<std::uint8_t> sent_;
+    // What was written, checked against what the logger reads back.
+    CUploadReadBack readBack_;
+    // The write the running request sends, kept once it has gone out.
+    std::optional<SentWrite> pendingWrite_;
+    // The running request of a check sends a write again.
+    bool rewriting_ = false;
+    std::int32_t notHeldCheck_ = 0;
+    // Type 1: the first comment reply that held just a short comment, read again to tell a logger
+    // that keeps only that from a reply that lost every record after its first.
+    std::optional<std::array<std::uint8_t, kShortCommentSize>> firstShortReply_;
+    bool shortCommentOnly_ = false;
 };

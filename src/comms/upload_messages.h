@@ -1,6 +1,7 @@
 // Texts shared by the two upload sessions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "comms/upload_range_check.h"
@@ -32,6 +33,19 @@ void ShowNothingWrittenMessage(void* owner);
 inline constexpr int kWordPartlyWritten = 2200;
 // Shows the link's message of `linkResult` followed by kWordPartlyWritten.
 void ShowPartlyWrittenMessage(void* owner, int linkResult);
+// Shows the text of `word` followed by kWordPartlyWritten.
+void ShowPartlyWrittenWord(void* owner, int word);
+
+// The status line of a check step while it reads back what was written (own words).
+std::string CheckStatusText(std::int32_t check);
+
+// What an upload shows when a check still finds, after the writes were sent again, that the
+// logger does not hold what was written: the logger does not hold the whole new configuration,
+// and the part that differs (an own word, formatted with the part's own word).
+inline constexpr int kWordNotHeld = 2219;
+// The part that `writeStep` wrote, as its check `check` names it.
+std::string NotHeldPartText(std::int32_t check, std::int32_t writeStep);
+void ShowNotHeldMessage(void* owner, std::int32_t check, std::int32_t writeStep);
 
 // The message of a failed range check, with the value and the channel's limits in display units.
 std::string UploadRangeMessage(CAlarmConfig& config, const UploadRangeError& error);

@@ -65,10 +65,19 @@ std::vector<std::int32_t> UploadSessionSteps(const UploadPlan& plan) {
     std::vector<std::int32_t> steps{STEP_UPLOAD_INFO};
     if (plan.binaryProtocol) {
         if (WritesSettings(o)) steps.push_back(STEP_UPLOAD_BINARY_SETTINGS);
-        if (o.profiles != 0) {
-            const int frames = (plan.profilePackets + kPacketsPerFrame - 1) / kPacketsPerFrame;
-            for (int k = 0; k < frames; ++k) steps.push_back(STEP_UPLOAD_BINARY_PROFILES + k);
+        const int frames =
+            o.profiles != 0 ? (plan.profilePackets + kPacketsPerFrame - 1) / kPacketsPerFrame : 0;
+        for (int k = 0; k < frames; ++k) steps.push_back(STEP_UPLOAD_BINARY_PROFILES + k);
+        if (o.telephones != 0) steps.push_back(STEP_CHECK_TELEPHONES);
+        if (o.levels != 0) steps.push_back(STEP_CHECK_LEVELS);
+        if (o.comments != 0) steps.push_back(STEP_CHECK_COMMENTS);
+        if (o.alarmEntries != 0) {
+            steps.push_back(STEP_CHECK_ENTRIES);
+            steps.push_back(STEP_CHECK_DIFFERENTIALS);
         }
+        if (frames > 0)
+            for (const int c : SelectedProfileChannels(o, plan.channelCount))
+                if (c < kCheckedProfileChannels) steps.push_back(ProfileCheckStep(c));
         return steps;
     }
     if (plan.loggerType == kCommentReadType) steps.push_back(STEP_UPLOAD_READ_COMMENT);
@@ -85,19 +94,32 @@ std::vector<std::int32_t> UploadSessionSteps(const UploadPlan& plan) {
         steps.push_back(STEP_UPLOAD_ENTRIES_OFF);
         steps.push_back(STEP_UPLOAD_ENTRIES);
     }
-    if (o.profiles != 0 && plan.profileFamily == kQuarterHourFamily) {
-        for (const int c : SelectedProfileChannels(o, plan.channelCount))
+    const bool quarterHours = o.profiles != 0 && plan.profileFamily == kQuarterHourFamily;
+    std::vector<int> profileChannels;
+    if (quarterHours) {
+        for (const int c : SelectedProfileChannels(o, plan.channelCount)) {
             for (int d = 1; d <= kDayTypesPerChannel; ++d) steps.push_back(QuarterHourStep(c, d));
+            if (c < kQuarterHourChannels) profileChannels.push_back(c);
+        }
         steps.push_back(STEP_UPLOAD_EXCEEDANCES);
     }
+    if (o.telephones != 0) steps.push_back(STEP_CHECK_TELEPHONES);
+    // The exceedance settings stand in the level records.
+    if (o.levels != 0 || quarterHours) steps.push_back(STEP_CHECK_LEVELS);
+    // A logger that reads its comment first may have it written back with its serial number.
+    if (o.comments != 0 || plan.loggerType == kCommentReadType) steps.push_back(STEP_CHECK_COMMENTS);
+    if (o.alarmEntries != 0) steps.push_back(STEP_CHECK_ENTRIES);
+    for (const int c : profileChannels) steps.push_back(ProfileCheckStep(c));
     return steps;
 }
 
 std::vector<std::int32_t> MemoryUploadSessionSteps(const UploadOptions& options) {
     std::vector<std::int32_t> steps;
     if (!WritesSettings(options)) return steps;
-    for (std::int32_t code = STEP_MEMORY_ALARM_RECORDS; code <= STEP_MEMORY_SETUP_FLAG; ++code)
+    for (std::int32_t code = STEP_MEMORY_ALARM_RECORDS; code <= STEP_MEMORY_AREA_LAST; ++code)
         steps.push_back(code);
+    steps.insert(steps.end(), {STEP_MEMORY_CHECK_RECORDS, STEP_MEMORY_CHECK_AREAS, STEP_MEMORY_SETUP_FLAG,
+                               STEP_MEMORY_CHECK_FLAG});
     return steps;
 }
 

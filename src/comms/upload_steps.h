@@ -1,6 +1,8 @@
 // The step lists of the two upload sessions as pure functions: which session steps an upload
 // runs for a logger type and a choice of what to write, which command set a type's blocks go
-// out in, and how a failed range check passes over the rest of the session.
+// out in, and how a failed range check passes over the rest of the session. After its writes
+// every upload reads back what it wrote: a reply that only acknowledges a write does not say
+// which request it answers, so a write counts as done only once the logger holds it.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,15 @@ enum UploadStep : std::int32_t {
     STEP_UPLOAD_BINARY_SETTINGS = 158,
     STEP_UPLOAD_BINARY_PROFILES = 159,  // 159 + k: binary frame of profile packets 4k to 4k + 3
     STEP_UPLOAD_BINARY_PROFILES_LAST = 190,
+    // The checks: each reads back one part of what the writes before it sent, and sends again
+    // the writes that the logger does not hold.
+    STEP_CHECK_TELEPHONES = 191,
+    STEP_CHECK_LEVELS = 192,  // the levels, the rates of change and the exceedance settings
+    STEP_CHECK_COMMENTS = 193,
+    STEP_CHECK_ENTRIES = 194,
+    STEP_CHECK_DIFFERENTIALS = 195,
+    STEP_CHECK_PROFILES = 196,  // 196 + channel (from 0): the profiles of one channel
+    STEP_CHECK_PROFILES_LAST = 211,
 };
 
 // Session step codes of the memory upload (types 14 and 15).
@@ -35,12 +46,21 @@ enum MemoryUploadStep : std::int32_t {
     STEP_MEMORY_AREA_FIRST = 37,  // 37 + 2e and 38 + 2e: the two halves of entry e's area
     STEP_MEMORY_AREA_LAST = 48,
     STEP_MEMORY_SETUP_FLAG = 49,
+    // The checks of the alarm records and of the eight-point areas run before the setup flag,
+    // which tells the logger to take its new settings; the flag is then checked on its own.
+    STEP_MEMORY_CHECK_RECORDS = 212,
+    STEP_MEMORY_CHECK_AREAS = 213,
+    STEP_MEMORY_CHECK_FLAG = 214,
 };
 
 inline constexpr int kQuarterHourChannels = 10;  // the codes 45 to 114 name channels 1 to 10
+inline constexpr int kCheckedProfileChannels = STEP_CHECK_PROFILES_LAST - STEP_CHECK_PROFILES + 1;
 inline constexpr int kDayTypesPerChannel = 7;
 inline constexpr int kPacketsPerFrame = 4;
 inline constexpr int kMemoryAlarmEntries = 6;
+// How often a step of an upload runs again: after a time-out or a refusal of the memory
+// upload's request, and after a check found that the logger does not hold what was written.
+inline constexpr int kUploadRepeatLimit = 2;
 
 // How a type's blocks are sent over the ASCII commands.
 enum class UploadCommandSet { kNone, kTen, kTwenty };
@@ -73,11 +93,13 @@ struct UploadPlan {
     int profilePackets = 0;
 };
 
-// The session steps of a serial upload, from STEP_UPLOAD_INFO on.
+// The session steps of a serial upload, from STEP_UPLOAD_INFO on: the writes, then a check of
+// each part they may write.
 std::vector<std::int32_t> UploadSessionSteps(const UploadPlan& plan);
 
-// The session steps of a memory upload: the alarm records, the twelve area halves and the setup
-// flag when the options choose anything but profiles; else none.
+// The session steps of a memory upload when the options choose anything but profiles (else
+// none): the alarm records and the twelve area halves, their checks, then the setup flag and its
+// check.
 std::vector<std::int32_t> MemoryUploadSessionSteps(const UploadOptions& options);
 // Whether a memory upload with these options writes anything (levels or alarm entries).
 bool MemoryUploadWrites(const UploadOptions& options);
@@ -101,4 +123,17 @@ inline constexpr int QuarterHourDayType(std::int32_t code) {
 }
 inline constexpr bool IsBinaryProfileStep(std::int32_t code) {
     return code >= STEP_UPLOAD_BINARY_PROFILES && code <= STEP_UPLOAD_BINARY_PROFILES_LAST;
+}
+inline constexpr bool IsCheckStep(std::int32_t code) {
+    return code >= STEP_CHECK_TELEPHONES && code <= STEP_CHECK_PROFILES_LAST;
+}
+inline constexpr bool IsMemoryCheckStep(std::int32_t code) {
+    return code >= STEP_MEMORY_CHECK_RECORDS && code <= STEP_MEMORY_CHECK_FLAG;
+}
+// The check of a channel's (from 0) profiles, and back.
+inline constexpr std::int32_t ProfileCheckStep(int channel) {
+    return STEP_CHECK_PROFILES + channel;
+}
+inline constexpr int ProfileCheckChannel(std::int32_t code) {
+    return code - STEP_CHECK_PROFILES;
 }

@@ -114,11 +114,12 @@ TEST_F(UploadOutcome, ValueOutOfRangePassesOverTheSessionAndNamesTheValue) {
     ASSERT_EQ(ui.Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].rfind("Out of range.\n\nChannel 2: 1e+09\n\nLimits -32768 to 32767", 0), 0u)
         << Boxes()[0];
-    // The session's steps are passed over; the modem's closing steps still run.
+    // The session's steps, its checks with them, are passed over; the modem's closing steps
+    // still run.
     EXPECT_EQ(Head(dlg.Steps()),
               (Codes{STEP_ESCAPE, STEP_MODEM_RESET, STEP_ANSWER_OFF, STEP_MODEM_SETUP, STEP_MODEM_INIT,
                      STEP_DIAL, STEP_UPLOAD_INFO, STEP_PASSED_OVER, STEP_PASSED_OVER, STEP_PASSED_OVER,
-                     STEP_ESCAPE, STEP_HANG_UP, STEP_ANSWER_OFF}));
+                     STEP_PASSED_OVER, STEP_PASSED_OVER, STEP_ESCAPE, STEP_HANG_UP, STEP_ANSWER_OFF}));
     EXPECT_EQ(Count("hangup"), 1);
 }
 
@@ -133,8 +134,7 @@ TEST_F(UploadOutcome, NothingWrittenIsNoSuccess) {
     telephones.levels = telephones.comments = telephones.alarmEntries = 0;
     UploadOptions nothing = telephones;
     nothing.telephones = 0;
-    Codes memorySteps;
-    for (std::int32_t code = 36; code <= 49; ++code) memorySteps.push_back(code);
+    const Codes memorySteps = MemoryUploadSessionSteps(telephones);
     const Case cases[] = {
         {"memory logger, telephones only", true, telephones, memorySteps},
         {"memory logger, nothing chosen", true, nothing, {}},

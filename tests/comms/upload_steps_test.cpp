@@ -44,33 +44,49 @@ TEST(UploadSteps, SessionStepsByTypeAndOptions) {
     const UploadOptions all = Options(1, 1, 1, 0, 1);
     const UploadOptions profilesOnly = Options(0, 0, 0, 1, 0);
     const std::vector<Case> cases = {
-        {"type 1 reads its comment first and sends both comments",
+        {"type 1 reads its comment first, sends both comments, then checks each part",
          {1, false, all, 2, 1, 0},
          {STEP_UPLOAD_INFO, STEP_UPLOAD_READ_COMMENT, STEP_UPLOAD_TELEPHONES_1, STEP_UPLOAD_TELEPHONES_2,
           STEP_UPLOAD_LEVELS, STEP_UPLOAD_SHORT_COMMENT, STEP_UPLOAD_LONG_COMMENT, STEP_UPLOAD_ENTRIES_OFF,
-          STEP_UPLOAD_ENTRIES}},
+          STEP_UPLOAD_ENTRIES, STEP_CHECK_TELEPHONES, STEP_CHECK_LEVELS, STEP_CHECK_COMMENTS,
+          STEP_CHECK_ENTRIES}},
+        // The comment read may write the logger's own comment back with its serial number.
+        {"type 1 checks its comment also when the comments are not chosen",
+         {1, false, Options(1, 0, 0, 0, 0), 2, 1, 0},
+         {STEP_UPLOAD_INFO, STEP_UPLOAD_READ_COMMENT, STEP_UPLOAD_LEVELS, STEP_CHECK_LEVELS,
+          STEP_CHECK_COMMENTS}},
         {"type 3 has no long comment",
          {3, false, Options(0, 0, 1, 0, 0), 7, 1, 0},
-         {STEP_UPLOAD_INFO, STEP_UPLOAD_SHORT_COMMENT}},
-        {"quarter-hour profiles of every channel, then the exceedances",
+         {STEP_UPLOAD_INFO, STEP_UPLOAD_SHORT_COMMENT, STEP_CHECK_COMMENTS}},
+        // The exceedance settings stand in the level records: the level check reads them back.
+        {"quarter-hour profiles of every channel, then the exceedances, each channel checked",
          {2, false, profilesOnly, 2, 1, 0},
-         Join({{STEP_UPLOAD_INFO}, Days(0), Days(1), {STEP_UPLOAD_EXCEEDANCES}})},
+         Join({{STEP_UPLOAD_INFO},
+               Days(0),
+               Days(1),
+               {STEP_UPLOAD_EXCEEDANCES, STEP_CHECK_LEVELS, ProfileCheckStep(0), ProfileCheckStep(1)}})},
         {"profile choice 3 is channel 2 alone",
          {2, false, Options(1, 0, 0, 1, 0, 3), 4, 1, 0},
-         Join({{STEP_UPLOAD_INFO, STEP_UPLOAD_LEVELS}, Days(1), {STEP_UPLOAD_EXCEEDANCES}})},
+         Join({{STEP_UPLOAD_INFO, STEP_UPLOAD_LEVELS},
+               Days(1),
+               {STEP_UPLOAD_EXCEEDANCES, STEP_CHECK_LEVELS, ProfileCheckStep(1)}})},
         {"profiles of another family on an ASCII logger: the information block alone",
          {56, false, profilesOnly, 4, 2, 0},
          {STEP_UPLOAD_INFO}},
-        {"binary: one settings frame and nine packets in three frames",
-         {61, true, Options(1, 1, 1, 1, 1), 16, 2, 9},
-         {STEP_UPLOAD_INFO, STEP_UPLOAD_BINARY_SETTINGS, 159, 160, 161}},
-        {"binary: four packets fill one frame", {61, true, profilesOnly, 16, 2, 4}, {STEP_UPLOAD_INFO, 159}},
+        {"binary: one settings frame and nine packets in three frames, then the checks",
+         {56, true, Options(1, 1, 1, 1, 1), 4, 2, 9},
+         {STEP_UPLOAD_INFO, STEP_UPLOAD_BINARY_SETTINGS, 159, 160, 161, STEP_CHECK_TELEPHONES,
+          STEP_CHECK_LEVELS, STEP_CHECK_COMMENTS, STEP_CHECK_ENTRIES, STEP_CHECK_DIFFERENTIALS,
+          ProfileCheckStep(0), ProfileCheckStep(1), ProfileCheckStep(2), ProfileCheckStep(3)}},
+        {"binary: four packets fill one frame",
+         {56, true, Options(0, 0, 0, 1, 0, 3), 4, 2, 4},
+         {STEP_UPLOAD_INFO, 159, ProfileCheckStep(1)}},
         {"binary: profiles chosen but no packet, settings not chosen",
          {61, true, profilesOnly, 16, 2, 0},
          {STEP_UPLOAD_INFO}},
         {"binary: packets are not counted when profiles are not chosen",
          {61, true, Options(0, 1, 0, 0, 0), 16, 2, 9},
-         {STEP_UPLOAD_INFO, STEP_UPLOAD_BINARY_SETTINGS}},
+         {STEP_UPLOAD_INFO, STEP_UPLOAD_BINARY_SETTINGS, STEP_CHECK_TELEPHONES}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -132,8 +148,11 @@ TEST(UploadSteps, CommandSetsAndLayoutsByType) {
 }
 
 TEST(UploadSteps, MemoryStepsAndWhetherTheyWrite) {
+    // The records and the areas are checked before the setup flag goes out, the flag after it.
     Steps every;
-    for (std::int32_t code = 36; code <= 49; ++code) every.push_back(code);
+    for (std::int32_t code = 36; code <= 48; ++code) every.push_back(code);
+    every.insert(every.end(), {STEP_MEMORY_CHECK_RECORDS, STEP_MEMORY_CHECK_AREAS, STEP_MEMORY_SETUP_FLAG,
+                               STEP_MEMORY_CHECK_FLAG});
     struct Case {
         std::string legend;
         UploadOptions options;

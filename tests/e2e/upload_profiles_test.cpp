@@ -202,14 +202,15 @@ TEST_F(UploadParts, BinaryProfilePacketsGoFourToAFrameAndComeBack) {
     const std::size_t before = ex.Connection().Written().size();
     ASSERT_EQ(Upload(ex, session, model, options), CCommsDlg::kIdOk) << FirstBox();
 
-    // The information request, then one write command a frame.
+    // The information request, one write command a frame, then one read of each channel's
+    // profiles to check that the logger holds them.
     const std::string written = ex.Connection().Written().substr(before);
     int commands = 0;
     for (std::size_t at = written.find("TOLBSC"); at != std::string::npos;
          at = written.find("TOLBSC", at + 1))
         ++commands;
     const int frames = (7 * channels + 3) / 4;
-    EXPECT_EQ(commands, 1 + frames);
+    EXPECT_EQ(commands, 1 + frames + channels);
     const std::vector<std::vector<std::uint8_t>> payloads = BlockWritePayloads(written);
     ASSERT_EQ(static_cast<int>(payloads.size()), frames);
     std::vector<std::uint8_t> wentOut, expected;

@@ -163,8 +163,10 @@ public:
         r.SetI32(SuiteConfigRecord::carrierWaitSeconds, setup_.carrierWaitSeconds);
         r.SetI32(SuiteConfigRecord::carrierWaitSecondsKind17, setup_.carrierWaitSeconds);
         g_suiteConfig = &config_;
-        vt_test::SizeEmptyTable(words_, 1100);
-        for (int n = 1; n < 1100; ++n) {
+        // Every word reads "word N", the program's own ones too.
+        const int words = kOwnWordList.first + kOwnWordList.count;
+        vt_test::SizeEmptyTable(words_, words);
+        for (int n = 1; n < words; ++n) {
             const std::string text = "word " + std::to_string(n);
             words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
         }
@@ -263,6 +265,9 @@ public:
     bool PortOpen() const { return connection_ && connection_->Port().IsOpen(); }
     // How often a scripted fault of the simulator fired.
     int Fired(sim::Fault f) const { return plan_.Fired(f); }
+    // What the simulated logger holds. The simulator runs only while the test's tick loop
+    // waits, so a test may change it between ticks (or before Run) as a logger would have it.
+    sim::LoggerImage& Image() { return image_; }
 
 private:
     std::unique_ptr<IExchangeLink> CreateLink(vt::IDialogView&, CCommsDlg& dialog, int, std::uint8_t linkKind,
