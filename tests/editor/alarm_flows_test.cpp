@@ -450,7 +450,8 @@ TEST_F(AlarmFlowsTest, TheReportIsShownOnlyUnderTheSiteItWasReadFrom) {
         if (p.shown) {
             EXPECT_EQ(exceedances, p.exceedances);
             EXPECT_EQ(minMaxHeld, p.minMax) << "only what this logger sent";
-            EXPECT_EQ(tableHeld, p.tableHeld) << "no other logger's channels and types beside the exceedances";
+            EXPECT_EQ(tableHeld, p.tableHeld)
+                << "no other logger's channels and types beside the exceedances";
         }
     }
 }
