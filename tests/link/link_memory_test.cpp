@@ -33,6 +33,8 @@ struct MemoryLogger {
     int copies = 1;
     int lostReply = -1;
     std::vector<std::uint8_t> lastReply;
+    // The payload of a write's reply: one status byte, 0x00 for a write the logger took.
+    std::vector<std::uint8_t> writeReply = {0x00};
 
     void Attach(vt::FakeSerialPort& port) {
         port.SetPeer([this](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
@@ -63,6 +65,7 @@ struct MemoryLogger {
             r.count = b[5] | b[6] << 8;
             r.data.assign(b.begin() + 7, b.begin() + 7 + r.count);
             std::copy(r.data.begin(), r.data.end(), image.begin() + (r.address - base));
+            payload = writeReply;
         }
         requests.push_back(r);
         const int index = static_cast<int>(requests.size()) - 1;
@@ -351,6 +354,40 @@ TEST(MemoryWrite, OneRequestWithDoubledTimeOutAndNothingAfter) {
     EXPECT_EQ(logger.requests[0].data, data);
     EXPECT_EQ(std::vector<std::uint8_t>(logger.image.begin() + 8, logger.image.begin() + 14), data);
     EXPECT_EQ(rig.link->SendNextMemoryPart(0), 0);
+}
+
+// A write's reply names no write; its one status byte says whether the logger took the data.
+// Only the status of a taken write ends the request OK; any other reply is a refusal, which
+// the session meets by writing again.
+TEST(MemoryWrite, OnlyTheStatusOfATakenWriteEndsItOk) {
+    struct Case {
+        const char* legend;
+        std::vector<std::uint8_t> payload;
+        LinkResult result;
+    };
+    const Case cases[] = {
+        {"taken", {0x00}, LINK_OK},
+        {"refused", {0x01}, LINK_NAK},
+        {"refused with status 2", {0x02}, LINK_NAK},
+        {"refused with status 0x80", {0x80}, LINK_NAK},
+        {"refused with status 0xFF", {0xFF}, LINK_NAK},
+        {"no status byte", {}, LINK_NAK},
+        {"the good status and one byte more", {0x00, 0x00}, LINK_NAK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        MemoryLogger logger;
+        logger.image = std::vector<std::uint8_t>(64, 0);
+        logger.writeReply = c.payload;
+        logger.Attach(*rig.port);
+        const std::vector<std::uint8_t> data(16, 0x5A);
+        ASSERT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 16, 8, 16, 0), 1);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_EQ(logger.requests.size(), 1u);
+        EXPECT_EQ(rig.link->sessionsDone, 1);
+    }
 }
 
 TEST(MemoryWrite, WriteLongerThanTheFrameBufferIsRefused) {
