@@ -536,28 +536,33 @@ void CLoggerLink::RunState() {
 }
 
 bool CLoggerLink::AwaitSent() {
-    const std::int64_t since = ReadStart();
+    const std::int64_t since = ClockRef().MonotonicMillis();
+    bool kept = false;
     for (int pending = port_->OutputPending(); pending > 0;) {
         // Read first, then ask: what a read brought while bytes were still to go came before
         // the last one left.
         const int got = ReadChunk(false, false);
         pending = port_->OutputPending();
-        if (pending <= 0) break;
+        if (pending <= 0) {
+            kept = got > 0;
+            break;
+        }
         rx_.Clear();
+        const std::int64_t used = ClockRef().MonotonicMillis() - since;
         if (got > 0) {
-            if (KeepReading(since)) continue;
+            if (used < kSentWaitMaxMs) continue;
             return false;
         }
-        // Nothing came: wait a byte's time while the rest goes out within this tick; a longer
-        // rest is looked at again on the next tick.
+        // Nothing came: wait a byte's time while the rest goes out soon; a longer rest is looked
+        // at again on the next tick.
         const std::int64_t baud = std::max(baud_, 1);
         const std::int64_t byteMs = (kBitsPerByte * 1000 + baud - 1) / baud;
         const std::int64_t restMs = (pending * kBitsPerByte * 1000 + baud - 1) / baud;
-        if (ClockRef().MonotonicMillis() - since + restMs > tickMs_) return false;
+        if (used + restMs > kSentWaitMaxMs) return false;
         SleeperRef().SleepMillis(byteMs);
     }
     sentPending_ = false;
-    keptAfterSent_ = rx_.Fill() > 0;
+    keptAfterSent_ = kept;
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
     // A leading wait of at least this long is shown on the bar, one segment a quarter second.
     static constexpr int kWaitShownMs = 1000;
     static constexpr int kWaitSegmentMs = 250;
+    // The longest a tick waits for the link's last byte to leave (see AwaitSent).
+    static constexpr int kSentWaitMaxMs = 2 * kTickMs;
 
     // The port is the caller's (a real or a fake one); a null clock or sleeper means the
     // program's services. The host outlives the engine.
@@ -228,9 +230,10 @@ protected:
     // Input that comes while the link's own bytes are still going out cannot answer them: the
     // far end has not had the last one yet. The states that take the answer to what was just
     // sent (a memory reply, the acknowledgement of a record or of data, a write reply) first
-    // wait for the last byte to leave, dropping what comes meanwhile. True once it has left
+    // wait for the last byte to leave, dropping what comes meanwhile; they start waiting right
+    // after the sending, and a tick waits for at most kSentWaitMaxMs. True once it has left
     // (what the read that saw it leave brought is kept in the receive buffer, for ReadInput);
-    // false while bytes are still going out when this tick's time is up.
+    // false while bytes are still going out.
     bool AwaitSent();
     // Reads input for the states that read the port directly: what AwaitSent kept first.
     int ReadInput(std::uint8_t* buffer, int max);
