@@ -196,5 +196,38 @@ TEST(DataAck, AckThatCameWhileTheDataWasGoingOutIsNotTheWrites) {
     }
 }
 
+// Records sent without acknowledgement, answered by a data reply. A data reply that comes while
+// the record is still going out (a late copy of an earlier one, with other data) answers
+// nothing sent now: it is not stored, and the logger's reply to the record is.
+TEST(WriteReply, DataReplyThatCameWhileTheRecordWasGoingOutIsNotStored) {
+    for (const std::int32_t baud : {1200, 115200}) {
+        for (const std::int64_t afterMs : {0, 50}) {
+            SCOPED_TRACE(std::to_string(baud) + " baud, reply " + std::to_string(afterMs) + " ms after");
+            Rig<> rig;
+            rig.port->SetPaced(true);
+            ASSERT_EQ(rig.link->SetCommParams(baud, false, 0, false), 0);
+            rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t>) {
+                p.DeliverAt((p.Writes().back().atMs + p.SentAtMs()) / 2,
+                            Bytes(HexRecord(0, 0, {'H', 9, 9, 9})));
+                p.DeliverAt(p.SentAtMs() + afterMs, Bytes(HexRecord(0, 0, {'H', 1, 2, 3})));
+            });
+            const auto data = Series(24);
+            LinkReplySpec spec;
+            spec.kind = REPLY_HEX_SEND_HEX_REPLY;
+            spec.data = data.data();
+            spec.dataLength = static_cast<std::int32_t>(data.size());
+            LinkRequest r;
+            r.reply = &spec;
+            r.ackModeB = 0;
+            rig.link->StartRequest(r);
+            rig.Run();
+            EXPECT_EQ(rig.link->Result(), LINK_OK);
+            std::vector<std::uint8_t> got(4);
+            EXPECT_EQ(rig.link->ReadCaptureRecords(got.data(), 4, false), 0);
+            EXPECT_EQ(got, (std::vector<std::uint8_t>{'H', 1, 2, 3}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace linktest
