@@ -541,6 +541,7 @@ bool CLoggerLink::AwaitSent() {
     for (int pending = port_->OutputPending(); pending > 0;) {
         // Read first, then ask: what a read brought while bytes were still to go came before
         // the last one left.
+        const std::int64_t readAt = ClockRef().MonotonicMillis();
         const int got = ReadChunk(false, false);
         pending = port_->OutputPending();
         if (pending <= 0) {
@@ -553,13 +554,14 @@ bool CLoggerLink::AwaitSent() {
             if (used < kSentWaitMaxMs) continue;
             return false;
         }
-        // Nothing came: wait a byte's time while the rest goes out soon; a longer rest is looked
-        // at again on the next tick.
+        // Nothing came: look again while the rest goes out soon; a longer rest is looked at
+        // again on the next tick. A port whose read waits for a first byte (a real one) has let
+        // the time pass already; after one that answers at once, the link waits a byte's time.
         const std::int64_t baud = std::max(baud_, 1);
-        const std::int64_t byteMs = (kBitsPerByte * 1000 + baud - 1) / baud;
         const std::int64_t restMs = (pending * kBitsPerByte * 1000 + baud - 1) / baud;
         if (used + restMs > kSentWaitMaxMs) return false;
-        SleeperRef().SleepMillis(byteMs);
+        if (ClockRef().MonotonicMillis() == readAt)
+            SleeperRef().SleepMillis((kBitsPerByte * 1000 + baud - 1) / baud);
     }
     sentPending_ = false;
     keptAfterSent_ = kept;

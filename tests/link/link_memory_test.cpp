@@ -449,30 +449,34 @@ TEST(MemoryWrite, ReplyThatCameWhileTheWriteWasGoingOutIsNotItsOwn) {
         {"115200 baud, the reply lost", 115200, {0x00}, true, 300, LINK_TIMEOUT},
         {"115200 baud, the write taken at once", 115200, {0x00}, false, 0, LINK_OK},
     };
+    // Read as a real port does (waiting for a first byte) and as one that answers at once.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.legend);
-        Rig<> rig;
-        rig.port->SetPaced(true);
-        ASSERT_EQ(rig.link->SetCommParams(c.baud, false, 0, false), 0);
-        MemoryLogger logger;
-        logger.image = std::vector<std::uint8_t>(600, 0);
-        logger.copyWhileSent = {1};
-        logger.writeReplyOf[1] = c.status;
-        logger.lostReply = c.lost ? 1 : -1;
-        logger.replyAfterMs = c.afterMs;
-        logger.Attach(*rig.port);
-        const std::vector<std::uint8_t> data(160, 0x5A);
-        for (std::uint32_t address : {0u, 160u}) {
-            ASSERT_EQ(
-                rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 160, address, 1, 50),
-                1);
-            rig.Run();
-            if (address == 0) {
-                EXPECT_EQ(rig.link->Result(), LINK_OK);
+        for (const bool readsWait : {false, true}) {
+            SCOPED_TRACE(std::string(c.legend) + (readsWait ? ", reads wait" : ""));
+            Rig<> rig;
+            rig.port->SetPaced(true);
+            if (readsWait) rig.port->SetReadWait(&rig.clock);
+            ASSERT_EQ(rig.link->SetCommParams(c.baud, false, 0, false), 0);
+            MemoryLogger logger;
+            logger.image = std::vector<std::uint8_t>(600, 0);
+            logger.copyWhileSent = {1};
+            logger.writeReplyOf[1] = c.status;
+            logger.lostReply = c.lost ? 1 : -1;
+            logger.replyAfterMs = c.afterMs;
+            logger.Attach(*rig.port);
+            const std::vector<std::uint8_t> data(160, 0x5A);
+            for (std::uint32_t address : {0u, 160u}) {
+                ASSERT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 160, address,
+                                                      1, 50),
+                          1);
+                rig.Run();
+                if (address == 0) {
+                    EXPECT_EQ(rig.link->Result(), LINK_OK);
+                }
             }
+            EXPECT_EQ(rig.link->Result(), c.result);
+            EXPECT_EQ(logger.requests.size(), 2u);
         }
-        EXPECT_EQ(rig.link->Result(), c.result);
-        EXPECT_EQ(logger.requests.size(), 2u);
     }
 }
 
