@@ -235,6 +235,8 @@ protected:
     // (what the read that saw it leave brought is kept in the receive buffer, for ReadInput);
     // false while bytes are still going out.
     bool AwaitSent();
+    // Whether state `to`, following state `from`, takes the answer to what `from` sent.
+    static bool TakesAnswerTo(std::uint8_t from, std::uint8_t to);
     // Reads input for the states that read the port directly: what AwaitSent kept first.
     int ReadInput(std::uint8_t* buffer, int max);
     // Starts a script that the caller has put into the slots: common set-up of the starters
