@@ -22,10 +22,10 @@ inline constexpr std::uint32_t LOGGER_RUN_STATE_ADDR = 0x60000000;
 class CLoggerConnection : public CLoggerLink {
 public:
     // Memory commands.
-    static constexpr std::uint8_t kMemRead = 0x22;
-    static constexpr std::uint8_t kMemWrite = 0x23;
-    static constexpr std::uint8_t kMemWriteNoAddress = 0x2E;
-    static constexpr std::uint8_t kMemIdentity = 0x20;
+    static constexpr std::uint8_t kMemRead = memory_commands::kRead;
+    static constexpr std::uint8_t kMemWrite = memory_commands::kWrite;
+    static constexpr std::uint8_t kMemWriteNoAddress = memory_commands::kWriteNoAddress;
+    static constexpr std::uint8_t kMemIdentity = memory_commands::kIdentity;
     static constexpr int kAtCommandTimeout = 8;
     static constexpr int kPadEscapeTimeout = 2;
 

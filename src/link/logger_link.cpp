@@ -248,6 +248,8 @@ void CLoggerLink::ResetScript() {
     sendLength_ = 0;
     continued_ = false;
     captureFailed_ = false;
+    sentPending_ = false;
+    keptAfterSent_ = false;
 }
 
 void CLoggerLink::ResetAckChars() {
@@ -374,6 +376,7 @@ int CLoggerLink::NextState() {
         return result_;
     }
     if (script_[next] == STATE_WAIT) BeginWait(params_[next], next == 0);
+    sentPending_ = TakesAnswerTo(state_, script_[next]);
     index_ = static_cast<std::uint8_t>(next);
     state_ = script_[next];
     if (state_ != STATE_WAIT) RunState();
@@ -455,6 +458,7 @@ void CLoggerLink::RunState() {
         state_ = STATE_END;
         return;
     }
+    if (sentPending_ && !AwaitSent()) return;
     switch (state_) {
         case STATE_MODEM_RESULT: ReadModemResult(); return;
         case STATE_AWAIT_TERMINATOR:

@@ -48,6 +48,8 @@ public:
     // A leading wait of at least this long is shown on the bar, one segment a quarter second.
     static constexpr int kWaitShownMs = 1000;
     static constexpr int kWaitSegmentMs = 250;
+    // The longest a tick waits for the link's last byte to leave (see AwaitSent).
+    static constexpr int kSentWaitMaxMs = 2 * kTickMs;
 
     // The port is the caller's (a real or a fake one); a null clock or sleeper means the
     // program's services. The host outlives the engine.
@@ -225,6 +227,18 @@ protected:
                          std::uint32_t span);
     static constexpr std::uint32_t kHexAddressSpan = 0x10000;      // 16-bit record addresses
     static constexpr std::uint32_t kBlockAddressSpan = 0x1000000;  // 24-bit block addresses
+    // Input that comes while the link's own bytes are still going out cannot answer them: the
+    // far end has not had the last one yet. The states that take the answer to what was just
+    // sent (a memory reply, the acknowledgement of a record or of data, a write reply) first
+    // wait for the last byte to leave, dropping what comes meanwhile; they start waiting right
+    // after the sending, and a tick waits for at most kSentWaitMaxMs. True once it has left
+    // (what the read that saw it leave brought is kept in the receive buffer, for ReadInput);
+    // false while bytes are still going out.
+    bool AwaitSent();
+    // Whether state `to`, following state `from`, takes the answer to what `from` sent.
+    static bool TakesAnswerTo(std::uint8_t from, std::uint8_t to);
+    // Reads input for the states that read the port directly: what AwaitSent kept first.
+    int ReadInput(std::uint8_t* buffer, int max);
     // Starts a script that the caller has put into the slots: common set-up of the starters
     // that build their own scripts (modem, escape, PAD, command list).
     void BeginOwnScript(std::int32_t timeoutSeconds);
@@ -362,6 +376,11 @@ protected:
     std::array<std::uint8_t, kSendBufferSize> send_{};
     std::int32_t sendLength_ = 0;
     std::int32_t sendPos_ = 0;
+
+    // The running state takes the answer to what the link sent last, once that has left.
+    bool sentPending_ = false;
+    // AwaitSent kept input in the receive buffer that the state has not looked at yet.
+    bool keptAfterSent_ = false;
 
     std::int32_t byteDelay_ = 0;
     std::int32_t laterByteDelay_ = 0;

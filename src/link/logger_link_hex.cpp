@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "link/logger_link.h"
 #include "platform/le_bytes.h"
@@ -117,10 +118,10 @@ void CLoggerLink::SendHexRecord() {
         DrainInput();
     }
     WriteBytes(reinterpret_cast<const std::uint8_t*>(rec.data()), static_cast<int>(rec.size()), true);
-    if (ackModeB_ == 1) {
-        state_ = STATE_AWAIT_RECORD_ACK;
-    } else if (ackModeB_ == 2) {
-        state_ = STATE_HEX_WRITE_REPLY;
+    if (ackModeB_ == 1 || ackModeB_ == 2) {
+        state_ = ackModeB_ == 1 ? STATE_AWAIT_RECORD_ACK : STATE_HEX_WRITE_REPLY;
+        sentPending_ = true;
+        AwaitSent();
     } else {
         AdvanceHexRecord();
     }
@@ -137,20 +138,24 @@ void CLoggerLink::AwaitRecordAck() {
         // One byte at a time, so that the reply after the acknowledgement stays unread.
         std::uint8_t b = 0;
         const std::int64_t since = ReadStart();
-        while (decision == 0 && KeepReading(since) && ReadBytes(&b, 1, false, false) == 1) {
+        while (decision == 0 && KeepReading(since) && ReadInput(&b, 1) == 1) {
             if (b == ackText_[0])
                 decision = 1;
             else if (b == nakText_[0])
                 decision = 2;
         }
     } else {
+        // An ACK names no record: one next to a NAK may be a late copy of the ACK of the record
+        // before, while a NAK only costs the record one more sending (a record carries its
+        // address). So a NAK among what came decides; otherwise an ACK does.
         std::uint8_t buf[kReadChunkMax];
-        const int n = ReadBytes(buf, kReadChunkMax, false, false);
+        const int n = ReadInput(buf, kReadChunkMax);
         for (int i = 0; i < n; ++i) {
-            if (buf[i] == ackText_[0])
-                decision = 1;
-            else if (buf[i] == nakText_[0])
+            if (buf[i] == ackText_[0]) {
+                if (decision == 0) decision = 1;
+            } else if (buf[i] == nakText_[0]) {
                 decision = 2;
+            }
         }
     }
     if (decision == 1) {
@@ -203,7 +208,7 @@ bool CLoggerLink::StoreHexRecord(const std::uint8_t* text, int textLength) {
 }
 
 void CLoggerLink::ReadHexReplies() {
-    bool got = false;
+    bool got = std::exchange(keptAfterSent_, false);
     for (const std::int64_t since = ReadStart(); KeepReading(since) && ReadChunk(false, false) > 0;) {
         got = true;
         ticksSinceProgress_ = 0;
@@ -274,7 +279,7 @@ void CLoggerLink::CaptureHex() {
     bool ended = false;
     int n;
     const std::int64_t since = ReadStart();
-    while (!ended && KeepReading(since) && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+    while (!ended && KeepReading(since) && (n = ReadInput(buf, kReadChunkMax)) > 0) {
         ticksSinceProgress_ = 0;
         int i = 0;
         for (; i < n; ++i) {
@@ -590,6 +595,8 @@ void CLoggerLink::SendDataChunk() {
     if (pendingPos_ < static_cast<std::int32_t>(pending_.size())) return;
     if (state_ == STATE_SEND_DATA_THEN_ACK) {
         state_ = STATE_AWAIT_ACK;
+        sentPending_ = true;
+        AwaitSent();
     } else {
         NextState();
     }
@@ -600,7 +607,7 @@ void CLoggerLink::AwaitAck() {
     int decision = 0;
     int n;
     const std::int64_t since = ReadStart();
-    while (KeepReading(since) && (n = ReadBytes(buf, kReadChunkMax, false, false)) > 0) {
+    while (KeepReading(since) && (n = ReadInput(buf, kReadChunkMax)) > 0) {
         for (int i = 0; i < n; ++i) {
             if (buf[i] == ackText_[0])
                 decision = 1;

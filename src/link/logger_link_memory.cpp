@@ -77,6 +77,12 @@ void CLoggerLink::ReadMemoryReply() {
         RestoreTimeout();
         if (!good) {
             result_ = LINK_CHECKSUM_ERROR;
+        } else if (memory_commands::IsWrite(memory_.expectedCode) &&
+                   !(payload == 1 && rx_[1] == memory_commands::kWriteTaken)) {
+            // A write's reply is its one status byte: any other status, or a reply of another
+            // form, says the logger did not take the data. The write is refused like a NAK, so
+            // that the session sends it again.
+            result_ = LINK_NAK;
         } else {
             retries_ = 0;
             result_ = LINK_OK;

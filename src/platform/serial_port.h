@@ -43,6 +43,10 @@ public:
     // Reads what has arrived, waiting at most 10 ms for the first byte; the number read
     // (0 when nothing came), or -1 on an error.
     virtual int Read(std::uint8_t* buffer, int max) = 0;
+    // The bytes written that have not yet left the line: still queued or still being sent. 0
+    // once the last byte written has gone out, and on a port that cannot tell. Input that came
+    // while this was above 0 came before the far end had what was written last.
+    virtual int OutputPending() { return 0; }
     // Clears the device's error state (nothing to do on most drivers).
     virtual void ClearErrors() = 0;
     // Aborts pending I/O and discards both queues.

@@ -71,6 +71,8 @@ int FakeSerialPort::Write(const std::uint8_t* data, int count) {
     }
     int n = writeLimit_ > 0 ? std::min(count, writeLimit_) : count;
     writes_.push_back({clock_.MonotonicMillis(), {data, data + n}});
+    const std::int64_t nowUs = clock_.MonotonicMillis() * 1000;
+    sentUntilUs_ = paced_ ? std::max(sentUntilUs_, nowUs) + n * ByteMicros() : nowUs;
     if (peer_) peer_(*this, std::span<const std::uint8_t>(data, static_cast<std::size_t>(n)));
     return n;
 }
@@ -95,6 +97,18 @@ int FakeSerialPort::Read(std::uint8_t* buffer, int max) {
         if (c.pos == c.bytes.size()) incoming_.pop_front();
     }
     return n;
+}
+
+std::int64_t FakeSerialPort::ByteMicros() const {
+    constexpr std::int64_t kBitsPerByte = 10;  // start bit, eight data bits, stop bit
+    const std::int64_t baud = lines_.empty() || lines_.back().baud <= 0 ? 9600 : lines_.back().baud;
+    return kBitsPerByte * 1'000'000 / baud;
+}
+
+int FakeSerialPort::OutputPending() {
+    const std::int64_t left = sentUntilUs_ - clock_.MonotonicMillis() * 1000;
+    if (!paced_ || left <= 0) return 0;
+    return static_cast<int>((left + ByteMicros() - 1) / ByteMicros());
 }
 
 void FakeSerialPort::Purge() {

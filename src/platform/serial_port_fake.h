@@ -50,6 +50,13 @@ public:
     // byte due within 10 ms, or by the whole 10 ms when none is. Off (null) by default: reads
     // then answer at once.
     void SetReadWait(FakeClock* clock) { waitClock_ = clock; }
+    // Written bytes leave the line one after another at the rate of the last line configured
+    // (9600 before any), ten bits a byte, each write after the bytes before it: OutputPending
+    // counts those not yet gone. Off by default: what is written has left at once.
+    void SetPaced(bool paced) { paced_ = paced; }
+    // When the last byte written has left the line (monotonic, rounded up to the millisecond);
+    // unpaced, when it was written.
+    std::int64_t SentAtMs() const { return (sentUntilUs_ + 999) / 1000; }
 
     // What happened.
     const std::vector<Written>& Writes() const { return writes_; }
@@ -71,6 +78,7 @@ public:
     int SetDtr(bool on) override;
     int Write(const std::uint8_t* data, int count) override;
     int Read(std::uint8_t* buffer, int max) override;
+    int OutputPending() override;
     void ClearErrors() override {}
     void Purge() override;
     std::string DevicePath() const override { return open_ ? "fake" : ""; }
@@ -81,6 +89,9 @@ private:
         std::vector<std::uint8_t> bytes;
         std::size_t pos = 0;
     };
+    // The time a byte takes on the line, in microseconds.
+    std::int64_t ByteMicros() const;
+
     const IClock& clock_;
     FakeClock* waitClock_ = nullptr;
     Peer peer_;
@@ -98,6 +109,8 @@ private:
     bool open_ = false;
     bool stalled_ = false;
     bool readFails_ = false;
+    bool paced_ = false;
+    std::int64_t sentUntilUs_ = 0;  // when the last byte written has left
 };
 
 }  // namespace vt

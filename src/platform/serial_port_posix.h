@@ -39,6 +39,7 @@ public:
     int SetDtr(bool on) override;
     int Write(const std::uint8_t* data, int count) override;
     int Read(std::uint8_t* buffer, int max) override;
+    int OutputPending() override;  // serial_port_posix_output.cpp
     void ClearErrors() override {}
     void Purge() override;
     std::string DevicePath() const override { return path_; }

@@ -1,5 +1,6 @@
 // The escaped memory protocol: reads in parts of 500, 499, 498, ... bytes appended to one
 // capture file, writes, and the checks on replies.
+#include <map>
 #include <set>
 
 #include "link_harness.h"
@@ -33,6 +34,14 @@ struct MemoryLogger {
     int copies = 1;
     int lostReply = -1;
     std::vector<std::uint8_t> lastReply;
+    // Requests while whose bytes are still going out the reply before them comes again (half
+    // way between the request's last byte written and its arrival).
+    std::set<int> copyWhileSent;
+    // The logger answers this long after it has the whole request.
+    std::int64_t replyAfterMs = 300;
+    // The payload of a write's reply by request: one status byte, 0x00 (a write the logger took)
+    // unless given here.
+    std::map<int, std::vector<std::uint8_t>> writeReplyOf;
 
     void Attach(vt::FakeSerialPort& port) {
         port.SetPeer([this](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
@@ -63,16 +72,23 @@ struct MemoryLogger {
             r.count = b[5] | b[6] << 8;
             r.data.assign(b.begin() + 7, b.begin() + 7 + r.count);
             std::copy(r.data.begin(), r.data.end(), image.begin() + (r.address - base));
+            payload = writeReplyOf.contains(static_cast<int>(requests.size()))
+                          ? writeReplyOf[static_cast<int>(requests.size())]
+                          : std::vector<std::uint8_t>{0x00};
         }
         requests.push_back(r);
         const int index = static_cast<int>(requests.size()) - 1;
         const std::uint8_t code = static_cast<std::uint8_t>(r.command + 0x80);
-        if (wrongCodeFirst-- > 0) p.Deliver(100, MemoryReply(static_cast<std::uint8_t>(code + 1), payload));
+        // What the logger sends it sends once it has the whole request.
+        const std::int64_t heard = p.SentAtMs();
+        if (wrongCodeFirst-- > 0)
+            p.DeliverAt(heard + 100, MemoryReply(static_cast<std::uint8_t>(code + 1), payload));
         // The copy comes after the reader drained its input: it reaches the next request first.
         if (lateCopyBefore.contains(index))
-            for (int i = 0; i < copies; ++i) p.Deliver(100 + 1000 * i, lastReply);
+            for (int i = 0; i < copies; ++i) p.DeliverAt(heard + 100 + 1000 * i, lastReply);
+        if (copyWhileSent.contains(index)) p.DeliverAt((p.Writes().back().atMs + heard) / 2, lastReply);
         lastReply = MemoryReply(code, payload, index == spoilReply ? 1 : 0);
-        if (index != lostReply) p.Deliver(300, lastReply);
+        if (index != lostReply) p.DeliverAt(heard + replyAfterMs, lastReply);
     }
 };
 
@@ -283,6 +299,30 @@ TEST(MemoryRead, ReplyOfAnotherLengthIsDroppedAndTheOwnReplyWaitedFor) {
     }
 }
 
+// On a slow line the reply of each part may start the moment the part's last byte has arrived:
+// it is taken whole, and input that came while the part was still going out (here a copy of the
+// part before's reply) is not.
+TEST(MemoryRead, ReplyRightAfterThePartHasGoneOutIsTaken) {
+    for (const std::int32_t baud : {1200, 9600, 115200}) {
+        SCOPED_TRACE(baud);
+        Rig<> rig;
+        rig.port->SetPaced(true);
+        ASSERT_EQ(rig.link->SetCommParams(baud, false, 0, false), 0);
+        MemoryLogger logger;
+        logger.image = Image(1200);
+        logger.replyAfterMs = 0;
+        logger.copyWhileSent = {1, 2};
+        logger.Attach(*rig.port);
+        rig.link->RequestAlarmArea(14, 0, 0, 1200, 0);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        EXPECT_EQ(logger.requests.size(), 3u);
+        std::vector<std::uint8_t> got(1200);
+        EXPECT_EQ(rig.link->ReadCaptureBlocks(got.data(), 1200), 0);
+        EXPECT_EQ(got, logger.image);
+    }
+}
+
 // Copies of another part's reply that keep coming hold the part no longer than a frame that
 // never ends would: four time-outs from the first of them.
 TEST(MemoryRead, StrayCopiesThatKeepComingEndThePartByTimeOut) {
@@ -351,6 +391,93 @@ TEST(MemoryWrite, OneRequestWithDoubledTimeOutAndNothingAfter) {
     EXPECT_EQ(logger.requests[0].data, data);
     EXPECT_EQ(std::vector<std::uint8_t>(logger.image.begin() + 8, logger.image.begin() + 14), data);
     EXPECT_EQ(rig.link->SendNextMemoryPart(0), 0);
+}
+
+// A write's reply names no write; its one status byte says whether the logger took the data.
+// Only the status of a taken write ends the request OK; any other reply is a refusal, which
+// the session meets by writing again.
+TEST(MemoryWrite, OnlyTheStatusOfATakenWriteEndsItOk) {
+    struct Case {
+        const char* legend;
+        std::vector<std::uint8_t> payload;
+        LinkResult result;
+    };
+    const Case cases[] = {
+        {"taken", {0x00}, LINK_OK},
+        {"refused", {0x01}, LINK_NAK},
+        {"refused with status 2", {0x02}, LINK_NAK},
+        {"refused with status 0x80", {0x80}, LINK_NAK},
+        {"refused with status 0xFF", {0xFF}, LINK_NAK},
+        {"no status byte", {}, LINK_NAK},
+        {"the good status and one byte more", {0x00, 0x00}, LINK_NAK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        MemoryLogger logger;
+        logger.image = std::vector<std::uint8_t>(64, 0);
+        logger.writeReplyOf[0] = c.payload;
+        logger.Attach(*rig.port);
+        const std::vector<std::uint8_t> data(16, 0x5A);
+        ASSERT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 16, 8, 16, 0), 1);
+        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_EQ(logger.requests.size(), 1u);
+        EXPECT_EQ(rig.link->sessionsDone, 1);
+    }
+}
+
+// A write's bytes take their time on a slow line. A copy of the reply before it that comes while
+// they are still going out cannot be the write's own reply: the logger has not had the write
+// yet. It is dropped, and the reply that comes once the last byte has left answers the write,
+// however soon it comes.
+TEST(MemoryWrite, ReplyThatCameWhileTheWriteWasGoingOutIsNotItsOwn) {
+    struct Case {
+        const char* legend;
+        std::int32_t baud;
+        std::vector<std::uint8_t> status;  // of the second write's own reply
+        bool lost;                         // that reply never comes
+        std::int64_t afterMs;              // how long after the write's last byte arrived
+        LinkResult result;
+    };
+    const Case cases[] = {
+        {"1200 baud, the write refused", 1200, {0x01}, false, 300, LINK_NAK},
+        {"1200 baud, the write refused at once", 1200, {0x01}, false, 0, LINK_NAK},
+        {"1200 baud, the reply lost", 1200, {0x00}, true, 300, LINK_TIMEOUT},
+        {"1200 baud, the write taken at once", 1200, {0x00}, false, 0, LINK_OK},
+        {"115200 baud, the write refused", 115200, {0x01}, false, 300, LINK_NAK},
+        {"115200 baud, the reply lost", 115200, {0x00}, true, 300, LINK_TIMEOUT},
+        {"115200 baud, the write taken at once", 115200, {0x00}, false, 0, LINK_OK},
+    };
+    // Read as a real port does (waiting for a first byte) and as one that answers at once.
+    for (const Case& c : cases) {
+        for (const bool readsWait : {false, true}) {
+            SCOPED_TRACE(std::string(c.legend) + (readsWait ? ", reads wait" : ""));
+            Rig<> rig;
+            rig.port->SetPaced(true);
+            if (readsWait) rig.port->SetReadWait(&rig.clock);
+            ASSERT_EQ(rig.link->SetCommParams(c.baud, false, 0, false), 0);
+            MemoryLogger logger;
+            logger.image = std::vector<std::uint8_t>(600, 0);
+            logger.copyWhileSent = {1};
+            logger.writeReplyOf[1] = c.status;
+            logger.lostReply = c.lost ? 1 : -1;
+            logger.replyAfterMs = c.afterMs;
+            logger.Attach(*rig.port);
+            const std::vector<std::uint8_t> data(160, 0x5A);
+            for (std::uint32_t address : {0u, 160u}) {
+                ASSERT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 160, address,
+                                                      1, 50),
+                          1);
+                rig.Run();
+                if (address == 0) {
+                    EXPECT_EQ(rig.link->Result(), LINK_OK);
+                }
+            }
+            EXPECT_EQ(rig.link->Result(), c.result);
+            EXPECT_EQ(logger.requests.size(), 2u);
+        }
+    }
 }
 
 TEST(MemoryWrite, WriteLongerThanTheFrameBufferIsRefused) {
