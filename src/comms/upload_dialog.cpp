@@ -448,8 +448,11 @@ int CUploadDlg::IssueCheck(std::int32_t code) {
         link->ExpectReplyBytes(kDifferentialBlockSize);
         started = link->RequestDifferentialBlock(type, block);
     }
-    // A part that the logger's type cannot be asked for is not read back.
-    return started < 0 ? -1 : 0;
+    // A part that the logger's type cannot be asked for is not read back; the user is told that
+    // it was sent unchecked.
+    if (started >= 0) return 0;
+    notCheckable_.push_back(code);
+    return -1;
 }
 
 std::optional<std::vector<std::uint8_t>> CUploadDlg::ReadCheck(std::int32_t code) {
@@ -585,6 +588,8 @@ int CUploadDlg::ReportError() {
 int CUploadDlg::OnFinish() {
     ClosePort();
     if (Result() == 0 && rangeOk_ != 0 && writesDone_ > 0) {
+        if (!notCheckable_.empty())
+            ShowNotCheckableMessage(View() ? View()->Owner() : nullptr, notCheckable_);
         EndDialog(kIdOk);
         return 0;
     }

@@ -100,6 +100,8 @@ private:
     // The running request of a check sends a write again.
     bool rewriting_ = false;
     std::int32_t notHeldCheck_ = 0;
+    // Checks of parts that were written but that the logger's type has no request to read back.
+    std::vector<std::int32_t> notCheckable_;
     // Type 1: the first comment reply that held just a short comment, read again to tell a logger
     // that keeps only that from a reply that lost every record after its first.
     std::optional<std::array<std::uint8_t, kShortCommentSize>> firstShortReply_;

@@ -5,6 +5,7 @@
 #include "comms/upload_steps.h"
 #include "logger/alarm_config.h"
 #include "logger/session_records.h"
+#include "platform/services.h"
 #include "suite/checked_format.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
@@ -27,7 +28,8 @@ constexpr int kWordPartLevels = 2221;
 constexpr int kWordPartComments = 2222;
 constexpr int kWordPartEntries = 2223;
 constexpr int kWordPartDifferentials = 2224;
-constexpr int kWordPartProfiles = 2225;  // with the channel number
+constexpr int kWordPartProfiles = 2225;      // with the channel number
+constexpr int kWordPartProfileRange = 2231;  // with the first and the last channel number
 constexpr int kWordPartRecords = 2226;
 constexpr int kWordPartArea = 2227;  // with the alarm entry's number
 constexpr int kWordPartFlag = 2228;
@@ -96,6 +98,29 @@ std::string NotHeldPartText(std::int32_t check, std::int32_t writeStep) {
 void ShowNotHeldMessage(void* owner, std::int32_t check, std::int32_t writeStep) {
     const std::string text = vt::CheckedFormat(UploadWord(kWordNotHeld), {NotHeldPartText(check, writeStep)});
     ShowErrorBox(owner, "%s", text.c_str());
+}
+
+void ShowNotCheckableMessage(void* owner, const std::vector<std::int32_t>& checks) {
+    const auto profile = [](std::int32_t check) {
+        return check >= STEP_CHECK_PROFILES && check <= STEP_CHECK_PROFILES_LAST;
+    };
+    std::string parts;
+    for (std::size_t i = 0; i < checks.size();) {
+        // A run of the profiles of channels one after another is named as one range.
+        std::size_t end = i + 1;
+        while (profile(checks[i]) && end < checks.size() && profile(checks[end]) &&
+               checks[end] == checks[end - 1] + 1)
+            ++end;
+        const std::string part = end - i > 1 ? vt::CheckedFormat(UploadWord(kWordPartProfileRange),
+                                                                 {ProfileCheckChannel(checks[i]) + 1,
+                                                                  ProfileCheckChannel(checks[end - 1]) + 1})
+                                             : NotHeldPartText(checks[i], 0);
+        parts += (parts.empty() ? "" : ", ") + part;
+        i = end;
+    }
+    const std::string text = vt::CheckedFormat(UploadWord(kWordNotCheckable), {parts});
+    vt::Ui().MessageBox(owner, text, UploadWord(kUploadCaptionWord), vt::BoxIcon::Warning,
+                        vt::BoxButtons::Ok);
 }
 
 std::string UploadRangeMessage(CAlarmConfig& config, const UploadRangeError& error) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "comms/upload_range_check.h"
 
@@ -46,6 +47,13 @@ inline constexpr int kWordNotHeld = 2219;
 // The part that `writeStep` wrote, as its check `check` names it.
 std::string NotHeldPartText(std::int32_t check, std::int32_t writeStep);
 void ShowNotHeldMessage(void* owner, std::int32_t check, std::int32_t writeStep);
+
+// What an upload that ends OK shows when it wrote parts that the logger's type has no request to
+// read back (the profiles of channels that the binary profile read cannot name, the differential
+// levels of types without a differential read): they were sent, yet nothing says the logger holds
+// them. An own word, formatted with the parts' names (those of the checks in `checks`).
+inline constexpr int kWordNotCheckable = 2230;
+void ShowNotCheckableMessage(void* owner, const std::vector<std::int32_t>& checks);
 
 // The message of a failed range check, with the value and the channel's limits in display units.
 std::string UploadRangeMessage(CAlarmConfig& config, const UploadRangeError& error);

@@ -118,12 +118,18 @@ bool QuarterHourType(int type) {
     return GetProfileFamily(type, nullptr, 1) == kProfileQuarterHour;
 }
 
+// A logger whose profiles of some channels no read can name (the binary profile read names
+// channels 1 to 8 only).
+bool ProfilesBeyondTheRead(int type) {
+    return !QuarterHourType(type) && LoggerTypeChannelCount(static_cast<std::uint8_t>(type)) > 8;
+}
+
 // What the upload writes: the settings and the profiles (of channel 2 alone for the loggers
-// that take a block a day type).
+// that take a block a day type, and for those whose later channels cannot be read back).
 UploadOptions OptionsFor(int type) {
     UploadOptions o;
     o.profiles = 1;
-    if (QuarterHourType(type)) o.profileChoice = 3;
+    if (QuarterHourType(type) || ProfilesBeyondTheRead(type)) o.profileChoice = 3;
     return o;
 }
 
@@ -160,8 +166,11 @@ Uploaded Upload(const LineSetup& line, const sim::LoggerImage& start, const CAla
                 UploadOptions options, Loss loss, std::int32_t write = 0, const Region& region = {}) {
     VirtualExchange x(line);
     // The message and the parts that take a number are formats.
-    for (const auto& [number, text] :
-         {std::pair<int, std::string>{2219, "word 2219 %s"}, {2225, "word 2225 %d"}, {2227, "word 2227 %d"}})
+    for (const auto& [number, text] : {std::pair<int, std::string>{2219, "word 2219 %s"},
+                                       {2225, "word 2225 %d"},
+                                       {2227, "word 2227 %d"},
+                                       {2230, "word 2230 %s"},
+                                       {2231, "channels %d-%d"}})
         g_wordTable->SetWord(text.c_str(), static_cast<int>(text.size()), number);
     x.Image() = start;
     SessionRecord record = x.Session(line.loggerType);
@@ -417,6 +426,29 @@ TEST(UploadFigures, DISABLED_TimeOnTheLineWithAndWithoutTheChecks) {
                         static_cast<long long>(without),
                         static_cast<double>(u.endMs) / static_cast<double>(without));
                 }
+}
+
+// The profiles of channels 9 to 16 of a 16-channel binary logger go out in its profile frames,
+// but no read can name them: the upload still ends OK once everything else reads back equal, and
+// tells the user which parts it could not check, rather than passing them as checked.
+TEST(UploadReadBackLimits, PartsNoReadCanNameAreSentAndTheUserIsTold) {
+    const LineSetup line = Line(false, 61, 115200);
+    ASSERT_TRUE(ProfilesBeyondTheRead(line.loggerType));
+    const std::unique_ptr<CAlarmConfig> sent = Changed(line);
+    ASSERT_TRUE(sent);
+    const sim::LoggerImage start = OtherBytes(sim::LoggerImage::Defaults(line.loggerType));
+    UploadOptions every;
+    every.profiles = 1;  // every channel's profiles
+    const Uploaded u = Upload(line, start, *sent, every, Loss::kNone);
+    EXPECT_EQ(u.ended, CCommsDlg::kIdOk);
+    EXPECT_EQ(u.boxes, std::vector<std::string>{"word 2230 channels 9-16"});
+    EXPECT_FALSE(u.portOpen);
+    // The channels a read names are checked as ever: losing one of their profile frames every
+    // time still ends in the error.
+    const Uploaded lost = Upload(line, start, *sent, every, Loss::kEvery, STEP_UPLOAD_BINARY_PROFILES,
+                                 {In::kHourly, 0, 672, 1});
+    ASSERT_TRUE(lost.lost);
+    EXPECT_EQ(lost.ended, CCommsDlg::kIdCancel);
 }
 
 }  // namespace
