@@ -411,7 +411,47 @@ void FillMemory(LoggerImage& img) {
     img.AddMemory(kAlarmArea, std::move(area));
 }
 
+// ---- other bytes where an upload writes ----
+
+constexpr std::uint8_t kOtherBits = 0xA5;
+constexpr std::uint32_t kAlarmRecordsAt = kSetupArea + kSaAlarms, kSetupFlagsAt = kSetupArea + kSaProfileMask;
+constexpr std::size_t kSetupFlagBytes = 2;
+
+void TurnOver(std::span<std::uint8_t> bytes) {
+    for (std::uint8_t& b : bytes) b ^= kOtherBits;
+}
+
+void TurnOverMemory(LoggerImage& img, std::uint32_t address, std::size_t count) {
+    Bytes bytes;
+    if (!img.ReadMemory(address, count, bytes)) return;
+    TurnOver(bytes);
+    img.WriteMemory(address, bytes);
+}
+
 }  // namespace
+
+LoggerImage LoggerImage::HoldingOtherBytes(int type) {
+    LoggerImage img = Defaults(type);
+    if (img.SpeaksMemory()) {
+        // An upload writes memory here, and nothing of the tables.
+        TurnOverMemory(img, kAlarmRecordsAt, std::size(kMemoryAlarms) * kAlarmRecord);
+        TurnOverMemory(img, kAlarmArea, kAlarmAreaSize);
+        TurnOverMemory(img, kSetupFlagsAt, kSetupFlagBytes);
+        return img;
+    }
+    LoggerTables& t = img.tables_;
+    for (Bytes* table : {&t.telephones, &t.levels, &t.alarms, &t.differentials}) TurnOver(*table);
+    for (std::size_t c = 0; c < kChannelTables; ++c) {
+        TurnOver(t.quarterHour[c]);
+        TurnOver(t.hourly[c]);
+    }
+    // The comments wherever the type keeps them: apart, or in its information block.
+    Bytes comments = img.Comments();
+    TurnOver(comments);
+    const std::span<const std::uint8_t> all(comments);
+    img.SetComments(all.first(kShortComment), all.subspan(kShortComment));
+    return img;
+}
 
 LoggerImage LoggerImage::Defaults(int type) {
     LoggerImage img;
