@@ -1,8 +1,10 @@
 // A logger that holds other bytes wherever an upload writes: every byte of every area an upload
-// of its family writes differs from the built-in contents, and nothing else of the logger does,
-// so it still identifies itself and sends its information block as the built-in one.
+// of its family writes differs from the built-in contents and is no fill byte, and nothing else
+// of the logger differs, so it still identifies itself and sends its information block as the
+// built-in one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,6 +89,8 @@ TEST(LoggerSimOtherBytes, EveryByteAnUploadWritesDiffersAndNothingElse) {
             ASSERT_FALSE(was.empty());
             ASSERT_EQ(is.size(), was.size());
             EXPECT_EQ(FirstSameByte(is, was), -1);
+            // An upload sends these for what its configuration does not hold.
+            EXPECT_EQ(std::count(is.begin(), is.end(), 0x00) + std::count(is.begin(), is.end(), 0xFF), 0);
             area.put(other, was);
         }
         // With the built-in bytes put back where an upload writes, the logger is the built-in

@@ -413,12 +413,18 @@ void FillMemory(LoggerImage& img) {
 
 // ---- other bytes where an upload writes ----
 
-constexpr std::uint8_t kOtherBits = 0xA5;
+// Bits 7, 5, 2 and 0 turned over: text is no longer text, and the byte lies at least 91 away
+// from what it was. Where that would give 0x00 or 0xFF, the bytes an upload sends for what its
+// configuration does not hold, bits 7 and 0 instead (129 away).
+constexpr std::uint8_t kOtherBits = 0xA5, kOtherBitsBesideFill = 0x81;
 constexpr std::uint32_t kAlarmRecordsAt = kSetupArea + kSaAlarms, kSetupFlagsAt = kSetupArea + kSaProfileMask;
 constexpr std::size_t kSetupFlagBytes = 2;
 
 void TurnOver(std::span<std::uint8_t> bytes) {
-    for (std::uint8_t& b : bytes) b ^= kOtherBits;
+    for (std::uint8_t& b : bytes) {
+        const std::uint8_t other = b ^ kOtherBits;
+        b = other == 0x00 || other == 0xFF ? b ^ kOtherBitsBesideFill : other;
+    }
 }
 
 void TurnOverMemory(LoggerImage& img, std::uint32_t address, std::size_t count) {

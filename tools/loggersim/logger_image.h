@@ -52,11 +52,11 @@ public:
     // upload writes: its telephone slots, levels (with the exceedance settings and rates of
     // change), comments, alarm entries, differential levels and profiles, and in the memory of
     // types 14 and 15 the alarm records, the eight-point areas and the setup flag bytes. Its
-    // identity and the rest of its information block are the built-in ones. Every such byte is
-    // the built-in one with bits 7, 5, 2 and 0 turned over: text is no longer text, and a byte
-    // lies at least 91 away from what it was, further than any value an upload changes moves
-    // it, so neither the built-in contents nor a changed configuration can write it back
-    // unchanged (logger_contents.cpp).
+    // identity and the rest of its information block are the built-in ones. Every such byte lies
+    // at least 91 away from the built-in one, further than any value an upload changes moves it,
+    // and is neither 0x00 nor 0xFF, which an upload sends for what its configuration does not
+    // hold: neither the built-in contents nor a changed configuration write it back unchanged
+    // (logger_contents.cpp).
     static LoggerImage HoldingOtherBytes(int type);
     // Reads an image file (format in `loggersim --help`); false with a message on a bad line.
     static bool Load(const std::string& path, LoggerImage& out, std::string* error);
