@@ -73,7 +73,8 @@ struct SessionTally {
 // An office's sessions through one modem and one logger, one after another: downloads and
 // uploads, with and without the wake-up call, up to three minutes apart, each with the suite's
 // settings for the modem and some of the window's ticks late, as on a loaded machine. Some
-// sessions have faults of the logger or the modem, some a hang-up that fails. A session with no
+// sessions have faults of the logger or the modem, some a hang-up that fails. An upload finds the
+// logger holding other bytes wherever it writes. A session with no
 // fault of its own must end right whatever the session before it left in the modem; none may
 // hang, end as success with data other than a clean session of its kind gives from the same
 // logger, or leave its port open. VT_SOAK_SESSIONS sets the count (default 500).
@@ -86,8 +87,8 @@ TEST(Soak, SessionsOneAfterAnotherOnOneModemEndRight) {
     std::printf("soak: %d sessions in sequences on one modem, seed %llu\n", count,
                 static_cast<unsigned long long>(seed));
 
-    // The lines whose clean sessions of every kind end right through the modem from the
-    // logger's built-in contents.
+    // The lines whose clean sessions of every kind end right through the modem from the logger
+    // a session of the kind starts from.
     const int kTypes[] = {1, 2, 3, 11, 49, 50, 51, 52, 53, 56, 60, 61, 62, 63, 65, 66, 67, 68, 14, 15};
     const int kBauds[] = {115200, 9600};
     std::map<int, std::unique_ptr<CAlarmConfig>> uploads;  // the configuration an upload sends
@@ -103,9 +104,9 @@ TEST(Soak, SessionsOneAfterAnotherOnOneModemEndRight) {
             for (Kind kind : {Kind::kDownload, Kind::kUpload})
                 for (bool wake : {false, true}) {
                     if (kind == Kind::kUpload && !uploads.count(type)) continue;
+                    const Exchange e{kind, type, baud, true, wake};
                     const Outcome& o =
-                        references.Of({kind, type, baud, true, wake}, sim::LoggerImage::Defaults(type),
-                                      kind == Kind::kUpload ? uploads[type].get() : nullptr);
+                        references.Of(e, StartOf(e), kind == Kind::kUpload ? uploads[type].get() : nullptr);
                     clean = clean && o.dialogResult == CCommsDlg::kIdOk;
                 }
             if (clean)
@@ -133,6 +134,9 @@ TEST(Soak, SessionsOneAfterAnotherOnOneModemEndRight) {
             std::mt19937_64 ticks(tickSeed);
             far.line.AdvanceTo(far.line.NowMicros() +
                                static_cast<std::int64_t>(rng() % (kPauseMostSeconds + 1)) * 1'000'000);
+            // An upload finds the logger holding other bytes wherever it writes, whatever the
+            // sessions before left there, so that a write that does not land shows.
+            if (kind == Kind::kUpload) far.image = StartOf(e);
             const sim::LoggerImage start = far.image;
             const CAlarmConfig* upload = kind == Kind::kUpload ? uploads[type].get() : nullptr;
             CAlarmConfig model;

@@ -144,6 +144,7 @@ Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& fa
     downloadOptions.profiles = downloadOptions.exceedances = downloadOptions.occurrences =
         downloadOptions.minMax = 1;
     UploadOptions uploadOptions;
+    uploadOptions.profiles = e.profiles ? 1 : 0;
     SessionRecord record;
     if (style.suiteSettings) {
         // As the site's settings make it: the modem definition of the port.
@@ -199,8 +200,10 @@ Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& fa
         o.portClosed = !windows.connection || !windows.connection->ProgramSide().IsOpen();
         if (windows.connection) windows.connection->dialog = nullptr;
     }
-    for (const sim::FaultName& f : sim::kFaultNames)
+    for (const sim::FaultName& f : sim::kFaultNames) {
         o.fired[static_cast<std::size_t>(f.fault)] = far.plan.Fired(f.fault);
+        o.seen[static_cast<std::size_t>(f.fault)] = far.plan.Seen(f.fault);
+    }
     g_suiteConfig = nullptr;
     if (e.kind == Kind::kDownload)
         o.data = Snapshot(model);
@@ -209,9 +212,19 @@ Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& fa
     return o;
 }
 
-// Runs one exchange against a fresh logger of the type's built-in contents.
-Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model, LineStyle style) {
-    FarEnd far(e.modem, sim::LoggerImage::Defaults(e.type));
+std::int64_t TimeOutMs(const Exchange& e) {
+    constexpr std::int64_t kModemSessionMs = 60 * 60 * 1000, kCableSessionMs = 24 * kModemSessionMs;
+    return std::min(e.modem ? kModemSessionMs : kCableSessionMs, kExchangeLimitMs);
+}
+
+sim::LoggerImage StartOf(const Exchange& e) {
+    return e.kind == Kind::kUpload ? sim::LoggerImage::HoldingOtherBytes(e.type)
+                                   : sim::LoggerImage::Defaults(e.type);
+}
+
+Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model, LineStyle style,
+            const sim::LoggerImage* start) {
+    FarEnd far(e.modem, start ? *start : StartOf(e));
     return RunOn(far, e, faults, model, style);
 }
 
@@ -228,7 +241,8 @@ std::unique_ptr<CAlarmConfig> ChangedConfiguration(int type) {
 
 // Runs an exchange from its start: a download into a new model, an upload of the changed
 // configuration. Null when an upload has nothing to send.
-std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string>& faults, LineStyle style) {
+std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string>& faults, LineStyle style,
+                                const sim::LoggerImage* start) {
     std::unique_ptr<CAlarmConfig> model;
     if (e.kind == Kind::kUpload) {
         model = ChangedConfiguration(e.type);
@@ -237,7 +251,7 @@ std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string
         model = std::make_unique<CAlarmConfig>();
         model->ApplyLoggerType(static_cast<std::uint8_t>(e.type), 0);
     }
-    return Run(e, faults, *model, style);
+    return Run(e, faults, *model, style, start);
 }
 
 LineStyle StyleOf(const Exchange& e, std::mt19937_64* ticks) {
@@ -250,9 +264,10 @@ LineStyle StyleOf(const Exchange& e, std::mt19937_64* ticks) {
 // frame that trickles out a byte every 300 ms) hold up a few frames, never every frame to the
 // end: a logger that sends the whole of a long download at three bytes a second is no fault a
 // line shows, and would keep an exchange that ends well going for hours.
-constexpr const char* kFaultNames[] = {"bad-check", "repeat-record", "missing-block", "noise",
-                                       "nul",       "split-escape",  "slow-bytes",    "silence",
-                                       "nak",       "stubborn",      "stuck",         "replay"};
+constexpr const char* kFaultNames[] = {
+    "bad-check",    "repeat-record", "missing-block", "noise",      "nul",     "split-escape",
+    "slow-bytes",   "silence",       "nak",           "stubborn",   "stuck",   "replay",
+    "refuse-write", "double-ack",    "late-ack",      "lost-write", "lost-end"};
 constexpr const char* kModemFaultNames[] = {"ring", "error", "no-carrier", "modem-silence", "lost-escape"};
 constexpr int kEarlyLast = 6;
 constexpr int kSlowFramesAtMost = 3;

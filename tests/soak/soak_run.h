@@ -29,14 +29,15 @@ struct Exchange {
     int type = 1;
     int baud = 115200;
     bool modem = false;
-    bool wake = false;  // through the modem with a wake-up call first (the suite's settings)
+    bool wake = false;      // through the modem with a wake-up call first (the suite's settings)
+    bool profiles = false;  // an upload that sends the profiles too
     auto operator<=>(const Exchange&) const = default;
 };
 
 inline std::string Describe(const Exchange& e) {
     return std::string(e.kind == Kind::kDownload ? "download" : "upload") + " " +
            (e.modem ? "modem" : "cable") + (e.wake ? " wake-up" : "") + " type " + std::to_string(e.type) +
-           " at " + std::to_string(e.baud);
+           " at " + std::to_string(e.baud) + (e.profiles ? " +profiles" : "");
 }
 
 inline std::string Describe(const std::vector<std::string>& faults) {
@@ -55,10 +56,15 @@ struct Outcome {
     sim::LoggerImage image;          // an upload: what the logger holds
     std::int64_t stuckAtMs = -1;     // when the logger got stuck or began replaying for ever (-1: never)
     std::array<int, static_cast<std::size_t>(sim::Fault::kCount)> fired{};  // how often each fault fired
+    std::array<int, static_cast<std::size_t>(sim::Fault::kCount)> seen{};   // occurrences of each kind
     bool Same(const Outcome& o) const { return data == o.data && image == o.image; }
 };
 
-constexpr std::int64_t kExchangeLimitMs = 4 * 60 * 60 * 1000;  // an exchange's own time-out, virtual
+// How long the run waits for an exchange to end, virtual: past it, the exchange hung.
+constexpr std::int64_t kExchangeLimitMs = 4 * 60 * 60 * 1000;
+// The time-out of an exchange: the program's own limit on a session, an hour through the modem
+// and a day on the cable, as far as the run waits.
+std::int64_t TimeOutMs(const Exchange& e);
 constexpr const char* kNumber = "555";
 constexpr int kDialMs = 2000;
 constexpr int kCarrierWaitSeconds = 60;
@@ -130,16 +136,21 @@ struct LineStyle {
 // Runs one exchange on the far end: a download fills `model`; an upload sends it.
 Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model,
               LineStyle style = {});
-// Runs one exchange against a fresh logger of the type's built-in contents.
+// The logger an exchange starts from: for a download one of the type's built-in contents; for
+// an upload one that holds other bytes wherever the upload writes, so that every write that
+// does not land leaves a trace.
+sim::LoggerImage StartOf(const Exchange& e);
+// Runs one exchange against a fresh logger: `start`, else as StartOf() makes it.
 Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model,
-            LineStyle style = {});
+            LineStyle style = {}, const sim::LoggerImage* start = nullptr);
 // The configuration an upload to a logger of the type sends: a clean download of it, changed.
 // Null when the type does not download cleanly.
 std::unique_ptr<CAlarmConfig> ChangedConfiguration(int type);
 // Runs an exchange from its start: a download into a new model, an upload of the changed
-// configuration. Null when an upload has nothing to send.
+// configuration, each against a fresh logger (`start`, else as StartOf() makes it). Null when
+// an upload has nothing to send.
 std::optional<Outcome> RunFresh(const Exchange& e, const std::vector<std::string>& faults,
-                                LineStyle style = {});
+                                LineStyle style = {}, const sim::LoggerImage* start = nullptr);
 // The wake-up road meets the modem as the suite's settings leave it, with the window's ticks
 // late at random from `ticks`.
 LineStyle StyleOf(const Exchange& e, std::mt19937_64* ticks);

@@ -1,19 +1,25 @@
-// The soak run: many exchanges (downloads, uploads and memory uploads of every family, over the
-// cable, through the modem and through the modem after a wake-up call), each with faults of the simulated
-// logger chosen at random from a seed that the run prints, the simulator's responders in process on a virtual
-// clock. None may hang, crash or end as success with data other than a clean exchange of the same kind gives
-// (the model a download fills, the logger an upload leaves); each must end within its time-out with its port
-// closed; an exchange whose logger got stuck on one record or block, or replays its reply from the first
-// block for ever, must end in an error soon after. A download is compared whole: settings, information block,
-// profiles and report tables. The run prints its outcomes by exchange, by family and by fault (drawn, in
-// play, and how those ended). The count and the seed come from VT_SOAK_COUNT and VT_SOAK_SEED (defaults 1000
-// and the current time); VT_SOAK_CASE="KIND LINE TYPE BAUD FAULT..." (download|upload, cable|modem|wake-up,
-// and ticks:N for the late ticks of a wake-up exchange) runs one exchange and prints how it ended. A second
-// run keeps one modem and one logger for sequences of sessions (VT_SOAK_SESSIONS of them, default 500), as an
-// office uses them.
+// The soak run: many exchanges (downloads, uploads with and without their profiles and memory
+// uploads of every family, over the cable, through the modem and through the modem after a
+// wake-up call), each with faults of the simulated logger chosen at random from a seed that the
+// run prints, the simulator's responders in process on a virtual clock. An upload starts from a
+// logger that holds other bytes wherever it writes, so that a write lost, refused or taken for
+// another leaves a trace. None may hang, crash or end as success with data other than a clean
+// exchange of the same kind gives from the same logger (the model a download fills, the logger
+// an upload leaves); each must end within its time-out (the program's own limit on a session)
+// with its port closed; an exchange whose logger got stuck on one record or block, or replays
+// its reply from the first block for ever, must end in an error soon after. A download is
+// compared whole: settings, information block, profiles and report tables. The run prints its
+// outcomes by exchange, by family and by fault (drawn, in play, and how those ended). The count
+// and the seed come from VT_SOAK_COUNT and VT_SOAK_SEED (defaults 1000 and the current time);
+// VT_SOAK_CASE="KIND LINE TYPE BAUD [profiles] [ticks:N] FAULT..." (download|upload,
+// cable|modem|wake-up, ticks:N for the late ticks of a wake-up exchange) runs one exchange and
+// prints how it ended (tests/soak/sweep.sh runs many). A second run keeps one modem and one
+// logger for sequences of sessions (VT_SOAK_SESSIONS of them, default 500), as an office uses
+// them (sequence_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,73 +45,125 @@ struct Tally {
     int Fired() const { return right + error + wrongOrHung; }
 };
 
+// The faults that came into play in a run, or the occurrences it counted of each kind: "name
+// count" for each kind with any.
+std::string Counts(const std::array<int, static_cast<std::size_t>(sim::Fault::kCount)>& counts) {
+    std::string s;
+    for (const sim::FaultName& f : sim::kFaultNames)
+        if (const int n = counts[static_cast<std::size_t>(f.fault)]; n > 0)
+            s += (s.empty() ? "" : " ") + std::string(f.name) + " " + std::to_string(n);
+    return s.empty() ? "none" : s;
+}
+
+// VT_SOAK_CASE="KIND LINE TYPE BAUD [profiles] [ticks:N] FAULT...": one exchange and its clean
+// reference (the same exchange without faults from the same logger). The "soak:" line tells how
+// the exchange ended, whether its data are those of the clean reference, whether the clean
+// reference itself ended right, and the exchange's time-out; the "soak-counts:" line, the
+// occurrences of each fault's kind in the clean reference (where a sweep places its faults) and
+// the faults that fired.
+TEST(Soak, OneExchangeAskedFor) {
+    const char* one = std::getenv("VT_SOAK_CASE");
+    if (!one) GTEST_SKIP() << "no VT_SOAK_CASE";
+    vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);  // capture files land here
+    std::istringstream in(one);
+    std::string kind, line;
+    Exchange e;
+    in >> kind >> line >> e.type >> e.baud;
+    e.kind = kind == "upload" ? Kind::kUpload : Kind::kDownload;
+    e.modem = line == "modem" || line == "wake-up";
+    e.wake = line == "wake-up";
+    // "ticks:N" replays the late ticks of a wake-up road exchange of the run.
+    std::vector<std::string> faults;
+    std::optional<std::mt19937_64> ticks;
+    for (std::string f; in >> f;) {
+        if (f.rfind("ticks:", 0) == 0)
+            ticks.emplace(std::strtoull(f.c_str() + 6, nullptr, 10));
+        else if (f == "profiles")
+            e.profiles = true;
+        else
+            faults.push_back(f);
+    }
+    const std::optional<Outcome> clean = RunFresh(e, {}, StyleOf(e, nullptr));
+    const std::optional<Outcome> o = RunFresh(e, faults, StyleOf(e, ticks ? &*ticks : nullptr));
+    ASSERT_TRUE(clean && o) << "no configuration to upload";
+    std::printf("soak: %s with %s: ended %d, dialog %d, clean %d, link %d, %lld ms, port %s, %s",
+                Describe(e).c_str(), Describe(faults).c_str(), o->ended, o->dialogResult, clean->dialogResult,
+                o->linkResult, static_cast<long long>(o->endMs), o->portClosed ? "closed" : "open",
+                o->Same(*clean) ? "as clean" : "differs from clean");
+    if (o->stuckAtMs >= 0) std::printf(", stuck from %lld ms", static_cast<long long>(o->stuckAtMs));
+    std::printf("; clean ended %d in %lld ms, port %s; time-out %lld ms\n", clean->ended,
+                static_cast<long long>(clean->endMs), clean->portClosed ? "closed" : "open",
+                static_cast<long long>(TimeOutMs(e)));
+    std::printf("soak-counts: clean %s; fired %s\n", Counts(clean->seen).c_str(), Counts(o->fired).c_str());
+}
+
+// An upload starts from a logger that holds other bytes wherever it writes, so that a write
+// that does not land leaves a trace: no byte the clean upload wrote may equal what the logger
+// held there. The same upload from the built-in logger tells the bytes it writes (they end
+// alike in both) from those it leaves alone (they keep what each logger held).
+void ExpectEveryWriteToShow(const Exchange& e, const Outcome& clean) {
+    const sim::LoggerImage builtIn = sim::LoggerImage::Defaults(e.type);
+    const std::optional<Outcome> fromBuiltIn = RunFresh(e, {}, StyleOf(e, nullptr), &builtIn);
+    ASSERT_TRUE(fromBuiltIn && fromBuiltIn->dialogResult == CCommsDlg::kIdOk)
+        << Describe(e) << ": no clean upload to the built-in logger";
+    const sim::Bytes start = StartOf(e).Contents(), held = builtIn.Contents(), wrote = clean.image.Contents(),
+                     wroteOverBuiltIn = fromBuiltIn->image.Contents();
+    ASSERT_TRUE(start.size() == held.size() && wrote.size() == held.size() &&
+                wroteOverBuiltIn.size() == held.size());
+    std::vector<std::size_t> unchanged;
+    for (std::size_t p = 0; p < start.size(); ++p)
+        if (start[p] != held[p] && wrote[p] == start[p] && wroteOverBuiltIn[p] == start[p])
+            unchanged.push_back(p);
+    EXPECT_TRUE(unchanged.empty()) << Describe(e) << ": " << unchanged.size()
+                                   << " bytes written as the logger held them, the first at "
+                                   << unchanged.front();
+}
+
 TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
+    if (std::getenv("VT_SOAK_CASE")) GTEST_SKIP() << "one exchange asked for";
     const char* countText = std::getenv("VT_SOAK_COUNT");
     const int count = countText ? std::atoi(countText) : 1000;
     const std::uint64_t seed = SeedOfRun();
     vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);  // capture files land here
 
-    if (const char* one = std::getenv("VT_SOAK_CASE")) {
-        std::istringstream in(one);
-        std::string kind, line;
-        Exchange e;
-        in >> kind >> line >> e.type >> e.baud;
-        e.kind = kind == "upload" ? Kind::kUpload : Kind::kDownload;
-        e.modem = line == "modem" || line == "wake-up";
-        e.wake = line == "wake-up";
-        // "ticks:N" replays the late ticks of a wake-up road exchange of the run.
-        std::vector<std::string> faults;
-        std::optional<std::mt19937_64> ticks;
-        for (std::string f; in >> f;) {
-            if (f.rfind("ticks:", 0) == 0)
-                ticks.emplace(std::strtoull(f.c_str() + 6, nullptr, 10));
-            else
-                faults.push_back(f);
-        }
-        const std::optional<Outcome> clean = RunFresh(e, {}, StyleOf(e, nullptr));
-        const std::optional<Outcome> o = RunFresh(e, faults, StyleOf(e, ticks ? &*ticks : nullptr));
-        ASSERT_TRUE(clean && o) << "no configuration to upload";
-        std::printf("soak: %s with %s: ended %d, dialog %d, clean %d, link %d, %lld ms, port %s, %s",
-                    Describe(e).c_str(), Describe(faults).c_str(), o->ended, o->dialogResult,
-                    clean->dialogResult, o->linkResult, static_cast<long long>(o->endMs),
-                    o->portClosed ? "closed" : "open", o->Same(*clean) ? "as clean" : "differs from clean");
-        if (o->stuckAtMs >= 0) std::printf(", stuck from %lld ms", static_cast<long long>(o->stuckAtMs));
-        std::printf("\n");
-        return;
-    }
     std::printf("soak: %d exchanges, seed %llu (VT_SOAK_SEED=%llu repeats the run)\n", count,
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
 
     // A clean exchange of each kind is the reference for the faulty ones; a kind the simulator
-    // does not serve without faults is left out.
+    // does not serve without faults is left out. Uploads go with and without the profiles (the
+    // memory loggers keep none in what an upload writes).
     const int kTypes[] = {1, 2, 3, 11, 49, 50, 51, 52, 53, 56, 60, 61, 62, 63, 65, 66, 67, 68, 14, 15};
     const int kBauds[] = {115200, 9600};
     std::map<Exchange, Outcome> reference;
     for (Kind kind : {Kind::kDownload, Kind::kUpload})
         for (int type : kTypes)
             for (int baud : kBauds)
-                for (const auto& [modem, wake] : {std::pair{false, false}, {true, false}, {true, true}}) {
-                    const Exchange e{kind, type, baud, modem, wake};
-                    std::optional<Outcome> clean = RunFresh(e, {}, StyleOf(e, nullptr));
-                    if (clean && clean->ended && clean->dialogResult == CCommsDlg::kIdOk)
-                        reference[e] = std::move(*clean);
-                    else if (e.kind == Kind::kUpload && HasNoUploadCommandSet(e.type))
-                        std::printf(
-                            "soak: %s: the type has no command set for an upload, nothing is "
-                            "written (result %d, link %d), left out\n",
-                            Describe(e).c_str(), clean ? clean->dialogResult : -1,
-                            clean ? clean->linkResult : 0);
-                    else
-                        std::printf("soak: %s: no clean exchange (result %d, link %d), left out\n",
-                                    Describe(e).c_str(), clean ? clean->dialogResult : -1,
-                                    clean ? clean->linkResult : 0);
-                }
+                for (const auto& [modem, wake] : {std::pair{false, false}, {true, false}, {true, true}})
+                    for (bool profiles : {false, true}) {
+                        if (profiles && (kind == Kind::kDownload || FamilyOf(type) == "memory")) continue;
+                        const Exchange e{kind, type, baud, modem, wake, profiles};
+                        std::optional<Outcome> clean = RunFresh(e, {}, StyleOf(e, nullptr));
+                        if (clean && clean->ended && clean->dialogResult == CCommsDlg::kIdOk) {
+                            if (kind == Kind::kUpload) ExpectEveryWriteToShow(e, *clean);
+                            reference[e] = std::move(*clean);
+                        } else if (e.kind == Kind::kUpload && HasNoUploadCommandSet(e.type)) {
+                            std::printf(
+                                "soak: %s: the type has no command set for an upload, nothing is "
+                                "written (result %d, link %d), left out\n",
+                                Describe(e).c_str(), clean ? clean->dialogResult : -1,
+                                clean ? clean->linkResult : 0);
+                        } else {
+                            std::printf("soak: %s: no clean exchange (result %d, link %d), left out\n",
+                                        Describe(e).c_str(), clean ? clean->dialogResult : -1,
+                                        clean ? clean->linkResult : 0);
+                        }
+                    }
     ASSERT_FALSE(reference.empty());
     std::vector<Exchange> kinds;
     for (const auto& [k, v] : reference) kinds.push_back(k);
 
     std::mt19937_64 rng(seed);
-    int ok = 0, failed = 0, hung = 0, wrong = 0, open = 0;
+    int ok = 0, failed = 0, hung = 0, wrong = 0, open = 0, late = 0;
     std::map<std::string, int> byResult;
     std::map<std::string, Tally> byKind, byFamily, byFault;
     std::int64_t slowestMs = 0, slowestStuckMs = -1;
@@ -118,10 +176,11 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
         std::mt19937_64 ticks(tickSeed);
         const std::string what = "#" + std::to_string(n) + " " + Describe(e) + " with " + Describe(faults) +
                                  (e.wake ? " ticks:" + std::to_string(tickSeed) : "");
-        const std::string kindName =
-            std::string(e.kind == Kind::kDownload ? "download" : "upload") + (e.wake    ? " wake-up"
-                                                                              : e.modem ? " modem"
-                                                                                        : " cable");
+        const std::string kindName = std::string(e.kind == Kind::kDownload ? "download" : "upload") +
+                                     (e.wake    ? " wake-up"
+                                      : e.modem ? " modem"
+                                                : " cable") +
+                                     (e.profiles ? " profiles" : "");
         const std::optional<Outcome> run = RunFresh(e, faults, StyleOf(e, &ticks));
         ASSERT_TRUE(run) << what << ": the configuration to upload did not come down";
         const Outcome& o = *run;
@@ -150,6 +209,11 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
         if (!o.portClosed) {
             ++open;
             ADD_FAILURE() << what << ": ended with the port open";
+        }
+        if (o.endMs > TimeOutMs(e)) {
+            ++late;
+            ADD_FAILURE() << what << ": ended " << o.endMs << " ms on, past its time-out of " << TimeOutMs(e)
+                          << " ms";
         }
         if (o.dialogResult == CCommsDlg::kIdOk) {
             ++ok;
@@ -186,18 +250,18 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "soak: %d run in %.1f s: %d ended OK with the right data, %d ended with an error, %d hung, "
-        "%d wrong data, %d with the port open\n",
-        count, wallS, ok - wrong, failed, hung, wrong, open);
-    std::printf("soak: %-22s %6s %6s %6s\n", "by exchange", "right", "error", "hung or wrong");
+        "%d wrong data, %d with the port open, %d past their time-out\n",
+        count, wallS, ok - wrong, failed, hung, wrong, open, late);
+    std::printf("soak: %-26s %6s %6s %6s\n", "by exchange", "right", "error", "hung or wrong");
     for (const auto& [k, t] : byKind)
-        std::printf("soak:   %-20s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
-    std::printf("soak: %-22s %6s %6s %6s\n", "by family", "right", "error", "hung or wrong");
+        std::printf("soak:   %-24s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
+    std::printf("soak: %-26s %6s %6s %6s\n", "by family", "right", "error", "hung or wrong");
     for (const auto& [k, t] : byFamily)
-        std::printf("soak:   %-20s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
-    std::printf("soak: %-22s %6s %6s %6s %6s %6s\n", "by fault", "drawn", "fired", "right", "error",
+        std::printf("soak:   %-24s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
+    std::printf("soak: %-26s %6s %6s %6s %6s %6s\n", "by fault", "drawn", "fired", "right", "error",
                 "hung or wrong");
     for (const auto& [k, t] : byFault)
-        std::printf("soak:   %-20s %6d %6d %6d %6d %6d\n", k.c_str(), t.drawn, t.Fired(), t.right, t.error,
+        std::printf("soak:   %-24s %6d %6d %6d %6d %6d\n", k.c_str(), t.drawn, t.Fired(), t.right, t.error,
                     t.wrongOrHung);
     std::printf("soak: results of the exchanges that ended in an error\n");
     for (const auto& [result, times] : byResult) std::printf("soak:   %s: %d\n", result.c_str(), times);

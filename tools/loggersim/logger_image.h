@@ -113,6 +113,10 @@ public:
     Bytes Comments() const;
     void SetComments(std::span<const std::uint8_t> shortComment, std::span<const std::uint8_t> longComment);
 
+    // Every byte the logger holds, in the same order for every logger of its type: the
+    // information block, the tables, the memory regions.
+    Bytes Contents() const;
+
     // Same type, number, information block, tables and memory.
     bool operator==(const LoggerImage&) const = default;
 
