@@ -162,13 +162,18 @@ struct Window {
     std::vector<std::int64_t> times;
 };
 
-// Sends the writes, each once the one before has been answered or `listenMs` passed, and
-// splits what came back by the write it followed. `skip` leaves one write out.
-std::vector<Window> RunWrites(RawLine& line, const Writes& w, int listenMs, int skip = -1) {
+// An ASCII block write begins with its command and the logger's go-ahead.
+void BeginWrites(RawLine& line, const Writes& w, int listenMs) {
     if (w.type == 52) {
         line.Send(Text(".TOL10Z"));
         line.Listen(listenMs, 'u');
     }
+}
+
+// Sends the writes, each once the one before has been answered or `listenMs` passed, and
+// splits what came back by the write it followed. `skip` leaves one write out.
+std::vector<Window> RunWrites(RawLine& line, const Writes& w, int listenMs, int skip = -1) {
+    BeginWrites(line, w, listenMs);
     std::vector<Window> windows;
     for (std::size_t k = 0; k < w.writes.size(); ++k) {
         Window win{line.NowMs(), {}, {}};
@@ -229,6 +234,26 @@ TEST(LoggerSimWriteFaults, LateAcknowledgementComesOnceTheNextCommandBegan) {
         ASSERT_EQ(AckStarts(windows[2], w.ack).size(), 2u);
         ASSERT_FALSE(windows[2].times.empty());
         EXPECT_GT(windows[2].times.front(), windows[2].fromMs) << "only after the next command's first byte";
+    }
+}
+
+// However its acknowledgement goes out, a write is in the logger by the time the first one
+// arrives: a program that ends on it finds the logger holding what it wrote.
+TEST(LoggerSimWriteFaults, WriteIsTakenBeforeItsAcknowledgementArrives) {
+    for (const Family f : {Family::kAscii, Family::kBinary, Family::kMemory}) {
+        SCOPED_TRACE(NameOf(f));
+        const Writes w = WritesOf(f);
+        RawLine all(w.type, {});
+        RunWrites(all, w, kListenMs);
+        RawLine line(w.type, {"double-ack:3"});
+        BeginWrites(line, w, kListenMs);
+        for (const Bytes& write : w.writes) {
+            const std::size_t before = line.heard.size();
+            line.Send(write);
+            line.Listen(kListenMs, w.ack.back());
+            ASSERT_GT(line.heard.size(), before) << "answered";
+        }
+        EXPECT_TRUE(line.image == all.image);
     }
 }
 

@@ -147,13 +147,14 @@ void AsciiResponder::Write(LoggerImage& img, WriteAck& acks) {
             port_.Write({&kNak, 1});
             continue;
         }
+        // The blocks are taken with the end record, before its acknowledgement goes out.
+        if (rec->type == 1) img.ApplyBlocks(data);
         acks.Send(port_, {&kAck, 1}, [this](std::span<const std::uint8_t> ack) { port_.Write(ack); });
-        if (rec->type == 1) break;
+        if (rec->type == 1) return;
         if (rec->type != 0) continue;
         if (data.size() < rec->address + rec->data.size()) data.resize(rec->address + rec->data.size());
         std::copy(rec->data.begin(), rec->data.end(), data.begin() + rec->address);
     }
-    img.ApplyBlocks(data);
 }
 
 }  // namespace sim
