@@ -58,6 +58,12 @@ public:
         }
         written_ += count;
     }
+    // Bytes the program wrote that are still leaving its port.
+    int ProgramOutputPending() const {
+        int n = 0;
+        for (auto it = toSim_.rbegin(); it != toSim_.rend() && it->first > nowUs_; ++it) ++n;
+        return n;
+    }
     int ProgramRead(std::uint8_t* buffer, int max) {
         int n = 0;
         while (n < max && !toProgram_.empty() && toProgram_.front().first <= nowUs_) {
@@ -228,6 +234,7 @@ public:
         return count;
     }
     int Read(std::uint8_t* buffer, int max) override { return open_ ? line_.ProgramRead(buffer, max) : 0; }
+    int OutputPending() override { return open_ ? line_.ProgramOutputPending() : 0; }
     void ClearErrors() override {}
     void Purge() override { line_.PurgeInput(); }
     std::string DevicePath() const override { return open_ ? "virtual" : ""; }

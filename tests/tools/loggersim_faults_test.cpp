@@ -56,6 +56,9 @@ TEST(LoggerSimFaultPlan, EachWindowFiresOnItsOccurrencesOfItsOwnKind) {
         EXPECT_EQ(plan.Fired(sim::Fault::Nak), std::count(fired.nak.begin(), fired.nak.end(), 'x'));
         EXPECT_EQ(plan.Fired(sim::Fault::BadCheck),
                   std::count(fired.badCheck.begin(), fired.badCheck.end(), 'x'));
+        // Occurrences count whether a fault is scripted or not: a clean run tells where they lie.
+        EXPECT_EQ(plan.Seen(sim::Fault::Nak), 12);
+        EXPECT_EQ(plan.Seen(sim::Fault::BadCheck), 12);
     }
 }
 

@@ -43,6 +43,8 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
     // stays silent for the time the logger waits for an answer before it starts again: a
     // logger takes time, and one that sent nothing must not go round again in none.
     bool replayDrawn = false, replaying = false, sentInPass = false;
+    // The end record is lost on the line at most once: the logger goes on as if it had gone out.
+    bool endDrawn = false;
     while (i <= records && port_.Online()) {
         if (i == records && records > 0) {
             if (!replayDrawn) replaying = faults_.Fire(Fault::Replay);
@@ -75,8 +77,15 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
         } else {
             text = kHexEndRecord;
         }
-        out.SendText(text + "\r\n");
-        sentInPass = true;
+        bool lost = false;
+        if (!isData && !endDrawn) {
+            endDrawn = true;
+            lost = faults_.Fire(Fault::LostEnd);
+        }
+        if (!lost) {
+            out.SendText(text + "\r\n");
+            sentInPass = true;
+        }
         if (stuck) {
             if (acked) AwaitAck();
             continue;
@@ -110,14 +119,15 @@ void AsciiResponder::Read(LoggerImage& img, char letter, int digit, bool acked) 
     }
 }
 
-void AsciiResponder::Write(LoggerImage& img) {
+void AsciiResponder::Write(LoggerImage& img, WriteAck& acks) {
     static constexpr std::uint8_t kGo = 'u';
     port_.Write({&kGo, 1});
     Bytes data;
     std::string text;
     for (;;) {
         std::uint8_t b = 0;
-        if (!port_.Read(b, ackTimeoutMs_)) return;  // the writer gave up: nothing is applied
+        if (!port_.Read(b, ackTimeoutMs_)) return;        // the writer gave up: nothing is applied
+        if (b != '\r' && b != '\n') acks.OnInput(port_);  // the next record has begun
         if (b == ':')
             text = ":";
         else if (!text.empty() && b != '\r' && b != '\n')
@@ -131,17 +141,20 @@ void AsciiResponder::Write(LoggerImage& img) {
         if (text.size() < 11 + 2 * static_cast<std::size_t>(len)) continue;
         std::optional<HexLine> rec = ParseHexRecord(text);
         text.clear();
+        // A record lost on the line is neither answered nor taken.
+        if (faults_.Fire(Fault::LostWrite)) continue;
         if (!rec || faults_.Fire(Fault::Nak)) {
             port_.Write({&kNak, 1});
             continue;
         }
-        port_.Write({&kAck, 1});
-        if (rec->type == 1) break;
+        // The blocks are taken with the end record, before its acknowledgement goes out.
+        if (rec->type == 1) img.ApplyBlocks(data);
+        acks.Send(port_, {&kAck, 1}, [this](std::span<const std::uint8_t> ack) { port_.Write(ack); });
+        if (rec->type == 1) return;
         if (rec->type != 0) continue;
         if (data.size() < rec->address + rec->data.size()) data.resize(rec->address + rec->data.size());
         std::copy(rec->data.begin(), rec->data.end(), data.begin() + rec->address);
     }
-    img.ApplyBlocks(data);
 }
 
 }  // namespace sim

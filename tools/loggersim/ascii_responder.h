@@ -6,6 +6,7 @@
 #include "fault_plan.h"
 #include "logger_image.h"
 #include "sim_port.h"
+#include "write_ack.h"
 
 namespace sim {
 
@@ -17,8 +18,9 @@ public:
     // Sends the data of a read as 16-byte records from address 0 and the end record. With
     // acked, each record waits for ACK (next), NAK (again) or 't' (transfer cancelled).
     void Read(LoggerImage& img, char letter, int digit, bool acked);
-    // Takes the records of a "Z" write and applies the data as settings blocks.
-    void Write(LoggerImage& img);
+    // Takes the records of a "Z" write and applies the data as settings blocks; each record
+    // taken is acknowledged through `acks`.
+    void Write(LoggerImage& img, WriteAck& acks);
 
     static constexpr int kRecordBytes = 16;
     static constexpr int kMaxTries = 5;

@@ -40,7 +40,7 @@ std::optional<Bytes> BinaryResponder::ReadFrame(int timeoutMs) {
     }
 }
 
-void BinaryResponder::Serve(LoggerImage& img) {
+void BinaryResponder::Serve(LoggerImage& img, WriteAck& acks) {
     std::optional<Bytes> body = ReadFrame(ackTimeoutMs_);
     if (!body) return;
     std::optional<BlockFrameIn> cmd = ParseBlockBody(*body);
@@ -49,7 +49,7 @@ void BinaryResponder::Serve(LoggerImage& img) {
     const bool acked = cmd->data[0] == 0x02;
     const char letter = static_cast<char>(cmd->data[1]);
     if (faults_.Fire(Fault::Silence)) return;
-    if (letter == 'W') return TakeWrite(img);
+    if (letter == 'W') return TakeWrite(img, acks);
     const Bytes stream = img.BinaryRead(letter, std::span(cmd->data).subspan(2));
     if (!stream.empty()) SendBlocks(stream, acked);
 }
@@ -77,6 +77,8 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
     // silent for the time the logger waits for an answer before it starts again: a logger
     // takes time, and one that sent nothing must not go round again in none.
     bool replayDrawn = false, replaying = false, sentInPass = false;
+    // The end block is lost on the line at most once: the logger goes on as if it had gone out.
+    bool endDrawn = false;
     while (i < blocks.size() && port_.Online()) {
         if (i + 1 == blocks.size() && blocks.size() > 1) {
             if (!replayDrawn) replaying = faults_.Fire(Fault::Replay);
@@ -105,8 +107,15 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
         // the block without checking it would store wrong data.
         if (!isEnd && faults_.Fire(Fault::BadCheck))
             body[4 + static_cast<std::size_t>(LengthFieldSize(kind))] ^= 0x5A;
-        out.Send(BlockFrame(body), kDle);
-        sentInPass = true;
+        bool lost = false;
+        if (isEnd && !endDrawn) {
+            endDrawn = true;
+            lost = faults_.Fire(Fault::LostEnd);
+        }
+        if (!lost) {
+            out.Send(BlockFrame(body), kDle);
+            sentInPass = true;
+        }
         if (stuck) {
             if (acked) ReadFrame(ackTimeoutMs_);
             continue;
@@ -145,11 +154,15 @@ void BinaryResponder::SendBlocks(const Bytes& stream, bool acked) {
     }
 }
 
-void BinaryResponder::TakeWrite(LoggerImage& img) {
+void BinaryResponder::TakeWrite(LoggerImage& img, WriteAck& acks) {
     static constexpr std::uint8_t kGo = 'W';
     port_.Write({&kGo, 1});
-    std::optional<Bytes> body = ReadFrame(ackTimeoutMs_);
-    if (!body) return;
+    std::optional<Bytes> body;
+    // A frame lost on the line never reached the logger: it waits on for the frame.
+    do {
+        body = ReadFrame(ackTimeoutMs_);
+        if (!body) return;
+    } while (faults_.Fire(Fault::LostWrite));
     std::optional<BlockFrameIn> f = ParseBlockBody(*body);
     const bool good = f && f->checkOk && f->kind == kKindWrite;
     if (!good || faults_.Fire(Fault::Nak)) {
@@ -157,7 +170,7 @@ void BinaryResponder::TakeWrite(LoggerImage& img) {
         return;
     }
     img.ApplyBlocks(f->data);
-    port_.Write({&kAck, 1});
+    acks.Send(port_, {&kAck, 1}, [this](std::span<const std::uint8_t> ack) { port_.Write(ack); });
 }
 
 }  // namespace sim

@@ -9,6 +9,7 @@
 #include "fault_plan.h"
 #include "logger_image.h"
 #include "sim_port.h"
+#include "write_ack.h"
 
 namespace sim {
 
@@ -17,8 +18,9 @@ public:
     BinaryResponder(SimPort& port, FaultPlan& faults, int ackTimeoutMs, int blockSize)
         : port_(port), faults_(faults), ackTimeoutMs_(ackTimeoutMs), blockSize_(blockSize) {}
 
-    // Reads the command frame that follows "TOLBSC" and answers it.
-    void Serve(LoggerImage& img);
+    // Reads the command frame that follows "TOLBSC" and answers it; a write frame taken is
+    // acknowledged through `acks`.
+    void Serve(LoggerImage& img, WriteAck& acks);
 
     static constexpr int kMaxTries = 5;
 
@@ -26,7 +28,7 @@ private:
     // Reads an escaped frame up to EOT CR, within the time-out; the unescaped body after SYN.
     std::optional<Bytes> ReadFrame(int timeoutMs);
     void SendBlocks(const Bytes& stream, bool acked);
-    void TakeWrite(LoggerImage& img);
+    void TakeWrite(LoggerImage& img, WriteAck& acks);
 
     SimPort& port_;
     FaultPlan& faults_;

@@ -33,8 +33,8 @@ bool FaultPlan::Add(std::string_view text) {
 
 bool FaultPlan::Fire(Fault f) {
     Slot& s = slot(f);
-    if (s.windows.empty()) return false;
     ++s.seen;
+    if (s.windows.empty()) return false;
     const bool fires = std::any_of(s.windows.begin(), s.windows.end(), [&](const Window& w) {
         return s.seen >= w.first && (w.count == 0 || s.seen < w.first + w.count);
     });

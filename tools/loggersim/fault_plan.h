@@ -1,7 +1,9 @@
 // Faults scripted for one run of the simulator. Each fault counts its own occurrences (of
 // records, blocks, frames, replies or modem commands, by kind) and fires from occurrence
 // `first` for `count` occurrences (count 0: every one from `first` on). A fault scripted more
-// than once keeps every window and fires on each occurrence that any of them holds.
+// than once keeps every window and fires on each occurrence that any of them holds. The
+// occurrences are counted whether a fault is scripted or not, so a run without faults tells
+// where each kind's occurrences lie.
 #pragma once
 
 #include <array>
@@ -31,6 +33,11 @@ enum class Fault : std::uint8_t {
     Replay,        // a reply starts again from its first record or block, again and again for ever
     LostEscape,    // the modem misses an escape (noise in its guard time) and passes "+++" on as data
     EchoNul,       // the modem puts a NUL byte after a byte it echoes in command mode
+    RefuseWrite,   // a memory write is refused: answered with the other status, nothing written
+    DoubleAck,     // a write's acknowledgement goes out twice, the copy some tens of milliseconds later
+    LateAck,       // a write's acknowledgement is held back until the program's next command began
+    LostWrite,     // a record, write frame or memory write the program sent never reaches the logger
+    LostEnd,       // the end record or end block of a reply is lost on the line
     kCount
 };
 
@@ -59,6 +66,11 @@ inline constexpr std::array<FaultName, static_cast<std::size_t>(Fault::kCount)> 
     {Fault::Replay, "replay", "reply of data records (ASCII) or blocks (binary)"},
     {Fault::LostEscape, "lost-escape", "escape the modem would take"},
     {Fault::EchoNul, "echo-nul", "byte the modem echoes"},
+    {Fault::RefuseWrite, "refuse-write", "memory write received"},
+    {Fault::DoubleAck, "double-ack", "write acknowledged (ASCII record, binary frame, memory write)"},
+    {Fault::LateAck, "late-ack", "write acknowledged (ASCII record, binary frame, memory write)"},
+    {Fault::LostWrite, "lost-write", "record, write frame or memory write sent by the program"},
+    {Fault::LostEnd, "lost-end", "end record (ASCII) or end block (binary) of a reply"},
 }};
 
 class FaultPlan {
@@ -71,6 +83,8 @@ public:
     bool Armed(Fault f) const { return !slot(f).windows.empty(); }
     // How often the fault has fired so far.
     int Fired(Fault f) const { return slot(f).fired; }
+    // How many occurrences of the fault's kind have been counted so far.
+    int Seen(Fault f) const { return slot(f).seen; }
     // Interval of a byte under slow-bytes, in milliseconds.
     int slowByteMs = 300;
     // Logs every fault that fires to stderr.

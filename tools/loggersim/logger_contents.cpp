@@ -411,7 +411,53 @@ void FillMemory(LoggerImage& img) {
     img.AddMemory(kAlarmArea, std::move(area));
 }
 
+// ---- other bytes where an upload writes ----
+
+// Bits 7, 5, 2 and 0 turned over: text is no longer text, and the byte lies at least 91 away
+// from what it was. Where that would give 0x00 or 0xFF, the bytes an upload sends for what its
+// configuration does not hold, bits 7 and 0 instead (129 away).
+constexpr std::uint8_t kOtherBits = 0xA5, kOtherBitsBesideFill = 0x81;
+constexpr std::uint32_t kAlarmRecordsAt = kSetupArea + kSaAlarms, kSetupFlagsAt = kSetupArea + kSaProfileMask;
+constexpr std::size_t kSetupFlagBytes = 2;
+
+void TurnOver(std::span<std::uint8_t> bytes) {
+    for (std::uint8_t& b : bytes) {
+        const std::uint8_t other = b ^ kOtherBits;
+        b = other == 0x00 || other == 0xFF ? b ^ kOtherBitsBesideFill : other;
+    }
+}
+
+void TurnOverMemory(LoggerImage& img, std::uint32_t address, std::size_t count) {
+    Bytes bytes;
+    if (!img.ReadMemory(address, count, bytes)) return;
+    TurnOver(bytes);
+    img.WriteMemory(address, bytes);
+}
+
 }  // namespace
+
+LoggerImage LoggerImage::HoldingOtherBytes(int type) {
+    LoggerImage img = Defaults(type);
+    if (img.SpeaksMemory()) {
+        // An upload writes memory here, and nothing of the tables.
+        TurnOverMemory(img, kAlarmRecordsAt, std::size(kMemoryAlarms) * kAlarmRecord);
+        TurnOverMemory(img, kAlarmArea, kAlarmAreaSize);
+        TurnOverMemory(img, kSetupFlagsAt, kSetupFlagBytes);
+        return img;
+    }
+    LoggerTables& t = img.tables_;
+    for (Bytes* table : {&t.telephones, &t.levels, &t.alarms, &t.differentials}) TurnOver(*table);
+    for (std::size_t c = 0; c < kChannelTables; ++c) {
+        TurnOver(t.quarterHour[c]);
+        TurnOver(t.hourly[c]);
+    }
+    // The comments wherever the type keeps them: apart, or in its information block.
+    Bytes comments = img.Comments();
+    TurnOver(comments);
+    const std::span<const std::uint8_t> all(comments);
+    img.SetComments(all.first(kShortComment), all.subspan(kShortComment));
+    return img;
+}
 
 LoggerImage LoggerImage::Defaults(int type) {
     LoggerImage img;

@@ -323,6 +323,20 @@ bool LoggerImage::Load(const std::string& path, LoggerImage& out, std::string* e
     return true;
 }
 
+Bytes LoggerImage::Contents() const {
+    Bytes out = info_;
+    const auto put = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
+    for (const Bytes* t : {&tables_.telephones, &tables_.levels, &tables_.comments, &tables_.alarms,
+                           &tables_.differentials, &tables_.exceedances})
+        put(*t);
+    for (std::size_t c = 0; c < kChannelTables; ++c)
+        for (const Bytes* t :
+             {&tables_.minMax[c], &tables_.occurrences[c], &tables_.quarterHour[c], &tables_.hourly[c]})
+            put(*t);
+    for (const auto& [address, bytes] : memory_) put(bytes);
+    return out;
+}
+
 bool LoggerImage::ReadMemory(std::uint32_t address, std::size_t count, Bytes& out) const {
     for (const auto& [base, bytes] : memory_) {
         if (address >= base && address - base + count <= bytes.size()) {

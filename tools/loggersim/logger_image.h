@@ -48,6 +48,16 @@ public:
 
     // A logger of the given type with plausible contents (logger_contents.cpp).
     static LoggerImage Defaults(int type);
+    // A logger of the given type that holds other bytes than the built-in contents wherever an
+    // upload writes: its telephone slots, levels (with the exceedance settings and rates of
+    // change), comments, alarm entries, differential levels and profiles, and in the memory of
+    // types 14 and 15 the alarm records, the eight-point areas and the setup flag bytes. Its
+    // identity and the rest of its information block are the built-in ones. Every such byte lies
+    // at least 91 away from the built-in one, further than any value an upload changes moves it,
+    // and is neither 0x00 nor 0xFF, which an upload sends for what its configuration does not
+    // hold: neither the built-in contents nor a changed configuration write it back unchanged
+    // (logger_contents.cpp).
+    static LoggerImage HoldingOtherBytes(int type);
     // Reads an image file (format in `loggersim --help`); false with a message on a bad line.
     static bool Load(const std::string& path, LoggerImage& out, std::string* error);
 
@@ -102,6 +112,10 @@ public:
     // The short and long comment, from wherever the type keeps them (144 bytes).
     Bytes Comments() const;
     void SetComments(std::span<const std::uint8_t> shortComment, std::span<const std::uint8_t> longComment);
+
+    // Every byte the logger holds, in the same order for every logger of its type: the
+    // information block, the tables, the memory regions.
+    Bytes Contents() const;
 
     // Same type, number, information block, tables and memory.
     bool operator==(const LoggerImage&) const = default;

@@ -46,6 +46,8 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
             AnswerWakeUp(port, img);
             continue;
         }
+        // A line end closes the command before; a memory request begins with its line feed.
+        if (b != kCr && (b != kLf || img.SpeaksMemory())) acks_.OnInput(port);
         if (b == kCrcStart) {
             recent_.clear();
             Log("CRC frame");
@@ -55,7 +57,8 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
         if (b == kLf) {
             recent_.clear();
             Log("memory frame");
-            MemoryResponder(port, faults_, settings_.ackTimeoutMs, settings_.firmwareVariant).Serve(img);
+            MemoryResponder(port, faults_, settings_.ackTimeoutMs, settings_.firmwareVariant)
+                .Serve(img, acks_);
             return;
         }
         if (b == 'A')
@@ -69,7 +72,7 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
             recent_.clear();
             Log("binary command");
             if (img.SpeaksBinary())
-                BinaryResponder(port, faults_, settings_.ackTimeoutMs, settings_.blockSize).Serve(img);
+                BinaryResponder(port, faults_, settings_.ackTimeoutMs, settings_.blockSize).Serve(img, acks_);
             return;
         }
         if (n < 6 || !IsPrefix(std::string_view(recent_).substr(n - 6, 3)) ||
@@ -91,7 +94,7 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
         if (!img.SpeaksAsciiSet(set) || faults_.Fire(Fault::Silence)) return;
         AsciiResponder ascii(port, faults_, settings_.ackTimeoutMs);
         if (letter == 'Z')
-            ascii.Write(img);
+            ascii.Write(img, acks_);
         else
             ascii.Read(img, letter, digit,
                        !settings_.noAck && img.AwaitsRecordAcks() && set != "40" && set != "50");

@@ -8,6 +8,7 @@
 #include "fault_plan.h"
 #include "logger_image.h"
 #include "sim_port.h"
+#include "write_ack.h"
 
 namespace sim {
 
@@ -23,7 +24,8 @@ struct SimSettings {
 
 class LoggerSim {
 public:
-    LoggerSim(FaultPlan& faults, const SimSettings& settings) : faults_(faults), settings_(settings) {}
+    LoggerSim(FaultPlan& faults, const SimSettings& settings)
+        : faults_(faults), settings_(settings), acks_(faults) {}
 
     // Reads until one command has been answered, the line goes off-line, or idleMs pass
     // without input.
@@ -35,6 +37,7 @@ private:
 
     FaultPlan& faults_;
     SimSettings settings_;
+    WriteAck acks_;  // an acknowledgement held back outlives the command it answers
     std::string recent_;
     int wakeRun_ = 0;
 };

@@ -49,7 +49,7 @@ Bytes MemoryResponder::Answer(LoggerImage& img, std::span<const std::uint8_t> re
     }
 }
 
-void MemoryResponder::Serve(LoggerImage& img) {
+void MemoryResponder::Serve(LoggerImage& img, WriteAck& acks) {
     Bytes raw;
     for (;;) {
         std::uint8_t b = 0;
@@ -61,14 +61,26 @@ void MemoryResponder::Serve(LoggerImage& img) {
     }
     const Bytes request = EscUnescape(raw);
     if (!img.SpeaksMemory() || faults_.Fire(Fault::Silence)) return;
-    const Bytes payload = Answer(img, request, firmwareVariant_);
+    const bool write = request.size() >= 2 && NegSum(request) == 0 && request[0] == kWrite;
+    // A write lost on the line is neither answered nor taken.
+    if (write && faults_.Fire(Fault::LostWrite)) return;
+    // A refused write is answered with the other status and changes nothing.
+    const Bytes payload = write && faults_.Fire(Fault::RefuseWrite) ? Bytes{kStatusRefused}
+                                                                    : Answer(img, request, firmwareVariant_);
     if (payload.empty()) return;
     if (faults_.Fire(Fault::MissingBlock)) return;
     const Bytes reply =
         MemoryReply(static_cast<std::uint8_t>(request[0] + 0x80), payload, faults_.Fire(Fault::BadCheck));
+    const bool repeat = faults_.Fire(Fault::RepeatRecord);
     FrameWriter out(port_, faults_);
-    out.Send(reply, kEsc);
-    if (faults_.Fire(Fault::RepeatRecord)) out.Send(reply, kEsc);
+    const auto send = [&out, repeat](std::span<const std::uint8_t> frame) {
+        out.Send(frame, kEsc);
+        if (repeat) out.Send(frame, kEsc);
+    };
+    if (write)
+        acks.Send(port_, reply, send);
+    else
+        send(reply);
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include "fault_plan.h"
 #include "logger_image.h"
 #include "sim_port.h"
+#include "write_ack.h"
 
 namespace sim {
 
@@ -15,8 +16,9 @@ public:
     MemoryResponder(SimPort& port, FaultPlan& faults, int byteTimeoutMs, int firmwareVariant = -1)
         : port_(port), faults_(faults), byteTimeoutMs_(byteTimeoutMs), firmwareVariant_(firmwareVariant) {}
 
-    // Called after the first LF of a request; reads the rest of the frame and answers it.
-    void Serve(LoggerImage& img);
+    // Called after the first LF of a request; reads the rest of the frame and answers it. The
+    // reply to a write goes out through `acks`.
+    void Serve(LoggerImage& img, WriteAck& acks);
     // The reply payload of one request frame (command byte first, check byte last, both
     // unescaped); empty when the frame is not answered.
     static Bytes Answer(LoggerImage& img, std::span<const std::uint8_t> request, int firmwareVariant = -1);
