@@ -51,6 +51,15 @@ protected:
         g_wordTable = nullptr;
         g_userSession = nullptr;
     }
+    // The password file with one user, in the folder the logon reads.
+    bool WriteOneUser(const char* name, const char* password) {
+        std::vector<password_file::UserEntry> users(1);
+        users[0].name = name;
+        users[0].password = password;
+        return password_file::WritePasswordFile(folder / "corvane.pwd", 1,
+                                                std::span<const password_file::UserEntry>(users),
+                                                password_file::kMinRounds);
+    }
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     CWordTable words;
     CUserSession session;
@@ -59,12 +68,7 @@ protected:
 };
 
 TEST_F(SplashGui, LogonTemplateAndMaskedPassword) {
-    std::vector<password_file::UserEntry> users(1);
-    users[0].name = "ann";
-    users[0].password = "secret";
-    ASSERT_TRUE(password_file::WritePasswordFile(folder / "corvane.pwd", 1,
-                                                 std::span<const password_file::UserEntry>(users),
-                                                 password_file::kMinRounds));
+    ASSERT_TRUE(WriteOneUser("ann", "secret"));
     CSplashDlg dlg("Tolvex", "Vantrel", "V4.84", session);
     dlg.SetLogonPath(folder.Path().string());
     ui.check = [](vt::CDialogViewWx& view) {
@@ -87,12 +91,7 @@ TEST_F(SplashGui, LogonTemplateAndMaskedPassword) {
 // A wrong password is told in the program's own error box: the user reads the message under
 // the title that every other error box of the program carries, and the logon stays open.
 TEST_F(SplashGui, AWrongPasswordIsToldUnderTheTitleOfTheProgramsErrorBoxes) {
-    std::vector<password_file::UserEntry> users(1);
-    users[0].name = "ann";
-    users[0].password = "secret";
-    ASSERT_TRUE(password_file::WritePasswordFile(folder / "corvane.pwd", 1,
-                                                 std::span<const password_file::UserEntry>(users),
-                                                 password_file::kMinRounds));
+    ASSERT_TRUE(WriteOneUser("ann", "secret"));
     vt_test::ShowingUi dialogs;
     vt_test::RealBoxUi boxes([&](void* owner, vt::CDialogLogic& d) { return dialogs.RunDialog(owner, d); });
     vt::ScopedServices real{nullptr, nullptr, &boxes};

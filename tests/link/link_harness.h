@@ -126,6 +126,17 @@ inline LinkRequest CommandRequest(const LinkReplySpec& spec, const char* command
     return r;
 }
 
+// The "Z" write: the logger answers the command with "u", then takes the records one by one.
+inline LinkReplySpec ZWriteSpec(const std::vector<std::uint8_t>& data) {
+    LinkReplySpec spec;
+    spec.kind = REPLY_TERMINATOR_THEN_HEX_SEND;
+    spec.terminator = 'u';
+    spec.data = data.data();
+    spec.dataLength = static_cast<std::int32_t>(data.size());
+    spec.appendEndRecord = 1;
+    return spec;
+}
+
 inline std::vector<std::uint8_t> Bytes(std::string_view s) {
     return {s.begin(), s.end()};
 }

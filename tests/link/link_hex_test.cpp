@@ -349,17 +349,6 @@ TEST(HexCaptureWithAck, CancelAnswersWithTheCancelCharacterUntilTheLoggerStops) 
     EXPECT_EQ(rig.port->Writes().back().bytes, Bytes("t"));
 }
 
-// The "Z" write: the logger answers the command with "u", then takes the records one by one.
-LinkReplySpec ZWriteSpec(const std::vector<std::uint8_t>& data) {
-    LinkReplySpec spec;
-    spec.kind = REPLY_TERMINATOR_THEN_HEX_SEND;
-    spec.terminator = 'u';
-    spec.data = data.data();
-    spec.dataLength = static_cast<std::int32_t>(data.size());
-    spec.appendEndRecord = 1;
-    return spec;
-}
-
 LinkRequest ZWriteRequest(const LinkReplySpec& spec) {
     LinkRequest r = CommandRequest(spec, "Z");
     r.ackMode = r.ackModeB = 1;

@@ -13,25 +13,6 @@
 namespace linktest {
 namespace {
 
-// A modem that answers each command (each CR it receives) with the next of its answers, and
-// with echo on sends every byte back `echoLagMs` after it arrives (0: echo off). The link
-// sends a command's bytes 10 ms apart, so a lag above that leaves the echo of the bytes just
-// sent still on the way when the link drains its input before the command's last two bytes.
-void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands,
-                  int echoLagMs = 0) {
-    port.SetPeer([answers = std::move(answers), commands, echoLagMs](vt::FakeSerialPort& p,
-                                                                     std::span<const std::uint8_t> w) {
-        if (echoLagMs > 0) p.Deliver(echoLagMs, w);
-        for (std::uint8_t b : w) {
-            if (b != '\r') continue;
-            const int i = (*commands)++;
-            if (i < static_cast<int>(answers.size()) && !answers[static_cast<std::size_t>(i)].empty()) {
-                p.Deliver(200, answers[static_cast<std::size_t>(i)]);
-            }
-        }
-    });
-}
-
 // Stray bytes a modem puts on the line once, during the first command: `bytes` become readable
 // `fromDrainMs` after the moment the link drains its input before the command's last two bytes
 // (negative: before it). The link sends a command's bytes 10 ms apart from the first one, so
@@ -42,7 +23,7 @@ struct StrayBytes {
     int commandLength = 0;
 };
 
-// A modem as ModemAnswers, that also puts `stray` on the line during the first command.
+// A modem as ModemAnswers below, that also puts `stray` on the line during the first command.
 void NoisyModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands,
                        int echoLagMs, StrayBytes stray) {
     port.SetPeer([answers = std::move(answers), commands, echoLagMs, stray, started = false](
@@ -63,6 +44,15 @@ void NoisyModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answer
             }
         }
     });
+}
+
+// A modem that answers each command (each CR it receives) with the next of its answers, and
+// with echo on sends every byte back `echoLagMs` after it arrives (0: echo off). The link
+// sends a command's bytes 10 ms apart, so a lag above that leaves the echo of the bytes just
+// sent still on the way when the link drains its input before the command's last two bytes.
+void ModemAnswers(vt::FakeSerialPort& port, std::vector<std::string> answers, int* commands,
+                  int echoLagMs = 0) {
+    NoisyModemAnswers(port, std::move(answers), commands, echoLagMs, {});
 }
 
 // A link on a fake port, opened as Rig<> opens it, for sweeps of thousands of dials: they share

@@ -67,16 +67,6 @@ struct RecordWriteLogger {
     static constexpr unsigned kRecordBytes = 32;
 };
 
-LinkReplySpec ZWriteSpec(const std::vector<std::uint8_t>& data) {
-    LinkReplySpec spec;
-    spec.kind = REPLY_TERMINATOR_THEN_HEX_SEND;
-    spec.terminator = 'u';
-    spec.data = data.data();
-    spec.dataLength = static_cast<std::int32_t>(data.size());
-    spec.appendEndRecord = 1;
-    return spec;
-}
-
 // The ACK of record j comes twice and record j + 1 is refused once or never heard. A copy that
 // comes while record j + 1 is still going out, or behind the logger's NAK of it, is never taken
 // as record j + 1's ACK: every record reaches the logger, or the write ends in an error.
