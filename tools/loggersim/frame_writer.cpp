@@ -23,9 +23,11 @@ void FrameWriter::Send(std::span<const std::uint8_t> frame, std::uint8_t escapeB
     if (faults_.Fire(Fault::Noise)) port_.Write(kNoise);
     if (faults_.Fire(Fault::Nul)) port_.Write(kNuls);
     if (faults_.Fire(Fault::SlowBytes)) {
+        // The logger stops once the line is down (the call ended or the modem left data mode).
         for (std::uint8_t b : frame) {
+            if (!port_.Online()) return;
             port_.Write({&b, 1});
-            SleepMillis(faults_.slowByteMs);
+            port_.Pause(faults_.slowByteMs);
         }
         return;
     }

@@ -1,7 +1,9 @@
 #include "modem_front.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
 #include <string_view>
 
 #include "sim_clock.h"
@@ -10,6 +12,8 @@ namespace sim {
 namespace {
 
 constexpr std::array<std::string_view, 5> kWords = {"OK", "CONNECT", "RING", "NO CARRIER", "ERROR"};
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr int kEscapeLength = 3;
 
 }  // namespace
 
@@ -36,6 +40,7 @@ bool ModemFront::WatchDtr() {
     connected_ = false;
     dataMode_ = false;
     pending_.clear();
+    held_ = 0;
     return true;
 }
 
@@ -59,9 +64,9 @@ void ModemFront::ServeCommandMode(int timeoutMs) {
         WatchDtr();
         const std::int64_t left = (deadline - NowMicros()) / 1000;
         std::uint8_t b = 0;
-        if (command_) {
-            b = *command_;
-            command_.reset();
+        if (!command_.empty()) {
+            b = command_.front();
+            command_.pop_front();
         } else if (left <= 0 || !line_.Read(b, static_cast<int>(left))) {
             return;
         }
@@ -113,16 +118,18 @@ void ModemFront::RunCommand(const std::string& line) {
                 number(0);
                 Reset();
                 connected_ = false;
+                pending_.clear();
                 break;
             case 'H':
                 number(0);
                 connected_ = false;
+                pending_.clear();
                 break;
             case 'O':
                 number(0);
                 if (!connected_) return Answer(kNoCarrier);
                 Answer(kConnect);
-                dataMode_ = true;
+                GoOnline();
                 return;
             case 'S': {
                 const int reg = number(-1);
@@ -150,7 +157,8 @@ void ModemFront::RunCommand(const std::string& line) {
                 if (std::uint8_t key = 0; line_.Read(key, dialMs_)) return Answer(kNoCarrier);
                 if (!dial_(digits)) return Answer(kNoCarrier);
                 connected_ = true;
-                dataMode_ = true;
+                pending_.clear();
+                GoOnline();
                 Answer(kConnect);
                 return;
             }
@@ -183,48 +191,96 @@ void ModemFront::RunCommand(const std::string& line) {
     Answer(kOk);
 }
 
-bool ModemFront::Read(std::uint8_t& b, int timeoutMs) {
-    WatchDtr();
-    if (!pending_.empty()) {
-        b = pending_.front();
-        pending_.pop_front();
-        return true;
+void ModemFront::GoOnline() {
+    dataMode_ = true;
+    held_ = 0;
+    lastHeardUs_ = line_.LastInputMicros();
+}
+
+void ModemFront::ReleaseHeld() {
+    pending_.insert(pending_.end(), static_cast<std::size_t>(held_), static_cast<std::uint8_t>(sreg_[2]));
+    held_ = 0;
+}
+
+void ModemFront::Settle(std::int64_t nowUs) {
+    if (held_ == 0 || nowUs - heldAtUs_ < GuardMicros()) return;
+    // A lost escape stays data, as the "+++" of a modem that heard noise in its guard time.
+    if (held_ == kEscapeLength && !faults_.Fire(Fault::LostEscape)) {
+        held_ = 0;
+        dataMode_ = false;
+        Answer(kOk);
+        return;
     }
-    if (!dataMode_) return false;
-    const std::int64_t before = line_.LastInputMicros();
-    if (!line_.Read(b, timeoutMs)) return false;
-    // A port closed and opened again while the logger waited: the call ended with the close,
-    // and what came after it is for the modem.
+    ReleaseHeld();
+}
+
+void ModemFront::Take(std::uint8_t b, std::int64_t atUs) {
+    // A port closed and opened again while the logger sent or waited: the call ended with the
+    // close, and what came after it is for the modem.
     if (WatchDtr()) {
-        command_ = b;
-        return false;
+        command_.push_back(b);
+        return;
     }
-    const std::int64_t guard = GuardMicros();
-    if (b != sreg_[2] || NowMicros() - before < guard) return true;
-    // A '+' after a guard time of silence: look for two more within the guard time each,
-    // then a guard time of silence, which is the escape.
+    Settle(atUs);
+    if (!dataMode_) {
+        command_.push_back(b);
+        return;
+    }
+    const std::int64_t silence = atUs - lastHeardUs_;
+    lastHeardUs_ = atUs;
+    const bool plus = b == sreg_[2];
+    // Each '+' of an escape comes within a guard time of the one before.
+    if (plus && held_ > 0 && held_ < kEscapeLength && silence < GuardMicros()) {
+        ++held_;
+        heldAtUs_ = atUs;
+        return;
+    }
+    ReleaseHeld();
+    // The first '+' comes after a guard time of silence.
+    if (plus && silence >= GuardMicros()) {
+        held_ = 1;
+        heldAtUs_ = atUs;
+        return;
+    }
     pending_.push_back(b);
-    while (pending_.size() < 3) {
-        std::uint8_t next = 0;
-        if (!line_.Read(next, static_cast<int>(guard / 1000))) break;
-        pending_.push_back(next);
-        if (next != sreg_[2]) break;
-    }
-    if (pending_.size() == 3 && pending_.back() == sreg_[2]) {
-        std::uint8_t next = 0;
-        const bool more = line_.Read(next, static_cast<int>(guard / 1000));
-        // A lost escape stays data, as the "+++" of a modem that heard noise in its guard time.
-        if (!more && !faults_.Fire(Fault::LostEscape)) {
-            pending_.clear();
-            dataMode_ = false;
-            Answer(kOk);
-            return false;
+}
+
+void ModemFront::Listen(std::int64_t until, bool forLogger) {
+    for (;;) {
+        WatchDtr();
+        Settle(NowMicros());
+        if (!dataMode_ || (forLogger && !pending_.empty())) return;
+        const std::int64_t decide = held_ > 0 ? heldAtUs_ + GuardMicros() : kNever;
+        const std::int64_t end = forLogger && held_ > 0 ? std::max(until, decide) : until;
+        const std::int64_t wait = std::min(end, decide) - NowMicros();
+        std::uint8_t b = 0;
+        if (line_.Read(b, wait > 0 ? static_cast<int>((wait + 999) / 1000) : 0)) {
+            Take(b, line_.LastInputMicros());
+            continue;
         }
-        if (more) pending_.push_back(next);
+        if (NowMicros() >= end) {
+            Settle(NowMicros());
+            return;
+        }
     }
+}
+
+bool ModemFront::Read(std::uint8_t& b, int timeoutMs) {
+    Listen(NowMicros() + static_cast<std::int64_t>(timeoutMs) * 1000, true);
+    if (pending_.empty()) return false;
     b = pending_.front();
     pending_.pop_front();
     return true;
+}
+
+void ModemFront::Write(std::span<const std::uint8_t> bytes) {
+    // What the program sent while the logger was busy sending.
+    Listen(NowMicros(), false);
+    if (dataMode_) line_.Write(bytes);
+}
+
+void ModemFront::Pause(int ms) {
+    Listen(NowMicros() + static_cast<std::int64_t>(ms) * 1000, false);
 }
 
 }  // namespace sim

@@ -4,13 +4,14 @@
 // to the logger until it sees "+++" framed by the guard time (S12, in fiftieths of a second).
 // When the program drops DTR (closes its port) the modem hangs up and goes back to command
 // mode, as the factory setting &D2 has it; &D0 makes it ignore DTR.
+// The modem is a device of its own: it hears the program whatever the logger does, also while
+// the logger sends and does not read, and the guard time counts only the program's silence.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "fault_plan.h"
@@ -34,11 +35,11 @@ public:
     }
 
     bool Read(std::uint8_t& b, int timeoutMs) override;
-    // Once the call has ended, what the logger sends goes nowhere.
-    void Write(std::span<const std::uint8_t> bytes) override {
-        WatchDtr();
-        if (connected_) line_.Write(bytes);
-    }
+    // Out of data mode (the call ended, or the escape put the modem in command mode) what the
+    // logger sends goes nowhere.
+    void Write(std::span<const std::uint8_t> bytes) override;
+    // The logger waits; the modem goes on hearing the program.
+    void Pause(int ms) override;
     // On line while in data mode and the line itself is up (a logger that only sends, and so
     // never reads the escape, still stops when the line goes down).
     bool Online() const override { return dataMode_ && line_.Online(); }
@@ -51,6 +52,19 @@ private:
     void RunCommand(const std::string& line);
     void Answer(Result r);
     void SendText(const std::string& text);
+    // Enters data mode on a call; the guard time before an escape counts from the program's
+    // last byte.
+    void GoOnline();
+    // Hears the program in data mode until `until` (microseconds): what is for the logger is
+    // kept for its reads, an escape puts the modem in command mode. With `forLogger` it returns
+    // as soon as a byte for the logger is there, and an escape already begun is decided first.
+    void Listen(std::int64_t until, bool forLogger);
+    // One byte from the program, arrived at `atUs`.
+    void Take(std::uint8_t b, std::int64_t atUs);
+    // Decides an escape begun, once a guard time has passed after its last '+' (at `nowUs`).
+    void Settle(std::int64_t nowUs);
+    // The '+' held as a possible escape are data after all.
+    void ReleaseHeld();
     std::int64_t GuardMicros() const { return static_cast<std::int64_t>(sreg_[12]) * 20'000; }
 
     SimLine& line_;
@@ -65,8 +79,11 @@ private:
     bool dropOnDtr_ = true;  // &D2 (and &D1, &D3): DTR going off ends the call; &D0: ignored
     std::array<int, 100> sreg_{};
     std::string cmd_;
-    std::deque<std::uint8_t> pending_;     // bytes held while checking for an escape
-    std::optional<std::uint8_t> command_;  // a byte read on line after DTR went off: for command mode
+    std::deque<std::uint8_t> pending_;  // bytes heard on line, for the logger to read
+    std::deque<std::uint8_t> command_;  // bytes heard after the call or data mode ended: commands
+    int held_ = 0;                      // '+' heard that may be an escape
+    std::int64_t heldAtUs_ = 0;         // when the last of them came
+    std::int64_t lastHeardUs_ = 0;      // when the program's last byte came
 };
 
 }  // namespace sim

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "sim_clock.h"
+
 namespace sim {
 
 class SimPort {
@@ -14,6 +16,9 @@ public:
     // One byte, waiting at most timeoutMs; false on time-out or when the line went off-line.
     virtual bool Read(std::uint8_t& b, int timeoutMs) = 0;
     virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+    // The logger waits between bytes it sends. A modem in front of it goes on hearing the
+    // program meanwhile.
+    virtual void Pause(int ms) { SleepMillis(ms); }
     // False once the modem has left the data connection (escape or hang-up).
     virtual bool Online() const = 0;
 };

@@ -1,0 +1,61 @@
+// Two sessions one after another through one modem, as an office runs them: the first ends in a
+// time-out while the logger is still trickling a long reply a byte at a time; its hang-up must
+// reach the modem all the same, and the next session, which has no fault of its own, must find
+// the modem answering and end right.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "comms/download_dialog.h"
+#include "exchange/virtual_exchange.h"
+#include "link/link_request.h"
+
+namespace {
+
+using vx::LineSetup;
+using vx::VirtualExchange;
+
+// A memory logger at 9600 baud: its third reply frame, a long read of its memory, comes a byte
+// every 300 ms, for minutes, far past the program's time-out for it. Only that frame is slow.
+constexpr int kType = 15;
+constexpr const char* kSlowLongReply = "slow-bytes:3:1";
+
+TEST(ModemSequence, SessionAfterOneThatTimedOutUnderASendingLoggerEndsRight) {
+    struct Case {
+        const char* legend;
+        bool wakeUpCall;  // the second session rings the logger's number first
+    };
+    for (const Case& c : {Case{"dialled at once", false}, Case{"after a wake-up call", true}}) {
+        SCOPED_TRACE(c.legend);
+        VirtualExchange x(LineSetup{true, kType, 9600, true, 2000, 60, {kSlowLongReply}});
+        DownloadOptions options;
+        SessionRecord first = x.Session(kType);
+        CAlarmConfig firstModel;
+        firstModel.ApplyLoggerType(kType, 0);
+        x.Run(std::make_unique<CDownloadDlg>(&options, &first, &firstModel));
+        ASSERT_EQ(x.Fired(sim::Fault::SlowBytes), 1);
+        EXPECT_EQ(x.Ended(), CCommsDlg::kIdCancel);
+        EXPECT_EQ(x.Dialog().Result(), LINK_TIMEOUT);
+        // The escape was heard while the logger sent: the hang-up was answered the first time.
+        EXPECT_EQ(x.TimesWritten("ATH0\r"), 1);
+        EXPECT_FALSE(x.PortOpen());
+        const std::size_t boxesBefore = x.Boxes().size();
+
+        SessionRecord second = x.Session(kType);
+        if (c.wakeUpCall) {
+            second.dialMode = kDialWakeCall;
+            SetRecordText(second.pager, VirtualExchange::kNumber);
+        }
+        CAlarmConfig secondModel;
+        secondModel.ApplyLoggerType(kType, 0);
+        x.Run(std::make_unique<CDownloadDlg>(&options, &second, &secondModel));
+        EXPECT_EQ(x.Ended(), CCommsDlg::kIdOk) << "ended with " << x.Dialog().Result();
+        for (std::size_t i = boxesBefore; i < x.Boxes().size(); ++i)
+            ADD_FAILURE() << "message: " << x.Boxes()[i].text;
+        EXPECT_EQ(x.Fired(sim::Fault::SlowBytes), 1);
+        EXPECT_FALSE(x.PortOpen());
+    }
+}
+
+}  // namespace
