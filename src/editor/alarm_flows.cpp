@@ -11,6 +11,7 @@
 #include "comms/download_dialog.h"
 #include "comms/memory_upload_dialog.h"
 #include "comms/upload_dialog.h"
+#include "comms/upload_steps.h"
 #include "editor/configuration_dialog.h"
 #include "editor/editor_rights.h"
 #include "editor/editor_words.h"
@@ -19,6 +20,7 @@
 #include "editor/stored_config_dialog.h"
 #include "editor/upload_options_dialog.h"
 #include "link/logger_identification.h"
+#include "link/logger_protocol.h"
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
 #include "platform/services.h"
@@ -217,10 +219,19 @@ bool CAlarmFlows::RunUploadFlow(bool profilesAvailable) {
     if (!port) return RunRemoteProgramming();
     if (PortIndexEndsUpload(*port)) return false;
 
-    s.portIndex = *port;
-    s.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(s.baudCode));
-    s.crMode = 1;
-    ApplyInterfaceDeviceRule(&s, config_);
+    SessionRecord planned = s;
+    planned.portIndex = *port;
+    planned.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(planned.baudCode));
+    planned.crMode = 1;
+    ApplyInterfaceDeviceRule(&planned, config_);
+    // Asked before the record changes, so that going back leaves it as it was. The type is the
+    // one the session will talk to, after the interface device's rule.
+    const bool longCommentSent =
+        !IsMemoryLogger(planned.loggerType) &&
+        UploadSendsLongComment(planned.loggerType,
+                               LoggerUsesBinaryProtocol(planned.loggerType, o_.model.Image().Block()));
+    if (!ConfirmUnsentLongComment(longCommentSent)) return false;
+    s = planned;
     if (IsMemoryLogger(s.loggerType)) {
         CMemoryUploadDlg upload(&o_.upload, &s, &o_.model);
         return RunExchange(upload) == kIdOk;
@@ -246,6 +257,14 @@ bool CAlarmFlows::ConfirmUnsentTelephones() {
                                vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
 }
 
+bool CAlarmFlows::ConfirmUnsentLongComment(bool longCommentSent) {
+    if (longCommentSent || o_.upload.comments == 0) return true;
+    const char* longComment = o_.model.GetLongComment();
+    if (longComment == nullptr || longComment[0] == '\0') return true;
+    return vt::Ui().MessageBox(owner_, Word(kLongCommentNotSentWord), Word(kUploadCaptionWord),
+                               vt::BoxIcon::Warning, vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
+}
+
 bool CAlarmFlows::RunRemoteProgramming() {
     const RemoteRoute route = RemoteRouteOf(o_.session.loggerType);
     if (route == RemoteRoute::NotProgrammable) {
@@ -254,6 +273,8 @@ bool CAlarmFlows::RunRemoteProgramming() {
     }
     // Before anything is asked or sent: a number the user typed is never left behind unsaid.
     if (!ConfirmUnsentTelephones()) return false;
+    // An SMS and a command file carry the short comment only.
+    if (!ConfirmUnsentLongComment(false)) return false;
     int rate = kMemoryLoggerSampleRate;
     if (route == RemoteRoute::SampleRateFirst) {
         CSmsSampleRateDlg rates(TextOf(o_.model.GetZoneId()), TextOf(o_.model.GetLocationId()));

@@ -72,9 +72,10 @@ protected:
             const std::string text = "w" + std::to_string(n);
             words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
         }
-        // The question before a remote upload that leaves numbers behind, by road.
+        // The questions before an upload that leaves numbers behind, by road, and before one
+        // that leaves the long comment behind.
         for (const auto& [n, text] : {std::pair{2310, "sms 1-%d: %s"}, std::pair{2311, "net 1-%d: %s"},
-                                      std::pair{2312, "net none: %s"}})
+                                      std::pair{2312, "net none: %s"}, std::pair{2313, "no long comment"}})
             words_.SetWord(text, static_cast<int>(std::strlen(text)), n);
         g_wordTable = &words_;
         SuiteConfigRecord& r = config_.GetRecord();
@@ -668,6 +669,163 @@ TEST_F(AlarmFlowsTest, NumbersThatARemoteUploadLeavesBehindAreToldBeforeItGoes) 
         for (int slot : c.slots)
             EXPECT_EQ(model_.GetTelephoneNumber(slot - 1), "0123456" + std::to_string(slot))
                 << "kept as edited";
+    }
+}
+
+TEST_F(AlarmFlowsTest, ALongCommentThatTheUploadLeavesBehindIsToldBeforeItGoes) {
+    struct Case {
+        const char* legend;
+        std::uint8_t connection;
+        std::uint8_t type;
+        bool binary;              // the information block read last says the logger speaks binary
+        const char* longComment;  // the model's long comment
+        bool comments;            // levels, telephones and comments are chosen
+        bool asked;
+        vt::BoxAnswer answer;
+        Trace expected;
+        bool result;
+    };
+    const Trace serial{"upload options", "upload"};
+    const Trace notSent{"upload options"};
+    const Case cases[] = {
+        {"cable, type 3 keeps no long comment: the user keeps editing", 1, 3, false, "Pump 2 replaced", true,
+         true, vt::BoxAnswer::Cancel, notSent, false},
+        {"cable, type 3: the user goes on", 1, 3, false, "Pump 2 replaced", true, true, vt::BoxAnswer::Ok,
+         serial, true},
+        {"cable, type 50", 1, 50, false, "Pump 2 replaced", true, true, vt::BoxAnswer::Cancel, notSent,
+         false},
+        {"cable, type 3 without a long comment", 1, 3, false, "", true, false, vt::BoxAnswer::Ok, serial,
+         true},
+        {"cable, type 3, comments not chosen", 1, 3, false, "Pump 2 replaced", false, false,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, type 52 takes the long comment", 1, 52, false, "Pump 2 replaced", true, false,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, type 13 over the ASCII commands has no command for it", 1, 13, false, "Pump 2 replaced",
+         true, true, vt::BoxAnswer::Cancel, notSent, false},
+        {"cable, type 12 over the binary protocol sends it", 1, 12, true, "Pump 2 replaced", true, false,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, type 12 without the binary protocol", 1, 12, false, "Pump 2 replaced", true, true,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, a memory logger writes no comment",
+         1,
+         14,
+         false,
+         "Pump 2 replaced",
+         true,
+         true,
+         vt::BoxAnswer::Ok,
+         {"upload options", "memory upload"},
+         true},
+        {"SMS carries the short comment only: the user keeps editing", 3, 12, true, "Pump 2 replaced", true,
+         true, vt::BoxAnswer::Cancel, notSent, false},
+        {"SMS, the user goes on",
+         3,
+         12,
+         true,
+         "Pump 2 replaced",
+         true,
+         true,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"internet carries the short comment only",
+         6,
+         84,
+         true,
+         "Pump 2 replaced",
+         true,
+         true,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"internet to a memory logger", 6, 14, false, "Pump 2 replaced", true, true, vt::BoxAnswer::Cancel,
+         notSent, false},
+        {"SMS without a long comment",
+         3,
+         12,
+         true,
+         "",
+         true,
+         false,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"SMS, comments not chosen",
+         3,
+         12,
+         true,
+         "Pump 2 replaced",
+         false,
+         false,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        ui_.Clear();
+        session_ = {};
+        session_.connectionType = c.connection;
+        session_.loggerType = c.type;
+        SetRecordText(session_.loggerNumber, "07700900456");
+        SetRecordText(session_.uploadUrl, "http://web.example");
+        upload_ = {};
+        upload_.levels = c.comments;
+        model_.ApplyLoggerType(c.type, 0);
+        // The flag that tells the binary protocol stands at byte 55 of these types' block.
+        std::uint8_t& flags = model_.Image().Block()[55];
+        flags = static_cast<std::uint8_t>(c.binary ? flags | 0x01 : flags & ~0x01);
+        model_.SetLongCommentText(c.longComment);
+        if (c.asked) ui_.QueueAnswer(c.answer);
+
+        EXPECT_EQ(Flows().RunUploadFlow(true), c.result);
+        EXPECT_EQ(trace_, c.expected);
+        ASSERT_EQ(ui_.Boxes().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(ui_.Boxes()[0].text, "no long comment");
+            EXPECT_EQ(ui_.Boxes()[0].caption, "w850");
+            EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Warning);
+            EXPECT_EQ(ui_.Boxes()[0].buttons, vt::BoxButtons::OkCancel);
+        }
+        EXPECT_STREQ(model_.GetLongComment(), c.longComment) << "kept as edited";
+    }
+}
+
+TEST_F(AlarmFlowsTest, BothQuestionsOfARemoteUploadAreAskedAndEitherCancelStopsIt) {
+    struct Case {
+        const char* legend;
+        std::vector<vt::BoxAnswer> answers;
+        std::size_t boxes;
+        bool result;
+    };
+    const Case cases[] = {
+        {"numbers first: cancelled", {vt::BoxAnswer::Cancel}, 1, false},
+        {"then the long comment: cancelled", {vt::BoxAnswer::Ok, vt::BoxAnswer::Cancel}, 2, false},
+        {"both accepted", {vt::BoxAnswer::Ok, vt::BoxAnswer::Ok}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        ui_.Clear();
+        session_ = {};
+        session_.connectionType = 3;
+        session_.loggerType = 14;
+        SetRecordText(session_.loggerNumber, "07700900456");
+        upload_ = {};
+        upload_.levels = 1;
+        model_.ApplyLoggerType(14, 0);
+        ASSERT_TRUE(model_.SetTelephoneNumber(4, "01234565"));
+        model_.SetLongCommentText("Pump 2 replaced");
+        for (const vt::BoxAnswer a : c.answers) ui_.QueueAnswer(a);
+        EXPECT_EQ(Flows().RunUploadFlow(true), c.result);
+        ASSERT_EQ(ui_.Boxes().size(), c.boxes);
+        EXPECT_EQ(ui_.Boxes()[0].text, "sms 1-3: 5");
+        if (c.boxes > 1) {
+            EXPECT_EQ(ui_.Boxes()[1].text, "no long comment");
+        }
+        const Trace expected = c.result ? Trace{"upload options", "remote"} : Trace{"upload options"};
+        EXPECT_EQ(trace_, expected);
     }
 }
 
