@@ -60,6 +60,24 @@ std::string_view TextOf(const char* text) {
     return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
+// Owned copies of the model's site strings (none where a string is unset).
+struct SiteCopy {
+    std::optional<std::string> zoneId, zoneText, locationId, locationText;
+};
+
+std::optional<std::string> CopyOf(const char* text) {
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
+
+const char* PointerOf(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
+SiteCopy CopySite(const CAlarmConfig& model) {
+    return {CopyOf(model.GetZoneId()), CopyOf(model.GetZoneText()), CopyOf(model.GetLocationId()),
+            CopyOf(model.GetLocationText())};
+}
+
 }  // namespace
 
 RemoteRoute RemoteRouteOf(std::uint8_t loggerType) {
@@ -104,7 +122,19 @@ SiteTexts CAlarmFlows::ModelSite() const {
 }
 
 int CAlarmFlows::RunExchange(CCommsDlg& dialog) {
-    return runners_.runExchange ? runners_.runExchange(owner_, dialog) : CCommsDlg::kIdCancel;
+    if (!runners_.runExchange) return CCommsDlg::kIdCancel;
+    // Every session reads the logger's information block, which names the logger's site by its
+    // ids alone and so drops the zone and location names. While the logger holds the ids of the
+    // chosen site, its names still belong to it and are put back; beside the ids of another site
+    // they would be wrong and stay dropped.
+    const SiteCopy before = CopySite(o_.model);
+    const int answer = runners_.runExchange(owner_, dialog);
+    const SiteCopy after = CopySite(o_.model);
+    if (after.zoneId == before.zoneId && after.locationId == before.locationId && !after.zoneText &&
+        !after.locationText)
+        o_.model.SetSite(PointerOf(before.zoneId), PointerOf(before.zoneText), PointerOf(before.locationId),
+                         PointerOf(before.locationText));
+    return answer;
 }
 
 void CAlarmFlows::RunDownloadFlow() {

@@ -109,6 +109,7 @@ private:
     const char* DataFolderOrNull() const { return dataFolder_.empty() ? nullptr : dataFolder_.c_str(); }
     // The port index of the session's connection type; none where the flow takes no port.
     std::optional<std::uint8_t> PortOf(SessionFlow flow) const;
+    // Runs a session; the model keeps the names of its site while the logger holds that site.
     int RunExchange(CCommsDlg& dialog);
     // Identifies the logger before a download; false when the run did not answer OK.
     bool Identify(std::uint8_t portIndex);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ protected:
         if (xrc == nullptr || answer != kOk) return answer;
         FakeDialogView view = FakeDialogView::FromTemplate(xrc);
         vt::InitialiseDialog(d, view, g_wordTable);
+        if (kind == "upload options")
+            optionsSite_.push_back({view.GetText(editor::CLinkDialog::kZoneIdText),
+                                    view.GetText(editor::CLinkDialog::kZoneText),
+                                    view.GetText(editor::CLinkDialog::kLocationIdText),
+                                    view.GetText(editor::CLinkDialog::kLocationText)});
         if (kind == "stored config") {
             view.SetSelection(CStoredConfigDlg::kNumberCombo, storeNumber_ - 1);
             d.OnCommand(view, CStoredConfigDlg::kNumberCombo, vt::ControlEvent::SelectionChanged);
@@ -140,6 +146,10 @@ protected:
         seen_.push_back({kind, session_.loggerType, session_.portIndex, session_.baudRate, session_.crMode,
                          session_.sessionMode});
         const int answer = Answer(kind);
+        // Every session reads the logger's information block first, which names the logger's
+        // site by its ids alone.
+        if (loggerSite_)
+            model_.SetSite(loggerSite_->first.c_str(), nullptr, loggerSite_->second.c_str(), nullptr);
         // The logger that answers: a download fills the model in place.
         if (answer == kOk && (kind == "identify" || kind == "download") && foundType_ != 0)
             model_.ApplyLoggerType(foundType_, 0);
@@ -217,6 +227,11 @@ protected:
     int remoteRate_ = 0;
     bool reportLogger_ = false;
     int downloads_ = 0;
+    // The zone and location ids that the logger's information block holds (none: not read).
+    std::optional<std::pair<std::string, std::string>> loggerSite_;
+    // What each showing of the upload options put in the zone id, zone, location id and
+    // location statics.
+    std::vector<std::array<std::string, 4>> optionsSite_;
 };
 
 // ---- download ----
@@ -826,6 +841,44 @@ TEST_F(AlarmFlowsTest, BothQuestionsOfARemoteUploadAreAskedAndEitherCancelStopsI
         }
         const Trace expected = c.result ? Trace{"upload options", "remote"} : Trace{"upload options"};
         EXPECT_EQ(trace_, expected);
+    }
+}
+
+TEST_F(AlarmFlowsTest, TheUploadOptionsNameTheSiteThatTheLoggerHolds) {
+    struct Case {
+        const char* legend;
+        std::pair<std::string, std::string> loggerSite;  // the ids in the logger's block
+        std::array<std::string, 4> shown;                // zone id, zone, location id, location
+    };
+    const Case cases[] = {
+        {"the chosen site's logger", {"AB12", "007"}, {"AB12", "North", "007", "Bridge street"}},
+        // Names of the chosen site would be wrong beside the ids of another one.
+        {"a logger that holds another site", {"CD34", "042"}, {"CD34", "", "042", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        optionsSite_.clear();
+        answers_.clear();
+        model_.SetSite("AB12", "North", "007", "Bridge street");
+        session_ = {};
+        session_.connectionType = 1;
+        session_.loggerType = 52;
+        download_ = {};
+        download_.levels = 1;
+        loggerSite_ = c.loggerSite;
+        answers_["configuration"] = {kOk, kCancel};
+        // The second upload follows one that read the logger's block again.
+        editorAction_ = [](editor::AlarmEditorContext& e) {
+            e.upload(false);
+            e.upload(false);
+        };
+        Flows().RunDownloadFlow();
+        ASSERT_EQ(trace_, (Trace{"configuration", "download", "editor", "upload options", "upload",
+                                 "upload options", "upload", "configuration"}));
+        ASSERT_EQ(optionsSite_.size(), 2u);
+        EXPECT_EQ(optionsSite_[0], c.shown);
+        EXPECT_EQ(optionsSite_[1], c.shown);
     }
 }
 
