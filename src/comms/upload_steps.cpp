@@ -46,6 +46,11 @@ bool TakesLongComment(int loggerType) {
     return TypeSet{kLongCommentTypes}.Has(loggerType);
 }
 
+bool UploadSendsLongComment(int loggerType, bool binaryProtocol) {
+    if (binaryProtocol) return true;
+    return TakesLongComment(loggerType) && UploadCommandSetOf(loggerType) != UploadCommandSet::kNone;
+}
+
 bool WritesSettings(const UploadOptions& o) {
     return o.comments != 0 || o.telephones != 0 || o.levels != 0 || o.alarmEntries != 0;
 }

@@ -74,6 +74,11 @@ UploadTelephoneLayout UploadTelephoneLayoutOf(int loggerType);
 bool TakesQuarterHourBlocks(int loggerType);
 // Types that get the long comment behind the short one.
 bool TakesLongComment(int loggerType);
+// Whether a serial upload writes the long comment into a logger of this type: the binary
+// settings frame carries it for every type; over the ASCII commands only a type that gets the
+// long comment step and has a command set to send it in. The memory upload (types 14 and 15)
+// writes no comment.
+bool UploadSendsLongComment(int loggerType, bool binaryProtocol);
 
 // Whether the options choose anything that the settings steps write (everything but profiles).
 bool WritesSettings(const UploadOptions& options);

@@ -11,6 +11,7 @@
 #include "comms/download_dialog.h"
 #include "comms/memory_upload_dialog.h"
 #include "comms/upload_dialog.h"
+#include "comms/upload_steps.h"
 #include "editor/configuration_dialog.h"
 #include "editor/editor_rights.h"
 #include "editor/editor_words.h"
@@ -19,6 +20,7 @@
 #include "editor/stored_config_dialog.h"
 #include "editor/upload_options_dialog.h"
 #include "link/logger_identification.h"
+#include "link/logger_protocol.h"
 #include "logger/alarm_config.h"
 #include "logger/stored_alarm_config.h"
 #include "platform/services.h"
@@ -56,6 +58,24 @@ bool HasText(const char* text) {
 // A site text of the model; a site never chosen has none, which reads as empty.
 std::string_view TextOf(const char* text) {
     return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+// Owned copies of the model's site strings (none where a string is unset).
+struct SiteCopy {
+    std::optional<std::string> zoneId, zoneText, locationId, locationText;
+};
+
+std::optional<std::string> CopyOf(const char* text) {
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
+
+const char* PointerOf(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
+SiteCopy CopySite(const CAlarmConfig& model) {
+    return {CopyOf(model.GetZoneId()), CopyOf(model.GetZoneText()), CopyOf(model.GetLocationId()),
+            CopyOf(model.GetLocationText())};
 }
 
 }  // namespace
@@ -102,7 +122,19 @@ SiteTexts CAlarmFlows::ModelSite() const {
 }
 
 int CAlarmFlows::RunExchange(CCommsDlg& dialog) {
-    return runners_.runExchange ? runners_.runExchange(owner_, dialog) : CCommsDlg::kIdCancel;
+    if (!runners_.runExchange) return CCommsDlg::kIdCancel;
+    // Every session reads the logger's information block, which names the logger's site by its
+    // ids alone and so drops the zone and location names. While the logger holds the ids of the
+    // chosen site, its names still belong to it and are put back; beside the ids of another site
+    // they would be wrong and stay dropped.
+    const SiteCopy before = CopySite(o_.model);
+    const int answer = runners_.runExchange(owner_, dialog);
+    const SiteCopy after = CopySite(o_.model);
+    if (after.zoneId == before.zoneId && after.locationId == before.locationId && !after.zoneText &&
+        !after.locationText)
+        o_.model.SetSite(PointerOf(before.zoneId), PointerOf(before.zoneText), PointerOf(before.locationId),
+                         PointerOf(before.locationText));
+    return answer;
 }
 
 void CAlarmFlows::RunDownloadFlow() {
@@ -217,10 +249,19 @@ bool CAlarmFlows::RunUploadFlow(bool profilesAvailable) {
     if (!port) return RunRemoteProgramming();
     if (PortIndexEndsUpload(*port)) return false;
 
-    s.portIndex = *port;
-    s.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(s.baudCode));
-    s.crMode = 1;
-    ApplyInterfaceDeviceRule(&s, config_);
+    SessionRecord planned = s;
+    planned.portIndex = *port;
+    planned.baudRate = static_cast<std::uint32_t>(BaudCodeToRate(planned.baudCode));
+    planned.crMode = 1;
+    ApplyInterfaceDeviceRule(&planned, config_);
+    // Asked before the record changes, so that going back leaves it as it was. The type is the
+    // one the session will talk to, after the interface device's rule.
+    const bool longCommentSent =
+        !IsMemoryLogger(planned.loggerType) &&
+        UploadSendsLongComment(planned.loggerType,
+                               LoggerUsesBinaryProtocol(planned.loggerType, o_.model.Image().Block()));
+    if (!ConfirmUnsentLongComment(longCommentSent)) return false;
+    s = planned;
     if (IsMemoryLogger(s.loggerType)) {
         CMemoryUploadDlg upload(&o_.upload, &s, &o_.model);
         return RunExchange(upload) == kIdOk;
@@ -246,6 +287,14 @@ bool CAlarmFlows::ConfirmUnsentTelephones() {
                                vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
 }
 
+bool CAlarmFlows::ConfirmUnsentLongComment(bool longCommentSent) {
+    if (longCommentSent || o_.upload.comments == 0) return true;
+    const char* longComment = o_.model.GetLongComment();
+    if (longComment == nullptr || longComment[0] == '\0') return true;
+    return vt::Ui().MessageBox(owner_, Word(kLongCommentNotSentWord), Word(kUploadCaptionWord),
+                               vt::BoxIcon::Warning, vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
+}
+
 bool CAlarmFlows::RunRemoteProgramming() {
     const RemoteRoute route = RemoteRouteOf(o_.session.loggerType);
     if (route == RemoteRoute::NotProgrammable) {
@@ -254,6 +303,8 @@ bool CAlarmFlows::RunRemoteProgramming() {
     }
     // Before anything is asked or sent: a number the user typed is never left behind unsaid.
     if (!ConfirmUnsentTelephones()) return false;
+    // An SMS and a command file carry the short comment only.
+    if (!ConfirmUnsentLongComment(false)) return false;
     int rate = kMemoryLoggerSampleRate;
     if (route == RemoteRoute::SampleRateFirst) {
         CSmsSampleRateDlg rates(TextOf(o_.model.GetZoneId()), TextOf(o_.model.GetLocationId()));

@@ -65,6 +65,8 @@ inline constexpr int kNoRemoteProgrammingWord = 1011;
 inline constexpr int kSmsSlotsNotSentWord = 2310;
 inline constexpr int kInternetSlotsNotSentWord = 2311;
 inline constexpr int kInternetNoSlotsSentWord = 2312;
+// The question before an upload that leaves the long comment behind.
+inline constexpr int kLongCommentNotSentWord = 2313;
 // What a stored configuration that could not be written shows.
 inline constexpr const char* kSaveFailedText = "The stored configuration could not be written.";
 // The sample rate that loggers of types 14 and 15 are programmed remotely with.
@@ -107,6 +109,7 @@ private:
     const char* DataFolderOrNull() const { return dataFolder_.empty() ? nullptr : dataFolder_.c_str(); }
     // The port index of the session's connection type; none where the flow takes no port.
     std::optional<std::uint8_t> PortOf(SessionFlow flow) const;
+    // Runs a session; the model keeps the names of its site while the logger holds that site.
     int RunExchange(CCommsDlg& dialog);
     // Identifies the logger before a download; false when the run did not answer OK.
     bool Identify(std::uint8_t portIndex);
@@ -114,6 +117,9 @@ private:
     // When the remote road leaves numbers of the telephone slots behind, says which and asks
     // whether to go on; true when nothing is left behind or the user goes on.
     bool ConfirmUnsentTelephones();
+    // When the comments are chosen and the upload does not send the model's long comment, says
+    // so and asks whether to go on; true when nothing is left behind or the user goes on.
+    bool ConfirmUnsentLongComment(bool longCommentSent);
     // The model's site as zone and location id (empty texts where none is set).
     std::pair<std::string, std::string> ModelSiteIds() const;
     // Forgets the report the model holds (with the logger's alarm table that names its entries'

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,10 @@ protected:
             const std::string text = "w" + std::to_string(n);
             words_.SetWord(text.c_str(), static_cast<int>(text.size()), n);
         }
-        // The question before a remote upload that leaves numbers behind, by road.
+        // The questions before an upload that leaves numbers behind, by road, and before one
+        // that leaves the long comment behind.
         for (const auto& [n, text] : {std::pair{2310, "sms 1-%d: %s"}, std::pair{2311, "net 1-%d: %s"},
-                                      std::pair{2312, "net none: %s"}})
+                                      std::pair{2312, "net none: %s"}, std::pair{2313, "no long comment"}})
             words_.SetWord(text, static_cast<int>(std::strlen(text)), n);
         g_wordTable = &words_;
         SuiteConfigRecord& r = config_.GetRecord();
@@ -120,6 +122,11 @@ protected:
         if (xrc == nullptr || answer != kOk) return answer;
         FakeDialogView view = FakeDialogView::FromTemplate(xrc);
         vt::InitialiseDialog(d, view, g_wordTable);
+        if (kind == "upload options")
+            optionsSite_.push_back({view.GetText(editor::CLinkDialog::kZoneIdText),
+                                    view.GetText(editor::CLinkDialog::kZoneText),
+                                    view.GetText(editor::CLinkDialog::kLocationIdText),
+                                    view.GetText(editor::CLinkDialog::kLocationText)});
         if (kind == "stored config") {
             view.SetSelection(CStoredConfigDlg::kNumberCombo, storeNumber_ - 1);
             d.OnCommand(view, CStoredConfigDlg::kNumberCombo, vt::ControlEvent::SelectionChanged);
@@ -139,6 +146,10 @@ protected:
         seen_.push_back({kind, session_.loggerType, session_.portIndex, session_.baudRate, session_.crMode,
                          session_.sessionMode});
         const int answer = Answer(kind);
+        // Every session reads the logger's information block first, which names the logger's
+        // site by its ids alone.
+        if (loggerSite_)
+            model_.SetSite(loggerSite_->first.c_str(), nullptr, loggerSite_->second.c_str(), nullptr);
         // The logger that answers: a download fills the model in place.
         if (answer == kOk && (kind == "identify" || kind == "download") && foundType_ != 0)
             model_.ApplyLoggerType(foundType_, 0);
@@ -216,6 +227,11 @@ protected:
     int remoteRate_ = 0;
     bool reportLogger_ = false;
     int downloads_ = 0;
+    // The zone and location ids that the logger's information block holds (none: not read).
+    std::optional<std::pair<std::string, std::string>> loggerSite_;
+    // What each showing of the upload options put in the zone id, zone, location id and
+    // location statics.
+    std::vector<std::array<std::string, 4>> optionsSite_;
 };
 
 // ---- download ----
@@ -668,6 +684,201 @@ TEST_F(AlarmFlowsTest, NumbersThatARemoteUploadLeavesBehindAreToldBeforeItGoes) 
         for (int slot : c.slots)
             EXPECT_EQ(model_.GetTelephoneNumber(slot - 1), "0123456" + std::to_string(slot))
                 << "kept as edited";
+    }
+}
+
+TEST_F(AlarmFlowsTest, ALongCommentThatTheUploadLeavesBehindIsToldBeforeItGoes) {
+    struct Case {
+        const char* legend;
+        std::uint8_t connection;
+        std::uint8_t type;
+        bool binary;              // the information block read last says the logger speaks binary
+        const char* longComment;  // the model's long comment
+        bool comments;            // levels, telephones and comments are chosen
+        bool asked;
+        vt::BoxAnswer answer;
+        Trace expected;
+        bool result;
+    };
+    const Trace serial{"upload options", "upload"};
+    const Trace notSent{"upload options"};
+    const Case cases[] = {
+        {"cable, type 3 keeps no long comment: the user keeps editing", 1, 3, false, "Pump 2 replaced", true,
+         true, vt::BoxAnswer::Cancel, notSent, false},
+        {"cable, type 3: the user goes on", 1, 3, false, "Pump 2 replaced", true, true, vt::BoxAnswer::Ok,
+         serial, true},
+        {"cable, type 50", 1, 50, false, "Pump 2 replaced", true, true, vt::BoxAnswer::Cancel, notSent,
+         false},
+        {"cable, type 3 without a long comment", 1, 3, false, "", true, false, vt::BoxAnswer::Ok, serial,
+         true},
+        {"cable, type 3, comments not chosen", 1, 3, false, "Pump 2 replaced", false, false,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, type 52 takes the long comment", 1, 52, false, "Pump 2 replaced", true, false,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, type 13 over the ASCII commands has no command for it", 1, 13, false, "Pump 2 replaced",
+         true, true, vt::BoxAnswer::Cancel, notSent, false},
+        {"cable, type 12 over the binary protocol sends it", 1, 12, true, "Pump 2 replaced", true, false,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, type 12 without the binary protocol", 1, 12, false, "Pump 2 replaced", true, true,
+         vt::BoxAnswer::Ok, serial, true},
+        {"cable, a memory logger writes no comment",
+         1,
+         14,
+         false,
+         "Pump 2 replaced",
+         true,
+         true,
+         vt::BoxAnswer::Ok,
+         {"upload options", "memory upload"},
+         true},
+        {"SMS carries the short comment only: the user keeps editing", 3, 12, true, "Pump 2 replaced", true,
+         true, vt::BoxAnswer::Cancel, notSent, false},
+        {"SMS, the user goes on",
+         3,
+         12,
+         true,
+         "Pump 2 replaced",
+         true,
+         true,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"internet carries the short comment only",
+         6,
+         84,
+         true,
+         "Pump 2 replaced",
+         true,
+         true,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"internet to a memory logger", 6, 14, false, "Pump 2 replaced", true, true, vt::BoxAnswer::Cancel,
+         notSent, false},
+        {"SMS without a long comment",
+         3,
+         12,
+         true,
+         "",
+         true,
+         false,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+        {"SMS, comments not chosen",
+         3,
+         12,
+         true,
+         "Pump 2 replaced",
+         false,
+         false,
+         vt::BoxAnswer::Ok,
+         {"upload options", "sample rate", "remote"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        ui_.Clear();
+        session_ = {};
+        session_.connectionType = c.connection;
+        session_.loggerType = c.type;
+        SetRecordText(session_.loggerNumber, "07700900456");
+        SetRecordText(session_.uploadUrl, "http://web.example");
+        upload_ = {};
+        upload_.levels = c.comments;
+        model_.ApplyLoggerType(c.type, 0);
+        // The flag that tells the binary protocol stands at byte 55 of these types' block.
+        std::uint8_t& flags = model_.Image().Block()[55];
+        flags = static_cast<std::uint8_t>(c.binary ? flags | 0x01 : flags & ~0x01);
+        model_.SetLongCommentText(c.longComment);
+        if (c.asked) ui_.QueueAnswer(c.answer);
+
+        EXPECT_EQ(Flows().RunUploadFlow(true), c.result);
+        EXPECT_EQ(trace_, c.expected);
+        ASSERT_EQ(ui_.Boxes().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(ui_.Boxes()[0].text, "no long comment");
+            EXPECT_EQ(ui_.Boxes()[0].caption, "w850");
+            EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Warning);
+            EXPECT_EQ(ui_.Boxes()[0].buttons, vt::BoxButtons::OkCancel);
+        }
+        EXPECT_STREQ(model_.GetLongComment(), c.longComment) << "kept as edited";
+    }
+}
+
+TEST_F(AlarmFlowsTest, BothQuestionsOfARemoteUploadAreAskedAndEitherCancelStopsIt) {
+    struct Case {
+        const char* legend;
+        std::vector<vt::BoxAnswer> answers;
+        std::size_t boxes;
+        bool result;
+    };
+    const Case cases[] = {
+        {"numbers first: cancelled", {vt::BoxAnswer::Cancel}, 1, false},
+        {"then the long comment: cancelled", {vt::BoxAnswer::Ok, vt::BoxAnswer::Cancel}, 2, false},
+        {"both accepted", {vt::BoxAnswer::Ok, vt::BoxAnswer::Ok}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        ui_.Clear();
+        session_ = {};
+        session_.connectionType = 3;
+        session_.loggerType = 14;
+        SetRecordText(session_.loggerNumber, "07700900456");
+        upload_ = {};
+        upload_.levels = 1;
+        model_.ApplyLoggerType(14, 0);
+        ASSERT_TRUE(model_.SetTelephoneNumber(4, "01234565"));
+        model_.SetLongCommentText("Pump 2 replaced");
+        for (const vt::BoxAnswer a : c.answers) ui_.QueueAnswer(a);
+        EXPECT_EQ(Flows().RunUploadFlow(true), c.result);
+        ASSERT_EQ(ui_.Boxes().size(), c.boxes);
+        EXPECT_EQ(ui_.Boxes()[0].text, "sms 1-3: 5");
+        if (c.boxes > 1) {
+            EXPECT_EQ(ui_.Boxes()[1].text, "no long comment");
+        }
+        const Trace expected = c.result ? Trace{"upload options", "remote"} : Trace{"upload options"};
+        EXPECT_EQ(trace_, expected);
+    }
+}
+
+TEST_F(AlarmFlowsTest, TheUploadOptionsNameTheSiteThatTheLoggerHolds) {
+    struct Case {
+        const char* legend;
+        std::pair<std::string, std::string> loggerSite;  // the ids in the logger's block
+        std::array<std::string, 4> shown;                // zone id, zone, location id, location
+    };
+    const Case cases[] = {
+        {"the chosen site's logger", {"AB12", "007"}, {"AB12", "North", "007", "Bridge street"}},
+        // Names of the chosen site would be wrong beside the ids of another one.
+        {"a logger that holds another site", {"CD34", "042"}, {"CD34", "", "042", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        trace_.clear();
+        optionsSite_.clear();
+        answers_.clear();
+        model_.SetSite("AB12", "North", "007", "Bridge street");
+        session_ = {};
+        session_.connectionType = 1;
+        session_.loggerType = 52;
+        download_ = {};
+        download_.levels = 1;
+        loggerSite_ = c.loggerSite;
+        answers_["configuration"] = {kOk, kCancel};
+        // The second upload follows one that read the logger's block again.
+        editorAction_ = [](editor::AlarmEditorContext& e) {
+            e.upload(false);
+            e.upload(false);
+        };
+        Flows().RunDownloadFlow();
+        ASSERT_EQ(trace_, (Trace{"configuration", "download", "editor", "upload options", "upload",
+                                 "upload options", "upload", "configuration"}));
+        ASSERT_EQ(optionsSite_.size(), 2u);
+        EXPECT_EQ(optionsSite_[0], c.shown);
+        EXPECT_EQ(optionsSite_[1], c.shown);
     }
 }
 

@@ -434,6 +434,93 @@ TEST_F(EnterNewGui, ANumberTheRoadDoesNotCarryIsToldBeforeTheUpload) {
     }
 }
 
+// The editor offers the long comment to every logger but the six-alarm ones, yet a type 3
+// logger keeps none and an SMS carries the short comment only. A long comment the user types
+// is told in the upload's own question box, on the real window, before anything goes: Cancel
+// keeps the editor open with the comment, OK sends the other settings without it.
+TEST_F(EnterNewGui, ALongCommentTheUploadDoesNotSendIsToldBeforeTheUpload) {
+    struct Road {
+        const char* legend;
+        std::uint8_t type;
+        std::uint8_t connection;
+        const char* screen;
+    };
+    const Road roads[] = {
+        {"Old Town Pumps, by cable", 3, kConnectionCable, "upload_question_long_comment_cable"},
+        {"Industrial Estate, by SMS", 12, kConnectionSms, "upload_question_long_comment_sms"},
+    };
+    const std::vector<std::string> question = {"This upload does not send the long comment.",
+                                               "Upload the other settings without it?"};
+    const std::string typed = "Pump 2 replaced in March";
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.legend);
+        std::filesystem::remove(data_ / "allusers/remoterequest.001");
+        ui_ = {};
+        vt_test::RealBoxUi boxes(
+            [this](void* owner, vt::CDialogLogic& d) { return ui_.RunDialog(owner, d); });
+        vt::ScopedServices realBoxes{nullptr, nullptr, &boxes};
+        // By cable the user then leaves the editor (its own question, answered OK); by SMS the
+        // user presses OK once more and goes on.
+        boxes.presses = {wxID_CANCEL, wxID_OK};
+        boxes.screenNames = {r.screen};
+        CAlarmConfig& model = frame_->Model();
+        model.ApplyLoggerType(r.type, 0);
+        model.ResetConfiguration();
+        model.SetLongCommentText("");
+        model.SetSite("0001", "North District", "003", r.legend);
+        SessionRecord& s = frame_->GetSessionRecord();
+        s = {};
+        s.loggerType = r.type;
+        s.channelCount = LoggerTypeChannelCount(r.type);
+        s.connectionType = r.connection;
+        SetRecordText(s.loggerNumber, "07700900123");
+        frame_->GetUploadOptions() = {};
+        frame_->GetUploadOptions().levels = 1;
+
+        std::string afterCancel;
+        bool sentAtCancel = true;
+        EnterNew([&](vt::CDialogViewWx& editor) {
+            vt::CDialogViewWx* comments = ShowPage(editor, EditorPageKind::Comments);
+            ASSERT_NE(comments, nullptr);
+            ASSERT_TRUE(comments->Control(CCommentsPage::kLongEdit)->IsShown());
+            Type(*comments, CCommentsPage::kLongEdit, typed);
+            const Step pressOk = [](vt::CDialogViewWx& dialog) { vt_test::Press(dialog, vt::kIdOk); };
+            ui_.steps["dialog195"].push_back(pressOk);
+            vt_test::Press(editor, vt::kIdOk);
+            EXPECT_FALSE(editor.EndedWith()) << "Cancel keeps the editor open";
+            afterCancel = dynamic_cast<wxTextCtrl*>(comments->Control(CCommentsPage::kLongEdit))
+                              ->GetValue()
+                              .utf8_string();
+            sentAtCancel = std::filesystem::exists(data_ / "allusers/remoterequest.001");
+            if (r.connection == kConnectionCable) {
+                vt_test::Press(editor, vt::kIdCancel);
+                EXPECT_EQ(editor.EndedWith(), vt::kIdCancel);
+                return;
+            }
+            ui_.steps["dialog195"].push_back(pressOk);
+            ui_.steps["dialog249"].push_back(pressOk);
+            ui_.steps["dialog232"].push_back(pressOk);
+            vt_test::Press(editor, vt::kIdOk);
+            EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload went";
+        });
+
+        EXPECT_EQ(afterCancel, typed);
+        EXPECT_FALSE(sentAtCancel) << "nothing went before the user said so";
+        ASSERT_EQ(boxes.Seen().size(), 2u);
+        const std::size_t questions = r.connection == kConnectionCable ? 1 : 2;
+        for (std::size_t i = 0; i < questions; ++i) {
+            const vt_test::RealBoxUi::SeenBox& box = boxes.Seen()[i];
+            EXPECT_EQ(box.title, "Upload Alarm Configuration");
+            EXPECT_TRUE(box.titleListed);
+            EXPECT_EQ(Lines(box.text), question);
+            EXPECT_EQ(box.buttons, (std::vector<std::string>{"Cancel", "OK"}));
+        }
+        EXPECT_EQ(std::filesystem::exists(data_ / "allusers/remoterequest.001"),
+                  r.connection == kConnectionSms)
+            << "by SMS the other settings went";
+    }
+}
+
 // A report belongs to the logger it was read from. After a download with its report at Old Town
 // Pumps, "Enter New" on Industrial Estate opens the editor under that site's title without the
 // report; back at Old Town Pumps, the report read there is shown again.
