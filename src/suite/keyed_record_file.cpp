@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -14,8 +16,12 @@
 
 namespace {
 
-constexpr unsigned kOpenReadWrite = CRetryFile::modeReadWrite | CRetryFile::typeBinary;
-constexpr unsigned kOpenCreate = CRetryFile::modeCreate | CRetryFile::modeReadWrite | CRetryFile::typeBinary;
+// Opened for reading and writing, made when missing (never emptied), and held against every other
+// writer that takes the suite's locks for the whole read, compare and write. The polling program
+// takes none: what it changes meanwhile is noticed by the length check of the write in place.
+constexpr unsigned kOpenLocked = CRetryFile::modeCreate | CRetryFile::modeNoTruncate |
+                                 CRetryFile::modeReadWrite | CRetryFile::typeBinary |
+                                 CRetryFile::lockExclusive;
 
 // How often a write reads the file again when another program changed its length between the
 // read and the write.
@@ -91,8 +97,7 @@ int CKeyedRecordFile::OpenOrCreate() {
     open_ = 0;
     openAux_ = 0;
     if (path_.empty()) return 0;
-    open_ = FileExists(path_.c_str()) ? file_.OpenWithRetry(path_.c_str(), kOpenReadWrite)
-                                      : file_.OpenWithRetry(path_.c_str(), kOpenCreate);
+    open_ = file_.OpenWithRetry(path_.c_str(), kOpenLocked);
     return open_;
 }
 
@@ -122,34 +127,44 @@ std::int64_t CKeyedRecordFile::FindWritePosition(std::span<const std::uint8_t> i
 }
 
 int CKeyedRecordFile::WriteRecord(void* data, std::int32_t length, int append) {
+    lastCause_ = kCauseNone;
     if (length < 0 || (length > 0 && !data)) return 0;
     const bool existed = FileExists(path_.c_str());
-    if (!OpenOrCreate()) return 0;
+    if (!OpenOrCreate()) {
+        lastCause_ = file_.LastCause();
+        return 0;
+    }
     // Another program may append to the file between the read and the write: the file is then
     // read again and the record placed by what it holds at write time.
     InPlaceResult result = InPlaceResult::kMoved;
+    int error = EBUSY;  // another program kept changing it
     for (int round = 0; round < kWriteRounds && result == InPlaceResult::kMoved; ++round)
-        result = WriteOnce(static_cast<std::uint8_t*>(data), length, append != 0);
+        result = WriteOnce(static_cast<std::uint8_t*>(data), length, append != 0, &error);
+    const bool ok = result == InPlaceResult::kWritten;
+    // A file that this write made and could not fill is taken away again, while it is still held.
+    if (!ok && !existed && file_.GetLength() == 0) ::unlink(path_.c_str());
     file_.Close();
     open_ = 0;
-    const bool ok = result == InPlaceResult::kWritten;
-    // A file that this write made and could not fill is taken away again.
-    if (!ok && !existed) ::unlink(path_.c_str());
-    return ok ? 1 : 0;
+    if (ok) return 1;
+    lastCause_ = FileCauseFromErrno(error, true);
+    LogFailedWrite(path_, error);
+    return 0;
 }
 
-InPlaceResult CKeyedRecordFile::WriteOnce(std::uint8_t* bytes, std::int32_t length, bool append) {
+InPlaceResult CKeyedRecordFile::WriteOnce(std::uint8_t* bytes, std::int32_t length, bool append, int* error) {
     // The file as it is, cut to the records whose heads it holds whole, and as it will be with
     // the record written over a stored one or at the end. Only what changes is written, in
     // place: the polling program holds the same file.
     std::vector<std::uint8_t> before;
     const std::int64_t size = file_.GetLength();
-    if (size < 0 || !file_.Seek(0, SEEK_SET)) return InPlaceResult::kFailed;
-    before.resize(static_cast<std::size_t>(size));
-    if (file_.Read(before.data(), before.size()) != before.size()) return InPlaceResult::kFailed;
+    before.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    if (size < 0 || !file_.Seek(0, SEEK_SET) || file_.Read(before.data(), before.size()) != before.size()) {
+        *error = errno != 0 ? errno : EIO;
+        return InPlaceResult::kFailed;
+    }
     const int fd = ::fileno(file_.Stream());
     const std::size_t whole = WholeLength(before);
-    const InPlaceResult cut = CutInPlace(fd, before, whole, Calls());
+    const InPlaceResult cut = CutInPlace(fd, before, whole, Calls(), error);
     if (cut != InPlaceResult::kWritten) return cut;
     before.resize(whole);
 
@@ -163,5 +178,5 @@ InPlaceResult CKeyedRecordFile::WriteOnce(std::uint8_t* bytes, std::int32_t leng
     if (length > 0) std::memcpy(after.data() + at + kHeadSize, bytes, static_cast<std::size_t>(length));
     // The data come before the head (it lies in front of them), so a free record stays marked
     // free until its new data are in; a failure undoes what was written.
-    return WriteInPlace(fd, path_, before, after, Pieces(before), Calls());
+    return WriteInPlace(fd, path_, before, after, Pieces(before), Calls(), false, error);
 }

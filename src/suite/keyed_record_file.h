@@ -38,7 +38,9 @@ public:
     // inject failures and crashes through them.
     void SetFileSystem(IReplacementCalls* calls) { calls_ = calls; }
 
-    // Opens the file for reading and writing, creating it when missing. Nonzero when open.
+    // Opens the file for reading and writing, creating it when missing, and holds it locked
+    // against every other writer that takes the suite's locks until it is closed (a file another
+    // program holds is tried again as the retrying file tries it). Nonzero when open.
     int OpenOrCreate();
     // Writes one record: appended with the append flag; otherwise over the stored record that
     // IsSameRecord matches, else over the last free record of the same length, else at the end.
@@ -47,8 +49,12 @@ public:
     // write that a crash cut short) is cut off first, so that the new record is found behind
     // the whole ones. 1 when written whole; 0 when the file cannot be opened or made, the
     // length is negative, or a write failed (the file is then left as it was, and a file this
-    // write made is taken away again).
+    // write made is taken away again; LastCause() says why, and "FileErrors.txt" has a line for a
+    // write that failed once the file was open). The whole write holds the file locked.
     int WriteRecord(void* data, std::int32_t length, int append);
+
+    // The cause (FileCause) of the last failed write, kCauseNone after a success.
+    int LastCause() const { return lastCause_; }
 
     const std::string& Path() const { return path_; }
     bool IsOpen() const { return open_ != 0; }
@@ -68,7 +74,8 @@ protected:
 private:
     IReplacementCalls& Calls() const;
     // One read of the file and the write of the record into it.
-    InPlaceResult WriteOnce(std::uint8_t* bytes, std::int32_t length, bool append);
+    InPlaceResult WriteOnce(std::uint8_t* bytes, std::int32_t length, bool append, int* error);
 
     IReplacementCalls* calls_ = nullptr;
+    int lastCause_ = 0;
 };

@@ -2,21 +2,28 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "platform/le_bytes.h"
+#include "platform/path.h"
 #include "suite/file_helpers.h"
+#include "suite/in_place_journal.h"
 #include "suite/replacement_file.h"
 #include "suite/retry_file.h"
 
 namespace {
 
 constexpr unsigned kOpenRead = CRetryFile::modeRead | CRetryFile::typeBinary;
-constexpr unsigned kOpenReadWrite = CRetryFile::modeReadWrite | CRetryFile::typeBinary;
 constexpr unsigned kOpenCreate = CRetryFile::modeCreate | CRetryFile::modeReadWrite | CRetryFile::typeBinary;
+// A reader holds the file against writers; a writer holds it against everyone for its whole read,
+// compare and write.
+constexpr unsigned kOpenReadShared = kOpenRead | CRetryFile::lockShared;
+constexpr unsigned kOpenWriteLocked =
+    CRetryFile::modeReadWrite | CRetryFile::typeBinary | CRetryFile::lockExclusive;
 
 using Head = std::array<std::uint8_t, CRecordFile::kHeadSize>;
 
@@ -149,6 +156,26 @@ std::size_t VouchedLength(std::span<const std::uint8_t> image) {
     return CRecordFile::VerifyImage(image.first(stored)) == CRecordFile::kValid ? stored : image.size();
 }
 
+// The file as its readers take it: as it was before a write in place whose journal ends it (the
+// writer died before the write was whole), else cut to what its header vouches for, so that a
+// write cut short never makes the records in front of it unreadable.
+std::vector<std::uint8_t> ReadableImage(std::vector<std::uint8_t> image) {
+    if (std::optional<std::vector<std::uint8_t>> old = RolledBack(image)) return std::move(*old);
+    image.resize(VouchedLength(image));
+    return image;
+}
+
+// Reads the whole file as the program's readers take it, holding it against writers meanwhile.
+bool ReadReadable(IFileOpener& opener, const char* name, std::vector<std::uint8_t>* image) {
+    CRetryFile file(opener);
+    if (!name || !file.OpenWithRetry(name, kOpenReadShared)) return false;
+    std::vector<std::uint8_t> raw;
+    if (!ReadWholeFile(file, &raw)) return false;
+    file.Close();
+    *image = ReadableImage(std::move(raw));
+    return true;
+}
+
 // Where the pieces of a file begin: the checksum, then each record's head and its data, as far
 // as the records can be walked.
 std::vector<std::size_t> Pieces(std::span<const std::uint8_t> image) {
@@ -176,23 +203,74 @@ std::vector<std::uint8_t> Updated(std::span<const std::uint8_t> image, const Rec
 // How often a write in place reads its file again when another program changed its length
 // between the read and the write.
 constexpr int kInPlaceRounds = 3;
+// How often a write of a new file goes back to the file that another writer made meanwhile.
+constexpr int kCreateRounds = 3;
 
-// Writes the request list into the open file itself, in an order that can be undone, once the
-// bytes behind what its header vouches for are cut off. 1 when written.
-int WriteListInPlace(CRetryFile& file, const std::string& name, const RecordRequest* first, bool replace,
-                     IReplacementCalls& calls) {
+// How a write ended: written, or not with the errno of the call that failed.
+struct WriteOutcome {
+    bool written;
+    int error;
+};
+
+// Writes the request list into the open file itself, in an order that can be undone and with a
+// journal that readers take the old file from until the write is whole: a write in place that died
+// is undone first, and the bytes behind what the header vouches for are cut off.
+WriteOutcome WriteListInPlace(CRetryFile& file, const std::string& name, const RecordRequest* first,
+                              bool replace, IReplacementCalls& calls) {
     const int fd = ::fileno(file.Stream());
+    int error = 0;
     for (int round = 0; round < kInPlaceRounds; ++round) {
         std::vector<std::uint8_t> image;
-        if (!ReadWholeFile(file, &image)) return 0;
-        const std::size_t kept = VouchedLength(image);
-        InPlaceResult result = CutInPlace(fd, image, kept, calls);
-        if (result == InPlaceResult::kWritten) {
-            image.resize(kept);
-            result = WriteInPlace(fd, name, image, Updated(image, first, replace), Pieces(image), calls);
+        if (!ReadWholeFile(file, &image)) return {false, errno != 0 ? errno : EIO};
+        InPlaceResult result = InPlaceResult::kWritten;
+        if (FindJournal(image)) {
+            std::vector<std::uint8_t> old;
+            result = RollBackInPlace(fd, image, &old, calls, &error);
+            if (result == InPlaceResult::kWritten) image = std::move(old);
         }
-        if (result != InPlaceResult::kMoved) return result == InPlaceResult::kWritten ? 1 : 0;
+        if (result == InPlaceResult::kWritten) {
+            const std::size_t kept = VouchedLength(image);
+            result = CutInPlace(fd, image, kept, calls, &error);
+            if (result == InPlaceResult::kWritten) image.resize(kept);
+        }
+        if (result == InPlaceResult::kWritten)
+            result = WriteInPlace(fd, name, image, Updated(image, first, replace), Pieces(image), calls, true,
+                                  &error);
+        if (result != InPlaceResult::kMoved) return {result == InPlaceResult::kWritten, error};
     }
+    return {false, EBUSY};  // another program kept changing it
+}
+
+// Writes the request list into the file open (and locked) in `old`: into a new copy that replaces
+// it, or in place where it has more names than one or its folder takes no new names.
+WriteOutcome WriteLocked(CRetryFile& old, const std::string& target, const RecordRequest* first, bool replace,
+                         IReplacementCalls& calls) {
+    std::vector<std::uint8_t> image;
+    if (!ReadWholeFile(old, &image)) return {false, errno != 0 ? errno : EIO};
+    // A file with more names than one keeps them all only when written in place.
+    if (NameCount(::fileno(old.Stream())) > 1) return WriteListInPlace(old, target, first, replace, calls);
+    // The new contents, made whole before anything is written, from the file as its readers take
+    // it, in a copy that replaces it only when every write succeeded, so a failure leaves the old
+    // file as it was.
+    {
+        CReplacementFile copy(target, true, calls);
+        if (copy.IsCreated()) {
+            if (!copy.WriteAll(Updated(ReadableImage(std::move(image)), first, replace)))
+                return {false, copy.Error()};
+            if (copy.Commit()) return {true, 0};
+        }
+        if (!copy.FolderRefused()) return {false, copy.Error()};
+    }
+    // The folder lets this user write the file but not replace it: the records are written into
+    // the file itself, as the suite's other programs write it, in an order that can be undone.
+    return WriteListInPlace(old, target, first, replace, calls);
+}
+
+// The answer of a write, noting the cause of a failure and the line that says so.
+int Finished(const std::string& target, WriteOutcome outcome, int* cause) {
+    if (outcome.written) return 1;
+    *cause = FileCauseFromErrno(outcome.error, true);
+    LogFailedWrite(target, outcome.error);
     return 0;
 }
 
@@ -298,26 +376,23 @@ std::int32_t CRecordFile::ReadRecord(const char* name, std::uint8_t type, std::u
                                      std::int32_t elementSize, std::int32_t elementCount,
                                      std::uint8_t verify) {
     const std::int64_t room = NodeLength({type, tag, buffer, elementSize, elementCount, 0, nullptr});
-    CRetryFile file(Opener());
-    if (!name || !OpenForRead(file, name)) return 0;
-    if (verify && Verify(file) != kValid) return 0;
-    if (!file.Seek(kFirstRecordOffset, SEEK_SET)) return 0;
-    std::vector<std::uint8_t> data;
-    for (;;) {
-        const std::int64_t pos = file.GetPosition();
-        RecordHead head{};
-        if (!ReadHead(file, &head) || head.length <= static_cast<std::int32_t>(kHeadSize)) return 0;
-        const std::int32_t length = head.length - static_cast<std::int32_t>(kHeadSize);
-        if (head.type == type && head.tag == tag && buffer && length <= room) {
-            // Read through a copy so that a record cut short by the end of the file leaves the
-            // caller's buffer untouched.
-            data.resize(static_cast<std::size_t>(length));
-            if (!ReadExact(file, data.data(), data.size())) return 0;
-            std::memcpy(buffer, data.data(), data.size());
-            return length;
+    std::vector<std::uint8_t> image;
+    if (!ReadReadable(Opener(), name, &image)) return 0;
+    if (verify && VerifyImage(image) != kValid) return 0;
+    std::size_t pos = kFirstRecordOffset;
+    while (pos + kHeadSize <= image.size()) {
+        const std::int32_t length = vt::le::U16(image, pos + 2);
+        if (length <= static_cast<std::int32_t>(kHeadSize)) return 0;
+        const std::int32_t dataLength = length - static_cast<std::int32_t>(kHeadSize);
+        if (image[pos] == type && image[pos + 1] == tag && buffer && dataLength <= room) {
+            // A record cut short by the end of the file leaves the caller's buffer untouched.
+            if (pos + static_cast<std::size_t>(length) > image.size()) return 0;
+            std::memcpy(buffer, image.data() + pos + kHeadSize, static_cast<std::size_t>(dataLength));
+            return dataLength;
         }
-        if (!file.Seek(pos + head.length, SEEK_SET)) return 0;
+        pos += static_cast<std::size_t>(length);
     }
+    return 0;
 }
 
 int CRecordFile::ReadRecords(const char* name, RecordRequest* first) {
@@ -326,12 +401,7 @@ int CRecordFile::ReadRecords(const char* name, RecordRequest* first) {
 
 int CRecordFile::ReadRecordList(const char* name, RecordRequest* first) {
     std::vector<std::uint8_t> image;
-    {
-        CRetryFile file(Opener());
-        if (!name || !OpenForRead(file, name)) return -1;
-        if (file.GetLength() <= static_cast<std::int64_t>(kChecksumSize)) return -1;
-        if (!ReadWholeFile(file, &image)) return -1;
-    }
+    if (!ReadReadable(Opener(), name, &image) || image.size() <= kChecksumSize) return -1;
     if (VerifyImage(image) != kValid) return -1;
     return FillRequests(image, first);
 }
@@ -369,28 +439,24 @@ bool CRecordFile::HasRecordWithKey(const char* name, std::uint8_t type, std::uin
                                    std::int32_t elementSize, std::int32_t keyLength,
                                    std::int32_t elementCount) {
     const std::int64_t wanted = NodeLength({type, tag, nullptr, elementSize, elementCount, 0, nullptr});
-    CRetryFile file(Opener());
-    if (!name || !key || keyLength < 0 || !OpenForRead(file, name) ||
-        !file.Seek(kFirstRecordOffset, SEEK_SET))
-        return false;
-    std::vector<std::uint8_t> data;
-    std::int32_t length = 0;
-    while (FindRecord(file, type, tag, &length)) {
-        const std::int64_t pos = file.GetPosition();
+    std::vector<std::uint8_t> image;
+    if (!key || keyLength < 0 || !ReadReadable(Opener(), name, &image)) return false;
+    std::size_t pos = kFirstRecordOffset;
+    while ((pos = FindInImage(image, pos, type, tag)) != kNotFound) {
+        const std::size_t length = vt::le::U16(image, pos + 2) - kHeadSize;
         // The key is compared only within the record's data.
-        if (length == wanted && keyLength <= length) {
-            data.resize(static_cast<std::size_t>(length));
-            if (!file.Seek(pos + static_cast<std::int64_t>(kHeadSize), SEEK_SET) ||
-                !ReadExact(file, data.data(), data.size()))
-                return false;
-            if (std::memcmp(data.data(), key, static_cast<std::size_t>(keyLength)) == 0) return true;
+        if (static_cast<std::int64_t>(length) == wanted && static_cast<std::size_t>(keyLength) <= length) {
+            if (pos + kHeadSize + length > image.size()) return false;
+            if (std::memcmp(image.data() + pos + kHeadSize, key, static_cast<std::size_t>(keyLength)) == 0)
+                return true;
         }
-        if (!file.Seek(pos + static_cast<std::int64_t>(kHeadSize) + length, SEEK_SET)) return false;
+        pos += kHeadSize + length;
     }
     return false;
 }
 
 int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::uint8_t replace) {
+    lastCause_ = kCauseNone;
     if (!name) return 0;
     for (RecordRequest* n = first; n; n = n->next) {
         const std::int64_t length = NodeLength(*n);
@@ -399,45 +465,29 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
     // Through a symbolic link the file it names is rewritten, in its own folder.
     const std::string target = ResolveReplacementTarget(name);
     if (target.empty()) return 0;
+    // Copies that writers killed in the middle of a replacement left beside the file go first.
+    RemoveDeadCopies(vt::path::Folder(target));
 
-    // The old contents, read through a read/write open, so that a file this program may not
-    // write is refused as it would be when written in place. The open is kept for a write in
-    // place. An existing file that cannot be opened is never made again from nothing: its
-    // other records would be lost.
-    CRetryFile old(Opener());
-    std::vector<std::uint8_t> image;
-    const bool exists = old.OpenWithRetry(target.c_str(), kOpenReadWrite) != 0;
-    if (exists) {
-        if (!ReadWholeFile(old, &image)) return 0;
-    } else if (FileExists(target.c_str())) {
-        return 0;
-    }
-    // A file with more names than one keeps them all only when written in place.
-    if (exists && NameCount(::fileno(old.Stream())) > 1)
-        return WriteListInPlace(old, target, first, replace != 0, Calls());
-
-    // The new contents, made whole before anything is written, from what the old file's header
-    // vouches for, in a file beside the old one that is renamed over it only when every write
-    // succeeded, so a failure leaves the old file as it was.
-    {
-        const std::vector<std::uint8_t> updated =
-            exists ? Updated(std::span<const std::uint8_t>(image).first(VouchedLength(image)), first,
-                             replace != 0)
-                   : Updated(NewFileImage(), first, replace != 0);
-        CReplacementFile temp(target, exists, Calls());
-        if (temp.IsCreated()) {
-            CRetryFile file(Opener());
-            const bool ok = file.OpenWithRetry(temp.Path().c_str(), kOpenReadWrite) &&
-                            file.Write(updated.data(), updated.size()) && SyncStream(file.Stream());
-            file.Close();
-            if (ok && temp.Commit()) return 1;
-            if (!ok) return 0;
+    for (int round = 0; round < kCreateRounds; ++round) {
+        // The old contents, read through a read/write open, so that a file this program may not
+        // write is refused as it would be when written in place, and held locked until the new
+        // contents are in its place. An existing file that cannot be opened is never made again
+        // from nothing: its other records would be lost.
+        CRetryFile old(Opener());
+        if (old.OpenWithRetry(target.c_str(), kOpenWriteLocked))
+            return Finished(target, WriteLocked(old, target, first, replace != 0, Calls()), &lastCause_);
+        if (old.LastCause() != kCauseFileNotFound || FileExists(target.c_str())) {
+            lastCause_ = old.LastCause();
+            return 0;
         }
-        if (!exists || !temp.FolderRefused()) return 0;
+        // No file has the name: a new one takes it, unless another writer made one meanwhile,
+        // which is then written as any existing file.
+        CReplacementFile copy(target, false, Calls());
+        const bool made = copy.IsCreated() && copy.WriteAll(Updated(NewFileImage(), first, replace != 0)) &&
+                          copy.CommitNew();
+        if (made || copy.Error() != EEXIST) return Finished(target, {made, copy.Error()}, &lastCause_);
     }
-    // The folder lets this user write the file but not replace it: the records are written into
-    // the file itself, as the suite's other programs write it, in an order that can be undone.
-    return WriteListInPlace(old, target, first, replace != 0, Calls());
+    return Finished(target, {false, EBUSY}, &lastCause_);  // made and removed again and again
 }
 
 bool CRecordFile::PartNumberOf(std::string_view name, int* number) {

@@ -65,25 +65,35 @@ public:
 
     // Reads the file once and fills the request list: every node's bytesRead is set (0 when no
     // record fitted it). 0 when the file was read and verified, -1 when it is missing, shorter
-    // than 5 bytes, unreadable or does not verify.
+    // than 5 bytes, unreadable or does not verify. This read, ReadRecord and HasRecordWithKey
+    // hold the file against writers while they read it, and take the file as it was before a
+    // write in place that died, or as far as its header vouches for behind a write cut short.
     int ReadRecords(const char* name, RecordRequest* first);
 
     // Writes every node: with replace 1 a stored record of the same (type, tag) and the same
     // data length is overwritten in place, one of another length is marked deleted and the
     // new record appended; with replace 0 every node is appended. The file is created when it
-    // does not exist. The new contents replace the old file only once they were written whole,
-    // so a failed write leaves the old file as it was. Through a symbolic link the file it
-    // names is replaced (the link stays), keeping its owner, group and mode where the process
-    // may. A file that the folder does not let this user replace, and a file with more names
-    // than one (so that every name sees the new records), are written in place in an order
-    // that is undone on failure, so there too a failed write leaves the file as it was. A file
-    // longer than its header says, whose header vouches for its first bytes (a write that a
-    // crash cut short left records behind them), is cut to those bytes first, so that the new
-    // records are found; in place, a file that another program changed in length since it was
-    // read is read again. An existing file that cannot be opened is refused, never made again.
-    // 1 on success; 0 when the file could not be opened or created, a write failed, or a node's
-    // data are negative or longer than kMaxRecordData bytes (nothing is written then).
+    // does not exist. The file is held locked against every other writer and reader that takes
+    // the suite's locks from before it is read until the new contents are in its place (a file
+    // another program holds is tried again as the retrying file tries it), and the new contents
+    // replace the old file only once they were written whole, so a failed write leaves the old
+    // file as it was. Through a symbolic link the file it names is replaced (the link stays),
+    // keeping its owner, group and mode where the process may. A file that the folder does not
+    // let this user replace, and a file with more names than one (so that every name sees the
+    // new records), are written in place in an order that is undone on failure, and with a
+    // journal from which readers take the old file until the write is whole, so that a failed
+    // or killed write leaves the file as it was. A file longer than its header says, whose header
+    // vouches for its first bytes (a write that a crash cut short left records behind them), is
+    // taken as those bytes, so that the new records are found; in place, a file that another
+    // program changed in length since it was read is read again. Copies left by writers killed
+    // before their rename are removed first. An existing file that cannot be opened is refused,
+    // never made again. 1 on success; 0 when the file could not be opened or created, a write
+    // failed (LastCause() says why, and "FileErrors.txt" has a line for it), or a node's data are
+    // negative or longer than kMaxRecordData bytes (nothing is written then).
     int WriteRecordList(const char* name, RecordRequest* first, std::uint8_t replace);
+
+    // The cause (FileCause) of the last failed write, kCauseNone after a success.
+    int LastCause() const { return lastCause_; }
 
     // Reads the first record (type, tag) whose data fit in size x count bytes into the buffer;
     // a larger one is skipped. With the verify flag a file that does not verify is refused.
@@ -157,4 +167,5 @@ private:
 
     IFileOpener* opener_ = nullptr;
     IReplacementCalls* calls_ = nullptr;
+    int lastCause_ = 0;
 };

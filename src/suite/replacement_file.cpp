@@ -1,24 +1,27 @@
 #include "suite/replacement_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/path.h"
-#include "suite/retry_file.h"
+#include "suite/file_lock.h"
 
 namespace {
 
-std::atomic<unsigned> g_tempCounter{0};
+std::atomic<unsigned> g_copyCounter{0};
 
 // As many links as the system itself follows before it answers ELOOP.
 constexpr int kMaxLinkHops = 40;
+// Names tried for a copy before giving up.
+constexpr int kNameAttempts = 100;
+constexpr std::string_view kCopyMark = ".tmp";
 
 // The text of the symbolic link at `path`, or empty when it is not a link.
 std::string LinkText(const std::string& path) {
@@ -34,63 +37,46 @@ std::string LinkText(const std::string& path) {
     }
 }
 
-// One run of bytes that a write in place changes: its offset and length.
-struct Run {
-    std::size_t at;
-    std::size_t size;
-};
-
-// True when the bytes at `first` and at `second` (not before `first`) lie in one piece: no piece begins
-// after the first and at or before the second. Without pieces no two bytes apart share one.
-bool SamePiece(std::span<const std::size_t> pieces, std::size_t first, std::size_t second) {
-    if (pieces.empty()) return false;
-    const auto next = std::upper_bound(pieces.begin(), pieces.end(), first);
-    return next == pieces.end() || *next > second;
-}
-
-// The runs of bytes where `after` differs from `before` (of the same length), first to last; the
-// changed bytes of one piece make one run, the unchanged bytes between them included.
-std::vector<Run> ChangedRuns(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                             std::span<const std::size_t> pieces) {
-    std::vector<Run> runs;
-    std::size_t i = 0;
-    while (i < before.size()) {
-        if (before[i] == after[i]) {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < before.size() && before[i] != after[i]) ++i;
-        if (!runs.empty() && SamePiece(pieces, runs.back().at, start))
-            runs.back().size = i - runs.back().at;
-        else
-            runs.push_back({start, i - start});
-    }
-    return runs;
-}
-
-bool WriteAllAt(IReplacementCalls& calls, int fd, std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            calls.WriteAt(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool IsRefusal(int err) {
     // EACCES: no write permission on the folder; EPERM: a sticky folder that keeps another
     // user's file from being replaced.
     return err == EACCES || err == EPERM;
 }
 
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// "<name>.tmp<number>_<number>", as every writer of a copy names it.
+bool IsCopyName(std::string_view name) {
+    const std::size_t mark = name.rfind(kCopyMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view numbers = name.substr(mark + kCopyMark.size());
+    const std::size_t under = numbers.find('_');
+    return under != std::string_view::npos && AllDigits(numbers.substr(0, under)) &&
+           AllDigits(numbers.substr(under + 1));
+}
+
+// Whether unnamed files can be named later: that goes through /proc.
+bool CanNameUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
 }  // namespace
 
 int IReplacementCalls::Create(const char* path, mode_t mode) {
-    return ::open(path, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (CanNameUnnamedFiles()) {
+        const std::string folder = vt::path::Folder(path);
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
+        // A file system or kernel that makes no unnamed file: the copy is made with its name.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    }
+    return ::open(path, O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 int IReplacementCalls::ChangeOwner(int fd, uid_t owner, gid_t group) {
@@ -99,6 +85,12 @@ int IReplacementCalls::ChangeOwner(int fd, uid_t owner, gid_t group) {
 
 int IReplacementCalls::ChangeMode(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
+}
+
+int IReplacementCalls::Link(int fd, const char* from, const char* to) {
+    if (from && *from) return ::link(from, to);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
 
 int IReplacementCalls::Rename(const char* from, const char* to) {
@@ -135,9 +127,8 @@ CReplacementFile::CReplacementFile(const std::string& target, bool keepAttribute
     : calls_(calls), target_(target) {
     struct stat old {};
     const bool keep = keepAttributes && ::stat(target.c_str(), &old) == 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate =
-            target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string candidate = NextName();
         // A file that takes the old one's mode starts private to this user until it has it.
         const int fd = calls_.Create(candidate.c_str(), keep ? 0600 : 0666);
         if (fd < 0) {
@@ -145,7 +136,18 @@ CReplacementFile::CReplacementFile(const std::string& target, bool keepAttribute
             error_ = errno;
             return;
         }
-        bool ok = true;
+        // Locked before any other writer can see it, so that no remover of dead copies takes it.
+        // A copy made with its name may have been seen (and locked) in the instant before: it is
+        // left to that remover and another is made.
+        const bool named = NameCount(fd) > 0;
+        if (named && (TryLockWholeFile(fd, LockKind::kExclusive) == LockAnswer::kHeld ||
+                      !NamesOpenFile(candidate, fd))) {
+            ::close(fd);
+            continue;
+        }
+        if (!named) static_cast<void>(TryLockWholeFile(fd, LockKind::kExclusive));
+        fd_ = fd;
+        if (named) path_ = candidate;
         if (keep) {
             // Owner and group first: a change of owner clears the set-id bits that the mode
             // then restores. A user who may not give the file away still keeps its group, so
@@ -154,38 +156,98 @@ CReplacementFile::CReplacementFile(const std::string& target, bool keepAttribute
                 // When the group cannot be kept either, the file stays this user's own.
                 static_cast<void>(calls_.ChangeOwner(fd, static_cast<uid_t>(-1), old.st_gid));
             }
-            ok = calls_.ChangeMode(fd, old.st_mode & 07777) == 0;
-            if (!ok) error_ = errno;
+            if (calls_.ChangeMode(fd, old.st_mode & 07777) != 0) {
+                error_ = errno;
+                Discard();
+            }
         }
-        ok = ::close(fd) == 0 && ok;
-        if (!ok) {
-            ::unlink(candidate.c_str());
-            return;
-        }
-        path_ = std::move(candidate);
         return;
     }
     error_ = EEXIST;
 }
 
 CReplacementFile::~CReplacementFile() {
-    if (!path_.empty() && !committed_) ::unlink(path_.c_str());
+    if (!committed_) Discard();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string CReplacementFile::NextName() {
+    return target_ + std::string(kCopyMark) + std::to_string(::getpid()) + "_" +
+           std::to_string(g_copyCounter++);
+}
+
+void CReplacementFile::Discard() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool CReplacementFile::WriteAll(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return false;
+    if (WriteWholeAt(calls_, fd_, bytes, 0) && calls_.Sync(fd_) == 0) return true;
+    error_ = errno;
+    return false;
 }
 
 bool CReplacementFile::Commit() {
-    if (path_.empty() || committed_) return committed_;
-    if (calls_.Rename(path_.c_str(), target_.c_str()) != 0) {
-        error_ = errno;
-        ::unlink(path_.c_str());
-        path_.clear();
+    if (fd_ < 0 || committed_) return committed_;
+    // An unnamed copy takes a name of its own first: a rename needs one.
+    for (int attempt = 0; path_.empty() && attempt < kNameAttempts; ++attempt) {
+        const std::string candidate = NextName();
+        if (calls_.Link(fd_, nullptr, candidate.c_str()) == 0) {
+            path_ = candidate;
+        } else if (errno != EEXIST) {
+            error_ = errno;
+            Discard();
+            return false;
+        }
+    }
+    if (path_.empty() || calls_.Rename(path_.c_str(), target_.c_str()) != 0) {
+        error_ = path_.empty() ? EEXIST : errno;
+        Discard();
         return false;
     }
+    path_.clear();
+    committed_ = true;
+    return true;
+}
+
+bool CReplacementFile::CommitNew() {
+    if (fd_ < 0 || committed_) return committed_;
+    if (calls_.Link(fd_, path_.empty() ? nullptr : path_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
+        Discard();
+        return false;
+    }
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
     committed_ = true;
     return true;
 }
 
 bool CReplacementFile::FolderRefused() const {
     return IsRefusal(error_);
+}
+
+void RemoveDeadCopies(const std::string& folder) {
+    const std::string where = folder.empty() ? "." : folder;
+    DIR* dir = ::opendir(where.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsCopyName(e->d_name)) continue;
+        const std::string path = vt::path::Join(where, e->d_name);
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Only a copy whose lock this process can take has no living writer; one on a file
+        // system without locks cannot be told from a living one and stays.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            TryLockWholeFile(fd, LockKind::kExclusive) == LockAnswer::kLocked && NamesOpenFile(path, fd))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 std::string ResolveExistingName(const std::string& name) {
@@ -208,69 +270,7 @@ std::string ResolveReplacementTarget(const std::string& name) {
     return ResolveExistingName(path);
 }
 
-InPlaceResult WriteInPlace(int fd, const std::string& name, std::span<const std::uint8_t> before,
-                           std::span<const std::uint8_t> after, std::span<const std::size_t> pieces,
-                           IReplacementCalls& calls) {
-    if (fd < 0 || after.size() < before.size()) return InPlaceResult::kFailed;
-    // The file ends where it ends now, not where it ended when it was read: bytes another
-    // program appended meanwhile are never written over.
-    const off_t size = calls.Size(fd);
-    if (size < 0) return InPlaceResult::kFailed;
-    if (static_cast<std::size_t>(size) != before.size()) return InPlaceResult::kMoved;
-    const std::size_t oldEnd = before.size();
-    const std::span<const std::uint8_t> tail = after.subspan(oldEnd);
-    const std::vector<Run> runs = ChangedRuns(before, after.first(oldEnd), pieces);
-
-    // The new bytes past the old end first, in room reserved for them, so that nothing the
-    // file held is changed before the new records are known to be on the disk. A file system
-    // that cannot reserve room is written all the same: the undo below still holds.
-    bool ok = true;
-    if (!tail.empty()) {
-        if (calls.Reserve(fd, static_cast<off_t>(oldEnd), static_cast<off_t>(tail.size())) != 0)
-            ok = errno == EOPNOTSUPP || errno == ENOSYS;
-        ok = ok && WriteAllAt(calls, fd, tail, oldEnd) && (runs.empty() || calls.Sync(fd) == 0);
-    }
-    // Then the bytes of the old length, from the last run to the first.
-    std::size_t touched = 0;  // runs written or begun, counted from the last
-    for (auto run = runs.rbegin(); ok && run != runs.rend(); ++run) {
-        ++touched;
-        ok = WriteAllAt(calls, fd, after.subspan(run->at, run->size), run->at);
-    }
-    ok = ok && calls.Sync(fd) == 0;
-    if (ok) return InPlaceResult::kWritten;
-
-    // Undo: the old bytes back where they were changed, the file cut to its old length. A
-    // put-back that fails ends the undo: putting back the runs in front of it (the header)
-    // would seal old values over bytes that are not all old, and cutting the new bytes past
-    // the old end would take away records that changed bytes in front may already stand for.
-    bool putBack = true;
-    for (auto run = runs.rbegin(); putBack && touched > 0; ++run, --touched)
-        putBack = WriteAllAt(calls, fd, before.subspan(run->at, run->size), run->at);
-    putBack = putBack && calls.Truncate(fd, static_cast<off_t>(oldEnd)) == 0 && calls.Sync(fd) == 0;
-    if (!putBack) LogWriteNotUndone(name, errno);
-    return InPlaceResult::kFailed;
-}
-
-InPlaceResult CutInPlace(int fd, std::span<const std::uint8_t> before, std::size_t length,
-                         IReplacementCalls& calls) {
-    if (fd < 0 || length > before.size()) return InPlaceResult::kFailed;
-    const off_t size = calls.Size(fd);
-    if (size < 0) return InPlaceResult::kFailed;
-    if (static_cast<std::size_t>(size) != before.size()) return InPlaceResult::kMoved;
-    if (length == before.size()) return InPlaceResult::kWritten;
-    return calls.Truncate(fd, static_cast<off_t>(length)) == 0 && calls.Sync(fd) == 0
-               ? InPlaceResult::kWritten
-               : InPlaceResult::kFailed;
-}
-
 unsigned NameCount(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 ? static_cast<unsigned>(st.st_nlink) : 0;
-}
-
-bool SyncStream(std::FILE* stream) {
-    // The stream's error flag also catches a write that failed while an earlier flush or
-    // length query emptied its buffer.
-    if (!stream || std::fflush(stream) != 0 || std::ferror(stream)) return false;
-    return ::fsync(::fileno(stream)) == 0;
 }

@@ -1,19 +1,23 @@
-// Files that the program rewrites are written whole under a temporary name beside the old file
-// and renamed over it only once every write succeeded, so a failed write never leaves a
-// half-written file behind. The suite's other programs must go on seeing the same file: a
-// file reached through a symbolic link is replaced where the link points (the link stays a
-// link), and the new file takes the old one's owner, group and mode where the process may.
-// Where a file cannot be replaced (its folder takes no new names, it has more names than one,
-// another program holds it open to read its records), it is written in place by WriteInPlace,
-// in an order that can be undone.
+// Files that the program rewrites are written whole into a new copy beside the old file and put in
+// its place by a rename only once every write succeeded, so a failed write never leaves a
+// half-written file behind. The copy has no name while it is written (an unnamed file of the
+// folder where the file system makes one), and is locked from its start, so that a writer killed
+// while writing it leaves nothing, and one killed in the instant between naming it and the rename
+// leaves a copy that the next write in the folder removes: a copy that no living writer holds
+// locked. The suite's other programs must go on seeing the same file: a file reached through a
+// symbolic link is replaced where the link points (the link stays a link), and the new file takes
+// the old one's owner, group and mode where the process may. Where a file cannot be replaced (its
+// folder takes no new names, it has more names than one, another program holds it open to read its
+// records), it is written in place (in_place_write.h).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
+
+#include "suite/in_place_write.h"
 
 // The file-system calls through which a replacement is made, each answering as the system
 // call does (-1 with errno set on failure). Tests put failures in them that a process running
@@ -21,12 +25,17 @@
 class IReplacementCalls {
 public:
     virtual ~IReplacementCalls() = default;
-    // Creates a new file exclusively, never through a symbolic link; the descriptor or -1.
+    // Creates a new file for a copy to be named `path`, never through a symbolic link: an unnamed
+    // file in the folder of `path` where the file system makes one, else `path` itself, made
+    // exclusively. The descriptor (open for reading and writing) or -1.
     virtual int Create(const char* path, mode_t mode);
     virtual int ChangeOwner(int fd, uid_t owner, gid_t group);
     virtual int ChangeMode(int fd, mode_t mode);
+    // Gives the open file `fd` the name `to` (`from`, its name, when it has one), never replacing
+    // a file that has that name (EEXIST).
+    virtual int Link(int fd, const char* from, const char* to);
     virtual int Rename(const char* from, const char* to);
-    // The calls of a write in place.
+    // The calls of a write in place, and of the writes of a new copy.
     // Gives the file room for `length` bytes from `offset` on without changing its length, so
     // that a process that dies before it writes them leaves no bytes behind the file's end.
     virtual int Reserve(int fd, off_t offset, off_t length);
@@ -38,38 +47,51 @@ public:
     virtual off_t Size(int fd);
 };
 
-IReplacementCalls& RealReplacementCalls();
-
 class CReplacementFile {
 public:
-    // Creates an empty temporary file in the folder of `target` (never following a link).
+    // Creates an empty copy for `target`, in its folder (never following a link), and locks it.
     // With keepAttributes the new file takes the owner, group and permission bits of the
     // existing target, as far as the process may change them.
     CReplacementFile(const std::string& target, bool keepAttributes,
                      IReplacementCalls& calls = RealReplacementCalls());
-    // Removes the temporary file unless it was committed.
+    // Removes the copy unless it was committed.
     ~CReplacementFile();
     CReplacementFile(const CReplacementFile&) = delete;
     CReplacementFile& operator=(const CReplacementFile&) = delete;
 
-    bool IsCreated() const { return !path_.empty(); }
-    const std::string& Path() const { return path_; }
-    // Renames the temporary file over the target; false (and the temporary file removed) when
-    // that fails.
+    bool IsCreated() const { return fd_ >= 0; }
+    // Writes the whole contents of the copy and syncs them. False when a call failed.
+    bool WriteAll(std::span<const std::uint8_t> bytes);
+    // Puts the copy in the place of the target by a rename (naming it first when it has no name);
+    // false (and the copy removed) when that fails.
     bool Commit();
-    // True when the last failure (to create the temporary file, or to rename it) came from the
-    // folder refusing this user new or replaced entries: a target that the user may write is
-    // then to be written in place instead.
+    // Gives the copy the target's name, which no file may have yet: false with EEXIST as the
+    // error when another file took the name meanwhile (and the copy removed).
+    bool CommitNew();
+    // True when the last failure (to create the copy, or to rename it) came from the folder
+    // refusing this user new or replaced entries: a target that the user may write is then to be
+    // written in place instead.
     bool FolderRefused() const;
+    // The errno of the last failure, 0 when none.
+    int Error() const { return error_; }
 
 private:
+    // A name beside the target that no file has: "<target>.tmp<process>_<n>".
+    std::string NextName();
+    void Discard();
+
     IReplacementCalls& calls_;
     std::string target_;
-    std::string path_;
+    std::string path_;  // the copy's name, empty while it has none
+    int fd_ = -1;
     bool committed_ = false;
     int error_ = 0;
 };
 
+// Removes from `folder` the copies ("<name>.tmp<number>_<number>") that no living writer holds
+// locked: those of writers that died between naming a copy and putting it in place, or that
+// programs without these locks left behind.
+void RemoveDeadCopies(const std::string& folder);
 // The existing file at `name`, found without regard to the case of its components when the
 // exact name is missing; `name` itself when there is none.
 std::string ResolveExistingName(const std::string& name);
@@ -77,38 +99,5 @@ std::string ResolveExistingName(const std::string& name);
 // does, and, when that is a symbolic link, the file the link (or chain of links) names, whether
 // or not that file exists yet. Empty when the links go round in a loop.
 std::string ResolveReplacementTarget(const std::string& name);
-// How a write in place ended.
-enum class InPlaceResult {
-    kWritten,
-    kFailed,  // nothing, or what could be undone, changed; see WriteInPlace
-    kMoved,   // the file no longer had the length it was read with: nothing was written
-};
-// Puts `after` in the place of `before` in the open file `fd`, which holds `before`: first the room for the
-// bytes past the old end is reserved and those bytes written and synced, then the bytes of the old length
-// that differ are written from the last to the first (a file's header, at its front, comes last) and synced.
-// `pieces` are the offsets at which the file's pieces (a record's head, its data) begin, in order: the
-// changed bytes of one piece are written by one call, so that a process that dies between two calls never
-// leaves a piece half old and half new. Without pieces every run of changed bytes is written by a call of its
-// own.
-//
-// Another program may have written the file since it was read: when its length at write time is not that of
-// `before`, nothing is written and the answer is kMoved, so that the caller reads it again.
-//
-// On any failure the bytes already changed get their old values back, the file is cut to its old length and
-// the answer is kFailed, so that the file holds `before` again. When a call of that put-back fails too (a
-// copy-on-write file system on a full disk can refuse it), the put-back stops where it is: the bytes in front
-// of it, the file's header among them, are not sealed again over bytes that are not the old ones, and the new
-// bytes past the old end stay; a line in "FileErrors.txt" names the file `name`. An `after` shorter than
-// `before` is refused without a write.
-InPlaceResult WriteInPlace(int fd, const std::string& name, std::span<const std::uint8_t> before,
-                           std::span<const std::uint8_t> after, std::span<const std::size_t> pieces,
-                           IReplacementCalls& calls = RealReplacementCalls());
-// Cuts the open file `fd`, which holds `before`, to its first `length` bytes and syncs it: the bytes behind
-// what the file vouches for, left by a write that a crash cut short, go before anything is written. kMoved
-// when the file no longer has the length of `before`.
-InPlaceResult CutInPlace(int fd, std::span<const std::uint8_t> before, std::size_t length,
-                         IReplacementCalls& calls = RealReplacementCalls());
 // The number of names (hard links) of the open file; 0 when it cannot be told.
 unsigned NameCount(int fd);
-// Flushes a stream to the disk. False when that failed or any earlier write on it failed.
-bool SyncStream(std::FILE* stream);

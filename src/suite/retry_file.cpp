@@ -10,6 +10,7 @@
 
 #include "platform/path.h"
 #include "platform/services.h"
+#include "suite/file_lock.h"
 
 // Which errno gives which cause, and whether the open is tried again:
 //
@@ -36,6 +37,8 @@
 namespace {
 
 constexpr int kTriesForHeldFile = 60;
+// How often one try opens a file again that was replaced or removed while its lock was taken.
+constexpr int kRelockRounds = 20;
 constexpr int kTriesForBadPath = 5;  // further tries after the first bad-path answer
 constexpr int kRetryWaitMillis = 500;
 
@@ -74,6 +77,44 @@ bool FolderOfExists(const std::string& p) {
 }
 
 class PosixFileOpener final : public IFileOpener {
+private:
+    // Opens the file and, when asked, locks it; -1 with the cause when that failed.
+    static int OpenLocked(const std::string& path, int oflags, mode_t perms, unsigned flags, int* cause) {
+        const bool lock = (flags & (CRetryFile::lockShared | CRetryFile::lockExclusive)) != 0;
+        const LockKind kind = (flags & CRetryFile::lockExclusive) ? LockKind::kExclusive : LockKind::kShared;
+        for (int round = 0; round < kRelockRounds; ++round) {
+            const int fd = ::open(path.c_str(), oflags, perms);
+            if (fd < 0) {
+                const int err = errno;
+                *cause = FileCauseFromErrno(err, err == ENOENT ? FolderOfExists(path) : true);
+                return -1;
+            }
+            if (!lock) return fd;
+            switch (TryLockWholeFile(fd, kind)) {
+                case LockAnswer::kLocked:
+                    // Replaced by a new copy or removed while the lock was taken: the name is
+                    // opened again, never the file that no longer has it.
+                    if (NamesOpenFile(path, fd)) return fd;
+                    break;
+                case LockAnswer::kUnsupported: return fd;
+                case LockAnswer::kHeld:
+                    ::close(fd);
+                    *cause = kCauseLockViolation;
+                    return -1;
+                case LockAnswer::kFailed: {
+                    const int err = errno;
+                    ::close(fd);
+                    *cause = FileCauseFromErrno(err, true);
+                    return -1;
+                }
+            }
+            ::close(fd);
+        }
+        // Replaced again and again: another program is busy with it.
+        *cause = kCauseSharingViolation;
+        return -1;
+    }
+
 public:
     std::FILE* OpenStream(const char* name, unsigned flags, int* cause) override {
         *cause = kCauseNone;
@@ -105,12 +146,8 @@ public:
                 }
             }
         }
-        int fd = ::open(path.c_str(), oflags, perms);
-        if (fd < 0) {
-            int err = errno;
-            *cause = FileCauseFromErrno(err, err == ENOENT ? FolderOfExists(path) : true);
-            return nullptr;
-        }
+        const int fd = OpenLocked(path, oflags, perms, flags, cause);
+        if (fd < 0) return nullptr;
         std::FILE* f = ::fdopen(fd, mode);
         if (!f) {
             *cause = FileCauseFromErrno(errno, true);
@@ -183,6 +220,10 @@ std::string NotUndoneLine(const std::tm& when, const std::string& program, const
 
 void LogWriteNotUndone(const std::string& name, int err) {
     AppendToLog(NotUndoneLine(vt::Clock().LocalNow(), ProgramPath(), name, err));
+}
+
+void LogFailedWrite(const std::string& name, int err) {
+    LogFailedOpen(name, 1, err == 0 ? kCauseGeneric : FileCauseFromErrno(err, true));
 }
 
 IFileOpener& RealFileOpener() {

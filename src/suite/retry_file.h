@@ -54,6 +54,9 @@ std::string FileErrorLine(const std::tm& when, const std::string& program, const
 std::string NotUndoneLine(const std::tm& when, const std::string& program, const std::string& name, int err);
 // Appends that line, at the local time now, to "FileErrors.txt" in the working folder.
 void LogWriteNotUndone(const std::string& name, int err);
+// Appends the line of a write of `name` that failed with errno `err` after the file was opened
+// (a full disk, a hard error): as a failed open's line, with one try and the cause of `err`.
+void LogFailedWrite(const std::string& name, int err);
 
 class CRetryFile {
 public:
@@ -69,6 +72,13 @@ public:
         // With modeCreate: removes an old file first and creates the new one with mode 0600,
         // never following a symbolic link (files the program writes and later reads back).
         modePrivate = 0x10000,
+        // The file is held against other programs' writers (shared) or against every other
+        // program that takes these locks (exclusive; with a mode that writes) for as long as it
+        // is open. A lock that another program holds fails the try as a lock violation, which
+        // is tried again as any file another program holds. Once the lock is held, the name must
+        // still name the file locked: a file replaced or removed meanwhile is opened again.
+        lockShared = 0x20000,
+        lockExclusive = 0x40000,
     };
 
     CRetryFile();

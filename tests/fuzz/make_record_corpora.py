@@ -58,6 +58,37 @@ write("record_file_fuzz", "zero_head", tagged([(34, 1, b"ab")]) + b"\x22\x01\x00
 # A write cut short behind the end the header vouches for: a record begun, not finished.
 write("record_file_fuzz", "cut_write", tagged([(5, 1, b"keep")]) + b"\x06\x02\x30\x01" + b"n" * 20)
 
+
+def fnv1a(data, h=0xCBF29CE484222325):
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def journal(before, after):
+    """The rollback journal of a write in place from `before` to `after`, as the writer puts it
+    behind the new end: the old bytes of each run that changes, then the trailer."""
+    runs, i = [], 0
+    while i < len(before):
+        if before[i] == after[i]:
+            i += 1
+            continue
+        start = i
+        while i < len(before) and before[i] != after[i]:
+            i += 1
+        runs.append((start, i - start))
+    body = b"".join(struct.pack("<II", at, n) + before[at : at + n] for at, n in runs)
+    numbers = struct.pack("<IIII", len(before), len(after), len(runs), len(body))
+    return body + numbers + struct.pack("<Q", fnv1a(numbers, fnv1a(body))) + bytes([0x7F]) + b"JRNL" + b"\x00\x01\xfe"
+
+
+# A write in place that died half-way: the new data of (6, 2) in place, the header still old, and
+# the journal of the old bytes behind the new end; readers take the file as it was.
+before = tagged([(5, 1, b"keep"), (6, 2, b"old")])
+after = tagged([(5, 1, b"keep"), (6, 2, b"new"), (7, 3, b"added")])
+half = after[:4] + before[4 : len(before) - 3] + b"new" + after[len(before) :]
+write("record_file_fuzz", "journal", half + journal(before, after))
+
 for name, nodes, records in [
     ("two_same", [(3, 1, 1, 8), (3, 1, 1, 8)], [(3, 1, b"first"), (3, 1, b"second")]),
     ("too_small", [(4, 0, 2, 2), (9, 9, 1, 1)], [(4, 0, b"toolongforit"), (4, 0, b"fits")]),

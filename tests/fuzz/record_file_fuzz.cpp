@@ -1,9 +1,14 @@
-// The tagged record file's readers and its in-place writer over an arbitrary file.
+// The tagged record file's readers and its writers over an arbitrary file: the replacing writer,
+// and the in-place writer (the file given a second name), which first undoes a write in place
+// whose journal ends the file.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/support/sandbox.h"
+#include "suite/in_place_journal.h"
 #include "suite/record_file.h"
 #include "suite/retry_file.h"
 
@@ -37,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rf.ReadSeries(first.c_str(), tag, series.data(), 3, 40, 0xFF);
     }
 
-    // A replacing write over whatever the file holds: afterwards a file whose first record
-    // was intact verifies again.
+    // A replacing write over whatever the file holds, then one in place: afterwards a file
+    // whose first record was intact (as readers take it: before a write in place that died)
+    // verifies again.
+    const std::vector<std::uint8_t> readable =
+        RolledBack({data, size}).value_or(std::vector<std::uint8_t>(data, data + size));
+    const bool intact = readable.size() >= 12 && readable[4] == CRecordFile::kIdentityType;
     std::uint8_t payload[5] = {1, 2, 3, 4, 5};
     RecordRequest node;
     node.type = 34;
@@ -46,11 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     node.data = payload;
     node.elementSize = 1;
     node.elementCount = static_cast<std::int32_t>(size % 6);
-    vt_fuzz::Check(rf.WriteRecordList(first.c_str(), &node, 1) == 1);
-    if (size >= 12 && data[4] == CRecordFile::kIdentityType) {
-        CRetryFile file;
-        vt_fuzz::Check(file.OpenWithRetry(first.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary) != 0);
-        vt_fuzz::Check(rf.Verify(file) == CRecordFile::kValid);
+    const std::string second = box.Path("second name");
+    // The write in place syncs several times: it runs for every file that ends in a journal and for
+    // one in eight of the others, so that a replay stays short.
+    const bool alsoInPlace = FindJournal({data, size}).has_value() || size % 8 == 0;
+    for (const bool inPlace : {false, true}) {
+        if (inPlace && !alsoInPlace) break;
+        box.Write("X0012001.01H", data, size);
+        ::unlink(second.c_str());
+        if (inPlace) vt_fuzz::Check(::link(first.c_str(), second.c_str()) == 0);
+        vt_fuzz::Check(rf.WriteRecordList(first.c_str(), &node, 1) == 1);
+        if (intact) {
+            CRetryFile file;
+            vt_fuzz::Check(file.OpenWithRetry(first.c_str(), CRetryFile::modeRead | CRetryFile::typeBinary) !=
+                           0);
+            vt_fuzz::Check(rf.Verify(file) == CRecordFile::kValid);
+        }
     }
+    ::unlink(second.c_str());
     return 0;
 }

@@ -190,8 +190,13 @@ TEST_F(ConfigFileRead, AFileThatCannotBeReadLeavesTheDefaults) {
     Bytes good = TaggedImage().Record(64, 0, Filled(150, 'x')).Finish();
     Bytes badSum = good;
     badSum[40] ^= 1;
+    // A stored length beyond the file's end (with its checksum right): the file was cut short.
+    // (Bytes behind the stored length are a write cut short, which readers leave aside.)
     Bytes badLength = TaggedImage().Record(64, 0, Filled(150, 'x')).Finish();
-    badLength.push_back(0);
+    rectest::Set32(badLength, 8, static_cast<std::uint32_t>(badLength.size() + 1));
+    std::uint32_t sum = 0;
+    for (std::size_t i = 4; i < badLength.size(); ++i) sum += badLength[i];
+    rectest::Set32(badLength, 0, sum);
     // Length and checksum hold, but the last record runs past the end: the reader gives up
     // after it has met the records before it.
     Bytes cutRecord = TaggedImage()

@@ -3,11 +3,13 @@
 // the keyed record file, and a file with a second name (a hard link), which is written in place
 // so that both names see the new data. Each case runs on a small tmpfs of its own, filled to
 // every amount of room from none to more than the write needs, in a child process without
-// capabilities so that the folder's mode 0555 really refuses.
+// capabilities so that the folder's mode 0555 really refuses. Each write that fails says so in
+// "FileErrors.txt", with the full disk as its cause; one that succeeds says nothing there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +195,7 @@ struct Tally {
     int succeeded = 0;
     int changedAfterFailure = 0;
     int wrongAfterSuccess = 0;
+    int logWrong = 0;  // a failure without its line, or a line after a success
     std::string firstProblem;
 
     void Problem(std::size_t room, const std::string& what) {
@@ -258,8 +261,18 @@ Tally Sweep(const SweepCase& c, const std::string& disk) {
             break;
         }
         if (c.refuseFolder) ::chmod(folder.c_str(), 0555);
+        fs::remove("FileErrors.txt");
 
         const bool written = c.write(path);
+        const std::string log = vt_test::ReadText("FileErrors.txt");
+        const std::string line = " " + path + " (tries:1 cause:13)\n";
+        if (written ? !log.empty()
+                    : log.size() < line.size() || !log.ends_with(line) ||
+                          std::count(log.begin(), log.end(), '\n') != 1) {
+            ++t.logWrong;
+            t.Problem(room, written ? "a successful write logged: " + log
+                                    : "the log does not say the disk is full: " + log);
+        }
 
         ++t.levels;
         struct stat now {};
@@ -296,7 +309,8 @@ TEST_F(FullDiskWriteTest, AFailedWriteLeavesTheFileByteForByteAndASuccessfulOneR
         for (const SweepCase& c : cases) {
             const Tally t = Sweep(c, disk);
             out << c.legend << '\t' << t.levels << '\t' << t.failed << '\t' << t.succeeded << '\t'
-                << t.changedAfterFailure << '\t' << t.wrongAfterSuccess << '\t' << t.firstProblem << '\n';
+                << t.changedAfterFailure << '\t' << t.wrongAfterSuccess << '\t' << t.logWrong << '\t'
+                << t.firstProblem << '\n';
         }
         const std::string text = out.str();
         return ::write(report, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
@@ -308,23 +322,26 @@ TEST_F(FullDiskWriteTest, AFailedWriteLeavesTheFileByteForByteAndASuccessfulOneR
     std::string line;
     std::size_t row = 0;
     std::cout << std::left << std::setw(44) << "case"
-              << " levels  failed  succeeded  changed  wrong\n";
+              << " levels  failed  succeeded  changed  wrong  log wrong\n";
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string legend, problem;
         Tally t;
         std::getline(fields, legend, '\t');
-        fields >> t.levels >> t.failed >> t.succeeded >> t.changedAfterFailure >> t.wrongAfterSuccess;
+        fields >> t.levels >> t.failed >> t.succeeded >> t.changedAfterFailure >> t.wrongAfterSuccess >>
+            t.logWrong;
         fields.ignore(1);
         std::getline(fields, problem);
         std::cout << std::left << std::setw(44) << legend << std::right << std::setw(7) << t.levels
                   << std::setw(8) << t.failed << std::setw(11) << t.succeeded << std::setw(9)
-                  << t.changedAfterFailure << std::setw(7) << t.wrongAfterSuccess << '\n';
+                  << t.changedAfterFailure << std::setw(7) << t.wrongAfterSuccess << std::setw(11)
+                  << t.logWrong << '\n';
         SCOPED_TRACE(legend);
         ASSERT_LT(row, cases.size());
         EXPECT_EQ(legend, cases[row].legend);
         EXPECT_EQ(t.changedAfterFailure, 0) << problem;
         EXPECT_EQ(t.wrongAfterSuccess, 0) << problem;
+        EXPECT_EQ(t.logWrong, 0) << problem;
         // The sweep reached both ends: writes that found no room and writes that found enough.
         EXPECT_GT(t.failed, 0) << problem;
         EXPECT_GT(t.succeeded, 0) << problem;

@@ -360,4 +360,44 @@ TEST_F(RecordFileRewriteTest, AFileLongerThanItsHeaderSaysIsCutToWhatTheHeaderVo
     }
 }
 
+TEST_F(RecordFileRewriteTest, TemporaryCopiesOfWritersThatNoLongerRunAreRemovedByTheNextWrite) {
+    // What a writer killed in the middle of a replacement leaves beside the file goes with the
+    // next write in that folder; a copy that a running writer holds stays, and so does every
+    // file whose name only looks like a temporary one.
+    struct Case {
+        const char* legend;
+        const char* name;
+        bool held;  // a running writer holds it
+        bool stays;
+    };
+    const Case cases[] = {
+        {"the file's copy, its writer gone", "ALRM0001.dat.tmp4242_0", false, false},
+        {"another file's copy, its writer gone", "ALRM0002.dat.tmp4243_17", false, false},
+        {"a copy that a running writer holds", "ALRM0003.dat.tmp4244_2", true, true},
+        {"a name without the writer's number", "ALRM0001.dat.tmp", false, true},
+        {"a name with letters where the number goes", "notes.tmpabc_1", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const fs::path folder = dir_.Sub("site");
+        const std::string path = folder / "ALRM0001.dat";
+        vt_test::WriteFile(path, Original());
+        vt_test::WriteFile(folder / c.name, Bytes(5000, 't'));
+        const int writer = ::open((folder / c.name).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (c.held) {
+            ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
+        }
+
+        EXPECT_EQ(Rewrite(path), 1);
+        EXPECT_EQ(fs::exists(folder / c.name), c.stays);
+        EXPECT_EQ(vt_test::ReadBytes(path), Rewritten());
+        ::close(writer);
+        fs::remove_all(folder);
+    }
+}
+
 }  // namespace

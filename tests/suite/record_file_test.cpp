@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "suite/record_fixtures.h"
 #include "suite/retry_file.h"
@@ -153,10 +155,12 @@ TEST_F(RecordFileTest, FailedWriteAnswersFailureAndLeavesTheOldFileWhole) {
         EXPECT_EQ(rf_.WriteRecordList(path.c_str(), &n, 1), 0);
     }
     EXPECT_EQ(vt_test::ReadBytes(path), original);
-    // No temporary file is left beside it.
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files;
-    EXPECT_EQ(files, 1);
+    // No temporary file is left beside it; the log says the write failed (a file too large).
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"FileErrors.txt", "full.dat"}));
+    EXPECT_TRUE(vt_test::ReadText(dir_ / "FileErrors.txt").ends_with(" " + path + " (tries:1 cause:6)\n"));
+    EXPECT_EQ(rf_.LastCause(), kCauseInvalidFile);
 }
 
 TEST_F(RecordFileTest, ReadRecordsFillsNodesInFileOrder) {
@@ -210,6 +214,48 @@ TEST_F(RecordFileTest, ReadRecordsRefusesFilesThatDoNotVerifyOrRunPastTheirEnd) 
     char buf[8];
     RecordRequest n = Node(3, 1, buf, 1, 8);
     EXPECT_EQ(rf_.ReadRecords((dir_ / "missing.dat").c_str(), &n), -1);
+}
+
+TEST_F(RecordFileTest, ReadersTakeWhatTheHeaderVouchesForBehindAWriteCutShort) {
+    // A write that a crash cut short leaves bytes behind the end that the header names: the
+    // records in front are read as they were, and nothing of the cut write is found. A file whose
+    // header does not vouch for the bytes in front (damaged otherwise) is still refused.
+    const Bytes whole = TaggedImage().Record(3, 1, B("abc")).Record(4, 2, B("de")).Finish();
+    auto behind = [&](const Bytes& tail) {
+        Bytes b = whole;
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    Bytes damaged = behind({9, 9, 8, 0, 'c', 'u', 't', '!'});
+    damaged[whole.size() - 1] ^= 1;
+    const struct {
+        const char* legend;
+        Bytes bytes;
+        bool read;
+    } cases[] = {
+        {"room reserved, nothing written: zeros", behind(Bytes(300, 0)), true},
+        {"a record begun, not finished", behind({9, 9, 104, 0, 'h', 'a', 'l', 'f'}), true},
+        {"whole records written, the header not", behind({9, 9, 8, 0, 'c', 'u', 't', '!'}), true},
+        {"the bytes in front changed too", damaged, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string path = Put("cut.dat", c.bytes);
+        char abc[8] = {}, de[8] = {}, cut[8] = {};
+        RecordRequest third = Node(9, 9, cut, 1, 8);
+        RecordRequest second = Node(4, 2, de, 1, 8);
+        second.next = &third;
+        RecordRequest first = Node(3, 1, abc, 1, 8);
+        first.next = &second;
+        EXPECT_EQ(rf_.ReadRecords(path.c_str(), &first), c.read ? 0 : -1);
+        EXPECT_EQ(rf_.ReadRecord(path.c_str(), 4, 2, de, 1, 8, 1), c.read ? 2 : 0);
+        if (!c.read) continue;
+        EXPECT_EQ(std::string(abc, first.bytesRead), "abc");
+        EXPECT_EQ(std::string(de, second.bytesRead), "de");
+        EXPECT_EQ(third.bytesRead, 0) << "nothing of the cut write";
+        EXPECT_EQ(rf_.ReadRecord(path.c_str(), 9, 9, cut, 1, 8, 0), 0);
+        EXPECT_FALSE(rf_.HasRecordWithKey(path.c_str(), 9, 9, "cut", 1, 3, 4));
+    }
 }
 
 TEST_F(RecordFileTest, VerifyNamesWhatIsWrong) {

@@ -5,8 +5,10 @@
 // earlier crash left cut short, which a write first cuts back. A crash before the first byte is
 // written leaves the file as it was. The file is then read as the program's readers read it,
 // written once more and read again: the next write must succeed and every record of every write
-// that answered success must be found whole. A record that the cut write was replacing may hold
-// its old or its new data, never a mixture.
+// that answered success must be found whole. The records of one write are found all with their old
+// data or all with their new data, never some of each, right after the crash as after the next
+// write; and nothing that the cut write made beside the file is left after the next write. A file
+// without a second name is replaced by a new copy, whose calls are crash points too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,6 +65,25 @@ public:
     std::vector<int> failAt;
     std::vector<Call> calls;
 
+    int Create(const char* path, mode_t mode) override {
+        if (Due({"create"})) Die();
+        if (Failing()) return Fail(ENOSPC);
+        return IReplacementCalls::Create(path, mode);
+    }
+    int ChangeOwner(int fd, uid_t owner, gid_t group) override {
+        if (Due({"chown"})) Die();
+        return IReplacementCalls::ChangeOwner(fd, owner, group);
+    }
+    int ChangeMode(int fd, mode_t mode) override {
+        if (Due({"chmod"})) Die();
+        if (Failing()) return Fail(EIO);
+        return IReplacementCalls::ChangeMode(fd, mode);
+    }
+    int Rename(const char* from, const char* to) override {
+        if (Due({"rename"})) Die();
+        if (Failing()) return Fail(EIO);
+        return IReplacementCalls::Rename(from, to);
+    }
     int Reserve(int fd, off_t offset, off_t length) override {
         if (Due({"reserve " + Range(offset, length)})) Die();
         if (Failing()) return Fail(ENOSPC);
@@ -186,7 +207,22 @@ struct Scenario {
     std::function<bool()> nextWrite;                    // the program's next write, after the crash
     std::function<std::string()> found;                 // what the reader finds, in a few words
     std::function<std::string(bool answered)> missing;  // records of successful writes not found
+    // What no reader may see: the file refused, or a write found half new. Empty when none.
+    std::function<std::string()> mixed = [] { return std::string(); };
+    std::vector<std::string> names;  // the folder's names; anything else was left behind
+    bool inPlace = true;             // else replaced by a new copy, which has no put-back
 };
+
+// The names in the folder beside those expected, in a few words; empty when none.
+std::string LeftBehind(const std::string& folder, const std::vector<std::string>& names) {
+    std::string left;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            left += (left.empty() ? "" : ", ") + name;
+    }
+    return left;
+}
 
 // --- The tagged record file, written in place because it has a second name. -----------------
 
@@ -244,8 +280,9 @@ std::string Version(const TaggedRecords& found, std::pair<int, int> key, const B
 }
 
 // The tagged file, and behind the end its header names `behind`, left by an earlier write that
-// a crash cut short.
-Scenario TaggedScenario(const std::string& folder, const char* legend, const Bytes& behind) {
+// a crash cut short. With a second name it is written in place, else replaced by a new copy.
+Scenario TaggedScenario(const std::string& folder, const char* legend, const Bytes& behind,
+                        bool secondName = true) {
     const std::string path = folder + "/ALRM0001.dat";
     const std::string second = folder + "/ALRM0002.dat";
     // (5, 1) stays; (6, 2) is replaced by a longer record (the old one marked deleted, the new
@@ -261,11 +298,14 @@ Scenario TaggedScenario(const std::string& folder, const char* legend, const Byt
     s.before = TaggedImage().Record(5, 1, keep).Record(6, 2, oldB).Record(7, 3, oldC).Finish();
     s.before.insert(s.before.end(), behind.begin(), behind.end());
     s.prepare = [=, before = s.before] {
-        fs::remove(path);
-        fs::remove(second);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
         vt_test::WriteFile(path, before);
-        fs::create_hard_link(path, second);
+        if (secondName) fs::create_hard_link(path, second);
     };
+    s.names = {"ALRM0001.dat"};
+    if (secondName) s.names.push_back("ALRM0002.dat");
+    s.inPlace = secondName;
     s.cutWrite = [=](IReplacementCalls& calls) {
         return WriteTagged(path, {{6, 2, newB}, {7, 3, newC}, {8, 4, newD}}, &calls);
     };
@@ -275,6 +315,14 @@ Scenario TaggedScenario(const std::string& folder, const char* legend, const Byt
         if (!found) return "refused";
         return "(6,2) " + Version(*found, {6, 2}, &oldB, newB) + ", (7,3) " +
                Version(*found, {7, 3}, &oldC, newC) + ", (8,4) " + Version(*found, {8, 4}, nullptr, newD);
+    };
+    s.mixed = [=]() -> std::string {
+        const auto found = ReadTagged(path, keys);
+        if (!found) return "the file is refused";
+        const std::string b = Version(*found, {6, 2}, &oldB, newB), c = Version(*found, {7, 3}, &oldC, newC),
+                          d = Version(*found, {8, 4}, nullptr, newD);
+        if ((b == "old" && c == "old" && d == "none") || (b == "new" && c == "new" && d == "new")) return "";
+        return "half new: (6,2) " + b + ", (7,3) " + c + ", (8,4) " + d;
     };
     s.missing = [=](bool answered) -> std::string {
         const auto found = ReadTagged(path, keys);
@@ -365,7 +413,12 @@ Scenario KeyedScenario(const std::string& folder, const char* legend, const Byte
     s.legend = legend;
     s.path = path;
     s.before = before;
-    s.prepare = [=] { vt_test::WriteFile(path, before); };
+    s.prepare = [=] {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        vt_test::WriteFile(path, before);
+    };
+    s.names = {"remoterequest.001"};
     s.cutWrite = [=](IReplacementCalls& calls) { return WriteKeyed(path, written, &calls); };
     s.nextWrite = [=] { return WriteKeyed(path, next, nullptr); };
     s.found = [=]() -> std::string {
@@ -415,6 +468,7 @@ std::vector<Scenario> Scenarios(const std::string& folder) {
     return {
         TaggedScenario(folder, "tagged record file", {}),
         TaggedScenario(folder, "tagged, left cut short before", begun),
+        TaggedScenario(folder, "tagged, replaced by a new copy", {}, false),
         KeyedScenario(folder, "keyed file, request appended",
                       KeyedImage().Record(kUsed, padding).Record(kUsed, one).Record(kUsed, two).Bytes_(),
                       Request(9, 'n')),
@@ -483,14 +537,20 @@ TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsF
                     EXPECT_EQ(vt_test::ReadBytes(s.path), s.before);
                 }
                 const std::string found = s.found();
+                const std::string mixedAtCrash = s.mixed();
                 const bool next = s.nextWrite();
                 const std::string missing = s.missing(end == End::kWritten);
+                const std::string mixedAfter = s.mixed();
+                const std::string left = LeftBehind(folder, s.names);
                 std::cout << std::left << std::setw(32) << s.legend << std::setw(44) << point.legend
                           << std::setw(40) << found << std::setw(7) << (next ? "yes" : "NO")
                           << (missing.empty() ? "yes" : "NO: " + missing) << '\n';
                 EXPECT_EQ(EndText(end), EndText(point.call == 0 ? plan.ends : End::kKilled));
                 EXPECT_TRUE(next);
                 EXPECT_EQ(missing, "");
+                EXPECT_EQ(mixedAtCrash, "") << "right after the crash";
+                EXPECT_EQ(mixedAfter, "") << "after the next write";
+                EXPECT_EQ(left, "") << "left behind after the next write";
             }
         }
     }
@@ -501,6 +561,7 @@ TEST_F(WriteCrashTest, AFailedWriteWhosePutBackFailsTooLeavesEveryRecordForTheNe
     // answers failure and says so in the log, and the next write still finds every record.
     const std::string folder = dir_.Sub("site").string();
     for (const Scenario& s : Scenarios(folder)) {
+        if (!s.inPlace) continue;
         SCOPED_TRACE(s.legend);
         s.prepare();
         ScriptedCalls dry;
@@ -522,8 +583,10 @@ TEST_F(WriteCrashTest, AFailedWriteWhosePutBackFailsTooLeavesEveryRecordForTheNe
                 EXPECT_NE(
                     vt_test::ReadText(dir_ / "FileErrors.txt").find(s.path + " (write failed and not undone"),
                     std::string::npos);
+                EXPECT_EQ(s.mixed(), "") << "after the failed write";
                 EXPECT_TRUE(s.nextWrite());
                 EXPECT_EQ(s.missing(false), "");
+                EXPECT_EQ(s.mixed(), "") << "after the next write";
             }
         }
     }
