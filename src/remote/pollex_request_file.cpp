@@ -108,6 +108,7 @@ int CPollexRequestFile::AddRequest(const PollexRequestFields& fields, bool compa
     CPollexRequestKeyedFile file(kFileName, folder.c_str(), GetAllUsersFolderName(), DigitsCompared());
     const int written = file.WriteRecord(request->bytes.data(), static_cast<std::int32_t>(R::kSize), 0);
     if (written == 1) lastWritten_ = folder;
+    lastCause_ = file.LastCause();
     return written;
 }
 

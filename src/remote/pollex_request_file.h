@@ -43,6 +43,8 @@ public:
     // `compareQueues` and a second data folder in use, of the folder whose polling program
     // will take it sooner). 1 when the record was written, 0 otherwise.
     int AddRequest(const PollexRequestFields& fields, bool compareQueues);
+    // The cause (FileCause) of the last AddRequest that failed, kCauseNone after a success.
+    int LastCause() const { return lastCause_; }
 
     // Pending requests that the polling program tracks by state.
     struct Pending {
@@ -68,4 +70,5 @@ private:
     std::string dataFolder_;
     std::string requestFolder_;
     std::string lastWritten_;
+    int lastCause_ = 0;
 };

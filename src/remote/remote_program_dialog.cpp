@@ -8,6 +8,7 @@
 #include "remote/internet_delivery.h"
 #include "remote/pollex_request_file.h"
 #include "remote/remote_program_compose.h"
+#include "suite/retry_file.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 #include "suite/word_table.h"
@@ -117,6 +118,7 @@ void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config
     if (!messages) return FailToCompose(view, kWordNotQueued);
     CPollexRequestFile requests(config.GetDataFolder(), 0, 0, &config);
     bool allWritten = true;
+    bool diskFull = false;
     for (const CommandBytes& message : *messages) {
         PollexRequestFields fields;
         fields.text = kRequestText;
@@ -124,13 +126,15 @@ void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config
         fields.time = config.GetLoggerNow(nullptr);
         fields.telephone = RecordText(session_.loggerNumber);
         fields.payload = message;
-        if (requests.AddRequest(fields, false) == 1)
+        if (requests.AddRequest(fields, false) == 1) {
             ++requestsWritten_;
-        else
+        } else {
             allWritten = false;
+            diskFull = diskFull || requests.LastCause() == kCauseDiskFull;
+        }
     }
-    // A message that could not be queued is never reported as queued.
-    if (!allWritten) return Fail(view, kWordNotQueued);
+    // A message that could not be queued is never reported as queued; a full disk is said.
+    if (!allWritten) return Fail(view, diskFull ? kWordDiskFull : kWordNotQueued);
     outcome_ = RemoteProgramOutcome::Queued;
 }
 

@@ -24,6 +24,8 @@ public:
     // An SMS message that could not be queued for the polling program (a word of the program's
     // own list).
     static constexpr int kWordNotQueued = 2001;
+    // The same, when the disk of the request file is full.
+    static constexpr int kWordDiskFull = 2100;
 
     // Copies the session record; the options and the model are used, not owned. The fifth
     // argument and the parent are not used.

@@ -24,6 +24,7 @@
 #include "suite/scoped_env.h"
 #include "suite/suite_config.h"
 #include "support/fake_dialog_view.h"
+#include "support/private_disk.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -86,6 +87,7 @@ protected:
                                     {963, "polling"},
                                     {964, "program."},
                                     {CRemoteProgramDlg::kWordNotQueued, "Not queued for polling."},
+                                    {CRemoteProgramDlg::kWordDiskFull, "The disk is full: not queued."},
                                     {1032, "Channel %d: the value %f does not fit the logger."},
                                     {1033, "Channel %d: the level %f does not fit the logger."},
                                     {1035, "Some values could not be written to the logger."},
@@ -197,6 +199,30 @@ TEST_F(RemoteProgramDlgTest, AFailedSmsUploadShowsOnlyItsFailureAndWhatDidNotFit
             EXPECT_EQ(view_.GetText(line), "") << line;
         EXPECT_TRUE(StoredRequests(data.Path() / "allusers/remoterequest.001").empty()) << "nothing queued";
     }
+}
+
+TEST_F(RemoteProgramDlgTest, AFullDiskIsToldAsOneAndNotedInTheLog) {
+    // The data folder lies on a small disk with no room left: the user reads that the disk is
+    // full, and "FileErrors.txt" names the request file with the full disk as the cause.
+    const std::string disk = folder_.Sub("disk").string();
+    const std::string file = disk + "/allusers/remoterequest.001";
+    const vt_test::PrivateDiskRun run = vt_test::RunOnPrivateDisk(disk, 1 << 20, [&](int report) {
+        std::filesystem::create_directories(disk + "/allusers");
+        vt_test::DiskFiller filler(disk);
+        if (!filler.LeaveFreePages(0)) return 1;
+        config_.GetRecord().SetText(SuiteConfigRecord::dataFolder, disk);
+        const auto dlg = Run(kConnectionSms);
+        std::string text = dlg->Outcome() == RemoteProgramOutcome::Failed ? "failed\n" : "not failed\n";
+        for (const std::string& box : BoxTexts()) text += box + "\n";
+        text += "--\n" + vt_test::ReadText(folder_ / "FileErrors.txt");
+        return ::write(report, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+    });
+    if (!run.ran) GTEST_SKIP() << run.report;
+    ASSERT_EQ(run.status, 0) << run.report;
+    const std::size_t log = run.report.find("--\n");
+    ASSERT_NE(log, std::string::npos) << run.report;
+    EXPECT_EQ(run.report.substr(0, log), "failed\nThe disk is full: not queued.\n");
+    EXPECT_TRUE(run.report.ends_with(" " + file + " (tries:1 cause:13)\n")) << run.report;
 }
 
 TEST_F(RemoteProgramDlgTest, InternetModeSendsTheCommandFile) {
