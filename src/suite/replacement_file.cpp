@@ -97,6 +97,10 @@ int IReplacementCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 
+int IReplacementCalls::Remove(const char* path) {
+    return ::unlink(path);
+}
+
 int IReplacementCalls::Reserve(int fd, off_t offset, off_t length) {
     return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
 }
@@ -177,7 +181,7 @@ std::string CReplacementFile::NextName() {
 }
 
 void CReplacementFile::Discard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) calls_.Remove(path_.c_str());
     path_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -220,7 +224,9 @@ bool CReplacementFile::CommitNew() {
         Discard();
         return false;
     }
-    if (!path_.empty()) ::unlink(path_.c_str());
+    // A copy made with its name keeps its second name no longer than this: a writer that dies
+    // first leaves it to the next write in the folder, which removes it as a dead copy.
+    if (!path_.empty()) calls_.Remove(path_.c_str());
     path_.clear();
     committed_ = true;
     return true;

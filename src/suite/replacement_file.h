@@ -35,6 +35,8 @@ public:
     // a file that has that name (EEXIST).
     virtual int Link(int fd, const char* from, const char* to);
     virtual int Rename(const char* from, const char* to);
+    // Removes the name `path`.
+    virtual int Remove(const char* path);
     // The calls of a write in place, and of the writes of a new copy.
     // Gives the file room for `length` bytes from `offset` on without changing its length, so
     // that a process that dies before it writes them leaves no bytes behind the file's end.

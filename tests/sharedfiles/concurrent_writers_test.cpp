@@ -20,6 +20,7 @@
 #include "sharedfiles/writer_process.h"
 #include "suite/keyed_record_file.h"
 #include "suite/record_file.h"
+#include "support/record_lists.h"
 #include "support/scratch_folder.h"
 
 namespace sf = shared_files;
@@ -48,44 +49,25 @@ struct KeyedContents {
 };
 
 KeyedContents ReadKeyed(const std::string& path) {
-    const sf::Bytes file = vt_test::ReadBytes(path);
     KeyedContents c;
-    std::size_t pos = 0;
-    while (pos < file.size()) {
-        if (file.size() - pos < CKeyedRecordFile::kHeadSize) {
-            c.whole = false;
-            break;
-        }
-        const std::size_t length = vt::le::U32(file, pos + 2);
-        const std::size_t data = pos + CKeyedRecordFile::kHeadSize;
-        if (length > file.size() - data) {
-            c.whole = false;
-            break;
-        }
-        const auto key = sf::RequestKey(std::span(file).subspan(data, length));
-        if (vt::le::U16(file, pos) != CKeyedRecordFile::kKindFree && key) c.inUse.insert(*key);
-        pos = data + length;
-    }
+    c.whole = sf::WalkRequests(vt_test::ReadBytes(path),
+                               [&](std::size_t, bool inUse, std::optional<std::uint32_t> key) {
+                                   if (inUse && key) c.inUse.insert(*key);
+                               });
     return c;
 }
 
 // The keys whose records the program's reader finds in a tagged file; none when it refuses it.
 std::optional<std::set<std::uint32_t>> ReadTagged(const std::string& path, std::uint32_t keys) {
-    std::vector<sf::Bytes> buffers(keys, sf::Bytes(sf::kValueSize));
-    std::vector<RecordRequest> nodes(keys);
-    for (std::uint32_t k = 0; k < keys; ++k) {
-        nodes[k].type = sf::TypeOf(k);
-        nodes[k].tag = sf::TagOf(k);
-        nodes[k].data = buffers[k].data();
-        nodes[k].elementSize = 1;
-        nodes[k].elementCount = sf::kValueSize;
-        if (k > 0) nodes[k - 1].next = &nodes[k];
-    }
-    CRecordFile file;
-    if (keys == 0 || file.ReadRecords(path.c_str(), nodes.data()) != 0) return std::nullopt;
+    std::vector<vt_test::TaggedKey> wanted;
+    for (std::uint32_t k = 0; k < keys; ++k) wanted.push_back({sf::TypeOf(k), sf::TagOf(k)});
+    const auto contents = vt_test::ReadTaggedRecords(path, wanted, sf::kValueSize);
+    if (!contents) return std::nullopt;
     std::set<std::uint32_t> found;
-    for (std::uint32_t k = 0; k < keys; ++k)
-        if (nodes[k].bytesRead == sf::kValueSize && buffers[k] == sf::ValueRecord(k, 1)) found.insert(k);
+    for (std::uint32_t k = 0; k < keys; ++k) {
+        const auto it = contents->find(wanted[k]);
+        if (it != contents->end() && it->second == sf::ValueRecord(k, 1)) found.insert(k);
+    }
     return found;
 }
 

@@ -33,6 +33,7 @@
 #include "sharedfiles/writer_process.h"
 #include "suite/keyed_record_file.h"
 #include "suite/record_file.h"
+#include "support/record_lists.h"
 #include "support/scratch_folder.h"
 
 namespace sf = shared_files;
@@ -62,46 +63,16 @@ std::set<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-struct Rec {
-    std::uint8_t type;
-    std::uint8_t tag;
-    sf::Bytes data;
-};
+using Rec = vt_test::TaggedRecord;
 
 bool WriteTagged(const std::string& path, std::vector<Rec> records) {
-    std::vector<RecordRequest> nodes(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        nodes[i].type = records[i].type;
-        nodes[i].tag = records[i].tag;
-        nodes[i].data = records[i].data.data();
-        nodes[i].elementSize = 1;
-        nodes[i].elementCount = static_cast<std::int32_t>(records[i].data.size());
-        if (i > 0) nodes[i - 1].next = &nodes[i];
-    }
-    CRecordFile file;
-    return file.WriteRecordList(path.c_str(), nodes.data(), 1) == 1;
+    return vt_test::WriteTaggedRecords(path, std::move(records));
 }
 
 // The data the program's reader gives for each (type, tag); none when it refuses the file.
-std::optional<std::map<std::pair<int, int>, sf::Bytes>> ReadTagged(
-    const std::string& path, const std::vector<std::pair<int, int>>& keys) {
-    std::vector<sf::Bytes> buffers(keys.size(), sf::Bytes(sf::kListBigSize));
-    std::vector<RecordRequest> nodes(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        nodes[i].type = static_cast<std::uint8_t>(keys[i].first);
-        nodes[i].tag = static_cast<std::uint8_t>(keys[i].second);
-        nodes[i].data = buffers[i].data();
-        nodes[i].elementSize = 1;
-        nodes[i].elementCount = static_cast<std::int32_t>(buffers[i].size());
-        if (i > 0) nodes[i - 1].next = &nodes[i];
-    }
-    CRecordFile file;
-    if (file.ReadRecords(path.c_str(), nodes.data()) != 0) return std::nullopt;
-    std::map<std::pair<int, int>, sf::Bytes> found;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (nodes[i].bytesRead > 0)
-            found[keys[i]] = sf::Bytes(buffers[i].begin(), buffers[i].begin() + nodes[i].bytesRead);
-    return found;
+std::optional<vt_test::TaggedContents> ReadTagged(const std::string& path,
+                                                  const std::vector<vt_test::TaggedKey>& keys) {
+    return vt_test::ReadTaggedRecords(path, keys, sf::kListBigSize);
 }
 
 // What the file holds after a kill, as its scenario reads it.
@@ -205,10 +176,6 @@ Scenario InPlaceList(const fs::path& folder) {
     return s;
 }
 
-sf::Bytes Keyed(const std::string& path) {
-    return vt_test::ReadBytes(path);
-}
-
 Scenario KeyedRequests(const fs::path& folder) {
     const std::string path = (folder / "remoterequest.001").string();
     Scenario s;
@@ -221,18 +188,12 @@ Scenario KeyedRequests(const fs::path& folder) {
     };
     s.look = [path] {
         Look l;
-        const sf::Bytes file = Keyed(path);
-        std::size_t pos = 0;
-        while (pos + CKeyedRecordFile::kHeadSize <= file.size()) {
-            const std::size_t length = vt::le::U32(file, pos + 2);
-            const std::size_t data = pos + CKeyedRecordFile::kHeadSize;
-            if (length > file.size() - data) break;
-            const auto key = sf::RequestKey(std::span(file).subspan(data, length));
-            if (vt::le::U16(file, pos) != CKeyedRecordFile::kKindFree && key) l.values[*key] = 1;
-            pos = data + length;
-        }
         // A request cut short at the end (an append that a kill cut) ends the walk: the requests
         // in front of it are still read, and the next write cuts it off.
+        sf::WalkRequests(vt_test::ReadBytes(path),
+                         [&](std::size_t, bool inUse, std::optional<std::uint32_t> key) {
+                             if (inUse && key) l.values[*key] = 1;
+                         });
         return l;
     };
     s.nextWrite = [path](int kill) {
@@ -242,25 +203,17 @@ Scenario KeyedRequests(const fs::path& folder) {
     };
     // The polling program takes every other request in use and frees it where it stands.
     s.between = [path](Look& l, std::map<std::uint32_t, std::uint32_t>& taken) {
-        const sf::Bytes file = Keyed(path);
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        std::size_t pos = 0;
         bool take = false;
-        while (pos + CKeyedRecordFile::kHeadSize <= file.size()) {
-            const std::size_t length = vt::le::U32(file, pos + 2);
-            const std::size_t data = pos + CKeyedRecordFile::kHeadSize;
-            if (length > file.size() - data) break;
-            const auto key = sf::RequestKey(std::span(file).subspan(data, length));
-            if (vt::le::U16(file, pos) != CKeyedRecordFile::kKindFree && key && *key < kParentKeys &&
-                (take = !take)) {
-                taken[*key] = 1;
-                l.values.erase(*key);
-                const std::uint8_t kind = CKeyedRecordFile::kKindFree;
-                EXPECT_EQ(::pwrite(fd, &kind, 1, static_cast<off_t>(pos)), 1);
-            }
-            pos = data + length;
-        }
+        sf::WalkRequests(vt_test::ReadBytes(path),
+                         [&](std::size_t at, bool inUse, std::optional<std::uint32_t> key) {
+                             if (!inUse || !key || *key >= kParentKeys || !(take = !take)) return;
+                             taken[*key] = 1;
+                             l.values.erase(*key);
+                             const std::uint8_t kind = CKeyedRecordFile::kKindFree;
+                             EXPECT_EQ(::pwrite(fd, &kind, 1, static_cast<off_t>(at)), 1);
+                         });
         ::close(fd);
     };
     s.byKey = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/le_bytes.h"
+#include "suite/keyed_record_file.h"
 
 namespace shared_files {
 
@@ -29,6 +30,25 @@ inline std::optional<std::uint32_t> RequestKey(std::span<const std::uint8_t> dat
     if (data.size() != kRequestSize) return std::nullopt;
     const std::uint32_t key = vt::le::U32(data, 0);
     return Bytes(data.begin(), data.end()) == Request(key) ? std::optional(key) : std::nullopt;
+}
+
+// Walks a keyed record file's records from its start, as the polling program reads them: for each
+// whole record, `visit(offset of its head, whether it is in use, its key when its data are a
+// request)`. A record cut short by the end of the file ends the walk; true when the walk reached
+// the end of the file.
+template <typename Visit>
+bool WalkRequests(std::span<const std::uint8_t> file, Visit visit) {
+    std::size_t pos = 0;
+    while (pos < file.size()) {
+        if (file.size() - pos < CKeyedRecordFile::kHeadSize) return false;
+        const std::size_t length = vt::le::U32(file, pos + 2);
+        const std::size_t data = pos + CKeyedRecordFile::kHeadSize;
+        if (length > file.size() - data) return false;
+        visit(pos, vt::le::U16(file, pos) != CKeyedRecordFile::kKindFree,
+              RequestKey(file.subspan(data, length)));
+        pos = data + length;
+    }
+    return true;
 }
 
 // Records of a tagged record file: key k is the record (1 + k / 256, k % 256), which keeps clear

@@ -19,6 +19,7 @@
 #include "suite/record_file.h"
 #include "suite/record_fixtures.h"
 #include "suite/replacement_file.h"
+#include "support/record_lists.h"
 
 using rectest::B;
 using rectest::Bytes;
@@ -109,27 +110,13 @@ Bytes Tagged() {
 
 // Writes (6, 2, "new") into a tagged record file.
 int WriteTagged(const std::string& path, IReplacementCalls* calls = nullptr) {
-    Bytes data = B("new");
-    RecordRequest node;
-    node.type = 6;
-    node.tag = 2;
-    node.data = data.data();
-    node.elementSize = 1;
-    node.elementCount = 3;
-    CRecordFile file;
-    file.SetFileSystem(nullptr, calls);
-    return file.WriteRecordList(path.c_str(), &node, 1);
+    return vt_test::WriteTaggedRecords(path, {{6, 2, B("new")}}, 1, calls) ? 1 : 0;
 }
 
-// Reads (5, 1) and (6, 2) as the program reads a tagged file; the result and what was read.
-std::pair<int, std::string> ReadTagged(const std::string& path) {
-    Bytes keep(8), other(8);
-    RecordRequest second{6, 2, other.data(), 1, 8, 0, nullptr};
-    RecordRequest first{5, 1, keep.data(), 1, 8, 0, &second};
-    CRecordFile file;
-    const int result = file.ReadRecords(path.c_str(), &first);
-    return {result, std::string(keep.begin(), keep.begin() + first.bytesRead) + "," +
-                        std::string(other.begin(), other.begin() + second.bytesRead)};
+// Reads (5, 1) and (6, 2) as the program reads a tagged file: whether it read them.
+int ReadTagged(const std::string& path) {
+    const auto found = vt_test::ReadTaggedRecords(path, {{5, 1}, {6, 2}}, 8);
+    return found && found->size() == 2 ? 1 : 0;
 }
 
 int WriteKeyed(const std::string& path, IReplacementCalls* calls = nullptr) {
@@ -203,9 +190,9 @@ TEST_F(FileLockTest, AFileAnotherProgramHoldsIsTriedAgainUntilItIsFreeOrTheTries
         {"a request file held to the end", keyed_, OtherProgram::kExclusive, 0,
          [&] { return WriteKeyed(keyed_); }, 0, 60},
         {"a read while another program writes", tagged_, OtherProgram::kExclusive, 3,
-         [&] { return ReadTagged(tagged_).first == 0 ? 1 : 0; }, 1, 3},
+         [&] { return ReadTagged(tagged_); }, 1, 3},
         {"a read while another program reads: no wait", tagged_, OtherProgram::kShared, 0,
-         [&] { return ReadTagged(tagged_).first == 0 ? 1 : 0; }, 1, 0},
+         [&] { return ReadTagged(tagged_); }, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -27,6 +27,7 @@
 #include "suite/record_fixtures.h"
 #include "suite/suite_config.h"
 #include "support/private_disk.h"
+#include "support/record_lists.h"
 
 using rectest::B;
 using rectest::Bytes;
@@ -58,11 +59,7 @@ Bytes Text(std::string_view text, std::size_t size) {
 }
 
 // One record of a write or of a file.
-struct Rec {
-    std::uint8_t type;
-    std::uint8_t tag;
-    Bytes data;
-};
+using Rec = vt_test::TaggedRecord;
 
 // A record file: a padding record of `pad` bytes first (it sets where the file's last page
 // ends), then the records.
@@ -75,17 +72,7 @@ Bytes RecordFile(std::size_t pad, const std::vector<Rec>& records) {
 
 // Writes records through the record file's list writer.
 bool WriteRecords(const std::string& path, std::vector<Rec> records, std::uint8_t replace) {
-    std::vector<RecordRequest> nodes(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        nodes[i].type = records[i].type;
-        nodes[i].tag = records[i].tag;
-        nodes[i].data = records[i].data.data();
-        nodes[i].elementSize = 1;
-        nodes[i].elementCount = static_cast<std::int32_t>(records[i].data.size());
-        if (i > 0) nodes[i - 1].next = &nodes[i];
-    }
-    CRecordFile file;
-    return file.WriteRecordList(path.c_str(), nodes.data(), replace) == 1;
+    return vt_test::WriteTaggedRecords(path, std::move(records), replace);
 }
 
 bool RecordFileReads(const std::string& path) {

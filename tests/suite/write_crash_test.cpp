@@ -9,6 +9,7 @@
 // data or all with their new data, never some of each, right after the crash as after the next
 // write; and nothing that the cut write made beside the file is left after the next write. A file
 // without a second name is replaced by a new copy, whose calls are crash points too.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include "suite/record_file.h"
 #include "suite/record_fixtures.h"
 #include "suite/replacement_file.h"
+#include "support/record_lists.h"
 
 using rectest::B;
 using rectest::Bytes;
@@ -62,13 +64,24 @@ class ScriptedCalls : public IReplacementCalls {
 public:
     int dieAt = 0;
     bool inside = false;
+    bool named = false;  // copies are made with their names, as where no unnamed file can be made
     std::vector<int> failAt;
     std::vector<Call> calls;
 
     int Create(const char* path, mode_t mode) override {
         if (Due({"create"})) Die();
         if (Failing()) return Fail(ENOSPC);
+        if (named) return ::open(path, O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
         return IReplacementCalls::Create(path, mode);
+    }
+    int Link(int fd, const char* from, const char* to) override {
+        if (Due({"link"})) Die();
+        if (Failing()) return Fail(EIO);
+        return IReplacementCalls::Link(fd, from, to);
+    }
+    int Remove(const char* path) override {
+        if (Due({"remove"})) Die();
+        return IReplacementCalls::Remove(path);
     }
     int ChangeOwner(int fd, uid_t owner, gid_t group) override {
         if (Due({"chown"})) Die();
@@ -178,12 +191,13 @@ const char* EndText(End end) {
 // Runs the write in a child process whose calls fail at `failAt` and die at the crash point;
 // how the child ended.
 End InChild(const std::function<bool(IReplacementCalls&)>& write, const std::vector<int>& failAt,
-            const CrashPoint& point) {
+            const CrashPoint& point, bool named) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return End::kOther;
     if (pid == 0) {
         ScriptedCalls calls;
+        calls.named = named;
         calls.failAt = failAt;
         calls.dieAt = point.call;
         calls.inside = point.inside;
@@ -211,6 +225,7 @@ struct Scenario {
     std::function<std::string()> mixed = [] { return std::string(); };
     std::vector<std::string> names;  // the folder's names; anything else was left behind
     bool inPlace = true;             // else replaced by a new copy, which has no put-back
+    bool namedCopies = false;        // copies are made with their names
 };
 
 // The names in the folder beside those expected, in a few words; empty when none.
@@ -226,48 +241,17 @@ std::string LeftBehind(const std::string& folder, const std::vector<std::string>
 
 // --- The tagged record file, written in place because it has a second name. -----------------
 
-struct Rec {
-    std::uint8_t type;
-    std::uint8_t tag;
-    Bytes data;
-};
+using TaggedRecords = vt_test::TaggedContents;
 
-bool WriteTagged(const std::string& path, const std::vector<Rec>& records, IReplacementCalls* calls) {
-    std::vector<RecordRequest> nodes(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        nodes[i].type = records[i].type;
-        nodes[i].tag = records[i].tag;
-        nodes[i].data = const_cast<std::uint8_t*>(records[i].data.data());
-        nodes[i].elementSize = 1;
-        nodes[i].elementCount = static_cast<std::int32_t>(records[i].data.size());
-        if (i > 0) nodes[i - 1].next = &nodes[i];
-    }
-    CRecordFile file;
-    file.SetFileSystem(nullptr, calls);
-    return file.WriteRecordList(path.c_str(), nodes.data(), 1) == 1;
+bool WriteTagged(const std::string& path, std::vector<vt_test::TaggedRecord> records,
+                 IReplacementCalls* calls) {
+    return vt_test::WriteTaggedRecords(path, std::move(records), 1, calls);
 }
 
 // The data the reader gives for each (type, tag), read in one list; none when it refuses the file.
-using TaggedRecords = std::map<std::pair<int, int>, Bytes>;
 std::optional<TaggedRecords> ReadTagged(const std::string& path,
-                                        const std::vector<std::pair<int, int>>& keys) {
-    std::vector<Bytes> buffers(keys.size(), Bytes(8000));
-    std::vector<RecordRequest> nodes(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        nodes[i].type = static_cast<std::uint8_t>(keys[i].first);
-        nodes[i].tag = static_cast<std::uint8_t>(keys[i].second);
-        nodes[i].data = buffers[i].data();
-        nodes[i].elementSize = 1;
-        nodes[i].elementCount = static_cast<std::int32_t>(buffers[i].size());
-        if (i > 0) nodes[i - 1].next = &nodes[i];
-    }
-    CRecordFile file;
-    if (file.ReadRecords(path.c_str(), nodes.data()) != 0) return std::nullopt;
-    TaggedRecords found;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (nodes[i].bytesRead > 0)
-            found[keys[i]] = Bytes(buffers[i].begin(), buffers[i].begin() + nodes[i].bytesRead);
-    return found;
+                                        const std::vector<vt_test::TaggedKey>& keys) {
+    return vt_test::ReadTaggedRecords(path, keys, 8000);
 }
 
 // Which version of a record the reader gave: "old", "new", "none" or "other".
@@ -280,9 +264,10 @@ std::string Version(const TaggedRecords& found, std::pair<int, int> key, const B
 }
 
 // The tagged file, and behind the end its header names `behind`, left by an earlier write that
-// a crash cut short. With a second name it is written in place, else replaced by a new copy.
+// a crash cut short. With a second name it is written in place, else replaced by a new copy (made
+// with its name when `named`).
 Scenario TaggedScenario(const std::string& folder, const char* legend, const Bytes& behind,
-                        bool secondName = true) {
+                        bool secondName = true, bool named = false) {
     const std::string path = folder + "/ALRM0001.dat";
     const std::string second = folder + "/ALRM0002.dat";
     // (5, 1) stays; (6, 2) is replaced by a longer record (the old one marked deleted, the new
@@ -306,6 +291,7 @@ Scenario TaggedScenario(const std::string& folder, const char* legend, const Byt
     s.names = {"ALRM0001.dat"};
     if (secondName) s.names.push_back("ALRM0002.dat");
     s.inPlace = secondName;
+    s.namedCopies = named;
     s.cutWrite = [=](IReplacementCalls& calls) {
         return WriteTagged(path, {{6, 2, newB}, {7, 3, newC}, {8, 4, newD}}, &calls);
     };
@@ -338,6 +324,59 @@ Scenario TaggedScenario(const std::string& folder, const char* legend, const Byt
         want({7, 3}, &oldC, newC, "(7,3)");
         if (answered) want({8, 4}, nullptr, newD, "(8,4)");
         want({9, 5}, nullptr, next, "(9,5)");
+        return missing;
+    };
+    return s;
+}
+
+// A tagged file that does not exist yet: the write makes it, taking the name only once the new
+// file is whole. Killed before, it leaves no file (and nothing beside it after the next write).
+Scenario NewTaggedScenario(const std::string& folder, const char* legend, bool named) {
+    const std::string path = folder + "/ALRM0001.dat";
+    const Bytes newB = Filled(300, 'n'), newD = Filled(5000, 'd'), next = B("next");
+    const std::vector<std::pair<int, int>> keys = {{6, 2}, {8, 4}, {9, 5}};
+    Scenario s;
+    s.legend = legend;
+    s.path = path;
+    s.prepare = [=] {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    };
+    s.names = {"ALRM0001.dat"};
+    s.inPlace = false;
+    s.namedCopies = named;
+    s.cutWrite = [=](IReplacementCalls& calls) {
+        return WriteTagged(path, {{6, 2, newB}, {8, 4, newD}}, &calls);
+    };
+    s.nextWrite = [=] { return WriteTagged(path, {{9, 5, next}}, nullptr); };
+    s.found = [=]() -> std::string {
+        if (!fs::exists(path)) return "no file";
+        const auto found = ReadTagged(path, keys);
+        if (!found) return "refused";
+        return "(6,2) " + Version(*found, {6, 2}, nullptr, newB) + ", (8,4) " +
+               Version(*found, {8, 4}, nullptr, newD);
+    };
+    s.mixed = [=]() -> std::string {
+        if (!fs::exists(path)) return "";
+        const auto found = ReadTagged(path, keys);
+        if (!found) return "the file is refused";
+        const std::string b = Version(*found, {6, 2}, nullptr, newB),
+                          d = Version(*found, {8, 4}, nullptr, newD);
+        return b == d && (b == "new" || b == "none") ? "" : "half new: (6,2) " + b + ", (8,4) " + d;
+    };
+    s.missing = [=](bool answered) -> std::string {
+        const auto found = ReadTagged(path, keys);
+        if (!found) return "the file is refused";
+        std::string missing;
+        auto want = [&](std::pair<int, int> key, const Bytes& fresh, const char* name) {
+            if (Version(*found, key, nullptr, fresh) != "new")
+                missing += std::string(missing.empty() ? "" : ", ") + name;
+        };
+        if (answered) {
+            want({6, 2}, newB, "(6,2)");
+            want({8, 4}, newD, "(8,4)");
+        }
+        want({9, 5}, next, "(9,5)");
         return missing;
     };
     return s;
@@ -469,6 +508,9 @@ std::vector<Scenario> Scenarios(const std::string& folder) {
         TaggedScenario(folder, "tagged record file", {}),
         TaggedScenario(folder, "tagged, left cut short before", begun),
         TaggedScenario(folder, "tagged, replaced by a new copy", {}, false),
+        TaggedScenario(folder, "tagged, replaced by a named copy", {}, false, true),
+        NewTaggedScenario(folder, "tagged, a new file", false),
+        NewTaggedScenario(folder, "tagged, a new file, named copy", true),
         KeyedScenario(folder, "keyed file, request appended",
                       KeyedImage().Record(kUsed, padding).Record(kUsed, one).Record(kUsed, two).Bytes_(),
                       Request(9, 'n')),
@@ -498,21 +540,28 @@ class WriteCrashTest : public rectest::FolderTest {};
 
 TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsFound) {
     const std::string folder = dir_.Sub("site").string();
-    std::cout << std::left << std::setw(32) << "file" << std::setw(44) << "died" << std::setw(40)
+    std::cout << std::left << std::setw(34) << "file" << std::setw(44) << "died" << std::setw(40)
               << "reader found" << std::setw(7) << "next"
               << "all found\n";
     for (const Scenario& s : Scenarios(folder)) {
         SCOPED_TRACE(s.legend);
-        // The write as it runs, and the same write failing at its last call (its last sync), so
-        // that it puts the old bytes back: the crash points of both.
+        // The write as it runs, and the same write failing at its last call that can fail it (its
+        // last sync, or the rename of a copy), so that it puts the old bytes back: the crash points
+        // of both.
         s.prepare();
         ScriptedCalls dry;
+        dry.named = s.namedCopies;
         ASSERT_TRUE(s.cutWrite(dry));
-        const auto last = static_cast<int>(dry.calls.size());
-        s.prepare();
+        auto last = static_cast<int>(dry.calls.size());
         ScriptedCalls undone;
-        undone.failAt = {last};
-        ASSERT_FALSE(s.cutWrite(undone));
+        for (; last > 0; --last) {
+            s.prepare();
+            undone = ScriptedCalls();
+            undone.named = s.namedCopies;
+            undone.failAt = {last};
+            if (!s.cutWrite(undone)) break;
+        }
+        ASSERT_GT(last, 0);
         struct Plan {
             std::vector<int> failAt;
             std::vector<CrashPoint> points;
@@ -522,8 +571,8 @@ TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsF
         const Plan plans[] = {
             {{}, CrashPoints(dry.calls), "", End::kWritten},
             {{last},
-             CrashPoints(undone.calls, dry.calls.size()),
-             dry.calls.back().text + " fails, ",
+             CrashPoints(undone.calls, static_cast<std::size_t>(last)),
+             dry.calls[static_cast<std::size_t>(last - 1)].text + " fails, ",
              End::kFailed},
         };
         for (const Plan& plan : plans) {
@@ -531,7 +580,7 @@ TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsF
                 point.legend = plan.legend + point.legend;
                 SCOPED_TRACE(point.legend);
                 s.prepare();
-                const End end = InChild(s.cutWrite, plan.failAt, point);
+                const End end = InChild(s.cutWrite, plan.failAt, point, s.namedCopies);
                 // A crash before the first byte is written leaves the file as it was.
                 if (point.nothingWritten) {
                     EXPECT_EQ(vt_test::ReadBytes(s.path), s.before);
@@ -542,7 +591,7 @@ TEST_F(WriteCrashTest, AfterACrashAtAnyCallTheNextWriteSucceedsAndEveryRecordIsF
                 const std::string missing = s.missing(end == End::kWritten);
                 const std::string mixedAfter = s.mixed();
                 const std::string left = LeftBehind(folder, s.names);
-                std::cout << std::left << std::setw(32) << s.legend << std::setw(44) << point.legend
+                std::cout << std::left << std::setw(34) << s.legend << std::setw(44) << point.legend
                           << std::setw(40) << found << std::setw(7) << (next ? "yes" : "NO")
                           << (missing.empty() ? "yes" : "NO: " + missing) << '\n';
                 EXPECT_EQ(EndText(end), EndText(point.call == 0 ? plan.ends : End::kKilled));
@@ -565,6 +614,7 @@ TEST_F(WriteCrashTest, AFailedWriteWhosePutBackFailsTooLeavesEveryRecordForTheNe
         SCOPED_TRACE(s.legend);
         s.prepare();
         ScriptedCalls dry;
+        dry.named = s.namedCopies;
         ASSERT_TRUE(s.cutWrite(dry));
         for (int failAt = 1; failAt <= static_cast<int>(dry.calls.size()); ++failAt) {
             s.prepare();

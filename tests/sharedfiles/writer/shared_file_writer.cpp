@@ -41,7 +41,7 @@
 #include "platform/sleeper.h"
 #include "sharedfiles/shared_records.h"
 #include "suite/keyed_record_file.h"
-#include "suite/record_file.h"
+#include "support/record_lists.h"
 
 namespace sf = shared_files;
 
@@ -93,26 +93,6 @@ bool WriteRequest(const std::string& path, std::uint32_t key) {
     return file.WriteRecord(request.data(), static_cast<std::int32_t>(request.size()), 0) == 1;
 }
 
-struct Record {
-    std::uint8_t type;
-    std::uint8_t tag;
-    sf::Bytes data;
-};
-
-bool WriteTagged(const std::string& path, std::vector<Record>& records) {
-    std::vector<RecordRequest> nodes(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        nodes[i].type = records[i].type;
-        nodes[i].tag = records[i].tag;
-        nodes[i].data = records[i].data.data();
-        nodes[i].elementSize = 1;
-        nodes[i].elementCount = static_cast<std::int32_t>(records[i].data.size());
-        if (i > 0) nodes[i - 1].next = &nodes[i];
-    }
-    CRecordFile file;
-    return file.WriteRecordList(path.c_str(), nodes.data(), 1) == 1;
-}
-
 // Writes until the write is confirmed; the line says what was written.
 template <typename Write>
 void WriteUntilConfirmed(const Options& o, const std::string& what, Write write) {
@@ -134,19 +114,12 @@ void WriteUntilConfirmed(const Options& o, const std::string& what, Write write)
                 if (::pread(fd, image.data(), image.size(), 0) != static_cast<ssize_t>(image.size()))
                     image.clear();
             }
-            std::size_t pos = 0;
-            while (pos + CKeyedRecordFile::kHeadSize <= image.size()) {
-                const std::size_t length = vt::le::U32(image, pos + 2);
-                const std::size_t data = pos + CKeyedRecordFile::kHeadSize;
-                if (length > image.size() - data) break;
-                const auto key = sf::RequestKey(std::span(image).subspan(data, length));
-                if (vt::le::U16(image, pos) != CKeyedRecordFile::kKindFree && key && random() % 2 == 0) {
-                    Say("took " + std::to_string(*key));
-                    const std::uint8_t free[2] = {CKeyedRecordFile::kKindFree, 0};
-                    static_cast<void>(::pwrite(fd, free, sizeof free, static_cast<off_t>(pos)));
-                }
-                pos = data + length;
-            }
+            sf::WalkRequests(image, [&](std::size_t at, bool inUse, std::optional<std::uint32_t> key) {
+                if (!inUse || !key || random() % 2 != 0) return;
+                Say("took " + std::to_string(*key));
+                const std::uint8_t free[2] = {CKeyedRecordFile::kKindFree, 0};
+                static_cast<void>(::pwrite(fd, free, sizeof free, static_cast<off_t>(at)));
+            });
             ::close(fd);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -199,28 +172,30 @@ int main(int argc, char** argv) {
     }
     if (o.scenario == "tagged") {
         for (std::uint32_t key = o.first; key < o.first + o.count && key < sf::kTaggedKeys; ++key) {
-            std::vector<Record> records = {{sf::TypeOf(key), sf::TagOf(key), sf::ValueRecord(key, 1)}};
-            WriteUntilConfirmed(o, std::to_string(key) + " 1", [&] { return WriteTagged(o.file, records); });
+            std::vector<vt_test::TaggedRecord> records = {
+                {sf::TypeOf(key), sf::TagOf(key), sf::ValueRecord(key, 1)}};
+            WriteUntilConfirmed(o, std::to_string(key) + " 1",
+                                [&] { return vt_test::WriteTaggedRecords(o.file, records); });
         }
         return 0;
     }
     if (o.scenario == "values") {
         for (std::uint32_t value = o.start;; ++value) {
             for (std::uint32_t key = o.first; key < o.first + o.count; ++key) {
-                std::vector<Record> records = {
+                std::vector<vt_test::TaggedRecord> records = {
                     {sf::TypeOf(key), sf::TagOf(key), sf::ValueRecord(key, value)}};
                 WriteUntilConfirmed(o, std::to_string(key) + " " + std::to_string(value),
-                                    [&] { return WriteTagged(o.file, records); });
+                                    [&] { return vt_test::WriteTaggedRecords(o.file, records); });
             }
         }
     }
     if (o.scenario == "list") {
         for (std::uint32_t value = o.start;; ++value) {
-            std::vector<Record> records;
+            std::vector<vt_test::TaggedRecord> records;
             for (std::uint8_t tag = 1; tag <= 3; ++tag)
                 records.push_back({sf::kListType, tag, sf::ListRecord(tag, value)});
             WriteUntilConfirmed(o, "0 " + std::to_string(value),
-                                [&] { return WriteTagged(o.file, records); });
+                                [&] { return vt_test::WriteTaggedRecords(o.file, records); });
         }
     }
     return 2;
