@@ -105,8 +105,12 @@ std::string Text(const char* text) {
 
 CAlarmEditorDlg::CAlarmEditorDlg(editor::AlarmEditorContext& context, editor::IEditorPageHost& host,
                                  const editor::EditorPageFactories& factories)
-    : context_(context), host_(host), model_(std::make_unique<CAlarmConfig>()) {
+    : context_(context),
+      host_(host),
+      model_(std::make_unique<CAlarmConfig>()),
+      opened_(std::make_unique<CAlarmConfig>()) {
     model_->CopyFrom(context_.config);
+    opened_->CopyFrom(context_.config);
     auto owner = [this] { return view_ != nullptr ? view_->Owner() : context_.services.owner; };
     levels_ = std::make_unique<CAlarmLevelsPage>(*model_, [this, owner](int channel) {
         CAlarmLevelDlg dlg(*model_, channel);
@@ -419,6 +423,10 @@ void CAlarmEditorDlg::OnOK(vt::IDialogView& view) {
 void CAlarmEditorDlg::OnCancel(vt::IDialogView& view) {
     // Cancel is the question's default button: an Enter meant for something else keeps the edits.
     if (vt::Ui().MessageBox(view.Owner(), editor::Word(kCancelTextWord), editor::Word(kCancelCaptionWord),
-                            vt::BoxIcon::Warning, vt::BoxButtons::OkCancelKeep) == vt::BoxAnswer::Ok)
-        view.EndDialog(vt::kIdCancel);
+                            vt::BoxIcon::Warning, vt::BoxButtons::OkCancelKeep) != vt::BoxAnswer::Ok)
+        return;
+    // OK and Save put the edits into the main model before their flows ran; discarded, they must
+    // not stay there for the next editor (an "Enter New" on another site starts from it).
+    context_.config.CopyFrom(*opened_);
+    view.EndDialog(vt::kIdCancel);
 }

@@ -3,7 +3,7 @@
 // the site's stored configurations, on the right the page of the chosen category above the
 // list of the alarm entries. OK copies the copy back and runs the upload flow (the editor stays
 // open when the upload does not succeed), Save copies it back and runs the save flow, Cancel
-// asks first and drops what was not copied back.
+// asks first and puts back the configuration the editor opened with.
 //
 // The pages are dialog logics of their own, shown as children of the editor by a page host (the
 // wx one in alarm_editor_dlg, a fake one in the tests). The levels, telephone and comments
@@ -150,6 +150,7 @@ private:
     editor::AlarmEditorContext& context_;
     editor::IEditorPageHost& host_;
     std::unique_ptr<CAlarmConfig> model_;
+    std::unique_ptr<CAlarmConfig> opened_;  // the main model as the editor found it
     std::unique_ptr<CAlarmLevelsPage> levels_;
     std::unique_ptr<CTelephonePage> telephones_;
     std::unique_ptr<CCommentsPage> comments_;
