@@ -231,6 +231,9 @@ public:
     // to a logger whose information block was never read, a remote road without a sample rate).
     std::optional<float> HeldDisplayValue(int channel, HeldValueKind kind, float displayValue,
                                           const UploadEncoding& encoding);
+    // The same for a value as the model holds it (engineering units).
+    std::optional<float> HeldDisplayValueOfModel(int channel, HeldValueKind kind, float value,
+                                                 const UploadEncoding& encoding);
 
     // Encoders.
     void ResetRangeCheck() {
@@ -304,6 +307,10 @@ private:
     bool EntryOk(int index) const { return index >= 0 && index < kEntries; }
     bool DayTypeOk(int dayType) const { return dayType >= 0 && dayType < kDayTypes; }
     ChannelRecord* RecordOf(int channel) const;
+    // The held display value of an engineering value; `display` is what shows where the road
+    // takes the value as the model holds it.
+    std::optional<float> HeldDisplayOf(int channel, HeldValueKind kind, float value, float display,
+                                       const UploadEncoding& encoding);
     const ChannelUnits& UnitsOf(int channel) const;
     void ReloadChannelUnits();
 

@@ -127,23 +127,34 @@ float CAlarmConfig::ValueOfRaw(int channel, std::int16_t raw) const {
 std::optional<float> CAlarmConfig::HeldDisplayValue(int channel, HeldValueKind kind, float displayValue,
                                                     const UploadEncoding& encoding) {
     if (!ChannelOk(channel)) return std::nullopt;
+    return HeldDisplayOf(channel, kind, FromDisplayUnits(channel, displayValue), displayValue, encoding);
+}
+
+std::optional<float> CAlarmConfig::HeldDisplayValueOfModel(int channel, HeldValueKind kind, float value,
+                                                           const UploadEncoding& encoding) {
+    if (!ChannelOk(channel)) return std::nullopt;
+    return HeldDisplayOf(channel, kind, value, ToDisplayUnits(channel, value), encoding);
+}
+
+std::optional<float> CAlarmConfig::HeldDisplayOf(int channel, HeldValueKind kind, float value, float display,
+                                                 const UploadEncoding& encoding) {
     const RoadRow& row = RowOf(encoding.road, IsSixAlarmLogger(GetLoggerType()) != 0);
     const Carriage carriage = row.kinds[static_cast<std::size_t>(kind)];
-    if (carriage == Carriage::AsHeld) return displayValue;
+    if (carriage == Carriage::AsHeld) return display;
     const bool valid = m_image->IsValid();
     if (row.readsInformationBlock && !valid) return std::nullopt;
     if (carriage == Carriage::RateSteps && encoding.sampleRate <= 0) return std::nullopt;
 
     ChannelRecord* record = RecordOf(channel);
-    const auto encode = [&](float display, std::int16_t* raw) {
-        const float value = FromDisplayUnits(channel, display);
-        const int fits = carriage == Carriage::RateSteps
-                             ? ::EncodeValueScaled(record, value, encoding.sampleRate, m_unitsSetting, raw)
-                             : ::EncodeValue(record, value, valid, m_unitsSetting, raw);
+    const auto encode = [&](float engineering, std::int16_t* raw) {
+        const int fits =
+            carriage == Carriage::RateSteps
+                ? ::EncodeValueScaled(record, engineering, encoding.sampleRate, m_unitsSetting, raw)
+                : ::EncodeValue(record, engineering, valid, m_unitsSetting, raw);
         return fits == kValueFits;
     };
     std::int16_t raw = 0;
-    if (!encode(displayValue, &raw)) return std::nullopt;
+    if (!encode(value, &raw)) return std::nullopt;
     const auto shownOf = [&](std::int16_t r) {
         return ToDisplayUnits(channel,
                               carriage == Carriage::RateSteps
@@ -153,9 +164,9 @@ std::optional<float> CAlarmConfig::HeldDisplayValue(int channel, HeldValueKind k
     const float shown = shownOf(raw);
     // What a download shows, as a display value that is taken back into the same step.
     return NearestEncodingBack(shown, HalfStep(shown, shownOf(Neighbour(raw))),
-                               [&](float display) {
+                               [&](float d) {
                                    std::int16_t again = 0;
-                                   return encode(display, &again) && again == raw;
+                                   return encode(FromDisplayUnits(channel, d), &again) && again == raw;
                                })
         .value_or(shown);
 }

@@ -119,7 +119,7 @@ protected:
             ++saves_;
             return SaveStoredConfig(main_, 4, "saved", data_.c_str()) == 1;
         };
-        factories_.profile = [this](CAlarmConfig&, int family) {
+        factories_.profile = [this](CAlarmConfig&, int family, editor::CShownValues) {
             families_.push_back(family);
             return editor::EditorPage{std::make_unique<StandInPage>("profile"), {}, {}};
         };

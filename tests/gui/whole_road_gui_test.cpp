@@ -51,10 +51,12 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/editor_frame.h"
+#include "support/editor_walk.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/step_ui.h"
 #include "support/toolkit_noise.h"
+#include "support/wx_typing.h"
 
 namespace {
 
@@ -356,6 +358,131 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
                                         "dialog195", "dialog193", "dialog256", "dialog193"}));
     EXPECT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.boxes) << " (only the editor's Cancel asks)";
     EXPECT_EQ(screens.size(), 5u);
+}
+
+// A value halfway between two of the channel's steps, as a user types it.
+std::string BetweenSteps(CAlarmConfig& m, int channel, float value, int steps) {
+    std::int16_t raw = 0;
+    m.EncodeValue(channel, value, &raw);
+    const int at = raw + steps + 1 < 32767 ? raw + steps : raw - steps - 1;
+    const float low = m.ToDisplayUnits(channel, m.RawToValue(channel, static_cast<std::int16_t>(at)));
+    const float high = m.ToDisplayUnits(channel, m.RawToValue(channel, static_cast<std::int16_t>(at + 1)));
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.6g", static_cast<double>((low + high) / 2));
+    return text.data();
+}
+std::string SixPlaces(const std::string& typed) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%f", std::stod(typed));
+    return text.data();
+}
+
+// Values typed between two of the logger's steps, on the real windows: the upper level's edit
+// is left with the keyboard (the window manager moves the focus), the lower level is taken by
+// OK before its edit is left, as Enter does, and a profile cell's edit ends in the grid. Each
+// shows the step the logger will hold, and after the upload a second download shows exactly
+// these texts in the levels page and the grid.
+TEST_P(WholeRoadGui, ValuesTypedBetweenStepsShowWhatASecondDownloadShows) {
+    const Road& road = GetParam();
+    std::vector<std::string> args{"--type", std::to_string(road.loggerType),
+                                  "--link", std::string(folder / "ports/com1"),
+                                  "--baud", "115200"};
+    for (const std::string& a : e2e::SiteArgs("0001", "001")) args.push_back(a);
+    e2e::SimProcess sim(args);
+    ASSERT_FALSE(sim.Path().empty());
+    SessionRecord& s = frame->GetSessionRecord();
+    s = {};
+    s.loggerType = road.loggerType;
+    s.connectionType = kConnectionCable;
+    s.dialMode = kDialDirectCable;
+    s.channelCount = LoggerTypeChannelCount(road.loggerType);
+
+    const int profileChoice = 2;  // channel 1's profiles only
+    const bool oneProfile = road.profileFamily == kProfileQuarterHour;
+    constexpr int kRow = 6;  // the grid row (from 0) of the profile cell typed
+    CAlarmConfig first;
+    std::string typedUpper, typedLower, typedCell;
+    std::string upperLeft, cellLeft;                             // what the edits show once left
+    std::vector<std::string> upperAfter, lowerAfter, cellAfter;  // the page and grid, each editor
+
+    const auto look = [&](vt::CDialogViewWx& view) {
+        ShowPage(view, EditorPageKind::Levels);
+        vt::CDialogViewWx& levels = PageOf(view, EditorPageKind::Levels);
+        upperAfter.push_back(vt_test::Column(levels, CAlarmLevelsPage::kList, 1).at(0));
+        lowerAfter.push_back(vt_test::Column(levels, CAlarmLevelsPage::kList, 2).at(0));
+        ShowPage(view, EditorPageKind::Profiles);
+        auto* grid =
+            vt_test::FindChild<editor::CProfileGrid>(PageOf(view, EditorPageKind::Profiles).Window());
+        ASSERT_NE(grid, nullptr);
+        cellAfter.push_back(grid->GetCellValue(kRow, ProfileColumn(first)).utf8_string());
+    };
+    ui.steps["dialog193"].push_back([&](vt::CDialogViewWx& view) {
+        if (!view.GetCheck(CConfigurationDlg::kProfilesBox)) Click(view, CConfigurationDlg::kProfilesBox);
+        if (oneProfile) PickItem(view, CConfigurationDlg::kProfileCombo, profileChoice);
+        Click(view, vt::kIdOk);
+    });
+    ui.steps["dialog256"].push_back([&](vt::CDialogViewWx& view) {
+        first.CopyFrom(frame->Model());
+        const AlarmLevels levels = *first.GetAlarmLevels(0);
+        typedUpper = BetweenSteps(first, 0, levels.upper, 7);
+        typedLower = BetweenSteps(first, 0, levels.lower, -5);
+        typedCell = BetweenSteps(first, 0, first.GetHourlyProfilesRaw(0)->Band(0, 1)[kRow], 9);
+        if (oneProfile)
+            typedCell = BetweenSteps(first, 0, first.GetQuarterHourProfilesRaw(0)->Curve(0)[kRow], 9);
+
+        ui.steps["dialog190"].push_back([&](vt::CDialogViewWx& level) {
+            auto* upper = dynamic_cast<wxTextCtrl*>(level.Control(CAlarmLevelDlg::kUpperEdit));
+            vt_test::TypeAndLeave(level.Dialog(), upper, typedUpper);
+            upperLeft = upper->GetValue().utf8_string();
+            EXPECT_TRUE(vt_test::SaveScreenshot(level.Dialog(), std::string("held_level_") + road.legend));
+            auto* lower = dynamic_cast<wxTextCtrl*>(level.Control(CAlarmLevelDlg::kLowerEdit));
+            lower->SetValue(typedLower);
+            Click(level, vt::kIdOk);
+        });
+        ShowPage(view, EditorPageKind::Levels);
+        Activate(PageOf(view, EditorPageKind::Levels), CAlarmLevelsPage::kList, 0);
+
+        ShowPage(view, EditorPageKind::Profiles);
+        auto* grid =
+            vt_test::FindChild<editor::CProfileGrid>(PageOf(view, EditorPageKind::Profiles).Window());
+        ASSERT_NE(grid, nullptr);
+        EditCell(*grid, kRow, ProfileColumn(first), typedCell);
+        cellLeft = grid->GetCellValue(kRow, ProfileColumn(first)).utf8_string();
+        EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), std::string("held_profile_") + road.legend));
+        look(view);
+
+        ui.steps["dialog195"].push_back([&](vt::CDialogViewWx& options) {
+            if (!options.GetCheck(CUploadOptionsDlg::kProfilesBox))
+                Click(options, CUploadOptionsDlg::kProfilesBox);
+            if (oneProfile) PickItem(options, CUploadOptionsDlg::kProfileCombo, profileChoice);
+            Click(options, vt::kIdOk);
+        });
+        Click(view, vt::kIdOk);
+        EXPECT_EQ(view.EndedWith(), vt::kIdOk) << "the upload succeeded";
+    });
+    ui.steps["dialog193"].push_back([&](vt::CDialogViewWx& view) {
+        frame->Model().CopyFrom(first);  // what the second editor shows comes from the logger
+        Click(view, vt::kIdOk);
+    });
+    ui.steps["dialog256"].push_back([&](vt::CDialogViewWx& view) {
+        look(view);
+        view.EndDialog(vt::kIdCancel);
+    });
+    ui.steps["dialog193"].push_back([](vt::CDialogViewWx& view) { Click(view, vt::kIdCancel); });
+
+    frame->OnCommand(frame_cmd::kDownload);
+
+    ASSERT_EQ(upperAfter.size(), 2u) << testing::PrintToString(ui.shown);
+    // Each value typed lies between two steps: shown as the logger holds it, it is another number.
+    EXPECT_NE(std::stod(upperLeft), std::stod(typedUpper)) << "shown as typed";
+    EXPECT_NE(upperAfter[0], SixPlaces(typedUpper)) << "typed " << typedUpper << ", shown as typed";
+    EXPECT_NE(lowerAfter[0], SixPlaces(typedLower)) << "typed " << typedLower << ", shown as typed";
+    EXPECT_NE(std::stod(cellLeft), std::stod(typedCell)) << "typed " << typedCell << ", shown as typed";
+    EXPECT_EQ(upperLeft, upperAfter[0]) << "the edit left and the page show the same";
+    EXPECT_EQ(upperAfter[1], upperAfter[0]) << "typed " << typedUpper;
+    EXPECT_EQ(lowerAfter[1], lowerAfter[0]) << "typed " << typedLower;
+    EXPECT_EQ(cellAfter[0], cellLeft);
+    EXPECT_EQ(cellAfter[1], cellLeft) << "typed " << typedCell;
 }
 
 // The binary cable logger walks in the default run. The ASCII family's commands are paced a

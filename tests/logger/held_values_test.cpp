@@ -136,7 +136,8 @@ std::int16_t RawOf(CAlarmConfig& c, float display) {
 
 // Every value typed on a channel whose steps a float does not hit exactly, shown in units of
 // their own: the value held lies in the step the typed one goes to, within a step of it, and
-// holding it again changes nothing. So a value shown and taken again is written as shown.
+// holding it again, or storing it and showing it from the model, changes nothing. So a value
+// shown and taken again is written as shown.
 TEST(HeldValues, AHeldValueIsTheStepOfTheTypedValueAndStaysThere) {
     const Sensor sensors[] = {kTenths, kHundredths, kCalibrated, {2, 0.003f}};
     const float factors[] = {1.0f, 3.28084f, 0.001f};
@@ -160,6 +161,10 @@ TEST(HeldValues, AHeldValueIsTheStepOfTheTypedValueAndStaysThere) {
                 ASSERT_EQ(RawOf(c, *held), RawOf(c, typed)) << typed << " held as " << *held;
                 const float again = c.HeldDisplayValue(0, K::Level, *held, kSerial).value_or(NAN);
                 ASSERT_EQ(again, *held) << typed;
+                // Stored into the model and shown from there, it shows the same.
+                const float stored = c.FromDisplayUnits(0, *held);
+                ASSERT_EQ(c.HeldDisplayValueOfModel(0, K::Level, stored, kSerial).value_or(NAN), *held)
+                    << typed;
                 const float step = std::fabs(c.ToDisplayUnits(0, c.RawToValue(0, 1)) -
                                              c.ToDisplayUnits(0, c.RawToValue(0, 0)));
                 ASSERT_LE(std::fabs(*held - typed), step * 1.001f) << typed;
