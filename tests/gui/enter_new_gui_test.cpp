@@ -122,6 +122,16 @@ protected:
     CMainFrame* frame_ = nullptr;  // the frame of editorFrame_
 };
 
+// The location chooser of a user who picks these sites in turn, then cancels.
+std::function<int(void*, const std::string&, LocationChoice&)> ChooseSites(std::deque<LocationChoice> sites) {
+    return [sites = std::move(sites)](void*, const std::string&, LocationChoice& choice) mutable {
+        if (sites.empty()) return 0;
+        choice = sites.front();
+        sites.pop_front();
+        return 1;
+    };
+}
+
 // The blocks of the SMS messages in the request file, by their first byte: each message is a
 // lead byte, whole blocks, "_" and a check byte.
 std::map<int, Bytes> SentBlocks(const std::filesystem::path& file, int channels) {
@@ -495,14 +505,8 @@ TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
         }
         return vt::kIdOk;
     };
-    std::deque<LocationChoice> sites = {{"0002", "River Zone", "002", "Industrial Estate"},
-                                        {"0003", "Town Zone", "001", "Old Town Pumps"}};
-    runners.selectLocation = [&](void*, const std::string&, LocationChoice& choice) {
-        if (sites.empty()) return 0;
-        choice = sites.front();
-        sites.pop_front();
-        return 1;
-    };
+    runners.selectLocation = ChooseSites(
+        {{"0002", "River Zone", "002", "Industrial Estate"}, {"0003", "Town Zone", "001", "Old Town Pumps"}});
     CFrameFlows flows(*frame_, runners);
     frame_->SetFlows(&flows);
     CAlarmConfig& model = frame_->Model();
@@ -596,13 +600,7 @@ TEST_F(EnterNewGui, DiscardedChangesDoNotReachAnotherSitesEditor) {
         m.SetShortCommentRaw(comment);
         return vt::kIdOk;
     };
-    std::deque<LocationChoice> sites = {{"0002", "River Zone", "002", "Industrial Estate"}};
-    runners.selectLocation = [&](void*, const std::string&, LocationChoice& choice) {
-        if (sites.empty()) return 0;
-        choice = sites.front();
-        sites.pop_front();
-        return 1;
-    };
+    runners.selectLocation = ChooseSites({{"0002", "River Zone", "002", "Industrial Estate"}});
     CFrameFlows flows(*frame_, runners);
     frame_->SetFlows(&flows);
     CAlarmConfig& model = frame_->Model();

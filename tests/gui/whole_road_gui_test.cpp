@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,19 @@ void EditCell(wxGrid& grid, int row, int column, const std::string& text) {
     vt_test::PumpEvents(3);
 }
 
+// The editor's OK: it starts the upload, whose options take the profiles (one choice of the
+// profile list where given), then the exchange, which must end with OK.
+void UploadWithProfiles(vt_test::StepUi& ui, vt::CDialogViewWx& editor, std::optional<int> profileChoice) {
+    ui.steps["dialog195"].push_back([profileChoice](vt::CDialogViewWx& options) {
+        if (!options.GetCheck(CUploadOptionsDlg::kProfilesBox))
+            Click(options, CUploadOptionsDlg::kProfilesBox);
+        if (profileChoice) PickItem(options, CUploadOptionsDlg::kProfileCombo, *profileChoice);
+        Click(options, vt::kIdOk);
+    });
+    Click(editor, vt::kIdOk);
+    EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload succeeded";
+}
+
 // A value of a channel whose raw form lies `steps` raw steps away from `value`'s, and the
 // text that names exactly that float.
 float OnTheRawGrid(CAlarmConfig& m, int channel, float value, int steps) {
@@ -183,6 +197,24 @@ protected:
         const std::string errors = capture->Stop();
         EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{})
             << "the toolkit complained while the road was walked";
+    }
+
+    // Starts the simulated logger of the road's type on COM1 for the frame's site, and points
+    // the frame's session at it over the cable.
+    std::unique_ptr<e2e::SimProcess> StartLogger(const Road& road) {
+        std::vector<std::string> args{"--type", std::to_string(road.loggerType),
+                                      "--link", std::string(folder / "ports/com1"),
+                                      "--baud", "115200"};
+        for (const std::string& a : e2e::SiteArgs("0001", "001")) args.push_back(a);
+        auto sim = std::make_unique<e2e::SimProcess>(args);
+        SessionRecord& s = frame->GetSessionRecord();
+        s = {};
+        s.loggerType = road.loggerType;
+        s.connectionType = kConnectionCable;
+        s.dialMode = kDialDirectCable;
+        // As a site of the suite holds it: the type's channel count with the type.
+        s.channelCount = LoggerTypeChannelCount(road.loggerType);
+        return sim;
     }
 
     std::unique_ptr<vt_test::StderrCapture> capture;
@@ -236,21 +268,9 @@ void Apply(CAlarmConfig& m, const Changes& c, int narrow) {
 
 TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
     const Road& road = GetParam();
-    std::vector<std::string> args{"--type", std::to_string(road.loggerType),
-                                  "--link", std::string(folder / "ports/com1"),
-                                  "--baud", "115200"};
-    for (const std::string& a : e2e::SiteArgs("0001", "001")) args.push_back(a);
-    e2e::SimProcess sim(args);
-    ASSERT_FALSE(sim.Path().empty());
-
-    SessionRecord& s = frame->GetSessionRecord();
-    s = {};
-    s.loggerType = road.loggerType;
-    s.connectionType = kConnectionCable;
-    s.dialMode = kDialDirectCable;
-    // As a site of the suite holds it: the type's channel count with the type.
-    const int channels = LoggerTypeChannelCount(road.loggerType);
-    s.channelCount = channels;
+    const std::unique_ptr<e2e::SimProcess> sim = StartLogger(road);
+    ASSERT_FALSE(sim->Path().empty());
+    const int channels = frame->GetSessionRecord().channelCount;
 
     CAlarmConfig first, want;
     Changes changes;
@@ -317,15 +337,7 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
         EXPECT_EQ(e2e::AllDifferences(editor.Model(), want, channels), std::vector<std::string>{})
             << "the editor holds the user's changes and nothing else";
 
-        // OK starts the upload: its options with the profiles, then the exchange.
-        ui.steps["dialog195"].push_back([&](vt::CDialogViewWx& options) {
-            if (!options.GetCheck(CUploadOptionsDlg::kProfilesBox))
-                Click(options, CUploadOptionsDlg::kProfilesBox);
-            if (oneProfile) PickItem(options, CUploadOptionsDlg::kProfileCombo, profileChoice);
-            Click(options, vt::kIdOk);
-        });
-        Click(view, vt::kIdOk);
-        EXPECT_EQ(view.EndedWith(), vt::kIdOk) << "the upload succeeded";
+        UploadWithProfiles(ui, view, oneProfile ? std::optional<int>(profileChoice) : std::nullopt);
     });
     // The second showing downloads again. The main window's model goes back to the first
     // download, so that each change the second editor shows came from the logger.
@@ -384,18 +396,8 @@ std::string SixPlaces(const std::string& typed) {
 // these texts in the levels page and the grid.
 TEST_P(WholeRoadGui, ValuesTypedBetweenStepsShowWhatASecondDownloadShows) {
     const Road& road = GetParam();
-    std::vector<std::string> args{"--type", std::to_string(road.loggerType),
-                                  "--link", std::string(folder / "ports/com1"),
-                                  "--baud", "115200"};
-    for (const std::string& a : e2e::SiteArgs("0001", "001")) args.push_back(a);
-    e2e::SimProcess sim(args);
-    ASSERT_FALSE(sim.Path().empty());
-    SessionRecord& s = frame->GetSessionRecord();
-    s = {};
-    s.loggerType = road.loggerType;
-    s.connectionType = kConnectionCable;
-    s.dialMode = kDialDirectCable;
-    s.channelCount = LoggerTypeChannelCount(road.loggerType);
+    const std::unique_ptr<e2e::SimProcess> sim = StartLogger(road);
+    ASSERT_FALSE(sim->Path().empty());
 
     const int profileChoice = 2;  // channel 1's profiles only
     const bool oneProfile = road.profileFamily == kProfileQuarterHour;
@@ -451,14 +453,7 @@ TEST_P(WholeRoadGui, ValuesTypedBetweenStepsShowWhatASecondDownloadShows) {
         EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), std::string("held_profile_") + road.legend));
         look(view);
 
-        ui.steps["dialog195"].push_back([&](vt::CDialogViewWx& options) {
-            if (!options.GetCheck(CUploadOptionsDlg::kProfilesBox))
-                Click(options, CUploadOptionsDlg::kProfilesBox);
-            if (oneProfile) PickItem(options, CUploadOptionsDlg::kProfileCombo, profileChoice);
-            Click(options, vt::kIdOk);
-        });
-        Click(view, vt::kIdOk);
-        EXPECT_EQ(view.EndedWith(), vt::kIdOk) << "the upload succeeded";
+        UploadWithProfiles(ui, view, oneProfile ? std::optional<int>(profileChoice) : std::nullopt);
     });
     ui.steps["dialog193"].push_back([&](vt::CDialogViewWx& view) {
         frame->Model().CopyFrom(first);  // what the second editor shows comes from the logger
