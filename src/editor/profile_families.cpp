@@ -128,9 +128,10 @@ void CQuarterHourProfilePage::LoadSeriesFromModel() {
     SetSeriesCount(0, CProfilePage::kMaxPoints);
     std::span<float> p = SeriesValues(0);
     QuarterHourProfiles* curves = m.GetQuarterHourProfilesRaw(Channel());
+    const std::optional<UploadEncoding> encoding = HeldEncoding();
     const int count = CopyDays(
         kQuarterHourLayout, DayType(),
-        [&](int d) { return ShownCurve(curves->Curve(d), kQuarterHourLayout.pointsPerDay); }, p);
+        [&](int d) { return ShownCurve(curves->Curve(d), kQuarterHourLayout.pointsPerDay, encoding); }, p);
     const bool oneDay = count == kQuarterHourLayout.pointsPerDay;
     const int start = GetDayStart() + (oneDay ? DayType() * kSecondsPerDay : 0);
     const float fU = UpperBandFactor(m.GetUpperExceedance(Channel()));
@@ -232,6 +233,7 @@ CBandProfilePage::CBandProfilePage(CAlarmConfig& model, const CTypeImageList* im
 
 void CBandProfilePage::LoadSeriesFromModel() {
     const std::string label = Model().GetChannelLabel(Channel());
+    const std::optional<UploadEncoding> encoding = HeldEncoding();
     int count = 0;
     for (int s = 0; s < SeriesCount(); ++s) {
         SetSeriesLegend(s, label);
@@ -241,7 +243,7 @@ void CBandProfilePage::LoadSeriesFromModel() {
             layout_, DayType(),
             [&](int d) {
                 const float* band = ReadBand(s, d);
-                return band != nullptr ? ShownCurve(band, layout_.pointsPerDay) : nullptr;
+                return band != nullptr ? ShownCurve(band, layout_.pointsPerDay, encoding) : nullptr;
             },
             SeriesValues(s));
         SetSeriesCount(s, count);

@@ -117,9 +117,9 @@ float CProfilePage::HeldOfTyped(float value) const {
     return shown_.OfTyped(model_, channel_, HeldValueKind::Profile, value);
 }
 
-const float* CProfilePage::ShownCurve(const float* curve, int count) {
+const float* CProfilePage::ShownCurve(const float* curve, int count,
+                                      const std::optional<UploadEncoding>& encoding) {
     shownCurve_.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
-    const std::optional<UploadEncoding> encoding = shown_.Encoding();
     for (std::size_t i = 0; i < shownCurve_.size(); ++i)
         shownCurve_[i] = CShownValues::OfModel(model_, channel_, HeldValueKind::Profile, curve[i], encoding);
     return shownCurve_.data();

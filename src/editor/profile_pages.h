@@ -140,9 +140,11 @@ protected:
     static std::string CellText(float value);
     // A value typed into a cell of the current channel, as the logger will hold it.
     float HeldOfTyped(float value) const;
+    // The encoding the page's values are held for now (asked once for a whole refresh).
+    std::optional<UploadEncoding> HeldEncoding() const { return shown_.Encoding(); }
     // The values of `count` points of a curve of the model (engineering units) as the page shows
-    // them; valid until the next call.
-    const float* ShownCurve(const float* curve, int count);
+    // them with that encoding; valid until the next call.
+    const float* ShownCurve(const float* curve, int count, const std::optional<UploadEncoding>& encoding);
     IProfileGrid& Grid() const;
     vt::IDialogView* View() const { return view_; }
     void SetDayType(int dayType) { dayType_ = dayType; }
