@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editor/alarm_entry_dialog.h"
+#include "editor/alarm_flows.h"
 #include "editor/alarm_levels.h"
 #include "editor/alarm_report_pages.h"
 #include "editor/editor_rights.h"
@@ -105,13 +106,23 @@ std::string Text(const char* text) {
 
 CAlarmEditorDlg::CAlarmEditorDlg(editor::AlarmEditorContext& context, editor::IEditorPageHost& host,
                                  const editor::EditorPageFactories& factories)
-    : context_(context), host_(host), model_(std::make_unique<CAlarmConfig>()) {
+    : context_(context),
+      host_(host),
+      model_(std::make_unique<CAlarmConfig>()),
+      opened_(std::make_unique<CAlarmConfig>()) {
     model_->CopyFrom(context_.config);
+    opened_->CopyFrom(context_.config);
+    // Asked whenever a value is shown: the upload options may change the link between two OKs.
+    shown_ = editor::CShownValues(
+        [this] { return editor::UploadEncodingOf(context_.session, *model_, context_.services.dataFolder); });
     auto owner = [this] { return view_ != nullptr ? view_->Owner() : context_.services.owner; };
-    levels_ = std::make_unique<CAlarmLevelsPage>(*model_, [this, owner](int channel) {
-        CAlarmLevelDlg dlg(*model_, channel);
-        return dlg.DoModal(owner());
-    });
+    levels_ = std::make_unique<CAlarmLevelsPage>(
+        *model_,
+        [this, owner](int channel) {
+            CAlarmLevelDlg dlg(*model_, channel, {}, shown_);
+            return dlg.DoModal(owner());
+        },
+        shown_);
     telephones_ = std::make_unique<CTelephonePage>(*model_, [this, owner](int slot) {
         auto pickFromBook = [this, owner]() -> std::optional<std::string> {
             CPhoneBookDlg book(DataFolder(), context_.services.images);
@@ -145,7 +156,7 @@ CAlarmEditorDlg::CAlarmEditorDlg(editor::AlarmEditorContext& context, editor::IE
     };
     const int family = context_.config.GetProfileFamily();
     if (family != 0 && factories.profile &&
-        hold(EditorPageKind::Profiles, factories.profile(*model_, family)))
+        hold(EditorPageKind::Profiles, factories.profile(*model_, family, shown_)))
         profileFamily_ = family;
     if (CAlarmReportPage::Wanted(*model_, context_.reportWanted) && factories.report)
         hold(EditorPageKind::Report, factories.report(*model_));
@@ -388,8 +399,9 @@ void CAlarmEditorDlg::EditAlarmEntry(vt::IDialogView& view) {
     const int entry = view.GetSelection(kAlarmList);
     if (entry < 0) return;
     // The entry dialog refreshes the list itself after its OK.
-    CAlarmEntryDlg dlg(entry, *model_, context_.services.images,
-                       [this, &view](int edited) { FillAlarmList(view, edited); });
+    CAlarmEntryDlg dlg(
+        entry, *model_, context_.services.images, [this, &view](int edited) { FillAlarmList(view, edited); },
+        shown_);
     dlg.DoModal(view.Owner());
 }
 
@@ -419,6 +431,10 @@ void CAlarmEditorDlg::OnOK(vt::IDialogView& view) {
 void CAlarmEditorDlg::OnCancel(vt::IDialogView& view) {
     // Cancel is the question's default button: an Enter meant for something else keeps the edits.
     if (vt::Ui().MessageBox(view.Owner(), editor::Word(kCancelTextWord), editor::Word(kCancelCaptionWord),
-                            vt::BoxIcon::Warning, vt::BoxButtons::OkCancelKeep) == vt::BoxAnswer::Ok)
-        view.EndDialog(vt::kIdCancel);
+                            vt::BoxIcon::Warning, vt::BoxButtons::OkCancelKeep) != vt::BoxAnswer::Ok)
+        return;
+    // OK and Save put the edits into the main model before their flows ran; discarded, they must
+    // not stay there for the next editor (an "Enter New" on another site starts from it).
+    context_.config.CopyFrom(*opened_);
+    view.EndDialog(vt::kIdCancel);
 }

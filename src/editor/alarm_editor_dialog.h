@@ -3,7 +3,7 @@
 // the site's stored configurations, on the right the page of the chosen category above the
 // list of the alarm entries. OK copies the copy back and runs the upload flow (the editor stays
 // open when the upload does not succeed), Save copies it back and runs the save flow, Cancel
-// asks first and drops what was not copied back.
+// asks first and puts back the configuration the editor opened with.
 //
 // The pages are dialog logics of their own, shown as children of the editor by a page host (the
 // wx one in alarm_editor_dlg, a fake one in the tests). The levels, telephone and comments
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "editor/editor_flows.h"
+#include "editor/shown_values.h"
 #include "suite/dialog_logic.h"
 
 class CAlarmConfig;
@@ -43,8 +44,9 @@ struct EditorPage {
 };
 
 // Makes the profile page of a family (1 quarter-hour, 2 hourly, 3 eight-point) on the editor's
-// model; an EditorPage without logic when the family has none.
-using ProfilePageFactory = std::function<EditorPage(CAlarmConfig& model, int family)>;
+// model, showing its values as `shown` does; an EditorPage without logic when the family has
+// none.
+using ProfilePageFactory = std::function<EditorPage(CAlarmConfig& model, int family, CShownValues shown)>;
 // Makes the alarm report page on the editor's model.
 using ReportPageFactory = std::function<EditorPage(CAlarmConfig& model)>;
 
@@ -122,6 +124,9 @@ public:
     vt::IDialogView* PageView(editor::EditorPageKind kind) const;
     // The upload is told that profiles are there: a quarter-hour or hourly page exists.
     bool ProfilesAvailable() const { return profileFamily_ == 1 || profileFamily_ == 2; }
+    // How the pages show the values they take: as the logger will hold them after the upload
+    // that OK starts along the session's link.
+    const editor::CShownValues& ShownValues() const { return shown_; }
 
 private:
     struct HeldPage {
@@ -150,6 +155,8 @@ private:
     editor::AlarmEditorContext& context_;
     editor::IEditorPageHost& host_;
     std::unique_ptr<CAlarmConfig> model_;
+    std::unique_ptr<CAlarmConfig> opened_;  // the main model as the editor found it
+    editor::CShownValues shown_;
     std::unique_ptr<CAlarmLevelsPage> levels_;
     std::unique_ptr<CTelephonePage> telephones_;
     std::unique_ptr<CCommentsPage> comments_;

@@ -44,12 +44,13 @@ bool IsPair(int alarmType) {
 }  // namespace
 
 CAlarmEntryDlg::CAlarmEntryDlg(int entry, CAlarmConfig& editorModel, const CTypeImageList* images,
-                               std::function<void(int)> onAccepted)
+                               std::function<void(int)> onAccepted, editor::CShownValues shown)
     : entry_(entry),
       editorModel_(editorModel),
       images_(images),
       own_(std::make_unique<CAlarmConfig>()),
-      onAccepted_(std::move(onAccepted)) {
+      onAccepted_(std::move(onAccepted)),
+      shown_(std::move(shown)) {
     own_->CopyFrom(editorModel_);
 }
 
@@ -180,8 +181,10 @@ void CAlarmEntryDlg::UpdateChannelControls(vt::IDialogView& view) {
 void CAlarmEntryDlg::UpdateDifferential(vt::IDialogView& view) {
     const int channel = own_->GetAlarmChannel(entry_, CAlarmConfig::kNarrowMode);
     unitText_ = UnitsDiffer() ? editor::Word(kUnitsDifferWord) : std::string(own_->GetChannelLabel(channel));
-    const float* level = own_->GetDifferentialLevelDisplay(entry_, channel);
-    differentialText_ = vt::CheckedFormat("%f", {level != nullptr ? *level : 0.0f});
+    const float* level = own_->GetDifferentialLevel(entry_);
+    const float shown =
+        level != nullptr ? shown_.OfModel(*own_, channel, HeldValueKind::Differential, *level) : 0.0f;
+    differentialText_ = vt::CheckedFormat("%f", {shown});
     view.SetText(kUnitLabel, unitText_);
     view.SetText(kDifferentialEdit, differentialText_);
     takenText_ = differentialText_;
@@ -197,9 +200,15 @@ void CAlarmEntryDlg::TakeDifferential(vt::IDialogView& view) {
     const double value = ParseLocaleNumberF(text.data(), kDifferentialLimit, &error);
     // Below the limit, and no lower than a float holds (a longer negative number is refused,
     // never converted out of range).
-    if (value < kDifferentialLimit && value >= -std::numeric_limits<float>::max())
-        own_->SetDifferentialLevelDisplay(entry_, own_->GetAlarmChannel(entry_, CAlarmConfig::kNarrowMode),
-                                          static_cast<float>(value));
+    if (!(value < kDifferentialLimit && value >= -std::numeric_limits<float>::max())) return;
+    const int channel = own_->GetAlarmChannel(entry_, CAlarmConfig::kNarrowMode);
+    const auto typed = static_cast<float>(value);
+    const float held = shown_.OfTyped(*own_, channel, HeldValueKind::Differential, typed);
+    own_->SetDifferentialLevelDisplay(entry_, channel, held);
+    if (held == typed) return;
+    differentialText_ = vt::CheckedFormat("%f", {held});
+    takenText_ = differentialText_;
+    view.SetText(kDifferentialEdit, differentialText_);
 }
 
 void CAlarmEntryDlg::OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/shown_values.h"
 #include "suite/dialog_logic.h"
 
 class CAlarmConfig;
@@ -38,9 +39,10 @@ public:
     static constexpr int kHelpContext = 3;
 
     // `images` (the main frame's pictures, not owned) give the combo boxes their pictures;
-    // `onAccepted` is the editor's list refresh, called with the entry after OK copied it back.
+    // `onAccepted` is the editor's list refresh, called with the entry after OK copied it back;
+    // `shown` shows the differential level as the logger will hold it.
     CAlarmEntryDlg(int entry, CAlarmConfig& editorModel, const CTypeImageList* images = nullptr,
-                   std::function<void(int)> onAccepted = {});
+                   std::function<void(int)> onAccepted = {}, editor::CShownValues shown = {});
     ~CAlarmEntryDlg() override;
 
     const char* TemplateName() const override { return "dialog300"; }
@@ -73,7 +75,8 @@ private:
     void UpdateChannelControls(vt::IDialogView& view);
     void UpdateDifferential(vt::IDialogView& view);
     // The level typed into the differential edit, when the text changed since it was shown or
-    // last taken: stored below 999999, else (or when it is no number) nothing is stored.
+    // last taken: stored below 999999 as the logger will hold it (and shown so when that
+    // differs from the number typed), else (or when it is no number) nothing is stored.
     void TakeDifferential(vt::IDialogView& view);
     int SelectedData(const vt::IDialogView& view, int combo) const;
 
@@ -82,6 +85,7 @@ private:
     const CTypeImageList* images_;
     std::unique_ptr<CAlarmConfig> own_;
     std::function<void(int)> onAccepted_;
+    editor::CShownValues shown_;
     std::string unitText_;
     std::string differentialText_;
     // The differential edit's text when it was last shown or taken.

@@ -87,6 +87,22 @@ RemoteRoute RemoteRouteOf(std::uint8_t loggerType) {
     return RemoteRoute::NotProgrammable;
 }
 
+std::optional<UploadEncoding> UploadEncodingOf(const SessionRecord& session, const CAlarmConfig& model,
+                                               const std::string& dataFolder) {
+    if (PortChoiceField(SessionFlow::Upload, session.connectionType))
+        return UploadEncoding{UploadRoad::Serial, 0};
+    const UploadRoad road =
+        session.connectionType == kConnectionInternet ? UploadRoad::CommandFile : UploadRoad::Sms;
+    switch (RemoteRouteOf(session.loggerType)) {
+        case RemoteRoute::FixedRate: return UploadEncoding{road, kMemoryLoggerSampleRate};
+        case RemoteRoute::SampleRateFirst:
+            return UploadEncoding{road, CSmsSampleRateDlg::ProposedRate(dataFolder, TextOf(model.GetZoneId()),
+                                                                        TextOf(model.GetLocationId()))};
+        case RemoteRoute::NotProgrammable: break;
+    }
+    return std::nullopt;
+}
+
 CAlarmFlows::CAlarmFlows(FlowObjects objects, FlowRunners runners, const CUserSession* rights,
                          const CSuiteConfig* config, void* owner)
     : o_(objects),

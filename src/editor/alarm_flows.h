@@ -20,6 +20,7 @@
 #include "editor/editor_flows.h"
 #include "editor/link_dialog.h"
 #include "editor/port_choice.h"
+#include "logger/held_values.h"
 #include "logger/session_records.h"
 
 class CAlarmConfig;
@@ -76,6 +77,12 @@ inline constexpr int kMemoryLoggerSampleRate = 900;
 // to remote programming at 900 s, or not at all.
 enum class RemoteRoute { SampleRateFirst, FixedRate, NotProgrammable };
 RemoteRoute RemoteRouteOf(std::uint8_t loggerType);
+
+// How the upload that the session record's link takes would encode the model's values: over
+// the serial link, or by SMS or command file with the sample rate the remote road proposes
+// first. None where no upload could go (a logger type without remote programming).
+std::optional<UploadEncoding> UploadEncodingOf(const SessionRecord& session, const CAlarmConfig& model,
+                                               const std::string& dataFolder);
 
 class CAlarmFlows {
 public:

@@ -1,5 +1,6 @@
 #include "editor/alarm_levels.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,17 +14,19 @@
 
 namespace {
 
-// The four edits in the order OK checks them, with the words of their labels.
+// The four edits in the order OK checks them, with the words of their labels and the kind of
+// value the upload sends of them.
 struct LevelField {
     int edit;
     int label;
     int word;
+    HeldValueKind kind;
 };
 constexpr LevelField kFields[] = {
-    {CAlarmLevelDlg::kUpperEdit, 1112, 898},
-    {CAlarmLevelDlg::kLowerEdit, 1113, 899},
-    {CAlarmLevelDlg::kNightEdit, 1114, 900},
-    {CAlarmLevelDlg::kRateEdit, 1115, 1037},
+    {CAlarmLevelDlg::kUpperEdit, 1112, 898, HeldValueKind::Level},
+    {CAlarmLevelDlg::kLowerEdit, 1113, 899, HeldValueKind::Level},
+    {CAlarmLevelDlg::kNightEdit, 1114, 900, HeldValueKind::Level},
+    {CAlarmLevelDlg::kRateEdit, 1115, 1037, HeldValueKind::RateOfChange},
 };
 
 constexpr vt::ControlWord kLevelWords[] = {
@@ -36,8 +39,9 @@ constexpr int kColumnTenths[] = {28, 23, 23, 23, 23};
 
 }  // namespace
 
-CAlarmLevelsPage::CAlarmLevelsPage(CAlarmConfig& model, std::function<int(int)> editChannel)
-    : model_(model), editChannel_(std::move(editChannel)) {}
+CAlarmLevelsPage::CAlarmLevelsPage(CAlarmConfig& model, std::function<int(int)> editChannel,
+                                   editor::CShownValues shown)
+    : model_(model), editChannel_(std::move(editChannel)), shown_(std::move(shown)) {}
 
 bool CAlarmLevelsPage::OnInitDialog(vt::IDialogView& view) {
     const double w = view.GetControlRect(kList).width / 12;
@@ -52,19 +56,23 @@ bool CAlarmLevelsPage::OnInitDialog(vt::IDialogView& view) {
 void CAlarmLevelsPage::FillList(vt::IDialogView& view) {
     view.ClearItems(kList);
     const int n = FindLoggerTypeRow(model_.GetLoggerType()).channels;
+    const std::optional<UploadEncoding> encoding = shown_.Encoding();
+    const auto shown = [&](int channel, HeldValueKind kind, float value) {
+        return vt::CheckedFormat("%f",
+                                 {editor::CShownValues::OfModel(model_, channel, kind, value, encoding)});
+    };
     for (int i = 0; i < n; ++i) {
         if (!model_.CanChannelAlarm(i)) continue;
-        const AlarmLevels* levels = model_.GetAlarmLevelsDisplay(i);
+        const AlarmLevels* levels = model_.GetAlarmLevels(i);
         if (levels == nullptr) continue;
-        const AlarmLevels shown = *levels;  // the display buffer is shared with the label's calls
         const std::string label = model_.GetChannelLabel(i);
         const int row = view.AddItem(kList, vt::CheckedFormat("%02d [%s]", {i + 1, label}), kRowImage, i);
-        view.SetItemColumnText(kList, row, 1, vt::CheckedFormat("%f", {shown.upper}));
-        view.SetItemColumnText(kList, row, 2, vt::CheckedFormat("%f", {shown.lower}));
-        view.SetItemColumnText(kList, row, 3, vt::CheckedFormat("%f", {shown.minimumNight}));
-        const float* rate = model_.GetRateOfChangeDisplay(i);
-        view.SetItemColumnText(kList, row, 4,
-                               rate != nullptr ? vt::CheckedFormat("%f", {*rate}) : std::string());
+        view.SetItemColumnText(kList, row, 1, shown(i, HeldValueKind::Level, levels->upper));
+        view.SetItemColumnText(kList, row, 2, shown(i, HeldValueKind::Level, levels->lower));
+        view.SetItemColumnText(kList, row, 3, shown(i, HeldValueKind::Level, levels->minimumNight));
+        const float* rate = model_.GetRateOfChange(i);
+        view.SetItemColumnText(
+            kList, row, 4, rate != nullptr ? shown(i, HeldValueKind::RateOfChange, *rate) : std::string());
     }
 }
 
@@ -75,11 +83,18 @@ void CAlarmLevelsPage::OnCommand(vt::IDialogView& view, int control, vt::Control
     if (editChannel_(static_cast<int>(view.GetItemData(kList, row))) == vt::kIdOk) FillList(view);
 }
 
-CAlarmLevelDlg::CAlarmLevelDlg(CAlarmConfig& model, int channel, std::function<void()> onAccepted)
-    : model_(model), channel_(channel), onAccepted_(std::move(onAccepted)) {
-    if (const AlarmLevels* levels = model_.GetAlarmLevelsDisplay(channel_))
-        values_ = {levels->upper, levels->lower, levels->minimumNight, 0.0f};
-    if (const float* rate = model_.GetRateOfChangeDisplay(channel_)) values_[3] = *rate;
+CAlarmLevelDlg::CAlarmLevelDlg(CAlarmConfig& model, int channel, std::function<void()> onAccepted,
+                               editor::CShownValues shown)
+    : model_(model), channel_(channel), onAccepted_(std::move(onAccepted)), shown_(std::move(shown)) {
+    const std::optional<UploadEncoding> encoding = shown_.Encoding();
+    const auto held = [&](HeldValueKind kind, float value) {
+        return editor::CShownValues::OfModel(model_, channel_, kind, value, encoding);
+    };
+    if (const AlarmLevels* levels = model_.GetAlarmLevels(channel_))
+        values_ = {held(HeldValueKind::Level, levels->upper), held(HeldValueKind::Level, levels->lower),
+                   held(HeldValueKind::Level, levels->minimumNight), 0.0f};
+    if (const float* rate = model_.GetRateOfChange(channel_))
+        values_[3] = held(HeldValueKind::RateOfChange, *rate);
 }
 
 std::span<const vt::ControlWord> CAlarmLevelDlg::ControlWords() const {
@@ -93,20 +108,35 @@ int CAlarmLevelDlg::DoModal(void* owner) {
 bool CAlarmLevelDlg::OnInitDialog(vt::IDialogView& view) {
     view.SetText(vt::kDialogCaption, editor::Word(kTitleWord));
     view.SetText(kGroup, vt::CheckedFormat(editor::Word(kGroupWord), {channel_ + 1}));
-    for (std::size_t f = 0; f < std::size(kFields); ++f)
-        view.SetText(kFields[f].edit, FormatFixed6(values_[f]));
+    for (std::size_t f = 0; f < std::size(kFields); ++f) {
+        texts_[f] = FormatFixed6(values_[f]);
+        view.SetText(kFields[f].edit, texts_[f]);
+    }
     return true;
 }
 
 bool CAlarmLevelDlg::Check(vt::IDialogView& view, int field) {
     const LevelField& f = kFields[field];
+    const auto at = static_cast<std::size_t>(field);
+    const std::string text = view.GetText(f.edit);
     const std::string format = editor::Word(kMessageWord);
     const std::string prefix = editor::Word(f.word);
+    float typed = values_[at];
     const NumericEditCheck result =
-        CheckNumericText(view.GetText(f.edit), kLimit, -kLimit, true, true,
-                         &values_[static_cast<std::size_t>(field)], format.c_str(), prefix.c_str());
-    if (result.accepted) return true;
-    if (result.writeBack) view.SetText(f.edit, *result.writeBack);
+        CheckNumericText(text, kLimit, -kLimit, true, true, &typed, format.c_str(), prefix.c_str());
+    if (result.accepted) {
+        // The text shown is the working value to six places: taken again, it must not replace
+        // the value, which may lie a float step from what those six places read back as.
+        if (text == texts_[at]) return true;
+        values_[at] = shown_.OfTyped(model_, channel_, f.kind, typed);
+        texts_[at] = values_[at] != typed ? FormatFixed6(values_[at]) : text;
+        if (texts_[at] != text) view.SetText(f.edit, texts_[at]);
+        return true;
+    }
+    if (result.writeBack) {
+        texts_[at] = *result.writeBack;
+        view.SetText(f.edit, texts_[at]);
+    }
     if (result.message) ShowErrorBox(view.Owner(), "%s", result.message->c_str());
     return false;
 }

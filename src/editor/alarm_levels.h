@@ -1,11 +1,13 @@
 // The levels page of the alarm editor (a row per channel that can alarm: upper, lower and
 // minimum-night level and rate of change, in display units) and the dialog that edits one
-// channel's levels.
+// channel's levels. Both show each value as the logger will hold it after the upload.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <string>
 
+#include "editor/shown_values.h"
 #include "suite/dialog_logic.h"
 
 class CAlarmConfig;
@@ -17,7 +19,8 @@ public:
     static constexpr int kRowImage = 62;
 
     // `editChannel` runs the level dialog for a channel and answers its result.
-    CAlarmLevelsPage(CAlarmConfig& model, std::function<int(int)> editChannel = {});
+    CAlarmLevelsPage(CAlarmConfig& model, std::function<int(int)> editChannel = {},
+                     editor::CShownValues shown = {});
 
     const char* TemplateName() const override { return "dialog139"; }
     bool OnInitDialog(vt::IDialogView& view) override;
@@ -30,6 +33,7 @@ public:
 private:
     CAlarmConfig& model_;
     std::function<int(int)> editChannel_;
+    editor::CShownValues shown_;
 };
 
 // Template 190: one channel's levels and rate of change.
@@ -42,7 +46,8 @@ public:
     static constexpr float kLimit = 1e8f;
 
     // `onAccepted` refreshes the levels page after OK stored the values.
-    CAlarmLevelDlg(CAlarmConfig& model, int channel, std::function<void()> onAccepted = {});
+    CAlarmLevelDlg(CAlarmConfig& model, int channel, std::function<void()> onAccepted = {},
+                   editor::CShownValues shown = {});
 
     const char* TemplateName() const override { return "dialog190"; }
     std::span<const vt::ControlWord> ControlWords() const override;
@@ -54,12 +59,16 @@ public:
     void OnOK(vt::IDialogView& view) override;
 
 private:
-    // Checks one edit into its working value; a refused text puts the old value back and
-    // shows the message. False when refused.
+    // Checks one edit into its working value, which becomes the value the logger will hold
+    // (shown in the edit when it differs from the number typed); a refused text puts the old
+    // value back and shows the message. A text unchanged since it was shown or taken is kept
+    // as it is. False when refused.
     bool Check(vt::IDialogView& view, int field);
 
     CAlarmConfig& model_;
     int channel_;
     std::function<void()> onAccepted_;
-    std::array<float, 4> values_{};  // upper, lower, minimum night, rate of change
+    editor::CShownValues shown_;
+    std::array<float, 4> values_{};     // upper, lower, minimum night, rate of change
+    std::array<std::string, 4> texts_;  // what each edit showed or took last
 };

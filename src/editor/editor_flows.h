@@ -28,7 +28,8 @@ struct EditorServices {
 };
 
 struct AlarmEditorContext {
-    // The main frame's model: copied from when the editor opens, copied into at OK and Save.
+    // The main frame's model: copied from when the editor opens, copied into at OK and Save, and
+    // put back as the editor found it when its changes are discarded.
     CAlarmConfig& config;
     // The main frame's session record (the upload flow may change its link fields).
     SessionRecord& session;

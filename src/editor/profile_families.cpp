@@ -17,12 +17,6 @@ namespace {
 constexpr int kSecondsPerDay = 86400;
 constexpr int kDayTypes = 7;
 
-std::string CellText(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    return text;
-}
-
 // Points of the view of a day type (7: all seven in a row).
 int ViewPoints(const ProfileFamilyLayout& layout, int dayType) {
     return dayType == CProfilePage::kAllDays ? layout.PointsAllDays() : layout.pointsPerDay;
@@ -133,8 +127,11 @@ void CQuarterHourProfilePage::LoadSeriesFromModel() {
     if (Series(0) == nullptr) return;
     SetSeriesCount(0, CProfilePage::kMaxPoints);
     std::span<float> p = SeriesValues(0);
+    QuarterHourProfiles* curves = m.GetQuarterHourProfilesRaw(Channel());
+    const std::optional<UploadEncoding> encoding = HeldEncoding();
     const int count = CopyDays(
-        kQuarterHourLayout, DayType(), [&](int d) { return m.GetQuarterHourProfile(Channel(), d); }, p);
+        kQuarterHourLayout, DayType(),
+        [&](int d) { return ShownCurve(curves->Curve(d), kQuarterHourLayout.pointsPerDay, encoding); }, p);
     const bool oneDay = count == kQuarterHourLayout.pointsPerDay;
     const int start = GetDayStart() + (oneDay ? DayType() * kSecondsPerDay : 0);
     const float fU = UpperBandFactor(m.GetUpperExceedance(Channel()));
@@ -176,11 +173,13 @@ void CQuarterHourProfilePage::WriteModel(int row, float value) {
 
 void CQuarterHourProfilePage::OnCellEdited(int row, int column, float value) {
     if (!CellToModel(kQuarterHourLayout, DayType(), row, column)) return;
+    const float held = HeldOfTyped(value);
     IProfileGrid& grid = Grid();
-    grid.SetItemText(row, 1, CellText(LowerBandFactor(Model().GetLowerExceedance(Channel())) * value));
-    grid.SetItemText(row, 2, CellText(UpperBandFactor(Model().GetUpperExceedance(Channel())) * value));
+    if (held != value) grid.SetItemText(row, kProfileColumn, CellText(held));
+    grid.SetItemText(row, 1, CellText(LowerBandFactor(Model().GetLowerExceedance(Channel())) * held));
+    grid.SetItemText(row, 2, CellText(UpperBandFactor(Model().GetUpperExceedance(Channel())) * held));
     grid.RedrawRow(row);
-    WriteModel(row, value);
+    WriteModel(row, held);
     RefreshFromModel();
 }
 
@@ -189,10 +188,16 @@ void CQuarterHourProfilePage::ReadGridIntoModel() {
     const std::span<float> p = SeriesValues(0);
     for (std::size_t k = 0; k < p.size(); ++k) {
         const int r = static_cast<int>(k) + 1;
-        if (const std::optional<float> v = ParseCellNumber(grid.GetItemText(r, kProfileColumn)))
-            WriteModel(r, *v);
-        else
+        const std::string text = grid.GetItemText(r, kProfileColumn);
+        // A cell that still shows its value to six places keeps the value itself.
+        if (text == CellText(p[k])) continue;
+        if (const std::optional<float> v = ParseCellNumber(text)) {
+            const float held = HeldOfTyped(*v);
+            WriteModel(r, held);
+            if (held != *v) grid.SetItemText(r, kProfileColumn, CellText(held));
+        } else {
             grid.SetItemText(r, kProfileColumn, CellText(p[k]));
+        }
     }
     RefreshFromModel();
 }
@@ -214,11 +219,10 @@ std::string CQuarterHourProfilePage::GetSeriesName(int index) {
 }
 
 void CQuarterHourProfilePage::CopyDayType(int target) {
-    const float* p = Model().GetQuarterHourProfile(Channel(), DayType());
-    if (p == nullptr) return;
-    const std::vector<float> values(p, p + kQuarterHourLayout.pointsPerDay);
-    for (int k = 0; k < kQuarterHourLayout.pointsPerDay; ++k)
-        Model().SetQuarterHourProfileValue(target, Channel(), k, values[static_cast<std::size_t>(k)]);
+    QuarterHourProfiles* curves = Model().GetQuarterHourProfilesRaw(Channel());
+    if (curves == nullptr || target < 0 || target >= kDayTypes || target == DayType()) return;
+    const float* from = curves->Curve(DayType());
+    std::copy_n(from, kQuarterHourLayout.pointsPerDay, curves->Curve(target));
 }
 
 // --- hourly and eight-point --------------------------------------------------------------------
@@ -229,13 +233,19 @@ CBandProfilePage::CBandProfilePage(CAlarmConfig& model, const CTypeImageList* im
 
 void CBandProfilePage::LoadSeriesFromModel() {
     const std::string label = Model().GetChannelLabel(Channel());
+    const std::optional<UploadEncoding> encoding = HeldEncoding();
     int count = 0;
     for (int s = 0; s < SeriesCount(); ++s) {
         SetSeriesLegend(s, label);
         if (Series(s) == nullptr) continue;
         SetSeriesCount(s, CProfilePage::kMaxPoints);
         count = CopyDays(
-            layout_, DayType(), [&](int d) { return ReadBand(s, d); }, SeriesValues(s));
+            layout_, DayType(),
+            [&](int d) {
+                const float* band = ReadBand(s, d);
+                return band != nullptr ? ShownCurve(band, layout_.pointsPerDay, encoding) : nullptr;
+            },
+            SeriesValues(s));
         SetSeriesCount(s, count);
         const auto [lo, hi] = ValueRange(SeriesValues(s));
         SetSeriesRange(s, lo, hi);
@@ -268,21 +278,31 @@ bool CBandProfilePage::WriteModel(int row, int column, float value) {
 
 void CBandProfilePage::OnCellEdited(int row, int column, float value) {
     if (!CellToModel(layout_, DayType(), row, column)) return;
+    const float held = HeldOfTyped(value);
+    if (held != value) Grid().SetItemText(row, column, CellText(held));
     Grid().RedrawRow(row);
-    WriteModel(row, column, value);
+    WriteModel(row, column, held);
     RefreshFromModel();
 }
 
 void CBandProfilePage::ReadGridIntoModel() {
     IProfileGrid& grid = Grid();
-    const std::span<float> lower = SeriesValues(0);
-    for (std::size_t k = 0; k < lower.size(); ++k) {
+    const std::size_t rows = SeriesValues(0).size();
+    for (std::size_t k = 0; k < rows; ++k) {
         const int r = static_cast<int>(k) + 1;
         for (int column = 1; column <= 2; ++column) {
-            if (const std::optional<float> v = ParseCellNumber(grid.GetItemText(r, column)))
-                WriteModel(r, column, *v);
-            else
-                grid.SetItemText(r, column, CellText(SeriesValues(column - 1)[k]));
+            const std::span<float> shown = SeriesValues(column - 1);
+            if (k >= shown.size()) continue;
+            const std::string text = grid.GetItemText(r, column);
+            // A cell that still shows its value to six places keeps the value itself.
+            if (text == CellText(shown[k])) continue;
+            if (const std::optional<float> v = ParseCellNumber(text)) {
+                const float held = HeldOfTyped(*v);
+                WriteModel(r, column, held);
+                if (held != *v) grid.SetItemText(r, column, CellText(held));
+            } else {
+                grid.SetItemText(r, column, CellText(shown[k]));
+            }
         }
     }
     RefreshFromModel();
@@ -308,23 +328,22 @@ std::string CBandProfilePage::GetSeriesName(int index) {
 }
 
 void CBandProfilePage::CopyDayType(int target) {
-    const int n = layout_.pointsPerDay;
-    std::array<std::vector<float>, 2> bands;
+    if (target < 0 || target >= kDayTypes || target == DayType()) return;
     for (int b = 0; b < 2; ++b) {
-        const float* p = ReadBand(b, DayType());
-        if (p == nullptr) return;
-        bands[static_cast<std::size_t>(b)].assign(p, p + n);
+        const float* from = ReadBand(b, DayType());
+        float* to = ReadBand(b, target);
+        if (from == nullptr || to == nullptr) return;
+        std::copy_n(from, layout_.pointsPerDay, to);
     }
-    for (int k = 0; k < n; ++k)
-        for (int b = 0; b < 2; ++b)
-            WriteValue(target, b, k, bands[static_cast<std::size_t>(b)][static_cast<std::size_t>(k)]);
 }
 
 CHourlyProfilePage::CHourlyProfilePage(CAlarmConfig& model, const CTypeImageList* images)
     : CBandProfilePage(model, images, kHourlyLayout) {}
 
-const float* CHourlyProfilePage::ReadBand(int band, int day) {
-    return Model().GetHourlyProfile(band, Channel(), day);
+float* CHourlyProfilePage::ReadBand(int band, int day) {
+    HourlyProfiles* p = Model().GetHourlyProfilesRaw(Channel());
+    return p != nullptr && day >= 0 && day < kDayTypes && band >= 0 && band < 2 ? p->Band(day, band)
+                                                                                : nullptr;
 }
 
 void CHourlyProfilePage::WriteValue(int day, int band, int point, float value) {
@@ -334,8 +353,10 @@ void CHourlyProfilePage::WriteValue(int day, int band, int point, float value) {
 CEightPointProfilePage::CEightPointProfilePage(CAlarmConfig& model, const CTypeImageList* images)
     : CBandProfilePage(model, images, kEightPointLayout) {}
 
-const float* CEightPointProfilePage::ReadBand(int band, int day) {
-    return Model().GetEightPointProfile(band, Channel(), day);
+float* CEightPointProfilePage::ReadBand(int band, int day) {
+    EightPointProfiles* p = Model().GetEightPointProfilesRaw(Channel());
+    return p != nullptr && day >= 0 && day < kDayTypes && band >= 0 && band < 2 ? p->Band(day, band)
+                                                                                : nullptr;
 }
 
 void CEightPointProfilePage::WriteValue(int day, int band, int point, float value) {

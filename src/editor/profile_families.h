@@ -85,7 +85,8 @@ public:
 
 protected:
     CBandProfilePage(CAlarmConfig& model, const CTypeImageList* images, const ProfileFamilyLayout& layout);
-    virtual const float* ReadBand(int band, int day) = 0;
+    // The band of a day type as the model holds it (engineering units); null outside.
+    virtual float* ReadBand(int band, int day) = 0;
     virtual void WriteValue(int day, int band, int point, float value) = 0;
 
 private:
@@ -99,7 +100,7 @@ public:
     CHourlyProfilePage(CAlarmConfig& model, const CTypeImageList* images);
 
 private:
-    const float* ReadBand(int band, int day) override;
+    float* ReadBand(int band, int day) override;
     void WriteValue(int day, int band, int point, float value) override;
 };
 
@@ -109,7 +110,7 @@ public:
     CEightPointProfilePage(CAlarmConfig& model, const CTypeImageList* images);
 
 private:
-    const float* ReadBand(int band, int day) override;
+    float* ReadBand(int band, int day) override;
     void WriteValue(int day, int band, int point, float value) override;
 };
 

@@ -19,6 +19,7 @@ CProfileGrid::CProfileGrid(wxWindow* parent, wxWindowID id)
     CreateGrid(0, 0);
     SetRowLabelSize(60);
     Bind(wxEVT_GRID_CELL_CHANGING, &CProfileGrid::OnCellChanging, this);
+    Bind(wxEVT_GRID_CELL_CHANGED, &CProfileGrid::OnCellChanged, this);
     GetGridWindow()->Bind(wxEVT_KEY_DOWN, &CProfileGrid::OnKey, this);
     Bind(wxEVT_KEY_DOWN, &CProfileGrid::OnKey, this);
 }
@@ -80,8 +81,10 @@ void CProfileGrid::SetItemText(int row, int column, std::string_view text) {
         SetColLabelValue(column - 1, value);
     else if (column == 0 && row <= GetNumberRows())
         SetRowLabelValue(row - 1, value);
-    else if (row <= GetNumberRows() && column <= GetNumberCols())
+    else if (row <= GetNumberRows() && column <= GetNumberCols()) {
+        if (changing_ == std::pair{row - 1, column - 1}) shownAfterEdit_ = value;
         SetCellValue(row - 1, column - 1, value);
+    }
 }
 
 std::string CProfileGrid::GetItemText(int row, int column) const {
@@ -136,9 +139,22 @@ void CProfileGrid::Redraw() {
 void CProfileGrid::OnCellChanging(wxGridEvent& event) {
     // The page takes a number into the model; any other text is refused and the cell keeps
     // the text it had.
-    if (page_ != nullptr &&
-        !page_->OnCellTextEdited(event.GetRow() + 1, event.GetCol() + 1, vt::FromWx(event.GetString())))
+    if (page_ == nullptr) return;
+    changing_ = std::pair{event.GetRow(), event.GetCol()};
+    shownAfterEdit_.reset();
+    const bool taken =
+        page_->OnCellTextEdited(event.GetRow() + 1, event.GetCol() + 1, vt::FromWx(event.GetString()));
+    changing_.reset();
+    if (!taken) {
+        shownAfterEdit_.reset();
         event.Veto();
+    }
+}
+
+void CProfileGrid::OnCellChanged(wxGridEvent& event) {
+    if (!shownAfterEdit_) return;
+    SetCellValue(event.GetRow(), event.GetCol(), *shownAfterEdit_);
+    shownAfterEdit_.reset();
 }
 
 void CProfileGrid::OnKey(wxKeyEvent& event) {

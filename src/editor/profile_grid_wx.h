@@ -1,12 +1,15 @@
 // The profile pages' grid on wxGrid: the grid operations of IProfileGrid (row 0 and column 0
 // are wxGrid's labels), columns below the fixed count read-only, and the two extensions the
-// pages need: the end of an in-place edit goes to the page, which may refuse the text, and
-// Ctrl+V pastes tab- and line-separated text from the clipboard, then tells the page.
+// pages need: the end of an in-place edit goes to the page, which may refuse the text or show
+// another in its place (the value the logger will hold), and Ctrl+V pastes tab- and
+// line-separated text from the clipboard, then tells the page.
 #pragma once
 
 #include <wx/grid.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/profile_grid.h"
@@ -47,11 +50,17 @@ public:
 
 private:
     void OnCellChanging(wxGridEvent& event);
+    void OnCellChanged(wxGridEvent& event);
     void OnKey(wxKeyEvent& event);
     void ApplyFixedColumns();
 
     CProfilePage* page_ = nullptr;
     int fixedColumns_ = 1;
+    // The cell whose edit the page is taking (wx coordinates), and the text the page gave that
+    // cell meanwhile: the toolkit stores the typed text after the page took it, so the page's
+    // text is put back once the change is complete.
+    std::optional<std::pair<int, int>> changing_;
+    std::optional<wxString> shownAfterEdit_;
 };
 
 }  // namespace editor

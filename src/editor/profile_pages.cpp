@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -104,6 +105,24 @@ void CProfilePage::SetSeriesRange(int index, float minValue, float maxValue) {
 std::optional<float> CProfilePage::ParseCellNumber(std::string_view text) {
     // One rule for every profile value typed, pasted or imported.
     return ParseProfileValue(text);
+}
+
+std::string CProfilePage::CellText(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
+}
+
+float CProfilePage::HeldOfTyped(float value) const {
+    return shown_.OfTyped(model_, channel_, HeldValueKind::Profile, value);
+}
+
+const float* CProfilePage::ShownCurve(const float* curve, int count,
+                                      const std::optional<UploadEncoding>& encoding) {
+    shownCurve_.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
+    for (std::size_t i = 0; i < shownCurve_.size(); ++i)
+        shownCurve_[i] = CShownValues::OfModel(model_, channel_, HeldValueKind::Profile, curve[i], encoding);
+    return shownCurve_.data();
 }
 
 bool CProfilePage::OnInitDialog(vt::IDialogView& view) {
@@ -254,11 +273,12 @@ std::unique_ptr<CProfilePage> CreateProfilePage(CAlarmConfig& model, const CType
 
 void RegisterProfilePages(const CTypeImageList* images,
                           std::function<ProfilePageActions(CAlarmConfig&)> actions) {
-    RegisterProfilePageFactory([images, actions](CAlarmConfig& model, int family) {
+    RegisterProfilePageFactory([images, actions](CAlarmConfig& model, int family, CShownValues shown) {
         EditorPage made;
         std::unique_ptr<CProfilePage> page = CreateProfilePage(model, images, family);
         if (page == nullptr) return made;
         if (actions) page->SetActions(actions(model));
+        page->SetShownValues(std::move(shown));
         CProfilePage* raw = page.get();
         // After a stored configuration replaced the model.
         made.reload = [raw](vt::IDialogView&) { raw->ReloadChannel(); };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/profile_grid.h"
+#include "editor/shown_values.h"
 #include "suite/dialog_logic.h"
 
 class CAlarmConfig;
@@ -89,6 +90,8 @@ public:
     // Set by the page's window before the initialisation.
     void AttachParts(IProfilePageParts* parts) { parts_ = parts; }
     void SetActions(ProfilePageActions actions) { actions_ = std::move(actions); }
+    // How the page shows the profile values: as the logger will hold them after the upload.
+    void SetShownValues(CShownValues shown) { shown_ = std::move(shown); }
 
     const char* TemplateName() const override { return "dialog206"; }
     std::span<const vt::ControlWord> ControlWords() const override;
@@ -110,8 +113,9 @@ public:
     virtual void CopyDayType(int /*target*/) {}
 
     // --- the grid's two extensions -----------------------------------------------------------
-    // The end of an in-place edit with the typed text: a number goes into the model and the
-    // chart follows (true); any other text is refused (false) and the cell keeps its old text.
+    // The end of an in-place edit with the typed text: a number goes into the model as the
+    // logger will hold it, the cell shows that value when it differs from the number typed, and
+    // the chart follows (true); any other text is refused (false) and the cell keeps its old text.
     bool OnCellTextEdited(int row, int column, std::string_view text);
     // After a paste into the grid.
     void OnGridPasted() { ReadGridIntoModel(); }
@@ -132,6 +136,15 @@ public:
 protected:
     // A number typed in a cell, read without the locale; nullopt for anything else.
     static std::optional<float> ParseCellNumber(std::string_view text);
+    // How a cell shows a value.
+    static std::string CellText(float value);
+    // A value typed into a cell of the current channel, as the logger will hold it.
+    float HeldOfTyped(float value) const;
+    // The encoding the page's values are held for now (asked once for a whole refresh).
+    std::optional<UploadEncoding> HeldEncoding() const { return shown_.Encoding(); }
+    // The values of `count` points of a curve of the model (engineering units) as the page shows
+    // them with that encoding; valid until the next call.
+    const float* ShownCurve(const float* curve, int count, const std::optional<UploadEncoding>& encoding);
     IProfileGrid& Grid() const;
     vt::IDialogView* View() const { return view_; }
     void SetDayType(int dayType) { dayType_ = dayType; }
@@ -157,6 +170,8 @@ private:
     std::unique_ptr<IProfilePageParts> ownParts_;
     vt::IDialogView* view_ = nullptr;
     ProfilePageActions actions_;
+    CShownValues shown_;
+    std::vector<float> shownCurve_;  // ShownCurve's result
     std::array<ChartSeries*, kMaxSeries> series_{};
     CProfileChartWnd* chart_ = nullptr;
     int dayType_ = 0;

@@ -20,6 +20,7 @@
 #include "logger/alarm_profiles.h"
 #include "logger/channel_table.h"
 #include "logger/channel_units.h"
+#include "logger/held_values.h"
 #include "logger/info_block_readers.h"
 #include "logger/logger_info.h"
 
@@ -220,6 +221,19 @@ public:
     int EncodeValue(int channel, float value, std::int16_t* out);
     // Always scaled, a kind-0 factor multiplied; leaves the range-check byte alone.
     int EncodeValueScaled(int channel, float value, int multiplier, std::int16_t* out) const;
+    // The engineering value of a raw logger value as a download keeps it: RawToValue's, moved by
+    // the few float steps it may take to encode back to the same raw value.
+    float ValueOfRaw(int channel, std::int16_t raw) const;
+    // The display value that the logger holds after an upload along `encoding` sent
+    // `displayValue` as a value of `kind` of the channel, as a download then shows it; taken back
+    // with FromDisplayUnits it encodes to the same logger value again. None when the value does
+    // not fit the logger's range, or when the logger's scaling is not known yet (a serial upload
+    // to a logger whose information block was never read, a remote road without a sample rate).
+    std::optional<float> HeldDisplayValue(int channel, HeldValueKind kind, float displayValue,
+                                          const UploadEncoding& encoding);
+    // The same for a value as the model holds it (engineering units).
+    std::optional<float> HeldDisplayValueOfModel(int channel, HeldValueKind kind, float value,
+                                                 const UploadEncoding& encoding);
 
     // Encoders.
     void ResetRangeCheck() {
@@ -293,6 +307,10 @@ private:
     bool EntryOk(int index) const { return index >= 0 && index < kEntries; }
     bool DayTypeOk(int dayType) const { return dayType >= 0 && dayType < kDayTypes; }
     ChannelRecord* RecordOf(int channel) const;
+    // The held display value of an engineering value; `display` is what shows where the road
+    // takes the value as the model holds it.
+    std::optional<float> HeldDisplayOf(int channel, HeldValueKind kind, float value, float display,
+                                       const UploadEncoding& encoding);
     const ChannelUnits& UnitsOf(int channel) const;
     void ReloadChannelUnits();
 

@@ -69,11 +69,13 @@ void CAlarmConfig::SetLevelsRaw(int channel, std::span<const std::uint8_t, kLeve
     if (!ChannelOk(channel)) return;
     AlarmLevels& l = m_levels[channel];
     l = AlarmLevels{};
-    l.lower = RawToValue(channel, vt::le::I16(record, 2));
-    l.upper = RawToValue(channel, vt::le::I16(record, 0));
-    l.minimumNight = RawToValue(channel, vt::le::I16(record, 4));
+    // Each value as it encodes back to the raw value read, so that an upload of what a download
+    // read writes the logger's own values again.
+    l.lower = ValueOfRaw(channel, vt::le::I16(record, 2));
+    l.upper = ValueOfRaw(channel, vt::le::I16(record, 0));
+    l.minimumNight = ValueOfRaw(channel, vt::le::I16(record, 4));
     if (binary == 1) {
-        m_rates[channel] = RawToValue(channel, vt::le::I16(record, 6));
+        m_rates[channel] = ValueOfRaw(channel, vt::le::I16(record, 6));
     } else {
         m_quarterHour[channel].lowerExceedance = record[6];
         m_quarterHour[channel].upperExceedance = record[7];
@@ -142,20 +144,20 @@ void CAlarmConfig::SetOccurrencesRaw(int channel, std::span<const std::uint8_t, 
 
 void CAlarmConfig::SetDifferentialLevelRaw(int entry, int channel, const std::uint8_t* raw) {
     if (!EntryOk(entry) || !raw) return;
-    m_differentials[entry] = RawToValue(channel, vt::le::I16(std::span<const std::uint8_t>(raw, 2), 0));
+    m_differentials[entry] = ValueOfRaw(channel, vt::le::I16(std::span<const std::uint8_t>(raw, 2), 0));
 }
 
 void CAlarmConfig::SetQuarterHourProfilesRaw(int channel,
                                              std::span<const std::uint8_t, kQuarterHourBlockSize> raw) {
     if (!ChannelOk(channel)) return;
     std::array<float, kDayTypes* QuarterHourProfiles::kPoints>& v = m_quarterHour[channel].values;
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = RawToValue(channel, vt::le::I16(raw, 2 * i));
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = ValueOfRaw(channel, vt::le::I16(raw, 2 * i));
 }
 
 void CAlarmConfig::SetHourlyProfilesRaw(int channel, std::span<const std::uint8_t, kHourlyBlockSize> raw) {
     if (!ChannelOk(channel)) return;
     std::array<float, kDayTypes* HourlyProfiles::kPerDayType>& v = m_hourly[channel].values;
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = RawToValue(channel, vt::le::I16(raw, 2 * i));
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = ValueOfRaw(channel, vt::le::I16(raw, 2 * i));
 }
 
 void CAlarmConfig::SetTelephoneBlockRaw(std::span<const std::uint8_t> block) {

@@ -112,12 +112,21 @@ bool CSmsSampleRateDlg::OnInitDialog(vt::IDialogView& view) {
     return true;
 }
 
-void CSmsSampleRateDlg::ReadCurrentRate() {
+int CSmsSampleRateDlg::ProposedRate(const std::string& dataFolder, std::string_view zoneId,
+                                    std::string_view locationId) {
     const std::string root =
-        !dataFolder_.empty() ? dataFolder_
-                             : (g_suiteConfig ? std::string(g_suiteConfig->GetDataFolder()) : std::string());
-    if (const std::optional<int> recorded = ReadRecordedSampleRate(root, zoneId_, locationId_))
-        rate_ = *recorded;
+        !dataFolder.empty() ? dataFolder
+                            : (g_suiteConfig ? std::string(g_suiteConfig->GetDataFolder()) : std::string());
+    const std::optional<int> recorded =
+        ReadRecordedSampleRate(root, Cut(zoneId, kIdChars), Cut(locationId, kIdChars));
+    // A recorded rate that the list does not offer is not what the user sees.
+    for (int i = 0; recorded && i < kRateCount; ++i)
+        if (kRates[static_cast<std::size_t>(i)].seconds == *recorded) return *recorded;
+    return kDefaultRate;
+}
+
+void CSmsSampleRateDlg::ReadCurrentRate() {
+    rate_ = ProposedRate(dataFolder_, zoneId_, locationId_);
 }
 
 void CSmsSampleRateDlg::FillRates(vt::IDialogView& view) {

@@ -43,6 +43,10 @@ public:
     void OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) override;
 
     int GetSampleRate() const { return rate_; }
+    // The rate the dialog proposes for a site: the one its newest logged data recorded when the
+    // list offers it, else 15 minutes. `dataFolder` empty: the configuration's.
+    static int ProposedRate(const std::string& dataFolder, std::string_view zoneId,
+                            std::string_view locationId);
 
     // Entry `index` of the list: its seconds and its unit word. False outside 0 to 22.
     static bool RateAt(int index, int* seconds, int* unitWord);

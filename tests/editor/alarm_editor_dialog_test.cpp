@@ -119,7 +119,7 @@ protected:
             ++saves_;
             return SaveStoredConfig(main_, 4, "saved", data_.c_str()) == 1;
         };
-        factories_.profile = [this](CAlarmConfig&, int family) {
+        factories_.profile = [this](CAlarmConfig&, int family, editor::CShownValues) {
             families_.push_back(family);
             return editor::EditorPage{std::make_unique<StandInPage>("profile"), {}, {}};
         };
@@ -396,24 +396,47 @@ TEST_F(AlarmEditorTest, OkCopiesBackAndClosesOnlyAfterAGoodUpload) {
     }
 }
 
-TEST_F(AlarmEditorTest, CancelAsksAndKeepsWhatOkCopiedBack) {
-    ASSERT_TRUE(main_.SetTelephoneNumber(0, "111"));
-    uploadAnswer_ = false;
-    auto dlg = Open();
-    ASSERT_TRUE(dlg->Model().SetTelephoneNumber(0, "222"));
-    dlg->OnOK(view_);  // the upload fails
-    ASSERT_TRUE(dlg->Model().SetTelephoneNumber(0, "333"));
+// OK and Save put the edits into the main model before their flows run; a discard takes them
+// out again, whatever those flows did, so nothing discarded is left for the next editor.
+TEST_F(AlarmEditorTest, CancelAsksAndADiscardPutsBackTheConfigurationTheEditorOpenedWith) {
+    struct Case {
+        const char* legend;
+        bool ok;    // OK pressed, and the upload failed
+        bool save;  // Save pressed
+    };
+    const Case cases[] = {
+        {"after a failed upload", true, false},
+        {"after a save", false, true},
+        {"after a failed upload and a save", true, true},
+        {"with nothing copied back", false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.legend);
+        ASSERT_TRUE(main_.SetTelephoneNumber(0, "111"));
+        main_.GetAlarmLevels(1)->upper = 4.0f;
+        uploadAnswer_ = false;
+        ui_.Clear();
+        auto dlg = Open();
+        ASSERT_TRUE(dlg->Model().SetTelephoneNumber(0, "222"));
+        dlg->Model().GetAlarmLevels(1)->upper = 9.0f;
+        if (k.ok) dlg->OnOK(view_);
+        if (k.save) dlg->OnCommand(view_, Dlg::kSaveButton, vt::ControlEvent::Clicked);
+        ASSERT_TRUE(dlg->Model().SetTelephoneNumber(0, "333"));
 
-    ui_.QueueAnswer(vt::BoxAnswer::Cancel);
-    dlg->OnCancel(view_);
-    ASSERT_EQ(ui_.Boxes().size(), 1u);
-    EXPECT_EQ(ui_.Boxes()[0].text, "Discard?");
-    EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Warning);
-    EXPECT_EQ(view_.Ended(), std::nullopt) << "answered Cancel: the editor stays";
+        ui_.QueueAnswer(vt::BoxAnswer::Cancel);
+        dlg->OnCancel(view_);
+        ASSERT_EQ(ui_.Boxes().size(), 1u);
+        EXPECT_EQ(ui_.Boxes()[0].text, "Discard?");
+        EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Warning);
+        EXPECT_EQ(view_.Ended(), std::nullopt) << "answered Cancel: the editor stays";
+        EXPECT_STREQ(main_.GetTelephoneNumber(0), k.ok || k.save ? "222" : "111")
+            << "the edits copied back stay while the editor is open";
 
-    dlg->OnCancel(view_);
-    EXPECT_EQ(view_.Ended(), vt::kIdCancel);
-    EXPECT_STREQ(main_.GetTelephoneNumber(0), "222") << "the edits of OK stay, the later ones do not";
+        dlg->OnCancel(view_);
+        EXPECT_EQ(view_.Ended(), vt::kIdCancel);
+        EXPECT_STREQ(main_.GetTelephoneNumber(0), "111");
+        EXPECT_EQ(main_.GetAlarmLevels(1)->upper, 4.0f);
+    }
 }
 
 TEST_F(AlarmEditorTest, SaveCopiesBackRunsTheSaveFlowAndListsTheNewStoredConfiguration) {

@@ -2,12 +2,14 @@
 // table built from a setup block of any size, and every scaling, decoding and encoding over
 // channel records of any bytes. Input: byte 0 the logger type, byte 1 the units setting and the
 // flag, then a channel record (90 bytes) and the rest as the setup block.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
 
 #include "fuzz/support/sandbox.h"
+#include "logger/alarm_config.h"
 #include "logger/channel_table.h"
 #include "logger/channel_units.h"
 #include "platform/le_bytes.h"
@@ -30,6 +32,31 @@ void Exercise(ChannelRecord* record, UnitsSetting units, float extra) {
     (void)ScaleFromDisplay(extra, extra, extra);
 }
 
+// The values a download keeps and the values the logger holds of what is typed, over a
+// channel of any record: a kept value is the scaled one unless that does not encode back to its
+// raw value and the kept one does.
+void ExerciseHeld(const ChannelRecord& record, int type, float extra) {
+    static CAlarmConfig config;
+    config.ApplyLoggerType(type, 0);
+    config.Image().valid = 1;
+    ChannelRecord* r = config.Channels().Record(0);
+    if (r == nullptr) return;
+    *r = record;
+    for (const std::int16_t raw :
+         {std::int16_t{-32768}, std::int16_t{-7}, std::int16_t{0}, std::int16_t{77}, std::int16_t{32767}}) {
+        const float scaled = config.RawToValue(0, raw);
+        const float kept = config.ValueOfRaw(0, raw);
+        std::int16_t out = 0;
+        const bool keptEncodesBack = config.EncodeValue(0, kept, &out) == 1 && out == raw;
+        vt_fuzz::Check(std::bit_cast<std::uint32_t>(kept) == std::bit_cast<std::uint32_t>(scaled) ||
+                       keptEncodesBack);
+    }
+    for (const UploadRoad road : {UploadRoad::Serial, UploadRoad::Sms, UploadRoad::CommandFile})
+        for (const HeldValueKind kind : {HeldValueKind::Level, HeldValueKind::RateOfChange,
+                                         HeldValueKind::Differential, HeldValueKind::Profile})
+            (void)config.HeldDisplayValue(0, kind, extra, UploadEncoding{road, 900});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float extra = vt::le::F32(record.bytes, ChannelRecord::scale);
     Exercise(&record, units, extra);
     Exercise(nullptr, units, extra);
+    for (const int held : {3, 14, 56}) ExerciseHeld(record, held, extra);
 
     const std::span<const std::uint8_t> block(data + 2 + ChannelRecord::kSize,
                                               size - 2 - ChannelRecord::kSize);

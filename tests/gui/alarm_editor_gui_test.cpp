@@ -33,6 +33,7 @@
 #include "logger/session_records.h"
 #include "logger/setup_layout.h"
 #include "logger/stored_alarm_config.h"
+#include "platform/le_bytes.h"
 #include "platform/services.h"
 #include "platform/ui_services_wx.h"
 #include "suite/dialog_view_wx.h"
@@ -191,11 +192,15 @@ protected:
         for (auto [n, text] : words) words_.SetWord(text, static_cast<int>(std::string(text).size()), n);
         g_wordTable = &words_;
         images_.LoadIcons();
-        // A downloaded four-channel logger whose third channel has no alarmable sensor.
+        // A downloaded four-channel logger whose third channel has no alarmable sensor; the
+        // others hold steps of a quarter.
         main_.ApplyLoggerType(56, 0);
         main_.Image().valid = 1;
-        for (int ch = 0; ch < 4; ++ch)
+        for (int ch = 0; ch < 4; ++ch) {
             main_.Image().block[CSetupLayout::kChannelTypeOffset + ch] = ch == 2 ? 4 : 1;
+            SetDefaultChannelRecord(main_.Channels().Record(ch)->Span(), 2);
+            vt::le::PutF32(main_.Channels().Record(ch)->bytes, ChannelRecord::scale, 0.25f);
+        }
         main_.SetSite("ZN01", "North", "042", "Pump station");
         ASSERT_TRUE(main_.SetTelephoneNumber(0, "0100"));
         context_.services.images = &images_;

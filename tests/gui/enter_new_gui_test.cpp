@@ -49,6 +49,7 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/editor_frame.h"
+#include "support/editor_walk.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/step_ui.h"
@@ -63,57 +64,13 @@ namespace {
 using editor::EditorPageKind;
 using Editor = CAlarmEditorDlg;
 using vt_test::Activate;
+using vt_test::Categories;
+using vt_test::Category;
+using vt_test::Column;
+using vt_test::ShowPage;
 using vt_test::Step;
 using vt_test::Type;
 using Bytes = std::vector<std::uint8_t>;
-
-// The texts of a list's column as the real list shows them.
-std::vector<std::string> Column(vt::CDialogViewWx& view, int control, int column) {
-    auto* list = dynamic_cast<wxListCtrl*>(view.Control(control));
-    std::vector<std::string> texts;
-    if (list == nullptr) return texts;
-    for (long row = 0; row < list->GetItemCount(); ++row)
-        texts.push_back(list->GetItemText(row, column).utf8_string());
-    return texts;
-}
-
-// The items under the root of the real category tree, and their kinds.
-struct Category {
-    std::string text;
-    EditorPageKind kind;
-    wxTreeItemId item;
-};
-std::vector<Category> Categories(vt::CDialogViewWx& editor) {
-    auto* tree = dynamic_cast<wxTreeCtrl*>(editor.Control(Editor::kCategoryTree));
-    std::vector<Category> items;
-    if (tree == nullptr) return items;
-    const wxTreeItemId root = tree->GetRootItem();
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = tree->GetFirstChild(root, cookie); c.IsOk(); c = tree->GetNextChild(root, cookie)) {
-        int kind = -1;
-        for (int i = 0; i < editor.GetItemCount(Editor::kCategoryTree); ++i)
-            if (editor.GetItemText(Editor::kCategoryTree, i) == tree->GetItemText(c).utf8_string())
-                kind = static_cast<int>(editor.GetItemData(Editor::kCategoryTree, i));
-        items.push_back({tree->GetItemText(c).utf8_string(), static_cast<EditorPageKind>(kind), c});
-    }
-    return items;
-}
-
-// Chooses a category with a click on its item of the real tree; answers the page then shown.
-vt::CDialogViewWx* ShowPage(vt::CDialogViewWx& editor, EditorPageKind kind) {
-    auto* tree = dynamic_cast<wxTreeCtrl*>(editor.Control(Editor::kCategoryTree));
-    for (const Category& c : Categories(editor))
-        if (c.kind == kind) {
-            tree->SelectItem(c.item);
-            vt_test::PumpEvents(3);
-            auto& logic = dynamic_cast<Editor&>(editor.Logic());
-            auto* page = dynamic_cast<vt::CDialogViewWx*>(logic.PageView(kind));
-            EXPECT_TRUE(page != nullptr && page->Window()->IsShown()) << static_cast<int>(kind);
-            return page;
-        }
-    ADD_FAILURE() << "the category tree has no item of kind " << static_cast<int>(kind);
-    return nullptr;
-}
 
 class EnterNewGui : public ::testing::Test {
 protected:
@@ -164,6 +121,16 @@ protected:
     vt_test::EditorFrame editorFrame_;
     CMainFrame* frame_ = nullptr;  // the frame of editorFrame_
 };
+
+// The location chooser of a user who picks these sites in turn, then cancels.
+std::function<int(void*, const std::string&, LocationChoice&)> ChooseSites(std::deque<LocationChoice> sites) {
+    return [sites = std::move(sites)](void*, const std::string&, LocationChoice& choice) mutable {
+        if (sites.empty()) return 0;
+        choice = sites.front();
+        sites.pop_front();
+        return 1;
+    };
+}
 
 // The blocks of the SMS messages in the request file, by their first byte: each message is a
 // lead byte, whole blocks, "_" and a check byte.
@@ -538,14 +505,8 @@ TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
         }
         return vt::kIdOk;
     };
-    std::deque<LocationChoice> sites = {{"0002", "River Zone", "002", "Industrial Estate"},
-                                        {"0003", "Town Zone", "001", "Old Town Pumps"}};
-    runners.selectLocation = [&](void*, const std::string&, LocationChoice& choice) {
-        if (sites.empty()) return 0;
-        choice = sites.front();
-        sites.pop_front();
-        return 1;
-    };
+    runners.selectLocation = ChooseSites(
+        {{"0002", "River Zone", "002", "Industrial Estate"}, {"0003", "Town Zone", "001", "Old Town Pumps"}});
     CFrameFlows flows(*frame_, runners);
     frame_->SetFlows(&flows);
     CAlarmConfig& model = frame_->Model();
@@ -614,6 +575,100 @@ TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
     EXPECT_TRUE(hasReport(seen[2]));
     EXPECT_EQ(seen[2].firstRow, row) << "back at the site it was read from";
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
+}
+
+// The walk of a discard: at Old Town Pumps the user changes telephone slot 1 and the short
+// comment of the configuration just downloaded and presses OK; the upload fails, the editor
+// stays open, and the user cancels and discards the changes. "Enter New" on Industrial Estate
+// then opens the editor on the configuration as the download left it: the discarded number and
+// comment are nowhere, neither in that editor nor in the program's configuration.
+TEST_F(EnterNewGui, DiscardedChangesDoNotReachAnotherSitesEditor) {
+    const std::string downloadedNumber = "01700000001", downloadedComment = "Old Town";
+    const std::string discardedNumber = "07700900999", discardedComment = "DISCARDED";
+    editor::FlowRunners runners;
+    runners.runEditor = editor::RunAlarmEditor;
+    int uploads = 0;
+    runners.runExchange = [&](void*, CCommsDlg& dialog) {
+        if (dynamic_cast<CDownloadDlg*>(&dialog) == nullptr) {
+            ++uploads;
+            return vt::kIdCancel;  // the upload fails
+        }
+        CAlarmConfig& m = frame_->Model();
+        EXPECT_TRUE(m.SetTelephoneNumber(0, downloadedNumber.c_str()));
+        std::array<std::uint8_t, CAlarmConfig::kShortCommentSize> comment{};
+        std::copy(downloadedComment.begin(), downloadedComment.end(), comment.begin());
+        m.SetShortCommentRaw(comment);
+        return vt::kIdOk;
+    };
+    runners.selectLocation = ChooseSites({{"0002", "River Zone", "002", "Industrial Estate"}});
+    CFrameFlows flows(*frame_, runners);
+    frame_->SetFlows(&flows);
+    CAlarmConfig& model = frame_->Model();
+    model.ApplyLoggerType(3, 0);
+    model.ResetConfiguration();
+    model.SetSite("0003", "Town Zone", "001", "Old Town Pumps");
+    SessionRecord& s = frame_->GetSessionRecord();
+    s = {};
+    s.loggerType = 3;
+    s.channelCount = LoggerTypeChannelCount(3);
+    s.connectionType = kConnectionCable;
+    s.dialMode = kDialDirectCable;
+    frame_->GetDownloadOptions() = {};
+    frame_->GetUploadOptions() = {};
+    frame_->GetUploadOptions().telephones = frame_->GetUploadOptions().comments = 1;
+
+    const Step edit = [&](vt::CDialogViewWx& editor) {
+        vt::CDialogViewWx* telephones = ShowPage(editor, EditorPageKind::Telephones);
+        ASSERT_NE(telephones, nullptr);
+        ui_.steps["dialog191"].push_back([&](vt::CDialogViewWx& dialog) {
+            Type(dialog, CTelephoneNumberDlg::kNumberEdit, discardedNumber);
+            vt_test::Press(dialog, vt::kIdOk);
+        });
+        Activate(*telephones, CTelephonePage::kList, 0);
+        vt::CDialogViewWx* comments = ShowPage(editor, EditorPageKind::Comments);
+        ASSERT_NE(comments, nullptr);
+        Type(*comments, CCommentsPage::kShortEdit, discardedComment);
+        ui_.steps["dialog195"].push_back(
+            [](vt::CDialogViewWx& options) { vt_test::Press(options, vt::kIdOk); });
+        vt_test::Press(editor, vt::kIdOk);
+        ASSERT_FALSE(editor.EndedWith()) << "a failed upload keeps the editor open";
+        vt_test::Press(editor, vt::kIdCancel);  // the question "Discard the changes?" answers OK
+        EXPECT_EQ(editor.EndedWith(), vt::kIdCancel);
+    };
+    std::vector<std::string> numbers;
+    std::string comment;
+    const Step look = [&](vt::CDialogViewWx& editor) {
+        vt::CDialogViewWx* telephones = ShowPage(editor, EditorPageKind::Telephones);
+        ASSERT_NE(telephones, nullptr);
+        numbers = Column(*telephones, CTelephonePage::kList, 1);
+        vt::CDialogViewWx* comments = ShowPage(editor, EditorPageKind::Comments);
+        ASSERT_NE(comments, nullptr);
+        auto* shortEdit = dynamic_cast<wxTextCtrl*>(comments->Control(CCommentsPage::kShortEdit));
+        ASSERT_NE(shortEdit, nullptr);
+        comment = shortEdit->GetValue().utf8_string();
+        EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(), "discard_then_enter_new"));
+        editor.EndDialog(vt::kIdCancel);
+    };
+    ui_.steps["dialog193"] = {[](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdOk); },
+                              [](vt::CDialogViewWx& view) {
+                                  vt_test::Press(view, CConfigurationDlg::kSiteButton);
+                                  vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
+                                  vt_test::Press(view, vt::kIdOk);
+                              },
+                              [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); }};
+    ui_.steps["dialog256"] = {edit, look};
+    frame_->OnCommand(frame_cmd::kDownload);
+    frame_->SetFlows(editorFrame_.flows.get());
+
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(ui_.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog191", "dialog195",
+                                                   "dialog193", "dialog256", "dialog193"}));
+    EXPECT_EQ(ui_.boxes, std::vector<std::string>{"Discard the changes to the alarm configuration?"});
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers[0], downloadedNumber) << "the discarded number stayed in the configuration";
+    EXPECT_EQ(comment, downloadedComment) << "the discarded comment stayed in the configuration";
+    EXPECT_STREQ(model.GetTelephoneNumber(0), downloadedNumber.c_str());
+    EXPECT_STREQ(model.GetShortComment(), downloadedComment.c_str());
 }
 
 // After "Enter New" on a site just downloaded, the alarm list reads each entry as the entry

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,12 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/editor_frame.h"
+#include "support/editor_walk.h"
 #include "support/english_words.h"
 #include "support/scratch_folder.h"
 #include "support/step_ui.h"
 #include "support/toolkit_noise.h"
+#include "support/wx_typing.h"
 
 namespace {
 
@@ -131,6 +134,19 @@ void EditCell(wxGrid& grid, int row, int column, const std::string& text) {
     vt_test::PumpEvents(3);
 }
 
+// The editor's OK: it starts the upload, whose options take the profiles (one choice of the
+// profile list where given), then the exchange, which must end with OK.
+void UploadWithProfiles(vt_test::StepUi& ui, vt::CDialogViewWx& editor, std::optional<int> profileChoice) {
+    ui.steps["dialog195"].push_back([profileChoice](vt::CDialogViewWx& options) {
+        if (!options.GetCheck(CUploadOptionsDlg::kProfilesBox))
+            Click(options, CUploadOptionsDlg::kProfilesBox);
+        if (profileChoice) PickItem(options, CUploadOptionsDlg::kProfileCombo, *profileChoice);
+        Click(options, vt::kIdOk);
+    });
+    Click(editor, vt::kIdOk);
+    EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload succeeded";
+}
+
 // A value of a channel whose raw form lies `steps` raw steps away from `value`'s, and the
 // text that names exactly that float.
 float OnTheRawGrid(CAlarmConfig& m, int channel, float value, int steps) {
@@ -181,6 +197,24 @@ protected:
         const std::string errors = capture->Stop();
         EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{})
             << "the toolkit complained while the road was walked";
+    }
+
+    // Starts the simulated logger of the road's type on COM1 for the frame's site, and points
+    // the frame's session at it over the cable.
+    std::unique_ptr<e2e::SimProcess> StartLogger(const Road& road) {
+        std::vector<std::string> args{"--type", std::to_string(road.loggerType),
+                                      "--link", std::string(folder / "ports/com1"),
+                                      "--baud", "115200"};
+        for (const std::string& a : e2e::SiteArgs("0001", "001")) args.push_back(a);
+        auto sim = std::make_unique<e2e::SimProcess>(args);
+        SessionRecord& s = frame->GetSessionRecord();
+        s = {};
+        s.loggerType = road.loggerType;
+        s.connectionType = kConnectionCable;
+        s.dialMode = kDialDirectCable;
+        // As a site of the suite holds it: the type's channel count with the type.
+        s.channelCount = LoggerTypeChannelCount(road.loggerType);
+        return sim;
     }
 
     std::unique_ptr<vt_test::StderrCapture> capture;
@@ -234,21 +268,9 @@ void Apply(CAlarmConfig& m, const Changes& c, int narrow) {
 
 TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
     const Road& road = GetParam();
-    std::vector<std::string> args{"--type", std::to_string(road.loggerType),
-                                  "--link", std::string(folder / "ports/com1"),
-                                  "--baud", "115200"};
-    for (const std::string& a : e2e::SiteArgs("0001", "001")) args.push_back(a);
-    e2e::SimProcess sim(args);
-    ASSERT_FALSE(sim.Path().empty());
-
-    SessionRecord& s = frame->GetSessionRecord();
-    s = {};
-    s.loggerType = road.loggerType;
-    s.connectionType = kConnectionCable;
-    s.dialMode = kDialDirectCable;
-    // As a site of the suite holds it: the type's channel count with the type.
-    const int channels = LoggerTypeChannelCount(road.loggerType);
-    s.channelCount = channels;
+    const std::unique_ptr<e2e::SimProcess> sim = StartLogger(road);
+    ASSERT_FALSE(sim->Path().empty());
+    const int channels = frame->GetSessionRecord().channelCount;
 
     CAlarmConfig first, want;
     Changes changes;
@@ -315,15 +337,7 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
         EXPECT_EQ(e2e::AllDifferences(editor.Model(), want, channels), std::vector<std::string>{})
             << "the editor holds the user's changes and nothing else";
 
-        // OK starts the upload: its options with the profiles, then the exchange.
-        ui.steps["dialog195"].push_back([&](vt::CDialogViewWx& options) {
-            if (!options.GetCheck(CUploadOptionsDlg::kProfilesBox))
-                Click(options, CUploadOptionsDlg::kProfilesBox);
-            if (oneProfile) PickItem(options, CUploadOptionsDlg::kProfileCombo, profileChoice);
-            Click(options, vt::kIdOk);
-        });
-        Click(view, vt::kIdOk);
-        EXPECT_EQ(view.EndedWith(), vt::kIdOk) << "the upload succeeded";
+        UploadWithProfiles(ui, view, oneProfile ? std::optional<int>(profileChoice) : std::nullopt);
     });
     // The second showing downloads again. The main window's model goes back to the first
     // download, so that each change the second editor shows came from the logger.
@@ -356,6 +370,114 @@ TEST_P(WholeRoadGui, DownloadEditEveryKindOfFieldUploadAndDownloadAgain) {
                                         "dialog195", "dialog193", "dialog256", "dialog193"}));
     EXPECT_EQ(ui.boxes.size(), 1u) << testing::PrintToString(ui.boxes) << " (only the editor's Cancel asks)";
     EXPECT_EQ(screens.size(), 5u);
+}
+
+// A value halfway between two of the channel's steps, as a user types it.
+std::string BetweenSteps(CAlarmConfig& m, int channel, float value, int steps) {
+    std::int16_t raw = 0;
+    m.EncodeValue(channel, value, &raw);
+    const int at = raw + steps + 1 < 32767 ? raw + steps : raw - steps - 1;
+    const float low = m.ToDisplayUnits(channel, m.RawToValue(channel, static_cast<std::int16_t>(at)));
+    const float high = m.ToDisplayUnits(channel, m.RawToValue(channel, static_cast<std::int16_t>(at + 1)));
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.6g", static_cast<double>((low + high) / 2));
+    return text.data();
+}
+std::string SixPlaces(const std::string& typed) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%f", std::stod(typed));
+    return text.data();
+}
+
+// Values typed between two of the logger's steps, on the real windows: the upper level's edit
+// is left with the keyboard (the window manager moves the focus), the lower level is taken by
+// OK before its edit is left, as Enter does, and a profile cell's edit ends in the grid. Each
+// shows the step the logger will hold, and after the upload a second download shows exactly
+// these texts in the levels page and the grid.
+TEST_P(WholeRoadGui, ValuesTypedBetweenStepsShowWhatASecondDownloadShows) {
+    const Road& road = GetParam();
+    const std::unique_ptr<e2e::SimProcess> sim = StartLogger(road);
+    ASSERT_FALSE(sim->Path().empty());
+
+    const int profileChoice = 2;  // channel 1's profiles only
+    const bool oneProfile = road.profileFamily == kProfileQuarterHour;
+    constexpr int kRow = 6;  // the grid row (from 0) of the profile cell typed
+    CAlarmConfig first;
+    std::string typedUpper, typedLower, typedCell;
+    std::string upperLeft, cellLeft;                             // what the edits show once left
+    std::vector<std::string> upperAfter, lowerAfter, cellAfter;  // the page and grid, each editor
+
+    const auto look = [&](vt::CDialogViewWx& view) {
+        ShowPage(view, EditorPageKind::Levels);
+        vt::CDialogViewWx& levels = PageOf(view, EditorPageKind::Levels);
+        upperAfter.push_back(vt_test::Column(levels, CAlarmLevelsPage::kList, 1).at(0));
+        lowerAfter.push_back(vt_test::Column(levels, CAlarmLevelsPage::kList, 2).at(0));
+        ShowPage(view, EditorPageKind::Profiles);
+        auto* grid =
+            vt_test::FindChild<editor::CProfileGrid>(PageOf(view, EditorPageKind::Profiles).Window());
+        ASSERT_NE(grid, nullptr);
+        cellAfter.push_back(grid->GetCellValue(kRow, ProfileColumn(first)).utf8_string());
+    };
+    ui.steps["dialog193"].push_back([&](vt::CDialogViewWx& view) {
+        if (!view.GetCheck(CConfigurationDlg::kProfilesBox)) Click(view, CConfigurationDlg::kProfilesBox);
+        if (oneProfile) PickItem(view, CConfigurationDlg::kProfileCombo, profileChoice);
+        Click(view, vt::kIdOk);
+    });
+    ui.steps["dialog256"].push_back([&](vt::CDialogViewWx& view) {
+        first.CopyFrom(frame->Model());
+        const AlarmLevels levels = *first.GetAlarmLevels(0);
+        typedUpper = BetweenSteps(first, 0, levels.upper, 7);
+        typedLower = BetweenSteps(first, 0, levels.lower, -5);
+        typedCell = BetweenSteps(first, 0, first.GetHourlyProfilesRaw(0)->Band(0, 1)[kRow], 9);
+        if (oneProfile)
+            typedCell = BetweenSteps(first, 0, first.GetQuarterHourProfilesRaw(0)->Curve(0)[kRow], 9);
+
+        ui.steps["dialog190"].push_back([&](vt::CDialogViewWx& level) {
+            auto* upper = dynamic_cast<wxTextCtrl*>(level.Control(CAlarmLevelDlg::kUpperEdit));
+            vt_test::TypeAndLeave(level.Dialog(), upper, typedUpper);
+            upperLeft = upper->GetValue().utf8_string();
+            EXPECT_TRUE(vt_test::SaveScreenshot(level.Dialog(), std::string("held_level_") + road.legend));
+            auto* lower = dynamic_cast<wxTextCtrl*>(level.Control(CAlarmLevelDlg::kLowerEdit));
+            lower->SetValue(typedLower);
+            Click(level, vt::kIdOk);
+        });
+        ShowPage(view, EditorPageKind::Levels);
+        Activate(PageOf(view, EditorPageKind::Levels), CAlarmLevelsPage::kList, 0);
+
+        ShowPage(view, EditorPageKind::Profiles);
+        auto* grid =
+            vt_test::FindChild<editor::CProfileGrid>(PageOf(view, EditorPageKind::Profiles).Window());
+        ASSERT_NE(grid, nullptr);
+        EditCell(*grid, kRow, ProfileColumn(first), typedCell);
+        cellLeft = grid->GetCellValue(kRow, ProfileColumn(first)).utf8_string();
+        EXPECT_TRUE(vt_test::SaveScreenshot(view.Dialog(), std::string("held_profile_") + road.legend));
+        look(view);
+
+        UploadWithProfiles(ui, view, oneProfile ? std::optional<int>(profileChoice) : std::nullopt);
+    });
+    ui.steps["dialog193"].push_back([&](vt::CDialogViewWx& view) {
+        frame->Model().CopyFrom(first);  // what the second editor shows comes from the logger
+        Click(view, vt::kIdOk);
+    });
+    ui.steps["dialog256"].push_back([&](vt::CDialogViewWx& view) {
+        look(view);
+        view.EndDialog(vt::kIdCancel);
+    });
+    ui.steps["dialog193"].push_back([](vt::CDialogViewWx& view) { Click(view, vt::kIdCancel); });
+
+    frame->OnCommand(frame_cmd::kDownload);
+
+    ASSERT_EQ(upperAfter.size(), 2u) << testing::PrintToString(ui.shown);
+    // Each value typed lies between two steps: shown as the logger holds it, it is another number.
+    EXPECT_NE(std::stod(upperLeft), std::stod(typedUpper)) << "shown as typed";
+    EXPECT_NE(upperAfter[0], SixPlaces(typedUpper)) << "typed " << typedUpper << ", shown as typed";
+    EXPECT_NE(lowerAfter[0], SixPlaces(typedLower)) << "typed " << typedLower << ", shown as typed";
+    EXPECT_NE(std::stod(cellLeft), std::stod(typedCell)) << "typed " << typedCell << ", shown as typed";
+    EXPECT_EQ(upperLeft, upperAfter[0]) << "the edit left and the page show the same";
+    EXPECT_EQ(upperAfter[1], upperAfter[0]) << "typed " << typedUpper;
+    EXPECT_EQ(lowerAfter[1], lowerAfter[0]) << "typed " << typedLower;
+    EXPECT_EQ(cellAfter[0], cellLeft);
+    EXPECT_EQ(cellAfter[1], cellLeft) << "typed " << typedCell;
 }
 
 // The binary cable logger walks in the default run. The ASCII family's commands are paced a

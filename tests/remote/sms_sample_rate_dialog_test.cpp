@@ -103,6 +103,8 @@ TEST_F(SmsSampleRateTest, ProposesTheRecordedRateWhenTheListOffersIt) {
         EXPECT_EQ(shown, c.shown) << c.legend;
         EXPECT_EQ(rate, c.rate) << c.legend;
         EXPECT_EQ(view_.GetItemCount(kCombo), CSmsSampleRateDlg::kRateCount) << c.legend;
+        EXPECT_EQ(CSmsSampleRateDlg::ProposedRate(root_.Path().string(), "Z1", "L7"), c.rate)
+            << c.legend << ": what the editor holds levels for before the dialog is shown";
     }
 }
 
