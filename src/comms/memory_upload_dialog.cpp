@@ -69,17 +69,16 @@ std::string CMemoryUploadDlg::WriteStatusText(std::int32_t code) const {
 int CMemoryUploadDlg::WriteChecked(std::int32_t code, std::span<const std::uint8_t> data,
                                    std::uint32_t address, std::int32_t check) {
     std::vector<std::uint8_t> bytes(data.begin(), data.end());
-    pendingWrite_ = SentWrite{code, bytes, address, {{check, {{address, bytes}}, {}}}};
+    checks_.Expect(SentWrite{code, bytes, address, {{check, {{address, bytes}}, {}}}});
     return Write(data.data(), data.size(), address, PreDelayOf(code));
 }
 
 int CMemoryUploadDlg::IssueStep() {
     const std::int32_t code = CurrentCode();
-    pendingWrite_.reset();
+    checks_.Forget();
     if (code == STEP_PASSED_OVER) return -1;
     if (IsMemoryCheckStep(code)) return IssueCheck(code);
-    if (code < STEP_MEMORY_ALARM_RECORDS || code > STEP_MEMORY_SETUP_FLAG)
-        return code < STEP_SESSION_FIRST ? 0 : -1;
+    if (!IsMemoryWriteStep(code)) return code < STEP_SESSION_FIRST ? 0 : -1;
     SetStatusText(WriteStatusText(code));
     // Only levels and alarm entries live in the logger's memory.
     if (!MemoryUploadWrites(*options_)) return -1;
@@ -104,19 +103,22 @@ int CMemoryUploadDlg::IssueStep() {
 }
 
 int CMemoryUploadDlg::IssueCheck(std::int32_t code) {
-    rewriting_ = false;
-    if (const SentWrite* write = readBack_.PendingRewrite()) {
-        // The logger does not hold this write: it goes out again as it went before.
-        rewriting_ = true;
-        SetStatusText(WriteStatusText(write->step));
-        sent_ = write->bytes;
-        return Write(sent_.data(), sent_.size(), write->address, PreDelayOf(write->step));
-    }
+    return checks_.Issue(
+        code,
+        [this](const SentWrite& write) {
+            SetStatusText(WriteStatusText(write.step));
+            sent_ = write.bytes;
+            return Write(sent_.data(), sent_.size(), write.address, PreDelayOf(write.step));
+        },
+        [this, code] { return StartCheckRead(code); });
+}
+
+int CMemoryUploadDlg::StartCheckRead(std::int32_t code) {
     CLoggerConnection* link = Connection();
-    if (!link || !readBack_.Checks(code)) return -1;
+    if (!link) return -1;
     SetStatusText(CheckStatusText(code));
     // One memory read of what the check's writes covered.
-    const auto [first, end] = readBack_.WrittenRange(code);
+    const auto [first, end] = checks_.ReadBack().WrittenRange(code);
     return link->SendMemoryCommand(CLoggerConnection::kMemRead, nullptr, 0, first,
                                    static_cast<std::int32_t>(end - first), kReadPreDelayMs) == 1
                ? 0
@@ -124,23 +126,18 @@ int CMemoryUploadDlg::IssueCheck(std::int32_t code) {
 }
 
 void CMemoryUploadDlg::OnCheckReply(std::int32_t code) {
-    // A write sent again: the same check runs once more, to send the next or to read back.
-    if (std::exchange(rewriting_, false)) {
-        readBack_.RewriteSent();
-        --stepIndex_;
-        return;
-    }
-    const auto [first, end] = readBack_.WrittenRange(code);
-    std::vector<std::uint8_t> read(end - first);
-    std::optional<std::span<const std::uint8_t>> bytes;
-    if (Connection() &&
-        Connection()->ReadCaptureBlocks(read.data(), static_cast<std::int32_t>(read.size())) == 0)
-        bytes = std::span<const std::uint8_t>(read);
-    switch (readBack_.Compare(code, bytes, first, *model_)) {
-        case CUploadReadBack::Verdict::kHeld: break;
-        case CUploadReadBack::Verdict::kWriteAgain: --stepIndex_; break;
-        case CUploadReadBack::Verdict::kNotHeld:
-            notHeldCheck_ = code;
+    const auto read = [this, code]() -> std::optional<CheckRead> {
+        const auto [first, end] = checks_.ReadBack().WrittenRange(code);
+        CheckRead got{std::vector<std::uint8_t>(end - first), first};
+        if (!Connection() || Connection()->ReadCaptureBlocks(
+                                 got.bytes.data(), static_cast<std::int32_t>(got.bytes.size())) != 0)
+            return std::nullopt;
+        return got;
+    };
+    switch (checks_.OnReply(code, read, *model_)) {
+        case CUploadCheckFlow::Next::kGoOn: break;
+        case CUploadCheckFlow::Next::kRunAgain: --stepIndex_; break;
+        case CUploadCheckFlow::Next::kNotHeld:
             SetResult(kErrorNotHeld);
             errorKept_ = true;
             break;
@@ -149,17 +146,16 @@ void CMemoryUploadDlg::OnCheckReply(std::int32_t code) {
 
 int CMemoryUploadDlg::OnReply() {
     if (errorKept_) return 0;
-    // Only a write that went out is kept to be checked.
-    std::optional<SentWrite> written = std::exchange(pendingWrite_, std::nullopt);
+    const std::int32_t code = CurrentCode();
     const int result = Result();
+    // Only a write that went out is kept to be checked.
+    checks_.RequestEnded(result == 0 && IsMemoryWriteStep(code));
     if (result == 0) {
         retries_ = 0;
-        const std::int32_t code = CurrentCode();
         if (IsMemoryCheckStep(code)) {
             OnCheckReply(code);
-        } else if (code >= STEP_MEMORY_ALARM_RECORDS && code <= STEP_MEMORY_SETUP_FLAG) {
+        } else if (IsMemoryWriteStep(code)) {
             ++writesDone_;
-            if (written) readBack_.Sent(std::move(*written));
         }
         return 0;
     }
@@ -171,21 +167,15 @@ int CMemoryUploadDlg::OnReply() {
     }
     // Whether a modem step's failure stays is the step engine's to say: a wake-up call that
     // found no carrier, or the hang-up after it, is cleared and the writes still follow.
-    if (CurrentCode() < STEP_SESSION_FIRST) return 0;
+    if (code < STEP_SESSION_FIRST) return 0;
+    if (IsMemoryCheckStep(code)) checks_.Failed(WritesAhead(steps_, stepIndex_, true));
     errorKept_ = true;
     return 0;
 }
 
 int CMemoryUploadDlg::ReportError() {
-    if (Result() == kErrorNotHeld) {
-        ShowNotHeldMessage(View() ? View()->Owner() : nullptr, notHeldCheck_, readBack_.NotHeldStep());
-        return -1;
-    }
-    if (Result() != 0) {
-        if (writesStarted_ == 0) return 0;
-        ShowPartlyWrittenMessage(View() ? View()->Owner() : nullptr, Result());
-        return -1;
-    }
+    if (checks_.ReportError(View() ? View()->Owner() : nullptr, Result(), writesStarted_ > 0)) return -1;
+    if (Result() != 0) return 0;
     if (writesDone_ > 0) return 0;
     ShowNothingWrittenMessage(View() ? View()->Owner() : nullptr);
     return 1;
@@ -194,6 +184,7 @@ int CMemoryUploadDlg::ReportError() {
 int CMemoryUploadDlg::OnFinish() {
     ClosePort();
     if (Result() == 0 && writesDone_ > 0) {
+        ShowUncheckedPartsMessage(View() ? View()->Owner() : nullptr, checks_.NotCheckable(), false);
         EndDialog(kIdOk);
         return 0;
     }

@@ -1,9 +1,10 @@
 // The memory upload session of loggers of types 14 and 15, which keep their alarm settings in
 // memory areas written over the escaped memory protocol: the alarm records of the six entries,
-// the eight-point area of each entry in two halves, and last the setup flag bytes. A write that
-// times out or is refused is tried again twice. The records and the areas are read back before
-// the setup flag goes out, and the flag after it: a write the logger does not hold is sent
-// again, and the upload ends as success only when the logger holds every write.
+// the eight-point area of each entry in two halves, and last the setup flag bytes. A request
+// that times out is tried again twice. The records and the areas are read back before the setup
+// flag goes out, and the flag after it: a write the logger does not hold (one it lost or refused,
+// whatever its reply said) is sent again, and the upload ends as success only when the logger
+// holds every write.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class CMemoryUploadDlg : public CCommsDlg {
 public:
     static constexpr int kRetryLimit = kUploadRepeatLimit;
     // A check found, after the repeats, that the logger does not hold what was written.
-    static constexpr int kErrorNotHeld = 52;
+    static constexpr int kErrorNotHeld = kUploadErrorNotHeld;
 
     // The options and the model are the caller's and outlive the dialog; the record is copied.
     CMemoryUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model);
@@ -48,6 +49,7 @@ private:
     int WriteChecked(std::int32_t code, std::span<const std::uint8_t> data, std::uint32_t address,
                      std::int32_t check);
     int IssueCheck(std::int32_t code);
+    int StartCheckRead(std::int32_t code);
     void OnCheckReply(std::int32_t code);
 
     SessionRecord session_;
@@ -60,8 +62,5 @@ private:
     int writesStarted_ = 0;  // writes whose bytes went out or were about to
     // What the running request sends: it must outlive the request.
     std::vector<std::uint8_t> sent_;
-    CUploadReadBack readBack_;
-    std::optional<SentWrite> pendingWrite_;
-    bool rewriting_ = false;
-    std::int32_t notHeldCheck_ = 0;
+    CUploadCheckFlow checks_;
 };

@@ -137,14 +137,14 @@ std::pair<std::size_t, std::optional<std::size_t>> CUploadDlg::CommentPlace() co
 
 void CUploadDlg::Expect(std::int32_t code, const std::vector<std::uint8_t>& bytes,
                         std::vector<Expectation> expected) {
-    pendingWrite_ = SentWrite{code, bytes, 0, std::move(expected)};
+    checks_.Expect(SentWrite{code, bytes, 0, std::move(expected)});
 }
 
 int CUploadDlg::IssueSessionStep(std::int32_t code) {
     CLoggerConnection* link = Connection();
     const std::uint8_t type = LoggerType();
     const UploadCommandSet set = UploadCommandSetOf(type);
-    pendingWrite_.reset();
+    checks_.Forget();
     SetStatusText(WriteStatusText(code));
     std::vector<std::uint8_t> block;
     if (IsQuarterHourStep(code)) {
@@ -242,15 +242,15 @@ int CUploadDlg::SendBlock(const std::vector<std::uint8_t>& block) {
     return 0;
 }
 
-int CUploadDlg::SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t pos,
-                          std::int32_t payloadCount) {
+int CUploadDlg::SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount,
+                          std::int32_t code, std::vector<Expectation> expected) {
     if (payloadCount == 0) return -1;
     std::vector<std::uint8_t> closed = frame;
     std::int32_t start = 0, length = 0;
     if (!CLoggerLink::FinishBinaryFrame(closed, pos, payloadCount, &start, &length, false)) return -1;
     const auto first = closed.begin() + start;
     closed = std::vector<std::uint8_t>(first, first + length);
-    if (pendingWrite_) pendingWrite_->bytes = closed;
+    Expect(code, closed, std::move(expected));
     return SendClosedFrame(closed);
 }
 
@@ -332,8 +332,7 @@ int CUploadDlg::SendBinarySettings() {
     if (!CLoggerLink::AppendStuffedBytes(frame, &pos, bytes.data(), static_cast<std::int32_t>(bytes.size()),
                                          &payload))
         return -1;
-    Expect(STEP_UPLOAD_BINARY_SETTINGS, {}, std::move(expected));
-    return SendFrame(frame, pos, payload);
+    return SendFrame(frame, pos, payload, STEP_UPLOAD_BINARY_SETTINGS, std::move(expected));
 }
 
 int CUploadDlg::SendProfileFrame() {
@@ -359,8 +358,7 @@ int CUploadDlg::SendProfileFrame() {
     }
     if (appended == 0) return -1;
     packetsSent_ += appended;
-    Expect(CurrentCode(), {}, std::move(expected));
-    return SendFrame(frame, pos, payload);
+    return SendFrame(frame, pos, payload, CurrentCode(), std::move(expected));
 }
 
 void CUploadDlg::ReadCommentReply() {
@@ -410,18 +408,21 @@ void CUploadDlg::ReadCommentReply() {
 }
 
 int CUploadDlg::IssueCheck(std::int32_t code) {
-    rewriting_ = false;
-    if (const SentWrite* write = readBack_.PendingRewrite()) {
-        // The logger does not hold this write: it goes out again as it went before.
-        rewriting_ = true;
-        SetStatusText(WriteStatusText(write->step));
-        const std::vector<std::uint8_t> bytes = write->bytes;
-        return write->step == STEP_UPLOAD_BINARY_SETTINGS || IsBinaryProfileStep(write->step)
-                   ? SendClosedFrame(bytes)
-                   : SendBlock(bytes);
-    }
+    return checks_.Issue(
+        code,
+        [this](const SentWrite& write) {
+            SetStatusText(WriteStatusText(write.step));
+            const std::vector<std::uint8_t> bytes = write.bytes;
+            return write.step == STEP_UPLOAD_BINARY_SETTINGS || IsBinaryProfileStep(write.step)
+                       ? SendClosedFrame(bytes)
+                       : SendBlock(bytes);
+        },
+        [this, code] { return StartCheckRead(code); });
+}
+
+int CUploadDlg::StartCheckRead(std::int32_t code) {
     CLoggerConnection* link = Connection();
-    if (!link || !readBack_.Checks(code)) return -1;
+    if (!link) return -1;
     SetStatusText(CheckStatusText(code));
     const std::uint8_t type = LoggerType();
     const std::span<const std::uint8_t> block = model_->Image().Block();
@@ -448,11 +449,7 @@ int CUploadDlg::IssueCheck(std::int32_t code) {
         link->ExpectReplyBytes(kDifferentialBlockSize);
         started = link->RequestDifferentialBlock(type, block);
     }
-    // A part that the logger's type cannot be asked for is not read back; the user is told that
-    // it was sent unchecked.
-    if (started >= 0) return 0;
-    notCheckable_.push_back(code);
-    return -1;
+    return started >= 0 ? 0 : -1;
 }
 
 std::optional<std::vector<std::uint8_t>> CUploadDlg::ReadCheck(std::int32_t code) {
@@ -488,39 +485,35 @@ std::optional<std::vector<std::uint8_t>> CUploadDlg::ReadCheck(std::int32_t code
 }
 
 void CUploadDlg::OnCheckReply(std::int32_t code) {
-    // A write sent again: the same check runs once more, to send the next or to read back.
-    if (std::exchange(rewriting_, false)) {
-        readBack_.RewriteSent();
-        --stepIndex_;
-        return;
-    }
     // A logger taken for one that keeps only a short comment answers its whole comment: the
     // comment replies read before the writes lost their tails, and what was written from them
     // is not what the user's configuration holds.
     std::array<std::uint8_t, kCommentBlockSize> whole{};
-    if (code == STEP_CHECK_COMMENTS && shortCommentOnly_ &&
+    if (!checks_.Rewriting() && code == STEP_CHECK_COMMENTS && shortCommentOnly_ &&
         Connection()->ReadCaptureRecords(whole.data(), kCommentBlockSize, true) == 0) {
         SetResult(kErrorReplyUnreadable);
         return;
     }
-    const std::optional<std::vector<std::uint8_t>> read = ReadCheck(code);
-    std::optional<std::span<const std::uint8_t>> bytes;
-    if (read) bytes = std::span<const std::uint8_t>(*read);
-    switch (readBack_.Compare(code, bytes, 0, *model_)) {
-        case CUploadReadBack::Verdict::kHeld: break;
-        case CUploadReadBack::Verdict::kWriteAgain: --stepIndex_; break;
-        case CUploadReadBack::Verdict::kNotHeld:
-            notHeldCheck_ = code;
-            SetResult(kErrorNotHeld);
-            break;
+    const auto read = [this, code]() -> std::optional<CheckRead> {
+        std::optional<std::vector<std::uint8_t>> bytes = ReadCheck(code);
+        if (!bytes) return std::nullopt;
+        return CheckRead{std::move(*bytes), 0};
+    };
+    switch (checks_.OnReply(code, read, *model_)) {
+        case CUploadCheckFlow::Next::kGoOn: break;
+        case CUploadCheckFlow::Next::kRunAgain: --stepIndex_; break;
+        case CUploadCheckFlow::Next::kNotHeld: SetResult(kErrorNotHeld); break;
     }
 }
 
 int CUploadDlg::OnReply() {
     const std::int32_t code = CurrentCode();
     // Only a write that went out is kept to be checked.
-    std::optional<SentWrite> written = std::exchange(pendingWrite_, std::nullopt);
-    if (Result() != 0) return 0;
+    checks_.RequestEnded(Result() == 0 && IsUploadWriteStep(code));
+    if (Result() != 0) {
+        if (IsCheckStep(code)) checks_.Failed(WritesAhead(steps_, stepIndex_, false));
+        return 0;
+    }
     if (code == STEP_UPLOAD_INFO) {
         CLoggerConnection* link = Connection();
         // Without the information block the blocks would be built from whatever the failed read
@@ -540,9 +533,8 @@ int CUploadDlg::OnReply() {
         ReadCommentReply();
     } else if (IsCheckStep(code)) {
         OnCheckReply(code);
-    } else if (code >= STEP_SESSION_FIRST) {
+    } else if (IsUploadWriteStep(code)) {
         ++writesDone_;
-        if (written) readBack_.Sent(std::move(*written));
     }
     if (code == STEP_DIAL && LoggerType() == kSlowAnswerType) BusyWait(kSlowAnswerSeconds, 0);
     return 0;
@@ -563,33 +555,28 @@ bool CUploadDlg::ShowOutcome() {
 }
 
 int CUploadDlg::ReportError() {
-    if (Result() == kErrorNotHeld) {
-        ShowNotHeldMessage(View() ? View()->Owner() : nullptr, notHeldCheck_, readBack_.NotHeldStep());
-        return -1;
-    }
+    void* owner = View() ? View()->Owner() : nullptr;
     if (Result() == kErrorReplyUnreadable) {
         // A check may find that a reply read before the writes was not whole.
         if (writesStarted_ > 0)
-            ShowPartlyWrittenWord(View() ? View()->Owner() : nullptr, kWordReplyUnreadable);
+            ShowPartlyWrittenWord(owner, kWordReplyUnreadable);
         else
-            ShowErrorBox(View() ? View()->Owner() : nullptr, "%s", UploadWord(kWordReplyUnreadable).c_str());
+            ShowErrorBox(owner, "%s", UploadWord(kWordReplyUnreadable).c_str());
         return -1;
     }
-    // A link error gets the link's message; after a write, with the word that the logger may
-    // hold part of the new configuration.
-    if (Result() != 0) {
-        if (writesStarted_ == 0) return 0;
-        ShowPartlyWrittenMessage(View() ? View()->Owner() : nullptr, Result());
-        return -1;
-    }
+    if (checks_.ReportError(owner, Result(), writesStarted_ > 0)) return -1;
+    if (Result() != 0) return 0;
     return ShowOutcome() ? 1 : 0;
 }
 
 int CUploadDlg::OnFinish() {
     ClosePort();
     if (Result() == 0 && rangeOk_ != 0 && writesDone_ > 0) {
-        if (!notCheckable_.empty())
-            ShowNotCheckableMessage(View() ? View()->Owner() : nullptr, notCheckable_);
+        // A logger that keeps only a short comment holds no long comment the user typed.
+        const bool longCommentNotKept =
+            shortCommentOnly_ && options_->comments != 0 && model_->GetLongComment()[0] != '\0';
+        ShowUncheckedPartsMessage(View() ? View()->Owner() : nullptr, checks_.NotCheckable(),
+                                  longCommentNotKept);
         EndDialog(kIdOk);
         return 0;
     }

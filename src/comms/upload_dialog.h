@@ -29,7 +29,7 @@ public:
     // be read, so nothing is written.
     static constexpr int kErrorReplyUnreadable = 50;
     // A check found, after the repeats, that the logger does not hold what was written.
-    static constexpr int kErrorNotHeld = 52;
+    static constexpr int kErrorNotHeld = kUploadErrorNotHeld;
 
     // The options and the model are the caller's and outlive the dialog; the record is copied.
     CUploadDlg(UploadOptions* options, const SessionRecord* session, CAlarmConfig* model);
@@ -64,7 +64,9 @@ private:
     int SendBlock(const std::vector<std::uint8_t>& block);
     int SendBinarySettings();
     int SendProfileFrame();
-    int SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount);
+    // Closes a frame and sends it, as the write of `code` that leaves `expected` in the logger.
+    int SendFrame(const std::vector<std::uint8_t>& frame, std::int32_t pos, std::int32_t payloadCount,
+                  std::int32_t code, std::vector<Expectation> expected);
     int SendClosedFrame(const std::vector<std::uint8_t>& frame);
     // What the write that is about to go out leaves in the logger, kept once it went out.
     void Expect(std::int32_t code, const std::vector<std::uint8_t>& bytes, std::vector<Expectation> expected);
@@ -74,6 +76,7 @@ private:
     // A check: sends again a write the logger does not hold, else reads the part back; then
     // compares what it read.
     int IssueCheck(std::int32_t code);
+    int StartCheckRead(std::int32_t code);
     void OnCheckReply(std::int32_t code);
     std::optional<std::vector<std::uint8_t>> ReadCheck(std::int32_t code);
     // A block that refused a value while being built: the error stays and nothing is sent.
@@ -94,14 +97,7 @@ private:
     // What the running request sends: it must outlive the request.
     std::vector<std::uint8_t> sent_;
     // What was written, checked against what the logger reads back.
-    CUploadReadBack readBack_;
-    // The write the running request sends, kept once it has gone out.
-    std::optional<SentWrite> pendingWrite_;
-    // The running request of a check sends a write again.
-    bool rewriting_ = false;
-    std::int32_t notHeldCheck_ = 0;
-    // Checks of parts that were written but that the logger's type has no request to read back.
-    std::vector<std::int32_t> notCheckable_;
+    CUploadCheckFlow checks_;
     // Type 1: the first comment reply that held just a short comment, read again to tell a logger
     // that keeps only that from a reply that lost every record after its first.
     std::optional<std::array<std::uint8_t, kShortCommentSize>> firstShortReply_;

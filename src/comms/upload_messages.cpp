@@ -59,6 +59,12 @@ void ShowPartlyWrittenWord(void* owner, int word) {
     ShowErrorBox(owner, "%s", text.c_str());
 }
 
+void ShowCheckCutMessage(void* owner, int linkResult) {
+    const std::string text =
+        vt::CheckedFormat(UploadWord(LinkResultWord(linkResult)), {}) + "\n\n" + UploadWord(kWordCheckCut);
+    ShowErrorBox(owner, "%s", text.c_str());
+}
+
 std::string CheckStatusText(std::int32_t check) {
     if (check >= STEP_CHECK_PROFILES && check <= STEP_CHECK_PROFILES_LAST)
         return vt::CheckedFormat(UploadWord(kWordCheckProfiles), {ProfileCheckChannel(check) + 1});
@@ -100,7 +106,8 @@ void ShowNotHeldMessage(void* owner, std::int32_t check, std::int32_t writeStep)
     ShowErrorBox(owner, "%s", text.c_str());
 }
 
-void ShowNotCheckableMessage(void* owner, const std::vector<std::int32_t>& checks) {
+void ShowUncheckedPartsMessage(void* owner, const std::vector<std::int32_t>& checks,
+                               bool longCommentNotKept) {
     const auto profile = [](std::int32_t check) {
         return check >= STEP_CHECK_PROFILES && check <= STEP_CHECK_PROFILES_LAST;
     };
@@ -118,7 +125,10 @@ void ShowNotCheckableMessage(void* owner, const std::vector<std::int32_t>& check
         parts += (parts.empty() ? "" : ", ") + part;
         i = end;
     }
-    const std::string text = vt::CheckedFormat(UploadWord(kWordNotCheckable), {parts});
+    std::string text =
+        parts.empty() ? std::string() : vt::CheckedFormat(UploadWord(kWordNotCheckable), {parts});
+    if (longCommentNotKept) text += (text.empty() ? "" : "\n\n") + UploadWord(kWordLongCommentNotKept);
+    if (text.empty()) return;
     vt::Ui().MessageBox(owner, text, UploadWord(kUploadCaptionWord), vt::BoxIcon::Warning,
                         vt::BoxButtons::Ok);
 }

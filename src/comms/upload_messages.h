@@ -37,6 +37,12 @@ void ShowPartlyWrittenMessage(void* owner, int linkResult);
 // Shows the text of `word` followed by kWordPartlyWritten.
 void ShowPartlyWrittenWord(void* owner, int word);
 
+// What an upload that ended in a link error or was aborted while a check read back, after every
+// write had gone out, adds to the link's message: everything was sent, the check could not
+// finish, so whether the logger holds the new configuration is not known (an own word).
+inline constexpr int kWordCheckCut = 2233;
+void ShowCheckCutMessage(void* owner, int linkResult);
+
 // The status line of a check step while it reads back what was written (own words).
 std::string CheckStatusText(std::int32_t check);
 
@@ -53,7 +59,13 @@ void ShowNotHeldMessage(void* owner, std::int32_t check, std::int32_t writeStep)
 // levels of types without a differential read): they were sent, yet nothing says the logger holds
 // them. An own word, formatted with the parts' names (those of the checks in `checks`).
 inline constexpr int kWordNotCheckable = 2230;
-void ShowNotCheckableMessage(void* owner, const std::vector<std::int32_t>& checks);
+// What it shows as well when the logger keeps only a short comment, so that the long comment the
+// user typed is not in it (an own word).
+inline constexpr int kWordLongCommentNotKept = 2232;
+// The warning at the end of an upload that ended OK with parts the logger may not hold: those
+// sent that no request reads back (`checks`), and the long comment of a logger that keeps only a
+// short one. Nothing is shown when there are none.
+void ShowUncheckedPartsMessage(void* owner, const std::vector<std::int32_t>& checks, bool longCommentNotKept);
 
 // The message of a failed range check, with the value and the channel's limits in display units.
 std::string UploadRangeMessage(CAlarmConfig& config, const UploadRangeError& error);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "comms/alarm_settings_blocks.h"
+#include "comms/upload_messages.h"
 #include "comms/upload_steps.h"
 #include "logger/alarm_config.h"
 
@@ -125,6 +126,67 @@ CUploadReadBack::Verdict CUploadReadBack::Compare(std::int32_t check,
     ++repeats;
     rewrites_ = std::move(differing);
     return Verdict::kWriteAgain;
+}
+
+void CUploadCheckFlow::RequestEnded(bool wentOut) {
+    std::optional<SentWrite> write = std::exchange(pending_, std::nullopt);
+    if (wentOut && write) readBack_.Sent(std::move(*write));
+}
+
+int CUploadCheckFlow::Issue(std::int32_t check, const std::function<int(const SentWrite&)>& sendAgain,
+                            const std::function<int()>& startRead) {
+    rewriting_ = false;
+    Forget();
+    if (const SentWrite* write = readBack_.PendingRewrite()) {
+        // The logger does not hold this write: it goes out again as it went before.
+        rewriting_ = true;
+        return sendAgain(*write);
+    }
+    if (!readBack_.Checks(check)) return -1;
+    if (startRead() >= 0) return 0;
+    // A part that the logger's type cannot be asked for is not read back; the user is told that
+    // it was sent unchecked.
+    notCheckable_.push_back(check);
+    return -1;
+}
+
+CUploadCheckFlow::Next CUploadCheckFlow::OnReply(std::int32_t check,
+                                                 const std::function<std::optional<CheckRead>()>& read,
+                                                 const CAlarmConfig& model) {
+    // A write sent again: the same check runs once more, to send the next or to read back.
+    if (std::exchange(rewriting_, false)) {
+        readBack_.RewriteSent();
+        return Next::kRunAgain;
+    }
+    const std::optional<CheckRead> got = read();
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (got) bytes = std::span<const std::uint8_t>(got->bytes);
+    switch (readBack_.Compare(check, bytes, got ? got->base : 0, model)) {
+        case CUploadReadBack::Verdict::kHeld: return Next::kGoOn;
+        case CUploadReadBack::Verdict::kWriteAgain: return Next::kRunAgain;
+        case CUploadReadBack::Verdict::kNotHeld: break;
+    }
+    notHeldCheck_ = check;
+    return Next::kNotHeld;
+}
+
+void CUploadCheckFlow::Failed(bool writesAhead) {
+    // A write sent again that failed may have left part of it in the logger.
+    cutAfterEveryWrite_ = !rewriting_ && !writesAhead;
+}
+
+bool CUploadCheckFlow::ReportError(void* owner, int result, bool writeStarted) const {
+    if (result == kUploadErrorNotHeld) {
+        ShowNotHeldMessage(owner, notHeldCheck_, readBack_.NotHeldStep());
+        return true;
+    }
+    // A link error gets the link's message; after a write, with what is known of the logger.
+    if (result == 0 || !writeStarted) return false;
+    if (cutAfterEveryWrite_)
+        ShowCheckCutMessage(owner, result);
+    else
+        ShowPartlyWrittenMessage(owner, result);
+    return true;
 }
 
 std::vector<HeldBytes> TelephoneSlotsHeld(std::span<const std::uint8_t> block) {

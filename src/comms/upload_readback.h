@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -73,6 +74,74 @@ private:
     std::vector<std::size_t> rewrites_;  // indexes into writes_, in the order they go out
     std::map<std::int32_t, int> repeats_;
     std::int32_t notHeldStep_ = 0;
+};
+
+// The error of an upload whose check still finds, after the repeats, that the logger does not
+// hold what was written.
+inline constexpr int kUploadErrorNotHeld = 52;
+
+// What a check read back from the logger, and the offset or address its first byte stands for.
+struct CheckRead {
+    std::vector<std::uint8_t> bytes;
+    std::size_t base = 0;
+};
+
+// The flow of the check steps, the same in both uploads. A check step first sends again, one
+// request at a time, the writes the logger did not hold at the last read; then it reads its part
+// back and compares: held, it goes on; not held, the step runs again to send the writes that
+// differ; still not held after the repeats, the upload ends in the "not held" error. The flow
+// also keeps each write while it goes out, until its request ended well, and knows what went
+// wrong for the message of an upload that failed after a write had started.
+class CUploadCheckFlow {
+public:
+    // What the step engine does after a check step's request.
+    enum class Next {
+        kGoOn,      // on to the next step
+        kRunAgain,  // the same check step once more (to send the next write again, or to read)
+        kNotHeld,   // the upload fails with kUploadErrorNotHeld
+    };
+
+    // A write that is about to go out: kept for its check once its request ends well. A step
+    // that is about to send nothing to be checked forgets the one of the step before.
+    void Expect(SentWrite write) { pending_ = std::move(write); }
+    void Forget() { pending_.reset(); }
+    // The request of the current step has ended: a write that went out well is kept.
+    void RequestEnded(bool wentOut);
+
+    // Issues a check step: a write the logger does not hold goes out again through `sendAgain`,
+    // else the part is read back through `startRead` (each answering 0 when a request started).
+    // Answers the request's start, or -1 when the step starts nothing: no write of the upload is
+    // read back by it, or the logger's type has no request for it (the part is then kept among
+    // those sent unchecked).
+    int Issue(std::int32_t check, const std::function<int(const SentWrite&)>& sendAgain,
+              const std::function<int()>& startRead);
+    // Whether the running check request sends a write again (rather than reading back).
+    bool Rewriting() const { return rewriting_; }
+    // A check step's request ended well: `read` gives what it read back (none when the reply
+    // could not be read), compared with the writes for `model`'s configuration.
+    Next OnReply(std::int32_t check, const std::function<std::optional<CheckRead>()>& read,
+                 const CAlarmConfig& model);
+    // A check step's request ended in an error. `writesAhead`: writes of the upload were still
+    // to go out after this step.
+    void Failed(bool writesAhead);
+
+    // The message of an upload that ended in an error after a write had started; false when
+    // `result` is none of its cases.
+    bool ReportError(void* owner, int result, bool writeStarted) const;
+    // The parts sent that the check could not read back (the checks that name them).
+    const std::vector<std::int32_t>& NotCheckable() const { return notCheckable_; }
+
+    const CUploadReadBack& ReadBack() const { return readBack_; }
+
+private:
+    CUploadReadBack readBack_;
+    std::optional<SentWrite> pending_;
+    bool rewriting_ = false;
+    std::int32_t notHeldCheck_ = 0;
+    std::vector<std::int32_t> notCheckable_;
+    // A check's read was cut short after every write had gone out: whether the logger holds
+    // them is not known.
+    bool cutAfterEveryWrite_ = false;
 };
 
 // Where the blocks of an upload stand in what their checks read back.

@@ -132,6 +132,15 @@ bool MemoryUploadWrites(const UploadOptions& options) {
     return options.levels != 0 || options.alarmEntries != 0;
 }
 
+bool WritesAhead(std::span<const std::int32_t> steps, int at, bool memory) {
+    for (std::size_t i = static_cast<std::size_t>(at) + 1; i < steps.size(); ++i) {
+        const std::int32_t code = steps[i];
+        if (code < STEP_SESSION_FIRST && code != STEP_PASSED_OVER) break;
+        if (memory ? IsMemoryWriteStep(code) : IsUploadWriteStep(code)) return true;
+    }
+    return false;
+}
+
 void PassOverSessionSteps(std::span<std::int32_t> steps, int from) {
     for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < steps.size(); ++i) {
         if (steps[i] < STEP_SESSION_FIRST && steps[i] != STEP_PASSED_OVER) break;

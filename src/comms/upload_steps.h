@@ -109,6 +109,10 @@ std::vector<std::int32_t> MemoryUploadSessionSteps(const UploadOptions& options)
 // Whether a memory upload with these options writes anything (levels or alarm entries).
 bool MemoryUploadWrites(const UploadOptions& options);
 
+// Whether a write step of the session lies behind the step at `at`, before the closing steps
+// (writes of the memory upload when `memory`, else of the serial upload).
+bool WritesAhead(std::span<const std::int32_t> steps, int at, bool memory);
+
 // Passes over the rest of the session from `from`: every code from STEP_SESSION_FIRST up, and
 // STEP_PASSED_OVER, becomes STEP_PASSED_OVER up to the first other code (a closing step).
 void PassOverSessionSteps(std::span<std::int32_t> steps, int from);
@@ -128,6 +132,15 @@ inline constexpr int QuarterHourDayType(std::int32_t code) {
 }
 inline constexpr bool IsBinaryProfileStep(std::int32_t code) {
     return code >= STEP_UPLOAD_BINARY_PROFILES && code <= STEP_UPLOAD_BINARY_PROFILES_LAST;
+}
+// Whether a step of the serial upload writes to the logger (its reads and checks do not).
+inline constexpr bool IsUploadWriteStep(std::int32_t code) {
+    return (code >= STEP_UPLOAD_TELEPHONES_1 && code <= STEP_UPLOAD_QUARTER_HOUR_LAST) ||
+           (code >= STEP_UPLOAD_BINARY_SETTINGS && code <= STEP_UPLOAD_BINARY_PROFILES_LAST);
+}
+// Whether a step of the memory upload writes to the logger.
+inline constexpr bool IsMemoryWriteStep(std::int32_t code) {
+    return code >= STEP_MEMORY_ALARM_RECORDS && code <= STEP_MEMORY_SETUP_FLAG;
 }
 inline constexpr bool IsCheckStep(std::int32_t code) {
     return code >= STEP_CHECK_TELEPHONES && code <= STEP_CHECK_PROFILES_LAST;

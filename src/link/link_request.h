@@ -126,17 +126,12 @@ inline constexpr std::uint8_t kEot = 0x04;
 inline constexpr std::uint8_t kCancelAck = 't';
 }  // namespace link_bytes
 
-// Commands of the escaped memory protocol, and the status byte of a write the logger took (the
-// one byte of a write's reply; any other status is a refusal).
+// Commands of the escaped memory protocol.
 namespace memory_commands {
 inline constexpr std::uint8_t kIdentity = 0x20;
 inline constexpr std::uint8_t kRead = 0x22;
 inline constexpr std::uint8_t kWrite = 0x23;
 inline constexpr std::uint8_t kWriteNoAddress = 0x2E;
-inline constexpr std::uint8_t kWriteTaken = 0x00;
-inline constexpr bool IsWrite(std::uint8_t command) {
-    return command == kWrite || command == kWriteNoAddress;
-}
 }  // namespace memory_commands
 
 // Slots of a script.

@@ -182,6 +182,7 @@ void CLoggerLink::BeginOwnScript(std::int32_t timeoutSeconds) {
 }
 
 int CLoggerLink::RunScriptFromStart() {
+    if (sessionStartMs_ < 0) sessionStartMs_ = ClockRef().MonotonicMillis();
     sessionClosed_ = false;
     index_ = 255;
     host_.ResumeTicks();
@@ -566,8 +567,12 @@ void CLoggerLink::OnTick() {
             }
         }
         lastSeenSec_ = now;
-        // Every tick from the limit on ends the request.
-        const bool limitReached = tickCount_ >= tickLimit_;
+        // Every tick from the limit on ends the request: the request's own count of ticks, or
+        // the session's time on the clock, which late ticks cannot stretch.
+        const bool sessionTimeUp =
+            !sessionLimitMet_ && sessionStartMs_ >= 0 &&
+            ClockRef().MonotonicMillis() - sessionStartMs_ >= static_cast<std::int64_t>(tickLimit_) * tickMs_;
+        const bool limitReached = tickCount_ >= tickLimit_ || sessionTimeUp;
         if (captureFailed_) {
             state_ = STATE_END;
         } else if (ticksSinceProgress_ >= timeoutTicks_ || limitReached) {
@@ -585,6 +590,7 @@ void CLoggerLink::OnTick() {
             } else if (state_ == STATE_CAPTURE_LINES || state_ == STATE_RAW_CAPTURE) {
                 NextState();
             } else {
+                if (limitReached) sessionLimitMet_ = true;
                 if (result_ == LINK_OK && state_ != STATE_PAD_REPLY) {
                     result_ = limitReached ? LINK_SESSION_LIMIT : LINK_TIMEOUT;
                     if (state_ == STATE_MODEM_RESULT) {

@@ -343,6 +343,11 @@ protected:
 
     std::uint32_t tickLimit_ = 0;
     std::uint32_t tickCount_ = 0;
+    // The tick limit holds for the whole session too: the session's time counts from its first
+    // request, and the first request that reaches the limit ends with it. The requests after it
+    // (the hang-up of the line) are held only to their own count.
+    std::int64_t sessionStartMs_ = -1;
+    bool sessionLimitMet_ = false;
     std::int64_t stateStartSec_ = -1;
     std::int64_t lastSeenSec_ = -1;
 

@@ -604,15 +604,19 @@ void CLoggerLink::SendDataChunk() {
 
 void CLoggerLink::AwaitAck() {
     std::uint8_t buf[kReadChunkMax];
-    int decision = 0;
+    int decision = 0;  // 1 ACK, 2 NAK
     int n;
     const std::int64_t since = ReadStart();
+    // As for a record: an ACK names no write and may be a late copy of an earlier one, while a
+    // NAK only costs the write one more sending. So a NAK among what came at once decides;
+    // otherwise an ACK does. A later ACK, on another tick, still ends the write well.
     while (KeepReading(since) && (n = ReadInput(buf, kReadChunkMax)) > 0) {
         for (int i = 0; i < n; ++i) {
-            if (buf[i] == ackText_[0])
-                decision = 1;
-            else if (buf[i] == nakText_[0])
+            if (buf[i] == ackText_[0]) {
+                if (decision == 0) decision = 1;
+            } else if (buf[i] == nakText_[0]) {
                 decision = 2;
+            }
         }
     }
     if (decision == 1) {

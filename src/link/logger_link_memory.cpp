@@ -75,14 +75,12 @@ void CLoggerLink::ReadMemoryReply() {
         }
         StepBar(LINK_COLOUR_RECEIVED);
         RestoreTimeout();
+        // A write's reply ends the write whatever its payload: what it holds no description of
+        // the protocol names (loggers send one status byte, nothing, or a read reply's leading
+        // and trailing bytes), and every write is read back, which finds one the logger did not
+        // take.
         if (!good) {
             result_ = LINK_CHECKSUM_ERROR;
-        } else if (memory_commands::IsWrite(memory_.expectedCode) &&
-                   !(payload == 1 && rx_[1] == memory_commands::kWriteTaken)) {
-            // A write's reply is its one status byte: any other status, or a reply of another
-            // form, says the logger did not take the data. The write is refused like a NAK, so
-            // that the session sends it again.
-            result_ = LINK_NAK;
         } else {
             retries_ = 0;
             result_ = LINK_OK;

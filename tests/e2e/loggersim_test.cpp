@@ -160,6 +160,16 @@ TEST(LoggerSimImage, MemoryRequestsAnswerFromTheImage) {
 
     const Bytes write = request(0x23, {0x00, 0xFB, 0x43, 0x00, 0x03, 0x00, 0xAA, 0xBB, 0xCC});
     EXPECT_EQ(sim::MemoryResponder::Answer(img, write), Bytes{0x00});
+    // The other forms of a write's reply take the write the same way: nothing, or the status and
+    // the address behind the data as a read's reply ends; a write that does not fit is refused.
+    const Bytes other = request(0x23, {0x01, 0xFB, 0x43, 0x00, 0x01, 0x00, 0xBB});
+    EXPECT_EQ(sim::MemoryResponder::Answer(img, other, -1, sim::MemoryWriteReply::kEmpty), Bytes{});
+    EXPECT_EQ(sim::MemoryResponder::Answer(img, other, -1, sim::MemoryWriteReply::kReadForm),
+              (Bytes{0x00, 0x02, 0xFB, 0x43, 0x00}));
+    EXPECT_EQ(sim::MemoryResponder::Answer(img, request(0x23, {0x00, 0x00, 0x00, 0x10, 0x01, 0x00, 0xBB}), -1,
+                                           sim::MemoryWriteReply::kReadForm),
+              (Bytes{0x01, 0x01, 0x00, 0x00, 0x10}))
+        << "a write outside the logger's memory is refused";
     const Bytes read = sim::MemoryResponder::Answer(img, request(0x22, {0xFF, 0xFA, 0x43, 0x00, 0x05, 0x00}));
     // status, the 5 bytes at 0x43FAFF (the write sits at 0x43FB00), the address after them.
     ASSERT_EQ(read.size(), 10u);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -162,8 +164,10 @@ struct Uploaded {
 
 // Uploads `sent` with `options` to a logger that starts as `start`. With a loss, the logger gives up what
 // `write` put into `region` once that step has ended: the first time only, or every time.
+// `watch` sees the exchange and the current step after every tick.
 Uploaded Upload(const LineSetup& line, const sim::LoggerImage& start, const CAlarmConfig& sent,
-                UploadOptions options, Loss loss, std::int32_t write = 0, const Region& region = {}) {
+                UploadOptions options, Loss loss, std::int32_t write = 0, const Region& region = {},
+                const std::function<void(const VirtualExchange&, std::int32_t)>& watch = {}) {
     VirtualExchange x(line);
     // The message and the parts that take a number are formats.
     for (const auto& [number, text] : {std::pair<int, std::string>{2219, "word 2219 %s"},
@@ -190,6 +194,7 @@ Uploaded Upload(const LineSetup& line, const sim::LoggerImage& start, const CAla
         const int i = d->StepIndex();
         const std::int32_t code =
             i >= 0 && i < kStepListSize ? d->Steps()[static_cast<std::size_t>(i)] : STEP_END;
+        if (watch) watch(v, code);
         if (checking) u.checkMs += v.NowMs() - lastMs;
         checking = IsCheckStep(code) || IsMemoryCheckStep(code);
         lastMs = v.NowMs();
@@ -343,11 +348,155 @@ INSTANTIATE_TEST_SUITE_P(Families, UploadReadBack,
                              return std::string(i.param.legend);
                          });
 
+// The logger keeps only part of a write, every time: the part that differs must be found however
+// small and wherever it lies in the write, and the upload end in the error that names it.
+INSTANTIATE_TEST_SUITE_P(PartialHolds, UploadReadBack,
+                         testing::Values(LostWrite{"Type1LastTelephoneSlotOfABlock",
+                                                   Line(false, 1, 115200),
+                                                   STEP_UPLOAD_TELEPHONES_1,
+                                                   {In::kTelephones, 7 * 16, 16},
+                                                   "word 2220"},
+                                         LostWrite{"Type56LastTelephoneSlotOfTheSecondHalf",
+                                                   Line(false, 56, 115200),
+                                                   STEP_UPLOAD_BINARY_SETTINGS,
+                                                   {In::kTelephones, 15 * 16, 16},
+                                                   "word 2220"},
+                                         LostWrite{"Type3SixthByteOfALevelEntry",
+                                                   Line(false, 3, 115200),
+                                                   STEP_UPLOAD_LEVELS,
+                                                   {In::kLevels, 12 + 5, 1},
+                                                   "word 2221"},
+                                         LostWrite{"Type56RateOfChange",
+                                                   Line(false, 56, 115200),
+                                                   STEP_UPLOAD_BINARY_SETTINGS,
+                                                   {In::kLevels, 6, 2},
+                                                   "word 2221"},
+                                         LostWrite{"Type1SecondHalfOfAQuarterHourDay",
+                                                   Line(false, 1, 115200),
+                                                   QuarterHourStep(1, 2),
+                                                   {In::kQuarterHour, 192 + 96, 96, 1},
+                                                   "word 2225 2"},
+                                         LostWrite{"Type56LastDayTypeOfAProfilePacket",
+                                                   Line(false, 56, 115200),
+                                                   STEP_UPLOAD_BINARY_PROFILES,
+                                                   {In::kHourly, 6 * 96, 96, 1},
+                                                   "word 2225 2"},
+                                         LostWrite{"Type1TailOfTheLongComment",
+                                                   Line(false, 1, 9600),
+                                                   STEP_UPLOAD_LONG_COMMENT,
+                                                   {In::kComments, 143, 1},
+                                                   "word 2222"},
+                                         LostWrite{"Type61LongCommentInInformationBlock",
+                                                   Line(false, 61, 115200),
+                                                   STEP_UPLOAD_BINARY_SETTINGS,
+                                                   {In::kInfo, 68 + 120, 8},
+                                                   "word 2222"}),
+                         [](const testing::TestParamInfo<LostWrite>& i) {
+                             return std::string(i.param.legend);
+                         });
+
+// A memory write's reply carries whatever payload the logger gives it: one status byte, none,
+// or a leading byte and four trailing bytes as a read's reply has them. Each ends the write, and
+// what the logger holds is read back: a write it refused once is sent again and the upload ends
+// OK; one it refuses every time ends in the error that names the part.
+TEST(UploadReadBackMemory, EveryFormOfAWritesReplyEndsTheWriteAndTheCheckFindsARefusal) {
+    struct Form {
+        const char* legend;
+        sim::MemoryWriteReply form;
+    };
+    const Form forms[] = {{"one status byte", sim::MemoryWriteReply::kStatusByte},
+                          {"no payload", sim::MemoryWriteReply::kEmpty},
+                          {"the form of a read's reply", sim::MemoryWriteReply::kReadForm}};
+    struct Case {
+        const char* legend;
+        std::vector<std::string> faults;
+        int ended;
+        std::vector<std::string> boxes;
+    };
+    // The third write is the second half of alarm entry 1's area.
+    const Case cases[] = {
+        {"every write taken", {}, CCommsDlg::kIdOk, {}},
+        {"the third write refused once", {"refuse-write:3:1"}, CCommsDlg::kIdOk, {}},
+        {"every write from the third refused",
+         {"refuse-write:3:0"},
+         CCommsDlg::kIdCancel,
+         {"word 2219 word 2227 1"}},
+    };
+    const LineSetup base = Line(false, 14, 9600);
+    const std::unique_ptr<CAlarmConfig> sent = Changed(base);
+    ASSERT_TRUE(sent);
+    const sim::LoggerImage start = OtherBytes(sim::LoggerImage::Defaults(base.loggerType));
+    const Uploaded clean = Upload(base, start, *sent, OptionsFor(base.loggerType), Loss::kNone);
+    ASSERT_EQ(clean.ended, CCommsDlg::kIdOk) << testing::PrintToString(clean.boxes);
+    for (const Form& f : forms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(f.legend) + ", " + c.legend);
+            LineSetup line = base;
+            line.sim.memoryWriteReply = f.form;
+            line.faults = c.faults;
+            const Uploaded u = Upload(line, start, *sent, OptionsFor(line.loggerType), Loss::kNone);
+            EXPECT_EQ(u.ended, c.ended);
+            EXPECT_EQ(u.boxes, c.boxes);
+            EXPECT_FALSE(u.portOpen);
+            if (c.ended == CCommsDlg::kIdOk) {
+                EXPECT_TRUE(u.image == clean.image) << "the logger does not hold what was sent";
+            }
+        }
+    }
+}
+
+// The logger falls silent once a check has begun. When every write had gone out by then, only
+// the check could not finish: the message says that everything was sent and that whether the
+// logger holds it is not known. A memory logger's setup flag goes out after the check of its
+// records and areas: silence there still leaves part of the configuration unsent.
+TEST(UploadReadBackCut, ACheckCutShortSaysWhetherEverythingWasSent) {
+    struct Case {
+        const char* legend;
+        LineSetup line;
+        std::int32_t silentFrom;  // the logger answers nothing from this step on
+        const char* box;
+        bool allSent;  // every write went out before the silence
+    };
+    const Case cases[] = {
+        {"type 1, the first check", Line(false, 1, 9600), STEP_CHECK_TELEPHONES, "word 566\n\nword 2233",
+         true},
+        {"type 56 by modem, the profiles' check", Line(true, 56, 9600), ProfileCheckStep(1),
+         "word 566\n\nword 2233", true},
+        {"type 14, the records' check before the flag", Line(false, 14, 9600), STEP_MEMORY_CHECK_RECORDS,
+         "word 566\n\nword 2200", false},
+        {"type 14, the flag's check", Line(false, 14, 9600), STEP_MEMORY_CHECK_FLAG, "word 566\n\nword 2233",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::unique_ptr<CAlarmConfig> sent = Changed(c.line);
+        ASSERT_TRUE(sent);
+        const sim::LoggerImage start = OtherBytes(sim::LoggerImage::Defaults(c.line.loggerType));
+        // The logger's commands answered before the step begins, in a clean upload.
+        int before = -1;
+        const Uploaded clean = Upload(c.line, start, *sent, OptionsFor(c.line.loggerType), Loss::kNone, 0, {},
+                                      [&](const VirtualExchange& v, std::int32_t code) {
+                                          if (code == c.silentFrom && before < 0)
+                                              before = v.Seen(sim::Fault::Silence);
+                                      });
+        ASSERT_EQ(clean.ended, CCommsDlg::kIdOk) << testing::PrintToString(clean.boxes);
+        ASSERT_GE(before, 0) << "the step never ran";
+        LineSetup line = c.line;
+        line.faults = {"silence:" + std::to_string(before + 1) + ":0"};
+        const Uploaded u = Upload(line, start, *sent, OptionsFor(line.loggerType), Loss::kNone);
+        EXPECT_EQ(u.ended, CCommsDlg::kIdCancel);
+        EXPECT_EQ(u.boxes, std::vector<std::string>{c.box});
+        EXPECT_FALSE(u.portOpen);
+        EXPECT_EQ(u.image == clean.image, c.allSent) << "the message says what was sent";
+    }
+}
+
 // A logger of type 1 reads its comment before the upload: a reply of just the 16 bytes of a
 // short comment is all a logger that keeps only that answers, and also what is left of a whole
 // comment that lost every record after its first. The comment is read again; a logger whose
 // two replies cannot be told from lost ones has nothing written, and one that was taken for a
-// short-comment logger yet reads back whole after the writes ends in an error too.
+// short-comment logger yet reads back whole after the writes ends in an error too. A logger that
+// keeps only a short comment holds no long one: the user who typed one is told at the end.
 TEST(UploadReadBackTypeOne, ShortCommentRepliesAreToldFromLostOnes) {
     struct Case {
         const char* legend;
@@ -355,6 +504,7 @@ TEST(UploadReadBackTypeOne, ShortCommentRepliesAreToldFromLostOnes) {
         std::vector<std::string> faults;
         int ended;
         std::vector<std::string> boxes;
+        bool longComment = true;  // the configuration sent holds a long comment
     };
     // The information block comes in data records 1 to 5, the comment in 6 to 14 (one record of
     // a short-comment logger), a second read of it in the records that follow.
@@ -375,12 +525,17 @@ TEST(UploadReadBackTypeOne, ShortCommentRepliesAreToldFromLostOnes) {
          {"missing-block:7:1"},
          CCommsDlg::kIdCancel,
          {"word 1050"}},
-        {"a short-comment logger", true, {}, CCommsDlg::kIdOk, {}},
+        {"a short-comment logger", true, {}, CCommsDlg::kIdOk, {"word 2232"}},
+        {"a short-comment logger, no long comment typed", true, {}, CCommsDlg::kIdOk, {}, false},
     };
-    const std::unique_ptr<CAlarmConfig> sent = Changed(Line(false, 1, 9600));
-    ASSERT_TRUE(sent);
+    const std::unique_ptr<CAlarmConfig> typed = Changed(Line(false, 1, 9600));
+    ASSERT_TRUE(typed);
+    std::memcpy(typed->GetLongComment(), "RESERVOIR INLET, NORTH SIDE", 28);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
+        auto sent = std::make_unique<CAlarmConfig>();
+        sent->CopyFrom(*typed);
+        if (!c.longComment) std::memset(sent->GetLongComment(), 0, CAlarmConfig::kLongCommentSize);
         sim::LoggerImage start = OtherBytes(sim::LoggerImage::Defaults(1));
         if (c.shortOnly) start.Tables().comments.resize(16);
         LineSetup line = Line(false, 1, 9600);

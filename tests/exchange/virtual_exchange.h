@@ -50,6 +50,7 @@ struct LineSetup {
     int dialMs = 500;           // how long the modem takes to dial
     int carrierWaitSeconds = 0;
     std::vector<std::string> faults;  // the simulator's, as its --fault takes them
+    sim::SimSettings sim{};           // how the simulated logger answers
 };
 
 // One write of the program to the line.
@@ -152,6 +153,7 @@ public:
           sleeper_(line_),
           services_(&clock_, &sleeper_, &ui_),
           config_(ComPortSources{".", "/nonexistent"}),
+          settings_(setup_.sim),
           image_(sim::LoggerImage::Defaults(setup_.loggerType)),
           logger_(plan_, settings_),
           simSide_(line_),
@@ -263,8 +265,10 @@ public:
     vt_test::FakeDialogView& View() { return view_; }
     CCommsDlg& Dialog() { return *dialog_; }
     bool PortOpen() const { return connection_ && connection_->Port().IsOpen(); }
-    // How often a scripted fault of the simulator fired.
+    // How often a scripted fault of the simulator fired, and how many occurrences of its kind
+    // the simulator has counted so far.
     int Fired(sim::Fault f) const { return plan_.Fired(f); }
+    int Seen(sim::Fault f) const { return plan_.Seen(f); }
     // What the simulated logger holds. The simulator runs only while the test's tick loop
     // waits, so a test may change it between ticks (or before Run) as a logger would have it.
     sim::LoggerImage& Image() { return image_; }

@@ -227,6 +227,38 @@ TEST(LinkTimeout, RequestTickLimitEndsALongRequest) {
     EXPECT_EQ(rig.link->Result(), LINK_SESSION_LIMIT);
 }
 
+// The link's limit holds for the whole session, not only for each request: a session of
+// requests that each stay well within it ends at the limit, in the request that reaches it,
+// however late the ticks come. The requests after it (the hang-up that follows an error) are
+// held only to their own limit, so that the line is still closed.
+TEST(LinkTimeout, TheLimitHoldsOverTheWholeSession) {
+    for (const int tickMs : {100, 350}) {
+        SCOPED_TRACE(tickMs == 100 ? "ticks on time" : "ticks 250 ms late");
+        Rig<BareLink> rig(10);  // 10 s
+        // Each "Z" is answered 4 s on; the "H" of the hang-up half a second on.
+        rig.port->SetPeer([](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            if (w.size() == 1 && w[0] == 'Z') p.Deliver(4000, "u");
+            if (w.size() == 1 && w[0] == 'H') p.Deliver(500, "u");
+        });
+        const LinkReplySpec spec = AwaitU(REPLY_TERMINATOR);
+        std::vector<std::int16_t> results;
+        std::vector<std::int64_t> endedAtMs;
+        for (const char* command : {"Z", "Z", "Z", "H"}) {
+            rig.link->StartRequest(Request(spec, command, 60));
+            while (rig.link->ticking) {
+                rig.clock.Advance(rig.link->interval == CLoggerLink::kTickMs ? tickMs : rig.link->interval);
+                rig.link->OnTick();
+            }
+            results.push_back(rig.link->Result());
+            endedAtMs.push_back(rig.clock.MonotonicMillis() - rig.start);
+        }
+        EXPECT_EQ(results, (std::vector<std::int16_t>{LINK_OK, LINK_OK, LINK_SESSION_LIMIT, LINK_OK}));
+        EXPECT_GE(endedAtMs[2], 10000);
+        EXPECT_LE(endedAtMs[2], 10000 + tickMs);
+        EXPECT_GE(endedAtMs[3] - endedAtMs[2], 500) << "the request after the limit runs its course";
+    }
+}
+
 // A capture that asks for records by request records answers silence with a request; the tick
 // limit is no silence: it ends the request on the tick that reaches it, without a request.
 TEST(LinkTimeout, RequestTickLimitEndsACaptureThatAsksForRecords) {

@@ -393,23 +393,27 @@ TEST(MemoryWrite, OneRequestWithDoubledTimeOutAndNothingAfter) {
     EXPECT_EQ(rig.link->SendNextMemoryPart(0), 0);
 }
 
-// A write's reply names no write; its one status byte says whether the logger took the data.
-// Only the status of a taken write ends the request OK; any other reply is a refusal, which
-// the session meets by writing again.
-TEST(MemoryWrite, OnlyTheStatusOfATakenWriteEndsItOk) {
+// A write's reply names no write, and what its payload holds no description of the protocol
+// says: loggers answer with one status byte, with nothing, or with a leading byte and four
+// trailing bytes as a read's reply has them. A reply with the write's code and a good check
+// ends the write, whatever its payload (a write the logger did not take is found when it is
+// read back); a reply of another code is none, and a bad check is the checksum error.
+TEST(MemoryWrite, AReplyWithTheWritesCodeAndAGoodCheckEndsItWhateverItsPayload) {
     struct Case {
         const char* legend;
         std::vector<std::uint8_t> payload;
+        int wrongCodeFirst;  // replies of another code before the write's own
+        bool spoilt;         // the write's own reply has a bad check
         LinkResult result;
     };
     const Case cases[] = {
-        {"taken", {0x00}, LINK_OK},
-        {"refused", {0x01}, LINK_NAK},
-        {"refused with status 2", {0x02}, LINK_NAK},
-        {"refused with status 0x80", {0x80}, LINK_NAK},
-        {"refused with status 0xFF", {0xFF}, LINK_NAK},
-        {"no status byte", {}, LINK_NAK},
-        {"the good status and one byte more", {0x00, 0x00}, LINK_NAK},
+        {"one status byte", {0x00}, 0, false, LINK_OK},
+        {"another status byte", {0x01}, 0, false, LINK_OK},
+        {"no payload", {}, 0, false, LINK_OK},
+        {"a leading byte and four trailing bytes", {0x00, 0x10, 0x00, 0x00, 0x00}, 0, false, LINK_OK},
+        {"the status and one byte more", {0x00, 0x00}, 0, false, LINK_OK},
+        {"another code first", {0x00}, 1, false, LINK_OK},
+        {"a bad check", {0x00}, 0, true, LINK_CHECKSUM_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -417,6 +421,8 @@ TEST(MemoryWrite, OnlyTheStatusOfATakenWriteEndsItOk) {
         MemoryLogger logger;
         logger.image = std::vector<std::uint8_t>(64, 0);
         logger.writeReplyOf[0] = c.payload;
+        logger.wrongCodeFirst = c.wrongCodeFirst;
+        logger.spoilReply = c.spoilt ? 0 : -1;
         logger.Attach(*rig.port);
         const std::vector<std::uint8_t> data(16, 0x5A);
         ASSERT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 16, 8, 16, 0), 1);
@@ -425,29 +431,45 @@ TEST(MemoryWrite, OnlyTheStatusOfATakenWriteEndsItOk) {
         EXPECT_EQ(logger.requests.size(), 1u);
         EXPECT_EQ(rig.link->sessionsDone, 1);
     }
+    // A reply of another code only: no reply at all, the write ends by time-out.
+    Rig<> rig;
+    MemoryLogger logger;
+    logger.image = std::vector<std::uint8_t>(64, 0);
+    logger.wrongCodeFirst = 1;
+    logger.lostReply = 0;
+    logger.Attach(*rig.port);
+    const std::vector<std::uint8_t> data(16, 0x5A);
+    ASSERT_EQ(rig.link->SendMemoryCommand(CLoggerConnection::kMemWrite, data.data(), 16, 8, 16, 0), 1);
+    rig.Run();
+    EXPECT_EQ(rig.link->Result(), LINK_TIMEOUT);
 }
 
 // A write's bytes take their time on a slow line. A copy of the reply before it that comes while
 // they are still going out cannot be the write's own reply: the logger has not had the write
 // yet. It is dropped, and the reply that comes once the last byte has left answers the write,
-// however soon it comes.
+// however soon it comes: its payload is the one the write's request keeps.
 TEST(MemoryWrite, ReplyThatCameWhileTheWriteWasGoingOutIsNotItsOwn) {
     struct Case {
         const char* legend;
         std::int32_t baud;
-        std::vector<std::uint8_t> status;  // of the second write's own reply
-        bool lost;                         // that reply never comes
-        std::int64_t afterMs;              // how long after the write's last byte arrived
+        std::vector<std::uint8_t> own;  // the payload of the second write's own reply
+        bool lost;                      // that reply never comes
+        std::int64_t afterMs;           // how long after the write's last byte arrived
         LinkResult result;
     };
     const Case cases[] = {
-        {"1200 baud, the write refused", 1200, {0x01}, false, 300, LINK_NAK},
-        {"1200 baud, the write refused at once", 1200, {0x01}, false, 0, LINK_NAK},
+        {"1200 baud, another status", 1200, {0x01}, false, 300, LINK_OK},
+        {"1200 baud, another status at once", 1200, {0x01}, false, 0, LINK_OK},
         {"1200 baud, the reply lost", 1200, {0x00}, true, 300, LINK_TIMEOUT},
-        {"1200 baud, the write taken at once", 1200, {0x00}, false, 0, LINK_OK},
-        {"115200 baud, the write refused", 115200, {0x01}, false, 300, LINK_NAK},
+        {"1200 baud, a reply in the read's form at once", 1200, {0x00, 0xA0, 0x01, 0, 0}, false, 0, LINK_OK},
+        {"115200 baud, another status", 115200, {0x01}, false, 300, LINK_OK},
         {"115200 baud, the reply lost", 115200, {0x00}, true, 300, LINK_TIMEOUT},
-        {"115200 baud, the write taken at once", 115200, {0x00}, false, 0, LINK_OK},
+        {"115200 baud, a reply in the read's form at once",
+         115200,
+         {0x00, 0xA0, 0x01, 0, 0},
+         false,
+         0,
+         LINK_OK},
     };
     // Read as a real port does (waiting for a first byte) and as one that answers at once.
     for (const Case& c : cases) {
@@ -460,7 +482,8 @@ TEST(MemoryWrite, ReplyThatCameWhileTheWriteWasGoingOutIsNotItsOwn) {
             MemoryLogger logger;
             logger.image = std::vector<std::uint8_t>(600, 0);
             logger.copyWhileSent = {1};
-            logger.writeReplyOf[1] = c.status;
+            logger.writeReplyOf[0] = {0x00};
+            logger.writeReplyOf[1] = c.own;
             logger.lostReply = c.lost ? 1 : -1;
             logger.replyAfterMs = c.afterMs;
             logger.Attach(*rig.port);
@@ -476,6 +499,9 @@ TEST(MemoryWrite, ReplyThatCameWhileTheWriteWasGoingOutIsNotItsOwn) {
             }
             EXPECT_EQ(rig.link->Result(), c.result);
             EXPECT_EQ(logger.requests.size(), 2u);
+            if (c.result == LINK_OK) {
+                EXPECT_EQ(ReadFile("coma0000.tmp"), c.own);
+            }
         }
     }
 }

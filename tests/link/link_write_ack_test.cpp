@@ -1,6 +1,7 @@
 // Acknowledgements of what the link writes: an ACK or NAK names no record and no write, so the
 // link takes as the answer only what comes once the record or data has left the port, and a
 // NAK among the answers to one record has that record sent again.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -139,6 +140,29 @@ TEST(RecordAck, AckRightAfterTheRecordHasGoneOutIsTaken) {
     }
 }
 
+// Runs a block write of `data` on the rig: the "W" command, the logger's "W", then the data in
+// chunks; `answer` puts the logger's answers on the line once the data has arrived. Answers the
+// data bytes the logger got.
+std::size_t RunBlockWrite(Rig<>& rig, const std::vector<std::uint8_t>& data,
+                          const std::function<void(vt::FakeSerialPort&)>& answer) {
+    std::size_t dataBytes = 0;
+    rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+        if (w.size() == 1 && w[0] == 'W') return p.DeliverAt(p.SentAtMs() + 100, Bytes("W"));
+        dataBytes += w.size();
+        if (dataBytes >= data.size()) answer(p);
+    });
+    LinkReplySpec spec;
+    spec.kind = REPLY_TERMINATOR_THEN_CHUNKS_2;
+    spec.terminator = 'W';
+    spec.data = data.data();
+    spec.dataLength = static_cast<std::int32_t>(data.size());
+    LinkRequest r = CommandRequest(spec, "W", 2);
+    r.ackModeB = 1;
+    rig.link->StartRequest(r);
+    rig.Run();
+    return dataBytes;
+}
+
 // A block write: the "W" command, the logger's "W", then the data in chunks of 20 bytes a tick,
 // answered by one ACK or NAK. An ACK that comes while the last chunk is still going out (a late
 // copy of an earlier answer) is not the write's; the answer that comes once the data has
@@ -164,23 +188,43 @@ TEST(DataAck, AckThatCameWhileTheDataWasGoingOutIsNotTheWrites) {
         Rig<> rig;
         rig.port->SetPaced(true);
         ASSERT_EQ(rig.link->SetCommParams(c.baud, false, 0, false), 0);
-        std::size_t dataBytes = 0;
-        rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
-            if (w.size() == 1 && w[0] == 'W') return p.DeliverAt(p.SentAtMs() + 100, Bytes("W"));
-            dataBytes += w.size();
-            if (dataBytes < data.size()) return;
+        const std::size_t dataBytes = RunBlockWrite(rig, data, [&](vt::FakeSerialPort& p) {
             p.DeliverAt((p.Writes().back().atMs + p.SentAtMs()) / 2, kAckByte);
             p.DeliverAt(p.SentAtMs() + c.afterMs, c.answer);
         });
-        LinkReplySpec spec;
-        spec.kind = REPLY_TERMINATOR_THEN_CHUNKS_2;
-        spec.terminator = 'W';
-        spec.data = data.data();
-        spec.dataLength = static_cast<std::int32_t>(data.size());
-        LinkRequest r = CommandRequest(spec, "W", 2);
-        r.ackModeB = 1;
-        rig.link->StartRequest(r);
-        rig.Run();
+        EXPECT_EQ(rig.link->Result(), c.result);
+        EXPECT_EQ(dataBytes, data.size());
+    }
+}
+
+// The answers to a block write that the link reads at once: an ACK names no write and may be
+// a late copy of an earlier one, so a NAK among them refuses the write, in whichever order they
+// came. A NAK alone on one tick and an ACK on a later one still ends the write well.
+TEST(DataAck, NakAmongTheAnswersReadAtOnceRefusesTheWrite) {
+    struct Answer {
+        std::int64_t afterMs;  // after the data has arrived
+        std::vector<std::uint8_t> bytes;
+    };
+    struct Case {
+        const char* legend;
+        std::vector<Answer> answers;
+        LinkResult result;
+    };
+    const Case cases[] = {
+        {"ACK alone", {{5, kAckByte}}, LINK_OK},
+        {"NAK alone", {{5, kNakByte}}, LINK_NAK},
+        {"NAK then ACK in one read", {{5, kNakByte}, {6, kAckByte}}, LINK_NAK},
+        {"ACK then NAK in one read", {{5, kAckByte}, {6, kNakByte}}, LINK_NAK},
+        {"NAK and ACK in one chunk", {{5, {0x15, 0x06}}}, LINK_NAK},
+        {"NAK, then ACK a second later", {{5, kNakByte}, {1000, kAckByte}}, LINK_OK},
+    };
+    const std::vector<std::uint8_t> data = Series(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        const std::size_t dataBytes = RunBlockWrite(rig, data, [&](vt::FakeSerialPort& p) {
+            for (const Answer& a : c.answers) p.DeliverAt(p.SentAtMs() + a.afterMs, a.bytes);
+        });
         EXPECT_EQ(rig.link->Result(), c.result);
         EXPECT_EQ(dataBytes, data.size());
     }

@@ -14,8 +14,16 @@
 #                   on every road at 1200, 9600 and 115200: the acknowledgement of write j sent
 #                   twice, write j+1 refused (nak) or lost on the line (lost-write); every j
 #   comment         type 1 uploads on every road at every rate from 1200 to 115200 whose comment
-#                   read loses 1 to 8 of its records after the first, with and without its end
-#                   record
+#                   read before the writes (the first "C" command the logger answers) loses 1 to 8
+#                   of its records after the first, with and without its end record
+#   memory-forms    memory uploads (types 14 and 15) on every road at 1200 and 115200, with each
+#                   form of a memory write's reply (one status byte, none, a read reply's form):
+#                   the reply to write j sent twice and write j+1 refused, or the reply to write j
+#                   held back until the next command and write j+1 lost on the line; every j
+#   slow            uploads through the modem and on the wake-up road at 9600 (types 1, 3, 56
+#                   and 61 with their profiles, 14 and 15), the logger trickling every reply frame
+#                   from frame k on (slow-bytes:k:0), k at every tenth of the frames and the last:
+#                   the session must end within its time-out however long its steps take
 #   pairs           every upload type on every road at 9600, every pair of fault kinds (a kind
 #                   with itself too) that occur in its clean exchange, each at the first, middle
 #                   or last of its occurrences (a kind with itself: there and at the next one)
@@ -45,6 +53,20 @@ counts() {
 # The count of one kind from counts() output (0 when the kind does not occur).
 count_of() {
     awk -v k="$2" '$1 == k { n = $2 } END { print n + 0 }' <<< "$1"
+}
+
+# Occurrences of each fault's kind in the clean exchange of a case line before the logger first
+# recognised a command (as its log names it, e.g. "ASCII command 10C"), as "kind count" lines.
+counts_before() {
+    local line entry
+    line=$( (cd "$work" && VT_SOAK_CASE="$1" "$soak" 2>&1) | grep "^soak-commands: " || true)
+    [[ -n $line ]] || { echo "cases.sh: no commands for \"$1\"" >&2; exit 1; }
+    line=${line#soak-commands: clean }
+    entry=$(awk -v RS='; ' -v what="$2: " 'index($0, what) == 1 { print; exit }' <<< "$line")
+    [[ -n $entry ]] || { echo "cases.sh: no \"$2\" in \"$1\"" >&2; exit 1; }
+    entry=${entry#"$2: "}
+    [[ $entry == none ]] && return 0
+    xargs -n 2 <<< "$entry"
 }
 
 memory() {
@@ -87,20 +109,50 @@ acks() {
 }
 
 comment() {
-    local road rate c records ends first lost end
+    local road rate c first end lost
     for road in "${roads[@]}"; do
         for rate in "${all_rates[@]}"; do
-            c=$(counts "upload $road 1 $rate")
-            # The comment is the last read: its nine records close the data records counted, its
-            # end record the end records.
-            records=$(count_of "$c" missing-block)
-            ends=$(count_of "$c" lost-end)
-            first=$((records - 9 + 2))
+            # The comment read before the writes is the logger's first "C" command (the checks
+            # read it again after the writes): its records and its end record follow those
+            # counted before it.
+            c=$(counts_before "upload $road 1 $rate" "ASCII command 10C")
+            first=$(($(count_of "$c" missing-block) + 2))  # its second record
+            end=$(($(count_of "$c" lost-end) + 1))
             for ((lost = 1; lost <= 8; ++lost)); do
-                for end in "" " lost-end:$ends:1"; do
-                    echo "upload $road 1 $rate missing-block:$first:$lost$end"
+                for ending in "" " lost-end:$end:1"; do
+                    echo "upload $road 1 $rate missing-block:$first:$lost$ending"
                 done
             done
+        done
+    done
+}
+
+memory_forms() {
+    local type road rate form n j
+    for type in 14 15; do
+        for road in "${roads[@]}"; do
+            for rate in 1200 115200; do
+                for form in status empty read-form; do
+                    n=$(count_of "$(counts "upload $road $type $rate write-reply:$form")" refuse-write)
+                    for ((j = 1; j <= n; ++j)); do
+                        echo "upload $road $type $rate write-reply:$form double-ack:$j:1 refuse-write:$((j + 1)):1"
+                        echo "upload $road $type $rate write-reply:$form late-ack:$j:1 lost-write:$((j + 1)):1"
+                    done
+                done
+            done
+        done
+    done
+}
+
+slow() {
+    local type road profiles n k
+    for type in 1 3 56 61 14 15; do
+        profiles=" profiles"
+        [[ $type == 14 || $type == 15 ]] && profiles=""  # no profiles to send
+        for road in modem wake-up; do
+            n=$(count_of "$(counts "upload $road $type 9600$profiles")" slow-bytes)
+            for ((k = 1; k <= n; k += (n + 9) / 10)); do echo "upload $road $type 9600$profiles slow-bytes:$k:0"; done
+            echo "upload $road $type 9600$profiles slow-bytes:$n:0"
         done
     done
 }
@@ -149,6 +201,8 @@ case $name in
     memory-small) memory 10 ;;
     acks) acks ;;
     comment) comment ;;
+    memory-forms) memory_forms ;;
+    slow) slow ;;
     pairs) pairs "" ;;
     pairs-profiles) pairs " profiles" ;;
     *)

@@ -2,6 +2,7 @@
 // SessionsOneAfterAnotherOnOneModemEndRight.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +66,12 @@ std::vector<std::string> DrawSessionFaults(std::mt19937_64& rng, const Exchange&
 constexpr int kSequenceLongest = 6;
 constexpr int kPauseMostSeconds = 180;
 
-// How the sessions of one row of the sequences' table ended.
+// How the sessions of one row of the sequences' table ended: each counted under its one verdict.
+constexpr Verdict kColumns[] = {Verdict::kRight, Verdict::kError, Verdict::kHung, Verdict::kWrong,
+                                Verdict::kOpen,  Verdict::kLate,  Verdict::kStuck};
 struct SessionTally {
-    int right = 0, error = 0, hung = 0, wrong = 0, open = 0;
+    std::array<int, std::size(kColumns)> by{};
+    int& operator[](Verdict v) { return by[static_cast<std::size_t>(v)]; }
 };
 
 // An office's sessions through one modem and one logger, one after another: downloads and
@@ -77,7 +81,9 @@ struct SessionTally {
 // logger holding other bytes wherever it writes. A session with no
 // fault of its own must end right whatever the session before it left in the modem; none may
 // hang, end as success with data other than a clean session of its kind gives from the same
-// logger, or leave its port open. VT_SOAK_SESSIONS sets the count (default 500).
+// logger, leave its port open or end past its time-out, and a session whose logger got stuck or
+// replays its reply for ever must end in an error soon after: the rules of the exchanges' run.
+// VT_SOAK_SESSIONS sets the count (default 500).
 TEST(Soak, SessionsOneAfterAnotherOnOneModemEndRight) {
     if (std::getenv("VT_SOAK_CASE")) GTEST_SKIP() << "one exchange asked for";
     const char* countText = std::getenv("VT_SOAK_SESSIONS");
@@ -160,28 +166,19 @@ TEST(Soak, SessionsOneAfterAnotherOnOneModemEndRight) {
             std::vector<SessionTally*> rows = {&total, &byKind[kindName], &byBefore[before],
                                                &byFaults[faultName]};
             if (faults.empty()) rows.push_back(&cleanByBefore[before]);
-            auto countIn = [&rows](int SessionTally::*column) {
-                for (SessionTally* t : rows) ++(t->*column);
-            };
-            if (!o.ended) {
-                countIn(&SessionTally::hung);
-                ADD_FAILURE() << what << ": no end within " << kExchangeLimitMs << " ms";
-            } else if (o.dialogResult == CCommsDlg::kIdOk && !o.Same(clean)) {
-                countIn(&SessionTally::wrong);
-                ADD_FAILURE() << what << ": ended as success with data that differ from a clean session";
-            } else if (o.dialogResult == CCommsDlg::kIdOk) {
-                countIn(&SessionTally::right);
-            } else {
-                countIn(&SessionTally::error);
+            const Verdict v = Judge(e, o, clean);
+            for (SessionTally* t : rows) ++(*t)[v];
+            if (IsFault(v))
+                ADD_FAILURE() << what << ": " << VerdictName(v) << " (ended " << o.ended << ", result "
+                              << o.dialogResult << ", link " << o.linkResult << ", " << o.endMs
+                              << " ms, port " << (o.portClosed ? "closed" : "open") << ", stuck from "
+                              << o.stuckAtMs << " ms)";
+            if (v == Verdict::kError) {
                 EXPECT_FALSE(faults.empty())
                     << what << ": a session without faults ended with " << o.linkResult;
             }
             EXPECT_EQ(clean.dialogResult, CCommsDlg::kIdOk)
                 << what << ": the clean session of its kind ended with " << clean.linkResult;
-            if (o.ended && !o.portClosed) {
-                countIn(&SessionTally::open);
-                ADD_FAILURE() << what << ": ended with the port open";
-            }
             before = hangUpFailed                                    ? "after a failed hang-up"
                      : o.ended && o.dialogResult == CCommsDlg::kIdOk ? "after one that ended right"
                                                                      : "after an error";
@@ -190,10 +187,14 @@ TEST(Soak, SessionsOneAfterAnotherOnOneModemEndRight) {
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("soak: %d sessions run in %.1f s\n", count, wallS);
     const auto table = [](const char* title, const std::map<std::string, SessionTally>& rows) {
-        std::printf("soak: %-34s %6s %6s %6s %6s %6s\n", title, "right", "error", "hung", "wrong", "open");
-        for (const auto& [k, t] : rows)
-            std::printf("soak:   %-32s %6d %6d %6d %6d %6d\n", k.c_str(), t.right, t.error, t.hung, t.wrong,
-                        t.open);
+        std::printf("soak: %-34s", title);
+        for (Verdict v : kColumns) std::printf(" %6s", VerdictName(v));
+        std::printf("\n");
+        for (const auto& [k, t] : rows) {
+            std::printf("soak:   %-32s", k.c_str());
+            for (Verdict v : kColumns) std::printf(" %6d", t.by[static_cast<std::size_t>(v)]);
+            std::printf("\n");
+        }
     };
     table("sequences", {{"all sessions", total}});
     table("by session", byKind);

@@ -136,7 +136,7 @@ Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& fa
         config.GetRecord().SetI32(SuiteConfigRecord::carrierWaitSecondsKind17, kCarrierWaitSeconds);
     }
     g_suiteConfig = &config;
-    far.Script(faults);
+    EXPECT_TRUE(far.Script(faults)) << "a fault of " << Describe(faults) << " is not one";
 
     const auto type = static_cast<std::uint8_t>(e.type);
     // A download reads the whole configuration and the report.
@@ -204,6 +204,7 @@ Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& fa
         o.fired[static_cast<std::size_t>(f.fault)] = far.plan.Fired(f.fault);
         o.seen[static_cast<std::size_t>(f.fault)] = far.plan.Seen(f.fault);
     }
+    o.commands = far.commands;
     g_suiteConfig = nullptr;
     if (e.kind == Kind::kDownload)
         o.data = Snapshot(model);
@@ -212,9 +213,37 @@ Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& fa
     return o;
 }
 
+Verdict Judge(const Exchange& e, const Outcome& o, const Outcome& clean) {
+    if (!o.ended) return Verdict::kHung;
+    const bool ok = o.dialogResult == CCommsDlg::kIdOk;
+    if (ok && !o.Same(clean)) return Verdict::kWrong;
+    if (!o.portClosed) return Verdict::kOpen;
+    if (o.endMs > TimeOutMs(e)) return Verdict::kLate;
+    // A logger that sends one record or block for ever, or its reply again and again, never
+    // completes what was asked: the exchange must end in an error, and soon after.
+    if (o.stuckAtMs >= 0 && (ok || o.endMs - o.stuckAtMs > kStuckEndLimitMs)) return Verdict::kStuck;
+    return ok ? Verdict::kRight : Verdict::kError;
+}
+
+const char* VerdictName(Verdict v) {
+    switch (v) {
+        case Verdict::kHung: return "hung";
+        case Verdict::kWrong: return "wrong";
+        case Verdict::kOpen: return "open";
+        case Verdict::kLate: return "late";
+        case Verdict::kStuck: return "stuck";
+        case Verdict::kRight: return "right";
+        case Verdict::kError: return "error";
+    }
+    return "?";
+}
+
 std::int64_t TimeOutMs(const Exchange& e) {
     constexpr std::int64_t kModemSessionMs = 60 * 60 * 1000, kCableSessionMs = 24 * kModemSessionMs;
-    return std::min(e.modem ? kModemSessionMs : kCableSessionMs, kExchangeLimitMs);
+    // The program's limit bounds the session's own steps; the hang-up that follows the step it
+    // ended takes its own short time (the escape's guard times, the modem's answers).
+    constexpr std::int64_t kHangUpMs = 60 * 1000;
+    return std::min((e.modem ? kModemSessionMs : kCableSessionMs) + kHangUpMs, kExchangeLimitMs);
 }
 
 sim::LoggerImage StartOf(const Exchange& e) {
@@ -224,7 +253,7 @@ sim::LoggerImage StartOf(const Exchange& e) {
 
 Outcome Run(const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model, LineStyle style,
             const sim::LoggerImage* start) {
-    FarEnd far(e.modem, start ? *start : StartOf(e));
+    FarEnd far(e.modem, start ? *start : StartOf(e), e.writeReply);
     return RunOn(far, e, faults, model, style);
 }
 

@@ -31,13 +31,28 @@ struct Exchange {
     bool modem = false;
     bool wake = false;      // through the modem with a wake-up call first (the suite's settings)
     bool profiles = false;  // an upload that sends the profiles too
+    // How the logger answers a memory write (types 14 and 15).
+    sim::MemoryWriteReply writeReply = sim::MemoryWriteReply::kStatusByte;
     auto operator<=>(const Exchange&) const = default;
 };
+
+// The name of a form of a memory write's reply, as a case line gives it, and back.
+inline const char* WriteReplyName(sim::MemoryWriteReply form) {
+    switch (form) {
+        case sim::MemoryWriteReply::kEmpty: return "empty";
+        case sim::MemoryWriteReply::kReadForm: return "read-form";
+        case sim::MemoryWriteReply::kStatusByte: break;
+    }
+    return "status";
+}
 
 inline std::string Describe(const Exchange& e) {
     return std::string(e.kind == Kind::kDownload ? "download" : "upload") + " " +
            (e.modem ? "modem" : "cable") + (e.wake ? " wake-up" : "") + " type " + std::to_string(e.type) +
-           " at " + std::to_string(e.baud) + (e.profiles ? " +profiles" : "");
+           " at " + std::to_string(e.baud) + (e.profiles ? " +profiles" : "") +
+           (e.writeReply != sim::MemoryWriteReply::kStatusByte
+                ? std::string(" write-reply:") + WriteReplyName(e.writeReply)
+                : "");
 }
 
 inline std::string Describe(const std::vector<std::string>& faults) {
@@ -45,6 +60,13 @@ inline std::string Describe(const std::vector<std::string>& faults) {
     for (const std::string& f : faults) s += (s.empty() ? "" : " ") + f;
     return s;
 }
+
+// A command the logger recognised during an exchange, and the occurrences of each fault's kind
+// counted before it.
+struct CommandMark {
+    std::string what;
+    std::array<int, static_cast<std::size_t>(sim::Fault::kCount)> seen{};
+};
 
 struct Outcome {
     bool ended = false;
@@ -57,13 +79,14 @@ struct Outcome {
     std::int64_t stuckAtMs = -1;     // when the logger got stuck or began replaying for ever (-1: never)
     std::array<int, static_cast<std::size_t>(sim::Fault::kCount)> fired{};  // how often each fault fired
     std::array<int, static_cast<std::size_t>(sim::Fault::kCount)> seen{};   // occurrences of each kind
+    std::vector<CommandMark> commands;  // what the logger was asked, in order
     bool Same(const Outcome& o) const { return data == o.data && image == o.image; }
 };
 
 // How long the run waits for an exchange to end, virtual: past it, the exchange hung.
 constexpr std::int64_t kExchangeLimitMs = 4 * 60 * 60 * 1000;
 // The time-out of an exchange: the program's own limit on a session, an hour through the modem
-// and a day on the cable, as far as the run waits.
+// and a day on the cable, and a minute for the hang-up after it, as far as the run waits.
 std::int64_t TimeOutMs(const Exchange& e);
 constexpr const char* kNumber = "555";
 constexpr int kDialMs = 2000;
@@ -82,8 +105,14 @@ class FarEnd {
 public:
     // The simulator's clock is the line of the far end made last (a far end made while another
     // lives, for a reference, hands the clock back when it ends).
-    FarEnd(bool modemLine, sim::LoggerImage loggerImage)
-        : image(std::move(loggerImage)), modemLine_(modemLine), outer_(soak::CurrentLine()) {
+    FarEnd(bool modemLine, sim::LoggerImage loggerImage,
+           sim::MemoryWriteReply writeReply = sim::MemoryWriteReply::kStatusByte)
+        : image(std::move(loggerImage)),
+          modemLine_(modemLine),
+          outer_(soak::CurrentLine()),
+          settings_{.verbose = std::getenv("VT_SOAK_VERBOSE") != nullptr,
+                    .memoryWriteReply = writeReply,
+                    .onCommand = [this](const std::string& what) { Mark(what); }} {
         soak::CurrentLine() = &line;
         line.StartSim([this] {
             while (!line.Stopping()) {
@@ -102,11 +131,15 @@ public:
     FarEnd(const FarEnd&) = delete;
     FarEnd& operator=(const FarEnd&) = delete;
 
-    // The faults of the next exchange, counted afresh.
-    void Script(const std::vector<std::string>& faults) {
+    // The faults of the next exchange, counted afresh, and its commands; false (and the plan
+    // left without it) when a fault is not one.
+    bool Script(const std::vector<std::string>& faults) {
         plan = sim::FaultPlan();
-        for (const std::string& f : faults) plan.Add(f);
+        commands.clear();
+        bool all = true;
+        for (const std::string& f : faults) all = plan.Add(f) && all;
         plan.verbose = std::getenv("VT_SOAK_VERBOSE") != nullptr;
+        return all;
     }
 
     VirtualLine line;
@@ -114,11 +147,19 @@ public:
     soak::VirtualSleeper sleeper{line};
     sim::FaultPlan plan;
     sim::LoggerImage image;
+    std::vector<CommandMark> commands;
 
 private:
+    void Mark(const std::string& what) {
+        CommandMark m{what, {}};
+        for (const sim::FaultName& f : sim::kFaultNames)
+            m.seen[static_cast<std::size_t>(f.fault)] = plan.Seen(f.fault);
+        commands.push_back(std::move(m));
+    }
+
     bool modemLine_;
     VirtualLine* outer_;
-    sim::SimSettings settings_{.verbose = std::getenv("VT_SOAK_VERBOSE") != nullptr};
+    sim::SimSettings settings_;
     sim::LoggerSim logger_{plan, settings_};
     soak::SimSide simSide_{line};
     sim::ModemFront modem_{simSide_, plan, [](const std::string& dialled) { return dialled == kNumber; },
@@ -132,6 +173,24 @@ struct LineStyle {
     bool suiteSettings = false;
     std::mt19937_64* lateTicks = nullptr;
 };
+
+// How one exchange ended, judged against the clean exchange of its kind from the same logger:
+// exactly one of these, the first that holds.
+enum class Verdict {
+    kHung,   // did not end within the run's wait
+    kWrong,  // ended OK with data other than the clean exchange's
+    kOpen,   // ended with its port open
+    kLate,   // ended past its time-out
+    kStuck,  // its logger got stuck or replayed for ever, and it ended OK or long after
+    kRight,  // ended OK with the clean exchange's data, port closed, in time
+    kError,  // ended in an error, port closed, in time
+};
+Verdict Judge(const Exchange& e, const Outcome& o, const Outcome& clean);
+const char* VerdictName(Verdict v);
+// The verdicts that are faults of the program.
+inline bool IsFault(Verdict v) {
+    return v != Verdict::kRight && v != Verdict::kError;
+}
 
 // Runs one exchange on the far end: a download fills `model`; an upload sends it.
 Outcome RunOn(FarEnd& far, const Exchange& e, const std::vector<std::string>& faults, CAlarmConfig& model,

@@ -11,8 +11,9 @@
 // compared whole: settings, information block, profiles and report tables. The run prints its
 // outcomes by exchange, by family and by fault (drawn, in play, and how those ended). The count
 // and the seed come from VT_SOAK_COUNT and VT_SOAK_SEED (defaults 1000 and the current time);
-// VT_SOAK_CASE="KIND LINE TYPE BAUD [profiles] [ticks:N] FAULT..." (download|upload,
-// cable|modem|wake-up, ticks:N for the late ticks of a wake-up exchange) runs one exchange and
+// VT_SOAK_CASE="KIND LINE TYPE BAUD [profiles] [write-reply:FORM] [ticks:N] FAULT..."
+// (download|upload, cable|modem|wake-up, write-reply:status|empty|read-form for how a memory
+// logger answers a write, ticks:N for the late ticks of a wake-up exchange) runs one exchange and
 // prints how it ended (tests/soak/sweep.sh runs many). A second run keeps one modem and one
 // logger for sequences of sessions (VT_SOAK_SESSIONS of them, default 500), as an office uses
 // them (sequence_test.cpp).
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@
 
 #include "comms/comms_dialog.h"
 #include "soak/soak_run.h"
+#include "suite/logger_type_table.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -39,11 +42,38 @@ namespace {
 using namespace soak;
 
 // How the exchanges of one row of a table ended.
+// How the exchanges of one row of a table ended: each counted under its one verdict.
+constexpr Verdict kVerdicts[] = {Verdict::kRight, Verdict::kError, Verdict::kWrong, Verdict::kHung,
+                                 Verdict::kOpen,  Verdict::kLate,  Verdict::kStuck};
 struct Tally {
     int drawn = 0;  // the fault tables: exchanges the fault was scripted for
-    int right = 0, error = 0, wrongOrHung = 0;
-    int Fired() const { return right + error + wrongOrHung; }
+    std::array<int, std::size(kVerdicts)> by{};
+    int& operator[](Verdict v) { return by[static_cast<std::size_t>(v)]; }
+    int Fired() const {
+        int n = 0;
+        for (int x : by) n += x;
+        return n;
+    }
 };
+// The heads of a table's verdict columns, and one row of them.
+std::string VerdictHeads() {
+    std::string s;
+    for (Verdict v : kVerdicts) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, " %6s", VerdictName(v));
+        s += cell;
+    }
+    return s;
+}
+std::string VerdictRow(const Tally& t) {
+    std::string s;
+    for (Verdict v : kVerdicts) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, " %6d", t.by[static_cast<std::size_t>(v)]);
+        s += cell;
+    }
+    return s;
+}
 
 // The faults that came into play in a run, or the occurrences it counted of each kind: "name
 // count" for each kind with any.
@@ -55,46 +85,147 @@ std::string Counts(const std::array<int, static_cast<std::size_t>(sim::Fault::kC
     return s.empty() ? "none" : s;
 }
 
-// VT_SOAK_CASE="KIND LINE TYPE BAUD [profiles] [ticks:N] FAULT...": one exchange and its clean
-// reference (the same exchange without faults from the same logger). The "soak:" line tells how
-// the exchange ended, whether its data are those of the clean reference, whether the clean
-// reference itself ended right, and the exchange's time-out; the "soak-counts:" line, the
-// occurrences of each fault's kind in the clean reference (where a sweep places its faults) and
-// the faults that fired.
+// The commands the logger recognised in an exchange, each with the occurrences of every fault's
+// kind counted before it: "what: kind count ..." separated by "; ".
+std::string Commands(const std::vector<CommandMark>& commands) {
+    std::string s;
+    for (const CommandMark& m : commands) s += (s.empty() ? "" : "; ") + m.what + ": " + Counts(m.seen);
+    return s.empty() ? "none" : s;
+}
+
+constexpr sim::MemoryWriteReply kWriteReplies[] = {
+    sim::MemoryWriteReply::kStatusByte, sim::MemoryWriteReply::kEmpty, sim::MemoryWriteReply::kReadForm};
+
+// A case line "KIND LINE TYPE BAUD [profiles] [write-reply:FORM] [ticks:N] FAULT...", read whole; none, with
+// what is wrong in `why`, when any word of it is not what its place takes (a fault the simulator does not
+// know, an occurrence or count out of range, a speed that is no number).
+struct CaseLine {
+    Exchange e;
+    std::vector<std::string> faults;
+    std::optional<std::uint64_t> ticks;
+};
+std::optional<CaseLine> ReadCase(const std::string& text, std::string& why) {
+    std::istringstream in(text);
+    std::string kind, line, type, baud;
+    in >> kind >> line >> type >> baud;
+    const auto number = [](const std::string& w, std::uint64_t& v) {
+        const char* end = w.data() + w.size();
+        const auto [p, ec] = std::from_chars(w.data(), end, v);
+        return !w.empty() && ec == std::errc() && p == end;
+    };
+    CaseLine c;
+    std::uint64_t n = 0;
+    if (kind != "download" && kind != "upload") {
+        why = "\"" + kind + "\" is neither download nor upload";
+        return std::nullopt;
+    }
+    if (line != "cable" && line != "modem" && line != "wake-up") {
+        why = "\"" + line + "\" is none of cable, modem and wake-up";
+        return std::nullopt;
+    }
+    if (!number(type, n) || n > 255) {
+        why = "\"" + type + "\" is no logger type";
+        return std::nullopt;
+    }
+    c.e.type = static_cast<int>(n);
+    if (!number(baud, n) || n > 4'000'000 ||
+        BaudCodeToRate(BaudRateToCode(static_cast<std::int32_t>(n))) != static_cast<std::int32_t>(n)) {
+        why = "\"" + baud + "\" is no speed of the line";
+        return std::nullopt;
+    }
+    c.e.baud = static_cast<int>(n);
+    c.e.kind = kind == "upload" ? Kind::kUpload : Kind::kDownload;
+    c.e.modem = line == "modem" || line == "wake-up";
+    c.e.wake = line == "wake-up";
+    for (std::string w; in >> w;) {
+        if (w == "profiles") {
+            c.e.profiles = true;
+        } else if (w.rfind("write-reply:", 0) == 0) {
+            const std::string form = w.substr(12);
+            const auto named = std::find_if(std::begin(kWriteReplies), std::end(kWriteReplies),
+                                            [&](auto f) { return form == WriteReplyName(f); });
+            if (named == std::end(kWriteReplies)) {
+                why = "\"" + w + "\" takes status, empty or read-form";
+                return std::nullopt;
+            }
+            c.e.writeReply = *named;
+        } else if (w.rfind("ticks:", 0) == 0) {
+            if (!c.e.wake || !number(w.substr(6), n)) {
+                why = "\"" + w + "\" takes a number, on the wake-up road only";
+                return std::nullopt;
+            }
+            c.ticks = n;
+        } else if (sim::FaultPlan plan; !plan.Add(w)) {
+            why = "\"" + w + "\" is not a fault (NAME[:FIRST[:COUNT]], FIRST from 1, COUNT from 0)";
+            return std::nullopt;
+        } else {
+            c.faults.push_back(w);
+        }
+    }
+    return c;
+}
+
+// The faults of a case that never came into play: the case does not test what it names. A
+// stubborn logger answers every refusal its own way for the whole run: it never fires.
+std::vector<std::string> Unfired(const std::vector<std::string>& faults, const Outcome& o) {
+    std::vector<std::string> unfired;
+    for (const std::string& f : faults) {
+        const std::optional<sim::Fault> fault = FaultOf(FaultName(f));
+        if (fault && *fault != sim::Fault::Stubborn && o.fired[static_cast<std::size_t>(*fault)] == 0)
+            unfired.push_back(f);
+    }
+    return unfired;
+}
+
+// VT_SOAK_CASE="KIND LINE TYPE BAUD [profiles] [write-reply:FORM] [ticks:N] FAULT...": one
+// exchange and its clean reference (the same exchange without faults from the same logger). A line with a
+// word that is not what its place takes is refused ("soak: refused") and runs nothing. The "soak:" line tells
+// how the exchange ended, whether its data are those of the clean reference, whether the clean
+// reference itself ended right, the exchange's time-out, the faults that never fired, and the
+// verdict: "badref" when the reference did not end right, "unfired" when the exchange ended
+// right yet a fault of the case never came into play (it did not test what it names), else the
+// judge's
+// (tests/soak/sweep.sh counts the cases by it). The "soak-counts:" line gives the occurrences of
+// each fault's kind in the clean reference (where a sweep places its faults) and the faults that
+// fired; the "soak-commands:" line, the commands of the clean reference with the occurrences of
+// each kind before each.
 TEST(Soak, OneExchangeAskedFor) {
     const char* one = std::getenv("VT_SOAK_CASE");
     if (!one) GTEST_SKIP() << "no VT_SOAK_CASE";
-    vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);  // capture files land here
-    std::istringstream in(one);
-    std::string kind, line;
-    Exchange e;
-    in >> kind >> line >> e.type >> e.baud;
-    e.kind = kind == "upload" ? Kind::kUpload : Kind::kDownload;
-    e.modem = line == "modem" || line == "wake-up";
-    e.wake = line == "wake-up";
-    // "ticks:N" replays the late ticks of a wake-up road exchange of the run.
-    std::vector<std::string> faults;
-    std::optional<std::mt19937_64> ticks;
-    for (std::string f; in >> f;) {
-        if (f.rfind("ticks:", 0) == 0)
-            ticks.emplace(std::strtoull(f.c_str() + 6, nullptr, 10));
-        else if (f == "profiles")
-            e.profiles = true;
-        else
-            faults.push_back(f);
+    std::string why;
+    const std::optional<CaseLine> c = ReadCase(one, why);
+    if (!c) {
+        std::printf("soak: refused \"%s\": %s\n", one, why.c_str());
+        FAIL() << "the case line is refused: " << why;
     }
+    vt_test::ScratchFolder here(vt_test::ScratchFolder::kEnter);  // capture files land here
+    const Exchange& e = c->e;
+    // "ticks:N" replays the late ticks of a wake-up road exchange of the run.
+    std::optional<std::mt19937_64> ticks;
+    if (c->ticks) ticks.emplace(*c->ticks);
     const std::optional<Outcome> clean = RunFresh(e, {}, StyleOf(e, nullptr));
-    const std::optional<Outcome> o = RunFresh(e, faults, StyleOf(e, ticks ? &*ticks : nullptr));
+    const std::optional<Outcome> o = RunFresh(e, c->faults, StyleOf(e, ticks ? &*ticks : nullptr));
     ASSERT_TRUE(clean && o) << "no configuration to upload";
+    const bool badRef = !clean->ended || clean->dialogResult != CCommsDlg::kIdOk || !clean->portClosed ||
+                        clean->endMs > TimeOutMs(e);
+    const Verdict v = Judge(e, *o, *clean);
+    const std::vector<std::string> unfired = Unfired(c->faults, *o);
+    const std::string verdict = badRef                                     ? "badref"
+                                : v == Verdict::kRight && !unfired.empty() ? "unfired"
+                                                                           : VerdictName(v);
     std::printf("soak: %s with %s: ended %d, dialog %d, clean %d, link %d, %lld ms, port %s, %s",
-                Describe(e).c_str(), Describe(faults).c_str(), o->ended, o->dialogResult, clean->dialogResult,
-                o->linkResult, static_cast<long long>(o->endMs), o->portClosed ? "closed" : "open",
-                o->Same(*clean) ? "as clean" : "differs from clean");
-    if (o->stuckAtMs >= 0) std::printf(", stuck from %lld ms", static_cast<long long>(o->stuckAtMs));
-    std::printf("; clean ended %d in %lld ms, port %s; time-out %lld ms\n", clean->ended,
-                static_cast<long long>(clean->endMs), clean->portClosed ? "closed" : "open",
-                static_cast<long long>(TimeOutMs(e)));
+                Describe(e).c_str(), Describe(c->faults).c_str(), o->ended, o->dialogResult,
+                clean->dialogResult, o->linkResult, static_cast<long long>(o->endMs),
+                o->portClosed ? "closed" : "open", o->Same(*clean) ? "as clean" : "differs from clean");
+    if (o->stuckAtMs >= 0)
+        std::printf(", stuck from %lld ms (ends within %lld ms after)", static_cast<long long>(o->stuckAtMs),
+                    static_cast<long long>(kStuckEndLimitMs));
+    std::printf("; clean ended %d in %lld ms, port %s; time-out %lld ms; unfired %s; verdict %s\n",
+                clean->ended, static_cast<long long>(clean->endMs), clean->portClosed ? "closed" : "open",
+                static_cast<long long>(TimeOutMs(e)), unfired.empty() ? "none" : Describe(unfired).c_str(),
+                verdict.c_str());
     std::printf("soak-counts: clean %s; fired %s\n", Counts(clean->seen).c_str(), Counts(o->fired).c_str());
+    std::printf("soak-commands: clean %s\n", Commands(clean->commands).c_str());
 }
 
 // An upload starts from a logger that holds other bytes wherever it writes, so that a write
@@ -163,7 +294,7 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     for (const auto& [k, v] : reference) kinds.push_back(k);
 
     std::mt19937_64 rng(seed);
-    int ok = 0, failed = 0, hung = 0, wrong = 0, open = 0, late = 0;
+    Tally total;
     std::map<std::string, int> byResult;
     std::map<std::string, Tally> byKind, byFamily, byFault;
     std::int64_t slowestMs = 0, slowestStuckMs = -1;
@@ -184,8 +315,9 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
         const std::optional<Outcome> run = RunFresh(e, faults, StyleOf(e, &ticks));
         ASSERT_TRUE(run) << what << ": the configuration to upload did not come down";
         const Outcome& o = *run;
-        // The rows this exchange counts in: its kind, its family and each fault that fired in it.
-        std::vector<Tally*> rows = {&byKind[kindName], &byFamily[FamilyOf(e.type)]};
+        // The rows this exchange counts in: the run's, its kind, its family and each fault that
+        // fired in it.
+        std::vector<Tally*> rows = {&total, &byKind[kindName], &byFamily[FamilyOf(e.type)]};
         std::map<std::string, bool> drawn;
         for (const std::string& f : faults) drawn[FaultName(f)] = true;
         for (const auto& [name, _] : drawn) {
@@ -197,50 +329,33 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
             if (fault && (*fault == sim::Fault::Stubborn || o.fired[static_cast<std::size_t>(*fault)] > 0))
                 rows.push_back(&t);
         }
-        auto count_in = [&rows](int Tally::*column) {
-            for (Tally* t : rows) ++(t->*column);
-        };
-        if (!o.ended) {
-            ++hung;
-            count_in(&Tally::wrongOrHung);
-            ADD_FAILURE() << what << ": no end within " << kExchangeLimitMs << " ms";
-            continue;
-        }
-        if (!o.portClosed) {
-            ++open;
-            ADD_FAILURE() << what << ": ended with the port open";
-        }
-        if (o.endMs > TimeOutMs(e)) {
-            ++late;
-            ADD_FAILURE() << what << ": ended " << o.endMs << " ms on, past its time-out of " << TimeOutMs(e)
-                          << " ms";
-        }
-        if (o.dialogResult == CCommsDlg::kIdOk) {
-            ++ok;
-            if (!o.Same(reference[e])) {
-                ++wrong;
-                count_in(&Tally::wrongOrHung);
+        const Verdict v = Judge(e, o, reference[e]);
+        for (Tally* t : rows) ++(*t)[v];
+        switch (v) {
+            case Verdict::kHung:
+                ADD_FAILURE() << what << ": no end within " << kExchangeLimitMs << " ms";
+                break;
+            case Verdict::kWrong:
                 ADD_FAILURE() << what << ": ended as success with data that differ from a clean exchange";
-            } else {
-                count_in(&Tally::right);
-            }
-        } else {
-            ++failed;
-            count_in(&Tally::error);
-            ++byResult[kindName + " result " + std::to_string(o.linkResult)];
+                break;
+            case Verdict::kOpen: ADD_FAILURE() << what << ": ended with the port open"; break;
+            case Verdict::kLate:
+                ADD_FAILURE() << what << ": ended " << o.endMs << " ms on, past its time-out of "
+                              << TimeOutMs(e) << " ms";
+                break;
+            case Verdict::kStuck:
+                ADD_FAILURE() << what << ": the logger got stuck or replayed at " << o.stuckAtMs
+                              << " ms, and the exchange ended "
+                              << (o.dialogResult == CCommsDlg::kIdOk ? "OK" : "in an error") << " at "
+                              << o.endMs << " ms";
+                break;
+            case Verdict::kError: ++byResult[kindName + " result " + std::to_string(o.linkResult)]; break;
+            case Verdict::kRight: break;
         }
-        if (o.stuckAtMs >= 0) {
-            // A logger that sends one record or block for ever, or its reply again and again,
-            // never completes what was asked: the exchange must end in an error, and soon after.
-            EXPECT_NE(o.dialogResult, CCommsDlg::kIdOk)
-                << what << ": a stuck or replaying logger's exchange ended as success";
-            const std::int64_t afterMs = o.endMs - o.stuckAtMs;
-            EXPECT_LE(afterMs, kStuckEndLimitMs)
-                << what << ": ended " << afterMs << " ms after the logger got stuck";
-            if (afterMs > slowestStuckMs) {
-                slowestStuckMs = afterMs;
-                slowestStuck = what;
-            }
+        if (!o.ended) continue;
+        if (o.stuckAtMs >= 0 && o.endMs - o.stuckAtMs > slowestStuckMs) {
+            slowestStuckMs = o.endMs - o.stuckAtMs;
+            slowestStuck = what;
         }
         if (o.endMs > slowestMs) {
             slowestMs = o.endMs;
@@ -250,19 +365,17 @@ TEST(Soak, ExchangesWithRandomFaultsEndInTimeWithTheRightData) {
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "soak: %d run in %.1f s: %d ended OK with the right data, %d ended with an error, %d hung, "
-        "%d wrong data, %d with the port open, %d past their time-out\n",
-        count, wallS, ok - wrong, failed, hung, wrong, open, late);
-    std::printf("soak: %-26s %6s %6s %6s\n", "by exchange", "right", "error", "hung or wrong");
-    for (const auto& [k, t] : byKind)
-        std::printf("soak:   %-24s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
-    std::printf("soak: %-26s %6s %6s %6s\n", "by family", "right", "error", "hung or wrong");
-    for (const auto& [k, t] : byFamily)
-        std::printf("soak:   %-24s %6d %6d %6d\n", k.c_str(), t.right, t.error, t.wrongOrHung);
-    std::printf("soak: %-26s %6s %6s %6s %6s %6s\n", "by fault", "drawn", "fired", "right", "error",
-                "hung or wrong");
+        "%d wrong data, %d with the port open, %d past their time-out, %d after a stuck or replaying "
+        "logger ended OK or late\n",
+        count, wallS, total[Verdict::kRight], total[Verdict::kError], total[Verdict::kHung],
+        total[Verdict::kWrong], total[Verdict::kOpen], total[Verdict::kLate], total[Verdict::kStuck]);
+    std::printf("soak: %-26s%s\n", "by exchange", VerdictHeads().c_str());
+    for (const auto& [k, t] : byKind) std::printf("soak:   %-24s%s\n", k.c_str(), VerdictRow(t).c_str());
+    std::printf("soak: %-26s%s\n", "by family", VerdictHeads().c_str());
+    for (const auto& [k, t] : byFamily) std::printf("soak:   %-24s%s\n", k.c_str(), VerdictRow(t).c_str());
+    std::printf("soak: %-26s %6s %6s%s\n", "by fault", "drawn", "fired", VerdictHeads().c_str());
     for (const auto& [k, t] : byFault)
-        std::printf("soak:   %-24s %6d %6d %6d %6d %6d\n", k.c_str(), t.drawn, t.Fired(), t.right, t.error,
-                    t.wrongOrHung);
+        std::printf("soak:   %-24s %6d %6d%s\n", k.c_str(), t.drawn, t.Fired(), VerdictRow(t).c_str());
     std::printf("soak: results of the exchanges that ended in an error\n");
     for (const auto& [result, times] : byResult) std::printf("soak:   %s: %d\n", result.c_str(), times);
     std::printf("soak: slowest ending %lld ms on the line: %s\n", static_cast<long long>(slowestMs),

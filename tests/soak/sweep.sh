@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Runs soak cases, one VT_SOAK_CASE ("KIND LINE TYPE BAUD [profiles] [ticks:N] FAULT...") a line
-# on standard input, VT_SWEEP_JOBS at a time (default: the number of processors), and prints how
-# each ended and a table of them by exchange. Each case is judged by its own "soak:" line and
-# counted in exactly one column:
-#   hung    did not end (no line, or not ended within the run's wait)
-#   badref  its clean reference (the same exchange without faults from the same logger) did not
-#           end OK with its port closed within its time-out: the case cannot be judged
-#   wrong   ended OK with other data than the clean reference
-#   open    ended with its port open
-#   late    ended past its time-out
-#   error   ended in an error, port closed, in time
-#   right   ended OK with the data of the clean reference, port closed, in time
+# Runs soak cases, one VT_SOAK_CASE ("KIND LINE TYPE BAUD [profiles] [write-reply:FORM] [ticks:N]
+# FAULT...") a line on standard input, VT_SWEEP_JOBS at a time (default: the number of
+# processors), and prints how each ended and a table of them by exchange. Each case is counted
+# in exactly one column, the verdict its own "soak:" line gives (the soak's judge, the same the
+# soak's runs use):
+#   hung     did not end (no line, or not ended within the run's wait)
+#   refused  the case line is none: a word of it is not what its place takes (a misspelt fault,
+#            an occurrence or count out of range); nothing ran
+#   badref   its clean reference (the same exchange without faults from the same logger) did not
+#            end OK with its port closed within its time-out: the case cannot be judged
+#   wrong    ended OK with other data than the clean reference
+#   open     ended with its port open
+#   late     ended past its time-out
+#   stuck    its logger got stuck or replayed for ever, and it ended OK, or long after
+#   unfired  ended OK with the data of the clean reference, port closed, in time, yet a fault of
+#            the case never came into play: the case does not test what it names
+#   error    ended in an error, port closed, in time
+#   right    ended OK with the data of the clean reference, port closed, in time
 # Usage: <cases> | tests/soak/sweep.sh [path of soak_tests] [file for the per-case lines]
 # The per-case lines are: column, case, the soak line.
 set -euo pipefail
@@ -25,19 +31,8 @@ run_one() {
     local line
     line=$(VT_SOAK_CASE="$1" timeout 600 "$2" 2>&1 | grep '^soak: ' || true)
     local how=hung
-    local re='ended ([01]), dialog (-?[0-9]+), clean (-?[0-9]+), link -?[0-9]+, ([0-9]+) ms, port (open|closed), (as clean|differs from clean).*; clean ended ([01]) in ([0-9]+) ms, port (open|closed); time-out ([0-9]+) ms'
-    if [[ $line =~ $re ]]; then
-        local ended=${BASH_REMATCH[1]} dialog=${BASH_REMATCH[2]} clean=${BASH_REMATCH[3]} ms=${BASH_REMATCH[4]}
-        local port=${BASH_REMATCH[5]} data=${BASH_REMATCH[6]} cleanEnded=${BASH_REMATCH[7]}
-        local cleanMs=${BASH_REMATCH[8]} cleanPort=${BASH_REMATCH[9]} timeout=${BASH_REMATCH[10]}
-        if [[ $ended != 1 ]]; then how=hung
-        elif [[ $clean != 1 || $cleanEnded != 1 || $cleanPort != closed || $cleanMs -gt $timeout ]]; then how=badref
-        elif [[ $dialog == 1 && $data == "differs from clean" ]]; then how=wrong
-        elif [[ $port != closed ]]; then how=open
-        elif [[ $ms -gt $timeout ]]; then how=late
-        elif [[ $dialog == 1 ]]; then how=right
-        else how=error
-        fi
+    if [[ $line =~ ^soak:\ refused ]]; then how=refused
+    elif [[ $line =~ \;\ verdict\ ([a-z]+)$ ]]; then how=${BASH_REMATCH[1]}
     fi
     printf '%s\t%s\t%s\n' "$how" "$1" "$line"
 }
@@ -47,7 +42,7 @@ grep -v '^[[:space:]]*$' | tr '\n' '\0' |
     (cd "$work" && xargs -0 -P "$jobs" -I{} bash -c 'run_one "$1" "$2"' _ {} "$soak") |
     sort -t$'\t' -k2 > "$work/all"
 cp "$work/all" "$cases_out"
-columns="right error wrong hung badref open late"
+columns="right error wrong hung badref open late stuck unfired refused"
 printf "%-36s" exchange
 for c in $columns; do printf " %6s" "$c"; done
 printf "\n"
@@ -56,6 +51,7 @@ awk -F'\t' -v columns="$columns" '
     {
         split($2, w, " "); key = w[1] " " w[2] " " w[3] " " w[4]
         if ($2 ~ /(^| )profiles( |$)/) key = key " profiles"
+        if (match($2, /write-reply:[a-z-]+/)) key = key " " substr($2, RSTART, RLENGTH)
         count[key, $1]++; keys[key] = 1; count["all", $1]++
     }
     END {

@@ -24,6 +24,7 @@ bool IsPrefix(std::string_view s) {
 
 void LoggerSim::Log(const std::string& what) const {
     if (settings_.verbose) std::fprintf(stderr, "loggersim: %s\n", what.c_str());
+    if (settings_.onCommand) settings_.onCommand(what);
 }
 
 void LoggerSim::AnswerWakeUp(SimPort& port, const LoggerImage& img) {
@@ -57,7 +58,8 @@ void LoggerSim::Serve(SimPort& port, LoggerImage& img, int idleMs) {
         if (b == kLf) {
             recent_.clear();
             Log("memory frame");
-            MemoryResponder(port, faults_, settings_.ackTimeoutMs, settings_.firmwareVariant)
+            MemoryResponder(port, faults_, settings_.ackTimeoutMs, settings_.firmwareVariant,
+                            settings_.memoryWriteReply)
                 .Serve(img, acks_);
             return;
         }

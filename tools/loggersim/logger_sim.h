@@ -3,6 +3,7 @@
 // "AAAA" wake-up) and lets the responder of that command set answer it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "fault_plan.h"
@@ -12,6 +13,14 @@
 
 namespace sim {
 
+// How the logger answers a memory write: the payload of its reply. The description of the
+// memory protocol gives the payload of a read's reply and none for a write's, so loggers differ.
+enum class MemoryWriteReply {
+    kStatusByte,  // one status byte: 0x00 taken, 0x01 refused
+    kEmpty,       // nothing: the reply's code and check byte alone
+    kReadForm,    // as a read's reply: the status byte, then the address that follows the data
+};
+
 struct SimSettings {
     int ackTimeoutMs = 3000;
     int blockSize = 128;
@@ -20,6 +29,9 @@ struct SimSettings {
     // The variant byte of the identity that types 14 and 15 answer with (-1: 5 for type 14,
     // 6 for type 15).
     int firmwareVariant = -1;
+    MemoryWriteReply memoryWriteReply = MemoryWriteReply::kStatusByte;
+    // Told of each command the logger recognises, as the verbose log names it.
+    std::function<void(const std::string&)> onCommand = nullptr;
 };
 
 class LoggerSim {

@@ -53,6 +53,9 @@ Options:
   --firmware-variant N
                      types 14 and 15: the variant byte of the identity (default 5 for
                      type 14, 6 for type 15; another makes a firmware the program refuses)
+  --write-reply FORM  types 14 and 15: the payload of a memory write's reply: "status" (one
+                     status byte, the default), "empty" (none) or "read-form" (the status and
+                     the address behind the data, as a read's reply ends)
   --fault NAME[:FIRST[:COUNT]]
                      script a fault: it fires on occurrence FIRST (default 1) of what it
                      counts, for COUNT occurrences (default 1; 0 = every one from FIRST on).
@@ -175,6 +178,17 @@ int main(int argc, char** argv) {
             if (!intValue(1, 8192, settings.blockSize)) return Usage("--block-size needs 1-8192");
         } else if (a == "--firmware-variant") {
             if (!intValue(0, 255, settings.firmwareVariant)) return Usage("--firmware-variant needs 0-255");
+        } else if (a == "--write-reply") {
+            const char* v = value();
+            const std::string form = v ? v : "";
+            if (form == "status")
+                settings.memoryWriteReply = sim::MemoryWriteReply::kStatusByte;
+            else if (form == "empty")
+                settings.memoryWriteReply = sim::MemoryWriteReply::kEmpty;
+            else if (form == "read-form")
+                settings.memoryWriteReply = sim::MemoryWriteReply::kReadForm;
+            else
+                return Usage("--write-reply needs status, empty or read-form");
         } else if (a == "--slow-byte-ms") {
             if (!intValue(0, 60'000, faults.slowByteMs)) return Usage("--slow-byte-ms needs milliseconds");
         } else {

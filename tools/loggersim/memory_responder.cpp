@@ -14,7 +14,26 @@ constexpr std::uint8_t kStatusRefused = 0x01;
 
 }  // namespace
 
-Bytes MemoryResponder::Answer(LoggerImage& img, std::span<const std::uint8_t> request, int firmwareVariant) {
+Bytes MemoryResponder::WriteReply(MemoryWriteReply form, bool taken, std::span<const std::uint8_t> request) {
+    const std::uint8_t status = taken ? kStatusOk : kStatusRefused;
+    switch (form) {
+        case MemoryWriteReply::kEmpty: return {};
+        case MemoryWriteReply::kReadForm: {
+            // The status, then the address behind the data, as a read's reply ends.
+            Bytes payload{status, 0, 0, 0, 0};
+            if (request.size() >= 8) {
+                const std::uint32_t end = vt::le::U32(request, 1) + vt::le::U16(request, 5);
+                vt::le::PutU32(payload, 1, end);
+            }
+            return payload;
+        }
+        case MemoryWriteReply::kStatusByte: break;
+    }
+    return {status};
+}
+
+Bytes MemoryResponder::Answer(LoggerImage& img, std::span<const std::uint8_t> request, int firmwareVariant,
+                              MemoryWriteReply writeReply) {
     if (request.size() < 2 || NegSum(request) != 0) return {};
     const std::uint8_t cmd = request[0];
     std::span<const std::uint8_t> fields = request.subspan(1, request.size() - 2);
@@ -42,8 +61,8 @@ Bytes MemoryResponder::Answer(LoggerImage& img, std::span<const std::uint8_t> re
             if (fields.size() < 6) return {};
             const std::uint32_t address = vt::le::U32(fields, 0);
             const std::size_t count = vt::le::U16(fields, 4);
-            if (fields.size() != 6 + count) return {kStatusRefused};
-            return {img.WriteMemory(address, fields.subspan(6)) ? kStatusOk : kStatusRefused};
+            if (fields.size() != 6 + count) return WriteReply(writeReply, false, request);
+            return WriteReply(writeReply, img.WriteMemory(address, fields.subspan(6)), request);
         }
         default: return {kStatusOk};
     }
@@ -65,9 +84,13 @@ void MemoryResponder::Serve(LoggerImage& img, WriteAck& acks) {
     // A write lost on the line is neither answered nor taken.
     if (write && faults_.Fire(Fault::LostWrite)) return;
     // A refused write is answered with the other status and changes nothing.
-    const Bytes payload = write && faults_.Fire(Fault::RefuseWrite) ? Bytes{kStatusRefused}
-                                                                    : Answer(img, request, firmwareVariant_);
-    if (payload.empty()) return;
+    const Bytes payload = write && faults_.Fire(Fault::RefuseWrite)
+                              ? WriteReply(writeReply_, false, request)
+                              : Answer(img, request, firmwareVariant_, writeReply_);
+    // An empty payload is no answer, except the reply of a whole write in the empty form.
+    constexpr std::size_t kWriteHead = 8;  // command, address, count, check byte
+    const bool emptyReply = write && writeReply_ == MemoryWriteReply::kEmpty && request.size() >= kWriteHead;
+    if (payload.empty() && !emptyReply) return;
     if (faults_.Fire(Fault::MissingBlock)) return;
     const Bytes reply =
         MemoryReply(static_cast<std::uint8_t>(request[0] + 0x80), payload, faults_.Fire(Fault::BadCheck));
