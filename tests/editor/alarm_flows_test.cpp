@@ -1018,17 +1018,15 @@ TEST_F(AlarmFlowsTest, ASaveOnAFullDiskSaysTheDiskIsFullAndIsNotedInTheLog) {
         text += Flows().SaveAlarmConfiguration() ? "saved\n" : "not saved\n";
         for (const auto& box : ui_.Boxes())
             text += box.text + " | " + box.caption + (box.icon == vt::BoxIcon::Error ? " | error\n" : "\n");
-        text += "--\n" + vt_test::ReadText(folder_ / "FileErrors.txt");
-        return ::write(report, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+        return vt_test::ReportSeenAndLogged(report, text, vt_test::ReadText(folder_ / "FileErrors.txt"));
     });
     if (!run.ran) GTEST_SKIP() << run.report;
     ASSERT_EQ(run.status, 0) << run.report;
-    const std::size_t log = run.report.find("--\n");
-    ASSERT_NE(log, std::string::npos) << run.report;
-    EXPECT_EQ(run.report.substr(0, log), "saved\nnot saved\ndisk full: not saved | w852 | error\n");
-    const std::string logged = run.report.substr(log + 3);
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
-    EXPECT_TRUE(logged.ends_with(" " + file + " (tries:1 cause:13)\n")) << logged;
+    const std::optional<vt_test::SeenAndLogged> got = vt_test::SplitSeenAndLogged(run.report);
+    ASSERT_TRUE(got) << run.report;
+    EXPECT_EQ(got->seen, "saved\nnot saved\ndisk full: not saved | w852 | error\n");
+    EXPECT_EQ(std::count(got->logged.begin(), got->logged.end(), '\n'), 1) << got->logged;
+    EXPECT_TRUE(got->logged.ends_with(" " + file + " (tries:1 cause:13)\n")) << got->logged;
 }
 
 // ---- the editor's OK and Save ----

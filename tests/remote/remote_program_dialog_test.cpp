@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "logger/alarm_config.h"
 #include "platform/clock.h"
@@ -252,16 +253,14 @@ TEST_F(RemoteProgramDlgTest, AFullDiskIsToldAsOneAndNotedInTheLog) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(disk))
                 if (entry.path().filename().string().starts_with("Upload"))
                     text += "left: " + entry.path().string() + "\n";
-            text += "--\n" + vt_test::ReadText(log);
-            return ::write(report, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+            return vt_test::ReportSeenAndLogged(report, text, vt_test::ReadText(log));
         });
         if (!run.ran) GTEST_SKIP() << run.report;
         ASSERT_EQ(run.status, 0) << run.report;
-        const std::size_t log = run.report.find("--\n");
-        ASSERT_NE(log, std::string::npos) << run.report;
-        EXPECT_EQ(run.report.substr(0, log), std::string("failed\n") + c.box + "\n");
-        const std::string logged = run.report.substr(log + 3);
-        EXPECT_TRUE(logged.ends_with(c.loggedFile + " (tries:1 cause:13)\n")) << logged;
+        const std::optional<vt_test::SeenAndLogged> got = vt_test::SplitSeenAndLogged(run.report);
+        ASSERT_TRUE(got) << run.report;
+        EXPECT_EQ(got->seen, std::string("failed\n") + c.box + "\n");
+        EXPECT_TRUE(got->logged.ends_with(c.loggedFile + " (tries:1 cause:13)\n")) << got->logged;
     }
 }
 

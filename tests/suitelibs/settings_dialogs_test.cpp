@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/le_bytes.h"
@@ -238,17 +239,15 @@ TEST_F(FullDiskSettingsTest, AFullDiskIsToldAsOneAndNotedInTheLog) {
             std::string text = "answer " + std::to_string(c.open(&config, nullptr, 0)) + "\n";
             for (const auto& box : ui_.Boxes()) text += box.text + "\n";
             text += vt_test::ReadBytes(file) == before ? "unchanged\n" : "changed\n";
-            text += "--\n" + vt_test::ReadText(temp_ / "FileErrors.txt");
-            return ::write(report, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+            return vt_test::ReportSeenAndLogged(report, text, vt_test::ReadText(temp_ / "FileErrors.txt"));
         });
         if (!run.ran) GTEST_SKIP() << run.report;
         ASSERT_EQ(run.status, 0) << run.report;
-        const std::size_t log = run.report.find("--\n");
-        ASSERT_NE(log, std::string::npos) << run.report;
-        EXPECT_EQ(run.report.substr(0, log), "answer 0\nfull: " + file + "\nunchanged\n");
-        const std::string logged = run.report.substr(log + 3);
-        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
-        EXPECT_TRUE(logged.ends_with(" " + file + " (tries:1 cause:13)\n")) << logged;
+        const std::optional<vt_test::SeenAndLogged> got = vt_test::SplitSeenAndLogged(run.report);
+        ASSERT_TRUE(got) << run.report;
+        EXPECT_EQ(got->seen, "answer 0\nfull: " + file + "\nunchanged\n");
+        EXPECT_EQ(std::count(got->logged.begin(), got->logged.end(), '\n'), 1) << got->logged;
+        EXPECT_TRUE(got->logged.ends_with(" " + file + " (tries:1 cause:13)\n")) << got->logged;
     }
 }
 
