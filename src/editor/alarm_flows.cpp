@@ -29,6 +29,7 @@
 #include "remote/sms_sample_rate_dialog.h"
 #include "suite/checked_format.h"
 #include "suite/logger_type_table.h"
+#include "suite/retry_file.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
@@ -343,11 +344,14 @@ bool CAlarmFlows::SaveAlarmConfiguration() {
     }
     CStoredConfigDlg dialog(o_.model, DataFolderOrNull());
     if (dialog.DoModal(owner_) != kIdOk) return false;
-    if (SaveStoredConfig(o_.model, dialog.GetNumber(), dialog.GetComment().c_str(), DataFolderOrNull()) == 1)
+    int cause = kCauseNone;
+    if (SaveStoredConfig(o_.model, dialog.GetNumber(), dialog.GetComment().c_str(), DataFolderOrNull(),
+                         &cause) == 1)
         return true;
-    // The old file, if any, is still in place; the user is told nothing was written.
-    vt::Ui().MessageBox(owner_, kSaveFailedText, Word(kNoSiteCaptionWord), vt::BoxIcon::Error,
-                        vt::BoxButtons::Ok);
+    // The old file, if any, is still in place; the user is told nothing was written, and why
+    // when the disk is full.
+    const std::string text = cause == kCauseDiskFull ? Word(kSaveDiskFullWord) : std::string(kSaveFailedText);
+    vt::Ui().MessageBox(owner_, text, Word(kNoSiteCaptionWord), vt::BoxIcon::Error, vt::BoxButtons::Ok);
     return false;
 }
 

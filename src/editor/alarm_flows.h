@@ -68,8 +68,10 @@ inline constexpr int kInternetSlotsNotSentWord = 2311;
 inline constexpr int kInternetNoSlotsSentWord = 2312;
 // The question before an upload that leaves the long comment behind.
 inline constexpr int kLongCommentNotSentWord = 2313;
-// What a stored configuration that could not be written shows.
+// What a stored configuration that could not be written shows, and what one shows that the
+// full disk of the data folder refused (a word of the program's own list).
 inline constexpr const char* kSaveFailedText = "The stored configuration could not be written.";
+inline constexpr int kSaveDiskFullWord = 2120;
 // The sample rate that loggers of types 14 and 15 are programmed remotely with.
 inline constexpr int kMemoryLoggerSampleRate = 900;
 

@@ -11,6 +11,7 @@
 #include "suite/file_helpers.h"
 #include "suite/file_search.h"
 #include "suite/record_file.h"
+#include "suite/retry_file.h"
 #include "suite/site_folders.h"
 #include "suite/suite_config.h"
 
@@ -271,7 +272,9 @@ std::string StoredConfigPath(const CAlarmConfig& config, int number, const char*
     return vt::path::Join(folder, name);
 }
 
-int SaveStoredConfig(CAlarmConfig& config, int number, const char* comment, const char* dataFolder) {
+int SaveStoredConfig(CAlarmConfig& config, int number, const char* comment, const char* dataFolder,
+                     int* cause) {
+    if (cause != nullptr) *cause = kCauseNone;
     const std::string path = StoredConfigPath(config, number, dataFolder);
     if (path.empty()) return 0;
     std::string folder = SiteFolderOf(config.GetZoneId(), config.GetLocationId(), dataFolder);
@@ -281,7 +284,9 @@ int SaveStoredConfig(CAlarmConfig& config, int number, const char* comment, cons
     Requests nodes;
     LinkRequests(b, nodes);
     CRecordFile file;
-    return file.WriteRecordList(path.c_str(), &nodes[sc::kTagComment], 1);
+    const int written = file.WriteRecordList(path.c_str(), &nodes[sc::kTagComment], 1);
+    if (cause != nullptr) *cause = file.LastCause();
+    return written;
 }
 
 int LoadStoredConfig(CAlarmConfig& config, int number, const char* dataFolder) {

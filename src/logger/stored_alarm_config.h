@@ -86,8 +86,10 @@ std::string StoredConfigPath(const CAlarmConfig& config, int number, const char*
 
 // Writes the configuration under `number` with the comment (cut to 49 characters). The new
 // file replaces the old one only when written whole. 1 on success, 0 when it could not be
-// written (the old file is then unchanged).
-int SaveStoredConfig(CAlarmConfig& config, int number, const char* comment, const char* dataFolder = nullptr);
+// written (the old file is then unchanged). `cause`, when given, receives the file cause of a
+// write that failed (a full disk is kCauseDiskFull), and kCauseNone otherwise.
+int SaveStoredConfig(CAlarmConfig& config, int number, const char* comment, const char* dataFolder = nullptr,
+                     int* cause = nullptr);
 
 // Resets the configuration, then takes what the file of `number` holds. 1 when the file was
 // read, 0 when it is missing or damaged (the configuration stays reset).

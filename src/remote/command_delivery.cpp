@@ -2,6 +2,7 @@
 
 #include "remote/command_file.h"
 #include "suite/file_helpers.h"
+#include "suite/retry_file.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
 
@@ -30,15 +31,17 @@ CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const Logg
                                      std::span<const std::uint8_t> buffer, const InternetDeliverySettings& s,
                                      CCommandFileSender& sender, IDeliveryView* view) {
     const std::string name = CommandFileName(s.loggerNumber, now);
+    int cause = kCauseNone;
     if (const int row = FindCommandFolderRow(config); row >= 0) {
         const std::string_view folder = config.Text(SuiteConfigRecord::programFolders.Row(row));
-        if (WriteCommandFileToFolder(folder, name, buffer)) return CommandDelivery::LeftInCommandFolder;
-        ShowWord(view, kWordCommandFolderFailed);
+        if (WriteCommandFileToFolder(folder, name, buffer, &cause))
+            return CommandDelivery::LeftInCommandFolder;
+        ShowWord(view, cause == kCauseDiskFull ? kWordCommandFolderDiskFull : kWordCommandFolderFailed);
         return CommandDelivery::Failed;
     }
     // A file that could not be written whole is never sent (nor left: the write removes it).
-    if (!WriteHexTextFile(name, buffer)) {
-        ShowWord(view, kWordUploadFailed);
+    if (!WriteHexTextFile(name, buffer, &cause)) {
+        ShowWord(view, cause == kCauseDiskFull ? kWordWorkingFolderDiskFull : kWordUploadFailed);
         if (view) view->PostClose();
         return CommandDelivery::Failed;
     }

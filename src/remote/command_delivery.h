@@ -12,6 +12,10 @@
 #include "suite/suite_config_record.h"
 
 inline constexpr int kWordCommandFolderFailed = 1045;
+// A command file that a full disk refused, in the command folder and in the working folder
+// (words of the program's own list).
+inline constexpr int kWordCommandFolderDiskFull = 2122;
+inline constexpr int kWordWorkingFolderDiskFull = 2123;
 
 // The settings of the session that delivery uses.
 struct InternetDeliverySettings {
@@ -33,7 +37,8 @@ int FindCommandFolderRow(const SuiteConfigRecord& config);
 
 // Names the file after the logger's number and `now`, then leaves it in the command folder
 // (an error box, word 1045, when that fails) or writes and uploads it (a failed write or
-// upload shows word 1044 and closes the dialog). Failed whenever the command did not go, and
+// upload shows word 1044 and closes the dialog). A write that a full disk refused says so
+// instead (words 2122 and 2123). Failed whenever the command did not go, and
 // then no command file is left: neither in the command folder nor in the working folder.
 CommandDelivery DeliverCommandBuffer(const SuiteConfigRecord& config, const LoggerTime& now,
                                      std::span<const std::uint8_t> buffer,

@@ -1,5 +1,6 @@
 #include "remote/command_file.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/path.h"
@@ -27,23 +28,34 @@ std::string CommandFileName(std::string_view loggerNumber, const LoggerTime& now
     return "Upload" + number + stamp + ".txt";
 }
 
-bool WriteHexTextFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool WriteHexTextFile(const std::string& path, std::span<const std::uint8_t> bytes, int* cause) {
+    int noted = kCauseNone;
+    int& failure = cause != nullptr ? *cause : noted;
+    failure = kCauseNone;
     CRetryFile file;
     constexpr unsigned kFlags =
         CRetryFile::modeCreate | CRetryFile::modeWrite | CRetryFile::typeText | CRetryFile::modePrivate;
-    if (!file.OpenWithRetry(path.c_str(), kFlags)) return false;
+    if (!file.OpenWithRetry(path.c_str(), kFlags)) {
+        failure = file.LastCause();
+        return false;
+    }
     const std::string text = HexText(bytes);
-    bool ok = (text.empty() || file.Write(text.data(), text.size())) && file.Flush();
+    errno = 0;
+    const bool ok = (text.empty() || file.Write(text.data(), text.size())) && file.Flush();
+    const int error = ok ? 0 : errno;
     file.Close();
+    if (ok) return true;
     // Half a command is never left where a sender or another program could take it.
-    if (!ok) DeleteFileIfPresent(path.c_str(), false);
-    return ok;
+    failure = LogFailedWrite(path, error);
+    DeleteFileIfPresent(path.c_str(), false);
+    return false;
 }
 
 bool WriteCommandFileToFolder(std::string_view programFolder, std::string_view fileName,
-                              std::span<const std::uint8_t> bytes) {
+                              std::span<const std::uint8_t> bytes, int* cause) {
+    if (cause != nullptr) *cause = kCauseNone;
     std::string folder = vt::path::Join(programFolder, "../cmd");
     const std::string asked = folder;
     if (CreateDirectoryPath(folder) != kDirectoryMade) return false;
-    return WriteHexTextFile(vt::path::Join(asked, fileName), bytes);
+    return WriteHexTextFile(vt::path::Join(asked, fileName), bytes, cause);
 }

@@ -25,6 +25,7 @@
 #include "platform/text_codec_wx.h"
 #include "suite/dib_bitmap.h"
 #include "suite/hyperlink_ctrl.h"
+#include "suite/picture_combo_box_wx.h"
 #include "suite/type_image_list_wx.h"
 #include "suite/word_table.h"
 
@@ -227,6 +228,7 @@ void LoadDialogTemplates() {
     loaded = true;
     UseProgramArt();
     wxXmlResource::Get()->InitAllHandlers();
+    UsePictureComboBoxes();
     VtInitXrcResources();
 }
 

@@ -222,8 +222,10 @@ void LogWriteNotUndone(const std::string& name, int err) {
     AppendToLog(NotUndoneLine(vt::Clock().LocalNow(), ProgramPath(), name, err));
 }
 
-void LogFailedWrite(const std::string& name, int err) {
-    LogFailedOpen(name, 1, err == 0 ? kCauseGeneric : FileCauseFromErrno(err, true));
+int LogFailedWrite(const std::string& name, int err) {
+    const int cause = err == 0 ? kCauseGeneric : FileCauseFromErrno(err, true);
+    LogFailedOpen(name, 1, cause);
+    return cause;
 }
 
 IFileOpener& RealFileOpener() {

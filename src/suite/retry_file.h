@@ -55,8 +55,9 @@ std::string NotUndoneLine(const std::tm& when, const std::string& program, const
 // Appends that line, at the local time now, to "FileErrors.txt" in the working folder.
 void LogWriteNotUndone(const std::string& name, int err);
 // Appends the line of a write of `name` that failed with errno `err` after the file was opened
-// (a full disk, a hard error): as a failed open's line, with one try and the cause of `err`.
-void LogFailedWrite(const std::string& name, int err);
+// (a full disk, a hard error): as a failed open's line, with one try and the cause of `err`
+// (generic when `err` is 0), which it answers.
+int LogFailedWrite(const std::string& name, int err);
 
 class CRetryFile {
 public:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "suite/record_file.h"
+#include "suite/retry_file.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool CConfigRewrite::SetText(ConfigField field, std::string_view text) {
 }
 
 bool CConfigRewrite::Write() {
+    lastCause_ = kCauseNone;
     if (touched_.empty()) return true;
     std::vector<RecordRequest> nodes;
     nodes.reserve(touched_.size());
@@ -69,5 +71,7 @@ bool CConfigRewrite::Write() {
     }
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].next = &nodes[i + 1];
     CRecordFile file;
-    return file.WriteRecordList(path_.c_str(), nodes.data(), 1) == 1;
+    const bool written = file.WriteRecordList(path_.c_str(), nodes.data(), 1) == 1;
+    lastCause_ = file.LastCause();
+    return written;
 }

@@ -33,6 +33,10 @@ public:
     // Writes every touched group as the file's record of its tag; true when the file was
     // replaced whole. Nothing touched writes nothing and answers true.
     bool Write();
+    // The file cause of the last Write that failed (a full disk is kCauseDiskFull);
+    // kCauseNone after one that succeeded.
+    int LastCause() const { return lastCause_; }
+    const std::string& Path() const { return path_; }
 
 private:
     // Brings the field's group from the file into the image the first time it is touched.
@@ -41,4 +45,5 @@ private:
     std::unique_ptr<SuiteConfigRecord> image_;
     std::string path_;
     std::set<int> touched_;
+    int lastCause_ = 0;
 };

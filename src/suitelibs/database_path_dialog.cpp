@@ -72,7 +72,7 @@ void CDatabasePathDlg::OnOK(vt::IDialogView& view) {
     if (current_.U8(SuiteConfigRecord::composeDataFolder) != 0)
         rewrite.SetU8(SuiteConfigRecord::composeDataFolder, 0);
     if (!rewrite.Write()) {
-        ShowSettingsError(view, "The data folder could not be written to " + configPath_ + ".");
+        ShowRewriteError(view, rewrite, "The data folder could not be written to " + configPath_ + ".");
         return view.EndDialog(vt::kIdCancel);
     }
     view.EndDialog(vt::kIdOk);

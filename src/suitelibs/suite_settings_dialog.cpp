@@ -3,6 +3,9 @@
 #include <charconv>
 
 #include "platform/services.h"
+#include "suite/checked_format.h"
+#include "suite/retry_file.h"
+#include "suite/word_table.h"
 #include "suitelibs/config_rewrite.h"
 
 namespace {
@@ -40,6 +43,12 @@ constexpr const char* kCaption = "Settings";
 
 void ShowSettingsError(vt::IDialogView& view, const std::string& text) {
     vt::Ui().MessageBox(view.Owner(), text, kCaption, vt::BoxIcon::Error, vt::BoxButtons::Ok);
+}
+
+void ShowRewriteError(vt::IDialogView& view, const CConfigRewrite& rewrite, const std::string& text) {
+    if (rewrite.LastCause() != kCauseDiskFull || g_wordTable == nullptr) return ShowSettingsError(view, text);
+    ShowSettingsError(view,
+                      vt::CheckedFormat(g_wordTable->GetWordString(kSettingsDiskFullWord), {rewrite.Path()}));
 }
 
 CSuiteSettingsDlg::CSuiteSettingsDlg(Page page, const SuiteConfigRecord& current, std::string configPath)
@@ -131,7 +140,7 @@ void CSuiteSettingsDlg::OnOK(vt::IDialogView& view) {
     }
     if (!rewrite.HasChanges()) return view.EndDialog(vt::kIdCancel);
     if (!rewrite.Write()) {
-        ShowSettingsError(view, "The settings could not be written to " + configPath_ + ".");
+        ShowRewriteError(view, rewrite, "The settings could not be written to " + configPath_ + ".");
         return view.EndDialog(vt::kIdCancel);
     }
     view.EndDialog(vt::kIdOk);

@@ -11,6 +11,8 @@
 #include "suite/dialog_logic.h"
 #include "suite/suite_config_record.h"
 
+class CConfigRewrite;
+
 enum class SettingKind { Check, Text, Number, Choice };
 
 // One setting: the control that shows it, how it is shown and the field that holds it. A
@@ -69,3 +71,7 @@ private:
 
 // Shows a box owned by the dialog with the library's caption.
 void ShowSettingsError(vt::IDialogView& view, const std::string& text);
+// Shows why a rewrite of the configuration file failed: that the disk is full (word
+// kSettingsDiskFullWord of the program's own list, with the file's path), or else `text`.
+inline constexpr int kSettingsDiskFullWord = 2121;
+void ShowRewriteError(vt::IDialogView& view, const CConfigRewrite& rewrite, const std::string& text);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -36,6 +37,7 @@
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/fake_dialog_view.h"
+#include "support/private_disk.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -997,6 +999,34 @@ TEST_F(AlarmFlowsTest, ASaveThatCannotBeWrittenIsShownAndAnsweredNo) {
     ASSERT_EQ(ui_.Boxes().size(), 1u);
     EXPECT_EQ(ui_.Boxes()[0].text, editor::kSaveFailedText);
     EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Error);
+}
+
+TEST_F(AlarmFlowsTest, ASaveOnAFullDiskSaysTheDiskIsFullAndIsNotedInTheLog) {
+    // The data folder lies on a small disk: a save with room is written; with no room left the
+    // user reads that the disk is full, "FileErrors.txt" (in the working folder) names the
+    // stored configuration with the full disk as its cause, and the flow answers no.
+    words_.SetWord("disk full: not saved", 20, editor::kSaveDiskFullWord);
+    model_.ApplyLoggerType(52, 0);
+    const std::string disk = folder_.Sub("disk").string();
+    const std::string file = StoredConfigPath(model_, storeNumber_, disk.c_str());
+    const vt_test::PrivateDiskRun run = vt_test::RunOnPrivateDisk(disk, 1 << 20, [&](int report) {
+        if (::chdir(folder_.Path().c_str()) != 0) return 1;
+        data_ = disk;
+        std::string text = Flows().SaveAlarmConfiguration() ? "saved\n" : "not saved\n";
+        vt_test::DiskFiller filler(disk);
+        if (!filler.LeaveFreePages(0)) return 1;
+        text += Flows().SaveAlarmConfiguration() ? "saved\n" : "not saved\n";
+        for (const auto& box : ui_.Boxes())
+            text += box.text + " | " + box.caption + (box.icon == vt::BoxIcon::Error ? " | error\n" : "\n");
+        return vt_test::ReportSeenAndLogged(report, text, vt_test::ReadText(folder_ / "FileErrors.txt"));
+    });
+    if (!run.ran) GTEST_SKIP() << run.report;
+    ASSERT_EQ(run.status, 0) << run.report;
+    const std::optional<vt_test::SeenAndLogged> got = vt_test::SplitSeenAndLogged(run.report);
+    ASSERT_TRUE(got) << run.report;
+    EXPECT_EQ(got->seen, "saved\nnot saved\ndisk full: not saved | w852 | error\n");
+    EXPECT_EQ(std::count(got->logged.begin(), got->logged.end(), '\n'), 1) << got->logged;
+    EXPECT_TRUE(got->logged.ends_with(" " + file + " (tries:1 cause:13)\n")) << got->logged;
 }
 
 // ---- the editor's OK and Save ----

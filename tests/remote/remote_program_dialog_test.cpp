@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "logger/alarm_config.h"
 #include "platform/clock.h"
@@ -100,7 +101,9 @@ protected:
                                     {1046, "Internet"},
                                     {1047, "Command file"},
                                     {1048, "written"},
-                                    {1049, "and sent."}};
+                                    {1049, "and sent."},
+                                    {kWordCommandFolderDiskFull, "The command folder's disk is full."},
+                                    {kWordWorkingFolderDiskFull, "The working folder's disk is full."}};
     CSuiteConfig config_{ComPortSources{folder_.Path().string(), "/nonexistent"}};
     CAlarmConfig model_;
     UploadOptions options_;  // levels, telephones, comments and alarm entries
@@ -202,27 +205,63 @@ TEST_F(RemoteProgramDlgTest, AFailedSmsUploadShowsOnlyItsFailureAndWhatDidNotFit
 }
 
 TEST_F(RemoteProgramDlgTest, AFullDiskIsToldAsOneAndNotedInTheLog) {
-    // The data folder lies on a small disk with no room left: the user reads that the disk is
-    // full, and "FileErrors.txt" names the request file with the full disk as the cause.
-    const std::string disk = folder_.Sub("disk").string();
-    const std::string file = disk + "/allusers/remoterequest.001";
-    const vt_test::PrivateDiskRun run = vt_test::RunOnPrivateDisk(disk, 1 << 20, [&](int report) {
-        std::filesystem::create_directories(disk + "/allusers");
-        vt_test::DiskFiller filler(disk);
-        if (!filler.LeaveFreePages(0)) return 1;
-        config_.GetRecord().SetText(SuiteConfigRecord::dataFolder, disk);
-        const auto dlg = Run(kConnectionSms);
-        std::string text = dlg->Outcome() == RemoteProgramOutcome::Failed ? "failed\n" : "not failed\n";
-        for (const std::string& box : BoxTexts()) text += box + "\n";
-        text += "--\n" + vt_test::ReadText(folder_ / "FileErrors.txt");
-        return ::write(report, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
-    });
-    if (!run.ran) GTEST_SKIP() << run.report;
-    ASSERT_EQ(run.status, 0) << run.report;
-    const std::size_t log = run.report.find("--\n");
-    ASSERT_NE(log, std::string::npos) << run.report;
-    EXPECT_EQ(run.report.substr(0, log), "failed\nThe disk is full: not queued.\n");
-    EXPECT_TRUE(run.report.ends_with(" " + file + " (tries:1 cause:13)\n")) << run.report;
+    // The folder each road writes into lies on a small disk with no room left: the user reads
+    // that the disk is full, "FileErrors.txt" names the file with the full disk as its cause,
+    // and no command file is left. The log is in the working folder: where that folder is the
+    // full disk, an existing log still takes the line in the room its last page has.
+    enum class Place { DataFolder, CommandFolder, WorkingFolder };
+    struct Case {
+        const char* legend;
+        std::uint8_t connection;
+        Place full;
+        const char* box;
+        std::string loggedFile;  // the end of the name the log line gives
+    };
+    const Case cases[] = {
+        {"SMS request file", kConnectionSms, Place::DataFolder, "The disk is full: not queued.",
+         "/allusers/remoterequest.001"},
+        {"command file left in the command folder", kConnectionInternet, Place::CommandFolder,
+         "The command folder's disk is full.", std::string("/cmd/") + kFile},
+        {"command file written to be sent", kConnectionInternet, Place::WorkingFolder,
+         "The working folder's disk is full.", std::string(" ") + kFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string disk = folder_.Sub(std::string("disk ") + std::to_string(static_cast<int>(c.full)));
+        std::filesystem::remove(folder_ / "FileErrors.txt");
+        const vt_test::PrivateDiskRun run = vt_test::RunOnPrivateDisk(disk, 1 << 20, [&](int report) {
+            std::string log = folder_ / "FileErrors.txt";
+            if (c.full == Place::DataFolder) {
+                std::filesystem::create_directories(disk + "/allusers");
+                config_.GetRecord().SetText(SuiteConfigRecord::dataFolder, disk);
+            } else if (c.full == Place::CommandFolder) {
+                auto flags = config_.GetRecord().Span(SuiteConfigRecord::connectionFlags.Row(2));
+                flags[0] = 1;
+                flags[2] = 21;
+                config_.GetRecord().SetText(SuiteConfigRecord::programFolders.Row(2), disk + "/prog");
+                std::filesystem::create_directories(disk + "/cmd");
+            } else {
+                log = disk + "/FileErrors.txt";
+                vt_test::WriteFile(log, std::string("an earlier line\n"));
+                if (::chdir(disk.c_str()) != 0) return 1;
+            }
+            vt_test::DiskFiller filler(disk);
+            if (!filler.LeaveFreePages(0)) return 1;
+            const auto dlg = Run(c.connection);
+            std::string text = dlg->Outcome() == RemoteProgramOutcome::Failed ? "failed\n" : "not failed\n";
+            for (const std::string& box : BoxTexts()) text += box + "\n";
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(disk))
+                if (entry.path().filename().string().starts_with("Upload"))
+                    text += "left: " + entry.path().string() + "\n";
+            return vt_test::ReportSeenAndLogged(report, text, vt_test::ReadText(log));
+        });
+        if (!run.ran) GTEST_SKIP() << run.report;
+        ASSERT_EQ(run.status, 0) << run.report;
+        const std::optional<vt_test::SeenAndLogged> got = vt_test::SplitSeenAndLogged(run.report);
+        ASSERT_TRUE(got) << run.report;
+        EXPECT_EQ(got->seen, std::string("failed\n") + c.box + "\n");
+        EXPECT_TRUE(got->logged.ends_with(c.loggedFile + " (tries:1 cause:13)\n")) << got->logged;
+    }
 }
 
 TEST_F(RemoteProgramDlgTest, InternetModeSendsTheCommandFile) {

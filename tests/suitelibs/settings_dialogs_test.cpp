@@ -3,14 +3,23 @@
 // next load, nothing else in the file changes, refused input keeps the dialog open, and a
 // failed write is never answered as a change.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/le_bytes.h"
 #include "suite/record_file.h"
 #include "suite/record_store.h"
+#include "suite/word_file_writer.h"
+#include "suite/word_table.h"
 #include "suitelibs/database_path_dialog.h"
 #include "suitelibs/suite_lib_fixture.h"
 #include "suitelibs/suite_libraries.h"
 #include "suitelibs/suite_settings_dialog.h"
+#include "support/private_disk.h"
 
 namespace {
 
@@ -177,6 +186,69 @@ TEST_F(SettingsTest, FailedWriteIsNoChange) {
     ASSERT_EQ(ui_.Boxes().size(), 1u);
     EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Error);
     EXPECT_EQ(vt_test::ReadBytes(ConfigPath()), before);
+}
+
+// The program's words, of which the dialogs' full-disk message is one.
+class FullDiskSettingsTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        vt_test::SizeEmptyTable(words_, kOwnWordList.first + kOwnWordList.count);
+        words_.SetWord("full: %s", 8, kSettingsDiskFullWord);
+        g_wordTable = &words_;
+    }
+    void TearDown() override { g_wordTable = nullptr; }
+    CWordTable words_;
+};
+
+TEST_F(FullDiskSettingsTest, AFullDiskIsToldAsOneAndNotedInTheLog) {
+    // The suite folder's configuration lies on a small disk with no room left: each dialog that
+    // writes it says that the disk is full and names the file, and "FileErrors.txt" (in the
+    // working folder, elsewhere) names the file with the full disk as its cause.
+    struct Case {
+        const char* legend;
+        int (*open)(CSuiteConfig*, const std::uint8_t*, int);
+        std::function<void(vt_test::FakeDialogView&, vt::CDialogLogic&)> user;
+    };
+    const Case cases[] = {
+        {"advanced settings", AmbrelDLLDisplayVantrelAdvanced,
+         [](vt_test::FakeDialogView& view, vt::CDialogLogic& logic) {
+             view.Type(S::kDialingPrefix, "9,");
+             logic.OnOK(view);
+         }},
+        {"database path", AmbrelDLLDisplayDatabasePath,
+         [this](vt_test::FakeDialogView& view, vt::CDialogLogic& logic) {
+             view.Type(CDatabasePathDlg::kFolderEdit, Folder("good"));
+             logic.OnOK(view);
+         }},
+    };
+    WriteSuite();
+    WriteIndex(Folder("good"), 3.10f);
+    const Bytes before = vt_test::ReadBytes(ConfigPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string disk = Folder(c.legend);
+        const std::string file = disk + "/corvane.cfg";
+        user_ = c.user;
+        std::filesystem::remove(temp_ / "FileErrors.txt");
+        const vt_test::PrivateDiskRun run = vt_test::RunOnPrivateDisk(disk, 1 << 20, [&](int report) {
+            vt_test::WriteFile(file, before);
+            CSuiteConfig config(ComPortSources{disk, temp_ / "sys"});
+            config.Load();
+            vt_test::DiskFiller filler(disk);
+            if (!filler.LeaveFreePages(0)) return 1;
+            std::string text = "answer " + std::to_string(c.open(&config, nullptr, 0)) + "\n";
+            for (const auto& box : ui_.Boxes()) text += box.text + "\n";
+            text += vt_test::ReadBytes(file) == before ? "unchanged\n" : "changed\n";
+            return vt_test::ReportSeenAndLogged(report, text, vt_test::ReadText(temp_ / "FileErrors.txt"));
+        });
+        if (!run.ran) GTEST_SKIP() << run.report;
+        ASSERT_EQ(run.status, 0) << run.report;
+        const std::optional<vt_test::SeenAndLogged> got = vt_test::SplitSeenAndLogged(run.report);
+        ASSERT_TRUE(got) << run.report;
+        EXPECT_EQ(got->seen, "answer 0\nfull: " + file + "\nunchanged\n");
+        EXPECT_EQ(std::count(got->logged.begin(), got->logged.end(), '\n'), 1) << got->logged;
+        EXPECT_TRUE(got->logged.ends_with(" " + file + " (tries:1 cause:13)\n")) << got->logged;
+    }
 }
 
 class DatabasePathTest : public SettingsTest {};

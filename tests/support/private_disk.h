@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vt_test {
 
@@ -134,6 +136,32 @@ inline PrivateDiskRun RunOnPrivateDisk(const std::string& mountPoint, std::size_
     run.ran = code != d::kNoNamespace;
     run.status = code;
     return run;
+}
+
+// What a body on a private disk saw, and what a log file held once it had run: one report.
+struct SeenAndLogged {
+    std::string seen;
+    std::string logged;
+};
+
+namespace private_disk_detail {
+inline constexpr std::string_view kLogMark = "-- log --\n";
+}  // namespace private_disk_detail
+
+// Sends what the body saw and the log's text to its report descriptor; the body's result (0
+// when the report went whole).
+inline int ReportSeenAndLogged(int reportFd, const std::string& seen, const std::string& logged) {
+    return private_disk_detail::WriteText(reportFd,
+                                          seen + std::string(private_disk_detail::kLogMark) + logged)
+               ? 0
+               : 1;
+}
+
+// The two parts of such a report; none when the report lacks them (the body ended before).
+inline std::optional<SeenAndLogged> SplitSeenAndLogged(const std::string& report) {
+    const std::size_t mark = report.find(private_disk_detail::kLogMark);
+    if (mark == std::string::npos) return std::nullopt;
+    return SeenAndLogged{report.substr(0, mark), report.substr(mark + private_disk_detail::kLogMark.size())};
 }
 
 // The free room of a private disk, set page by page through a filler file beside the files
