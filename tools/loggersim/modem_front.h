@@ -47,6 +47,8 @@ public:
 private:
     enum Result : int { kOk = 0, kConnect = 1, kRing = 2, kNoCarrier = 3, kError = 4 };
     void Reset();
+    // With --verbose: what the modem did, with the time.
+    void Log(const std::string& what) const;
     // Hangs up when DTR went off during a call; true when it did.
     bool WatchDtr();
     void RunCommand(const std::string& line);
