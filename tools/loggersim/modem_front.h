@@ -28,6 +28,8 @@ public:
 
     // Reads and answers command lines until the modem goes on-line or the time-out passes.
     void ServeCommandMode(int timeoutMs);
+    // In a call and passing bytes on, as the modem stands (DTR is not looked at).
+    bool InCallOnLine() const { return connected_ && dataMode_; }
     // In data mode (a call that DTR going off ended is left first).
     bool InDataMode() {
         WatchDtr();
