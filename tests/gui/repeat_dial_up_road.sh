@@ -10,7 +10,7 @@
 # walk is kept in build/default/dial-up-road/ (walk-N.log). The build must be there
 # (cmake --build --preset default --target gui_tests).
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 2
 
 busy=0
 if [ "${1:-}" = "--busy" ]; then
