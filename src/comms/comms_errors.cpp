@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "link/link_request.h"
 #include "logger/session_records.h"
 #include "suite/checked_format.h"
 #include "suite/logger_type_table.h"
@@ -29,6 +30,10 @@ constexpr std::size_t kPortNameMax = 7;
 constexpr int kLinkResultWords[] = {0,   564, 565, 566, 567, 568, 569, 570, 571, 761,
                                     572, 573, 574, 575, 577, 576, 760, 767, 768};
 constexpr int kLinkOtherWord = 577;
+// The modem's answers that a new call may get past: the line was busy or did not answer, a call
+// came in, or the modem heard no command (still in a call, say).
+constexpr int kRetryMayHelpResults[] = {LINK_NO_CARRIER, LINK_RING, LINK_NO_MODEM_RESPONSE};
+constexpr int kRetryMayHelpWord = 2140;
 
 constexpr std::string_view kInterfaceDeviceWord = "kevtar";
 constexpr std::uint8_t kInterfaceDeviceLoggerType = 14;
@@ -71,6 +76,16 @@ void ShowPortOpenError(void* parent, int code, int portIndex) {
 int ShowLinkResultError(void* parent, int result) {
     if (result == 0) return 0;
     const std::string text = vt::CheckedFormat(Word(LinkResultWord(result)), {});
+    ShowErrorBox(parent, "%s", text.c_str());
+    return -1;
+}
+
+int ShowModemLinkResultError(void* parent, int result) {
+    if (std::find(std::begin(kRetryMayHelpResults), std::end(kRetryMayHelpResults), result) ==
+        std::end(kRetryMayHelpResults))
+        return ShowLinkResultError(parent, result);
+    const std::string text =
+        vt::CheckedFormat(Word(LinkResultWord(result)), {}) + "\n\n" + Word(kRetryMayHelpWord);
     ShowErrorBox(parent, "%s", text.c_str());
     return -1;
 }

@@ -251,6 +251,7 @@ void CLoggerLink::ResetScript() {
     captureFailed_ = false;
     sentPending_ = false;
     keptAfterSent_ = false;
+    sendWhole_ = false;
 }
 
 void CLoggerLink::ResetAckChars() {

@@ -391,5 +391,6 @@ protected:
     std::int32_t laterByteDelay_ = 0;
     std::int32_t delaySwitchCount_ = 0;
     std::int64_t lastByteMs_ = 0;          // when the command's last byte went out (monotonic)
+    bool sendWhole_ = false;               // the command goes out in one tick, whatever its delay
     std::int32_t waitTimeoutSeconds_ = 5;  // time-out of StartWait (the connection's second)
 };

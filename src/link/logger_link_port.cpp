@@ -58,47 +58,35 @@ constexpr std::uint32_t kEscapeGuardMs = 1500;  // silence before and after "+++
 constexpr int kEscapeByteDelayMs = 400;         // between the characters of "+++"
 constexpr int kModemResetSettleMs = 1000;       // after "ATZ" before the input is drained
 
-// The index of CONNECT in the table above.
-constexpr int kConnectIndex = 1;
+// The index of RING in the table above.
+constexpr int kRingIndex = 2;
 
 // Numeric result codes have one digit, or two or three with the extended codes that an
 // initialisation string can turn on.
 constexpr std::size_t kModemCodeDigitsMax = 3;
 constexpr std::size_t kShortCodeDigitsMax = 2;
 
-struct ExtendedCode {
-    int first;
-    int last;
-    int index;  // the result it stands for
-};
-
-// Three-digit codes whose meaning is known from modem makers' published tables of extended
-// result codes. Every one reports a line that is up: CONNECT at 56000 down to 28000 (100 to
-// 121, and 100 and 101 in a second family as well); the carrier of a 56k call from 32000 to
-// 56000 (150 to 162), which the modem sends just before its CONNECT; CONNECT at 32000 to 56000
-// (165 to 177). 102 is a CONNECT in one family and a number that cannot be reached in another:
-// it is read by its first digit, as every other code is. The rate is not used.
-constexpr std::array<ExtendedCode, 4> kExtendedCodes = {{
-    {100, 101, kConnectIndex},
-    {103, 121, kConnectIndex},
-    {150, 162, kConnectIndex},
-    {165, 177, kConnectIndex},
-}};
+// The extended codes that report the carrier of a call still being set up (150 to 162, the
+// carrier of a 56k call from 32000 to 56000). The modem sends its CONNECT after such a report,
+// so a report is no result: the dial waits on for the CONNECT, which would otherwise stay on
+// the line and meet the first request to the logger.
+constexpr int kCarrierReportFirst = 150;
+constexpr int kCarrierReportLast = 162;
 
 // The index of the result a line of digits stands for, or -1. One or two digits are a result
 // read from the first digit ("12", CONNECT 9600 of the extended codes, is a CONNECT). Three
-// digits are read by their meaning where it is known, else by the first digit; but a run of
-// the command's own digits is the late echo of a dialled number's tail, never a result. A
-// longer line of digits never is one.
+// digits are read by the first digit as well, which gives the CONNECT codes of the extended
+// sets (100 to 121, 165 to 177) their meaning; 102, which one family gives for a number that
+// cannot be reached, reads as CONNECT too. Two kinds of three digits are no result: a carrier
+// report (above), and a run of the command's own digits, which is the late echo of a dialled
+// number's tail. A longer line of digits never is a result.
 int NumericLineResult(std::string_view digits, std::string_view command) {
     if (digits.size() > kModemCodeDigitsMax) return -1;
     if (digits.size() > kShortCodeDigitsMax) {
         if (command.find(digits) != std::string_view::npos) return -1;
         int code = 0;
         for (char c : digits) code = code * 10 + (c - '0');
-        for (const ExtendedCode& e : kExtendedCodes) {
-            if (code >= e.first && code <= e.last) return e.index;
-        }
+        if (code >= kCarrierReportFirst && code <= kCarrierReportLast) return -1;
     }
     const int first = digits[0] - '0';
     return first < static_cast<int>(kModemResults.size()) ? first : -1;
@@ -252,10 +240,7 @@ void CLoggerLink::SendCommandBytes() {
     while (sendPos_ < sendLength_) {
         if (byteDelay_ > 0) {
             // The delay counts from the command's previous byte: bytes that go out one a tick
-            // (the escape's "+++") are then as far apart as the delay says, without the wait
-            // for the tick on top. A modem set to a short guard time (the suite's own
-            // initialisation string gives half a second) takes "+++" only when its characters
-            // come closer together than that.
+            // are then as far apart as the delay says, without the wait for the tick on top.
             std::int64_t pause = byteDelay_;
             if (sendPos_ > 0) pause -= ClockRef().MonotonicMillis() - lastByteMs_;
             if (pause > 0) SleeperRef().SleepMillis(pause);
@@ -284,7 +269,8 @@ void CLoggerLink::SendCommandBytes() {
         }
         sendPos_ += written;
         if (zeroWrites_ >= kZeroWriteLimit) return;  // stalled: the request ends on this tick
-        if (!(sendPos_ < sendLength_ && byteDelay_ < tickMs_ && NowSeconds() < deadline)) break;
+        if (!(sendPos_ < sendLength_ && (byteDelay_ < tickMs_ || sendWhole_) && NowSeconds() < deadline))
+            break;
     }
     if (sendPos_ >= sendLength_) NextState();
 }
@@ -323,6 +309,10 @@ void CLoggerLink::StartEscapeSequence(bool noGaps) {
     script_[2] = STATE_WAIT;
     params_[2] = kEscapeGuardMs;
     SetCommand(kEscape, static_cast<int>(sizeof kEscape));
+    // A modem set to a short guard time (the suite's own initialisation string gives half a
+    // second) takes "+++" only when its characters come closer together than that: they go out
+    // in one tick, paced by the sleeper, so that a tick that comes late cannot part them.
+    sendWhole_ = true;
     byteDelay_ = noGaps ? 0 : kEscapeByteDelayMs;
     delaySwitchCount_ = kNoDelaySwitch;
     laterByteDelay_ = kLaterByteDelayMs;
@@ -341,10 +331,15 @@ void CLoggerLink::WriteModemReset() {
 
 void CLoggerLink::HandleModemLine() {
     if (modem_.textIndex <= 0 || modem_.textIndex >= kTextBufferSize - 1) return;
-    const int index = ModemLineResult(
-        std::string_view(reinterpret_cast<const char*>(modem_.text.data()),
-                         static_cast<std::size_t>(modem_.textIndex)),
-        std::string_view(reinterpret_cast<const char*>(send_.data()), static_cast<std::size_t>(sendLength_)));
+    const std::string_view command(reinterpret_cast<const char*>(send_.data()),
+                                   static_cast<std::size_t>(sendLength_));
+    const int index = ModemLineResult(std::string_view(reinterpret_cast<const char*>(modem_.text.data()),
+                                                       static_cast<std::size_t>(modem_.textIndex)),
+                                      command);
+    // A RING while a dial is being answered is a call coming in, not the dial's answer: the dial
+    // waits on for its own. Sent again, the dial would reach the modem while it sets up the
+    // call, which drops the call, and its CONNECT would be drained with the echo of the repeat.
+    if (index == kRingIndex && command.starts_with("ATD")) return;
     if (index >= 0) modem_.resultIndex = static_cast<std::int8_t>(index);
 }
 
@@ -357,18 +352,18 @@ void CLoggerLink::ReadModemResult() {
         if (n <= 0) break;
         for (int i = 0; i < n && modem_.resultIndex < 0; ++i) {
             const std::uint8_t b = buf[i];
-            if (modem_.echoNext < modem_.echoEnd) {
-                if (b == send_[static_cast<std::size_t>(modem_.echoNext)]) {
-                    ++modem_.echoNext;
-                    continue;
-                }
-                modem_.echoEnd = 0;  // no echo after all
-            }
+            // The rest of the echo comes in order; a line the modem puts before it or among
+            // its bytes (an unsolicited RING) is read for itself, and ends at the latest with
+            // the echoed CR.
+            const bool echo =
+                modem_.echoNext < modem_.echoEnd && b == send_[static_cast<std::size_t>(modem_.echoNext)];
+            if (echo) ++modem_.echoNext;
             if (b == kCr || b == kLf) {
                 HandleModemLine();
                 modem_.textIndex = -1;
                 continue;
             }
+            if (echo) continue;
             if (modem_.textIndex < 0) modem_.textIndex = 0;
             // A line longer than the buffer is no result; it is kept full until its end.
             if (modem_.textIndex < kTextBufferSize - 1)

@@ -56,9 +56,9 @@ struct Failure {
 class CommsEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words, 1100);
+        vt_test::SizeEmptyTable(words, kWords);
         // Words that name their number, so that a message tells which word it shows.
-        for (int n = 1; n < 1100; ++n) {
+        for (int n = 1; n < kWords; ++n) {
             const std::string text = "word " + std::to_string(n);
             words.SetWord(text.c_str(), static_cast<int>(text.size()), n);
         }
@@ -70,14 +70,18 @@ protected:
     }
     void TearDown() override { g_wordTable = nullptr; }
 
-    // The link results whose message was shown, by the word each box holds.
+    // The link results whose message was shown, by the word each box begins with.
     std::vector<int> LinkMessages() const {
         std::vector<int> out;
         for (const auto& box : ui.Boxes())
             for (int r = 1; r <= LINK_CAPTURE_FILE_ERROR; ++r)
-                if (box.text == "word " + std::to_string(LinkResultWord(r))) out.push_back(r);
+                if (box.text.substr(0, box.text.find('\n')) == "word " + std::to_string(LinkResultWord(r)))
+                    out.push_back(r);
         return out;
     }
+
+    // The suite's words and the program's own.
+    static constexpr int kWords = 2500;
 
     // A session over the fake link, started.
     ScriptedSession& Start(const CommsSetup& setup, Codes codes,
@@ -273,6 +277,37 @@ TEST_F(CommsEngine, ErrorsRewriteTheListAndEndTheExchange) {
             if (code >= STEP_SESSION_FIRST) sessionReplies.push_back(code);
         EXPECT_EQ(sessionReplies, c.replies);
         EXPECT_EQ(dlg->finished, c.ending == CCommsDlg::kIdOk ? 1 : 0);
+    }
+}
+
+// An exchange through a modem that ended with an answer a new call may get past (no carrier, a
+// call coming in, no answer at all) says that trying again may help; other endings, and the same
+// result over a cable, show the link's message alone.
+TEST_F(CommsEngine, AModemAnswerThatANewCallMayGetPastSaysTryingAgainMayHelp) {
+    struct Case {
+        const char* legend;
+        CommsSetup setup;
+        Failure failure;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"no answer to the reset", Conn(5), {"reset", 1, LINK_NO_MODEM_RESPONSE}, true},
+        {"no carrier on the dial", Conn(0), {"dial 555 prefix  wait 0", 1, LINK_NO_CARRIER}, true},
+        {"a ring to the set-up, twice", Conn(0, 1, "777"), {"answer off", 1, LINK_RING}, true},
+        {"the modem refuses its initialisation", Conn(5), {"at AT&F", 1, LINK_MODEM_ERROR}, false},
+        {"the logger does not answer", Conn(5), {"S40", 1, LINK_TIMEOUT}, false},
+        {"no answer over a cable", Conn(1), {"S40", 1, LINK_NO_MODEM_RESPONSE}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ui.Clear();
+        view.endings.clear();
+        Start(c.setup, {40, 41});
+        RunToEnd({c.failure});
+        EXPECT_EQ(view.Ended(), CCommsDlg::kIdCancel);
+        ASSERT_EQ(ui.Boxes().size(), 1u);
+        const std::string word = "word " + std::to_string(LinkResultWord(c.failure.result));
+        EXPECT_EQ(ui.Boxes()[0].text, c.hint ? word + "\n\nword 2140" : word);
     }
 }
 

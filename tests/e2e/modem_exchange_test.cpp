@@ -89,7 +89,8 @@ TEST_P(ModemDialFault, EndsWithItsResult) {
     EXPECT_EQ(ex.Finish(link.DialNumber(kNumber, "", false, false, 0, 2, false), c.maxMs), c.result);
 }
 
-// RING, ERROR and silence give the command one more try; NO CARRIER ends it at once.
+// RING, ERROR and silence give the command one more try; NO CARRIER ends it at once. A RING
+// while a dial is answered (a call coming in) is no answer to it: the dial ends with its own.
 INSTANTIATE_TEST_SUITE_P(
     Faults, ModemResetFault,
     testing::Values(FaultCase{"RingOnce", Faults({"ring"}), LINK_OK, false, 5000},

@@ -1,7 +1,7 @@
 // Two sessions one after another through one modem, as an office runs them: the first ends in a
 // time-out while the logger is still trickling a long reply a byte at a time; its hang-up must
 // reach the modem all the same, and the next session, which has no fault of its own, must find
-// the modem answering and end right.
+// the modem answering and end right. Also a session after one that left the modem in its call.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,6 +56,36 @@ TEST(ModemSequence, SessionAfterOneThatTimedOutUnderASendingLoggerEndsRight) {
         EXPECT_EQ(x.Fired(sim::Fault::SlowBytes), 1);
         EXPECT_FALSE(x.PortOpen());
     }
+}
+
+// The session before lost every escape of its end to noise on the line, and its modem ignores
+// DTR going off (&D0): the modem is left in the call, passing on to the logger whatever comes.
+// The next session's opening escape and reset bring it back to its commands, and the session
+// ends right.
+TEST(ModemSequence, SessionAfterOneThatLeftTheModemInItsCallEndsRight) {
+    // The escapes the modem would take: the first session's closing one and the one of its
+    // hang-up after the failure (the opening escape finds the modem at its commands).
+    VirtualExchange x(LineSetup{true, 56, 9600, true, 500, 60, {"lost-escape:1:2"}});
+    DownloadOptions options;
+    SessionRecord first = x.Session(56);
+    SetRecordText(first.modemInit, "&D0");
+    CAlarmConfig firstModel;
+    firstModel.ApplyLoggerType(56, 0);
+    x.Run(std::make_unique<CDownloadDlg>(&options, &first, &firstModel));
+    ASSERT_EQ(x.Fired(sim::Fault::LostEscape), 2);
+    ASSERT_FALSE(x.PortOpen());
+    ASSERT_TRUE(x.ModemInCall()) << "the first session left the modem in its call";
+    const std::size_t boxesBefore = x.Boxes().size();
+
+    SessionRecord second = x.Session(56);
+    CAlarmConfig secondModel;
+    secondModel.ApplyLoggerType(56, 0);
+    x.Run(std::make_unique<CDownloadDlg>(&options, &second, &secondModel));
+    EXPECT_EQ(x.Ended(), CCommsDlg::kIdOk) << "ended with " << x.Dialog().Result();
+    for (std::size_t i = boxesBefore; i < x.Boxes().size(); ++i)
+        ADD_FAILURE() << "message: " << x.Boxes()[i].text;
+    EXPECT_EQ(secondModel.GetLoggerType(), 56);
+    EXPECT_FALSE(x.ModemInCall()) << "the second session hung up";
 }
 
 }  // namespace

@@ -265,6 +265,8 @@ public:
     vt_test::FakeDialogView& View() { return view_; }
     CCommsDlg& Dialog() { return *dialog_; }
     bool PortOpen() const { return connection_ && connection_->Port().IsOpen(); }
+    // The modem is in a call and passes bytes on to the logger.
+    bool ModemInCall() const { return modem_.InCallOnLine(); }
     // How often a scripted fault of the simulator fired, and how many occurrences of its kind
     // the simulator has counted so far.
     int Fired(sim::Fault f) const { return plan_.Fired(f); }

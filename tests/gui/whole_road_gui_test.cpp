@@ -51,12 +51,9 @@
 #include "suite/user_session.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
-#include "support/editor_frame.h"
 #include "support/editor_walk.h"
-#include "support/english_words.h"
-#include "support/scratch_folder.h"
+#include "support/road_gui_fixture.h"
 #include "support/step_ui.h"
-#include "support/toolkit_noise.h"
 #include "support/wx_typing.h"
 
 namespace {
@@ -64,6 +61,8 @@ namespace {
 using editor::EditorPageKind;
 using Editor = CAlarmEditorDlg;
 using vt_test::Activate;
+using vt_test::PageOf;
+using vt_test::ShowPage;
 using vt_test::Step;
 using vt_test::Type;
 
@@ -100,24 +99,6 @@ void Pick(vt::CDialogViewWx& view, int control, std::intptr_t data) {
     for (int i = 0; i < view.GetItemCount(control); ++i)
         if (view.GetItemData(control, i) == data) return PickItem(view, control, i);
     ADD_FAILURE() << "no item with data " << data << " in " << control;
-}
-
-// Chooses the page of a kind in the editor's category tree.
-void ShowPage(vt::CDialogViewWx& editor, EditorPageKind kind) {
-    for (int item = 0; item < editor.GetItemCount(Editor::kCategoryTree); ++item)
-        if (editor.GetItemData(Editor::kCategoryTree, item) == static_cast<int>(kind)) {
-            editor.SetSelection(Editor::kCategoryTree, item);
-            vt_test::PumpEvents(3);
-            return;
-        }
-    ADD_FAILURE() << "no category " << static_cast<int>(kind);
-}
-
-vt::CDialogViewWx& PageOf(vt::CDialogViewWx& editor, EditorPageKind kind) {
-    auto& logic = dynamic_cast<Editor&>(editor.Logic());
-    auto* page = dynamic_cast<vt::CDialogViewWx*>(logic.PageView(kind));
-    if (!page) throw std::runtime_error("the editor has no page " + std::to_string(static_cast<int>(kind)));
-    return *page;
 }
 
 // Types a value into a profile cell (row and grid column from 0) with the grid's own editor.
@@ -172,33 +153,19 @@ void PrintTo(const Road& road, std::ostream* out) {
     *out << road.legend;
 }
 
-class WholeRoadGui : public ::testing::TestWithParam<Road> {
+class WholeRoadGui : public vt_test::RoadGuiTest, public ::testing::WithParamInterface<Road> {
 protected:
     void SetUp() override {
-        capture = std::make_unique<vt_test::StderrCapture>();
-        vt_test::LoadEnglishWords(words, 1200);
-        g_wordTable = &words;
+        RoadGuiTest::SetUp();
         std::filesystem::create_directory(folder / "ports");
         SuiteConfigRecord& r = config.GetRecord();
         r.Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
         r.SetText(SuiteConfigRecord::dataFolder, data.string());
         r.SetU8(SuiteConfigRecord::portChoiceA, 0);  // the cable on COM1
         g_suiteConfig = &config;
-        g_userSession = &user;
-        ASSERT_TRUE(editorFrame.Open());
-        frame = editorFrame.frame;
+        ASSERT_TRUE(OpenFrame());
         frame->Model().SetSite("0001", "North Zone", "001", "Northgate Reservoir");
     }
-    void TearDown() override {
-        editorFrame.Close();
-        g_suiteConfig = nullptr;
-        g_userSession = nullptr;
-        g_wordTable = nullptr;
-        const std::string errors = capture->Stop();
-        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{})
-            << "the toolkit complained while the road was walked";
-    }
-
     // Starts the simulated logger of the road's type on COM1 for the frame's site, and points
     // the frame's session at it over the cable.
     std::unique_ptr<e2e::SimProcess> StartLogger(const Road& road) {
@@ -217,16 +184,8 @@ protected:
         return sim;
     }
 
-    std::unique_ptr<vt_test::StderrCapture> capture;
-    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
     std::filesystem::path data = folder.Sub("data");
-    CWordTable words;
     CSuiteConfig config{ComPortSources{folder.Path().string(), "/nonexistent"}};
-    CUserSession user;
-    vt_test::StepUi ui;
-    vt::ScopedServices services{nullptr, nullptr, &ui};
-    vt_test::EditorFrame editorFrame;
-    CMainFrame* frame = nullptr;  // the frame of editorFrame
 };
 
 // The changes the user makes, as the model holds them (levels and profile values in the

@@ -122,6 +122,12 @@ TEST(ModemDialogue, ResultTable) {
         {"digits among other text are no result", dial, {"ATDT12\r\r\nNO CARRIER\r\n"}, LINK_NO_CARRIER, 1},
         {"RING, then OK to the repeated command", reset, {"2\r", "0\r"}, LINK_OK, 2},
         {"RING twice", reset, {"2\r", "2\r"}, LINK_RING, 2},
+        // A RING while a dial is answered is a call coming in: the dial waits on for its own
+        // answer and is sent again only after silence.
+        {"RING, then CONNECT to the one dial", dial, {"2\r1\r"}, LINK_OK, 1},
+        {"RING in words, then CONNECT to the one dial", dial, {"\r\nRING\r\n\r\nCONNECT\r\n"}, LINK_OK, 1},
+        {"RING, then NO CARRIER to the one dial", dial, {"2\r3\r"}, LINK_NO_CARRIER, 1},
+        {"RING to each dial is no answer", dial, {"2\r", "2\r"}, LINK_NO_MODEM_RESPONSE, 2},
         {"RING, then silence", reset, {"2\r", ""}, LINK_NO_MODEM_RESPONSE, 2},
         {"ERROR twice", reset, {"\r\nERROR\r\n", "4\r"}, LINK_MODEM_ERROR, 2},
         {"ERROR, then OK to the repeated command", reset, {"4\r", "\r\nOK\r\n"}, LINK_OK, 2},
@@ -149,12 +155,15 @@ TEST(ModemDialogue, ResultTable) {
         // dialled number's tail late, on a line of its own: three digits are no result code.
         {"late echo of the number's tail, then CONNECT", dial7, {"456\r\r\nCONNECT\r\n"}, LINK_OK, 1},
         {"late echo of the number's tail, then numeric CONNECT", dial7, {"456\r1\r"}, LINK_OK, 1},
-        // Three-digit codes of the extended sets are read by their meaning: all the known ones
-        // report a line that is up. Another one is read by its first digit; a run of the
-        // dialled number's own digits never is a code, nor are four digits.
+        // Three-digit codes of the extended sets are read by their first digit, which gives
+        // the CONNECT codes their meaning; a carrier report (150 to 162) is no answer, the
+        // CONNECT that follows it is. A run of the dialled number's own digits never is a code,
+        // nor are four digits.
         {"three-digit CONNECT 46666", dial, {"107\r"}, LINK_OK, 1},
         {"echoed dial, then a three-digit CONNECT 32000", dial, {"ATDT0123\r\r\n165\r"}, LINK_OK, 1},
-        {"the carrier of a 56k call, reported before its CONNECT", dial, {"151\r"}, LINK_OK, 1},
+        {"the carrier of a 56k call, then its CONNECT", dial, {"151\r165\r"}, LINK_OK, 1},
+        {"a carrier report alone is no answer", dial, {"150\r", "162\r"}, LINK_NO_MODEM_RESPONSE, 2},
+        {"a carrier report, then NO CARRIER", dial, {"162\r3\r"}, LINK_NO_CARRIER, 1},
         {"an unknown three-digit code by its first digit", dial, {"345\r"}, LINK_NO_CARRIER, 1},
         {"three digits from inside the dialled number are no code", dial7, {"234\r3\r"}, LINK_NO_CARRIER, 1},
         {"a code that the dialled number holds is taken for its echo",
@@ -199,7 +208,7 @@ TEST(ModemDialogue, AnEchoIsNoResultHoweverLateItComes) {
         {"numeric NO CARRIER", {"3\r"}, LINK_NO_CARRIER, 1},
         {"numeric CONNECT", {"1\r"}, LINK_OK, 1},
         {"NO CARRIER in words", {"\r\nNO CARRIER\r\n"}, LINK_NO_CARRIER, 1},
-        {"RING, then CONNECT to the repeated dial", {"2\r", "1\r"}, LINK_OK, 2},
+        {"RING, then CONNECT", {"2\r1\r"}, LINK_OK, 1},
         {"NUL bytes in a NO CARRIER line", {std::string{'\0', '\0', '3', '\0', '\r'}}, LINK_NO_CARRIER, 1},
     };
     vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
@@ -230,8 +239,7 @@ TEST(ModemDialogue, AnEchoIsNoResultHoweverLateItComes) {
 // the dial, among the echo the link drains before the dial's last two bytes, at that drain, or
 // after it up to the answer; with the echo off, fast (each byte back before the next goes out)
 // or slow; answered in words, by digits, or by three-digit codes of the extended sets. Every
-// dial ends with the modem's own answer: once when the stray bytes were drained with the echo,
-// and after a second dial when a RING came after the drain (a RING read is sent once more).
+// dial ends with the modem's own answer, and goes out once: a RING is no answer to a dial.
 // VT_PRINT_SWEEP=1 prints how the dials ended, by placement, echo speed and answer.
 TEST(ModemDialogue, StrayBytesNeverTurnAnEchoIntoTheAnswer) {
     struct Answer {
@@ -299,13 +307,7 @@ TEST(ModemDialogue, StrayBytesNeverTurnAnEchoIntoTheAnswer) {
                         stray.fromDrainMs == kBeforeDial ? -10 * (commandLength - 2) - 20 : stray.fromDrainMs;
                     bytes.commandLength = commandLength;
                 }
-                const bool ringAfterDrain = stray.ring && stray.fromDrainMs > 0;
                 for (int lagMs : lags) {
-                    // A RING read after the drain sends the dial once more. A numeric RING ("2"
-                    // CR) that comes among the echo's bytes after the drain may stand on the
-                    // echo's line, where no digit is a result: the dial then goes once.
-                    const int minDials = ringAfterDrain && !(a.numeric && lagMs > 0) ? 2 : 1;
-                    const int maxDials = ringAfterDrain ? 2 : 1;
                     DialRig rig;
                     int commands = 0;
                     NoisyModemAnswers(*rig.port, {a.line, a.line}, &commands, lagMs, bytes);
@@ -314,7 +316,7 @@ TEST(ModemDialogue, StrayBytesNeverTurnAnEchoIntoTheAnswer) {
                     const std::string row = stray.legend + " | " + speed(lagMs) + " | " + a.legend;
                     Tally& t = table[row];
                     ++t.dials;
-                    if (rig.link->Result() == a.result && commands >= minDials && commands <= maxDials) {
+                    if (rig.link->Result() == a.result && commands == 1) {
                         ++t.right;
                         continue;
                     }
@@ -450,11 +452,11 @@ TEST(ModemDialogue, SettledDialWaitsFourSecondsAfterConnect) {
     EXPECT_EQ(rig.clock.MonotonicMillis() - rig.start, 140 + 200 + 4000);
 }
 
-// The characters go out one a tick, 400 ms apart however late the tick comes after the last
-// one: a modem whose guard time is half a second (S12=25, the suite's own initialisation
-// string) takes "+++" only when its characters come closer together than that.
+// The characters go out 400 ms apart however late the next tick comes after one of them, also
+// much later than the gap: a modem whose guard time is half a second (S12=25, the suite's own
+// initialisation string) takes "+++" only when its characters come closer together than that.
 TEST(ModemDialogue, EscapeHasSilenceBeforeAndAfter) {
-    for (const int tickAfterMs : {0, 100, 250}) {
+    for (const int tickAfterMs : {0, 100, 250, 600, 2000}) {
         SCOPED_TRACE("the next tick " + std::to_string(tickAfterMs) + " ms after a character");
         Rig<> rig;
         rig.link->SendEscapeSequence(false);

@@ -1,11 +1,13 @@
 // What a GUI test walking the alarm editor reads and clicks on its real windows: the texts of a
-// list column, the items of the category tree, and a click on a category that shows its page.
+// list column, the items of the category tree, a click on a category that shows its page, and
+// the window of a page.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,14 @@ inline vt::CDialogViewWx* ShowPage(vt::CDialogViewWx& editor, editor::EditorPage
         }
     ADD_FAILURE() << "the category tree has no item of kind " << static_cast<int>(kind);
     return nullptr;
+}
+
+// The window of the editor's page of a kind, shown or not.
+inline vt::CDialogViewWx& PageOf(vt::CDialogViewWx& editor, editor::EditorPageKind kind) {
+    auto& logic = dynamic_cast<CAlarmEditorDlg&>(editor.Logic());
+    auto* page = dynamic_cast<vt::CDialogViewWx*>(logic.PageView(kind));
+    if (!page) throw std::runtime_error("the editor has no page " + std::to_string(static_cast<int>(kind)));
+    return *page;
 }
 
 }  // namespace vt_test

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -22,6 +23,12 @@ ModemFront::ModemFront(SimLine& line, FaultPlan& faults, DialHandler dial, int d
     Reset();
 }
 
+void ModemFront::Log(const std::string& what) const {
+    if (faults_.verbose)
+        std::fprintf(stderr, "loggersim: %.3f s modem: %s\n", static_cast<double>(NowMicros()) / 1e6,
+                     what.c_str());
+}
+
 void ModemFront::Reset() {
     echo_ = true;
     verbose_ = true;
@@ -37,6 +44,7 @@ void ModemFront::Reset() {
 bool ModemFront::WatchDtr() {
     if (!line_.DtrDropped() || !dropOnDtr_ || !connected_) return false;
     // The program is no longer there to hear a result.
+    Log("DTR off: the call ends");
     connected_ = false;
     dataMode_ = false;
     pending_.clear();
@@ -83,6 +91,7 @@ void ModemFront::ServeCommandMode(int timeoutMs) {
             std::string upper;
             for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             std::size_t at = upper.rfind("AT");
+            Log("command line \"" + upper + "\"");
             if (at != std::string::npos) RunCommand(upper.substr(at + 2));
         } else if (b == '\b' || b == 0x7F) {
             if (!cmd_.empty()) cmd_.pop_back();
@@ -95,7 +104,11 @@ void ModemFront::ServeCommandMode(int timeoutMs) {
 void ModemFront::RunCommand(const std::string& line) {
     // Scripted faults take the place of the command's own answer.
     if (faults_.Fire(Fault::ModemSilence)) return;
-    if (faults_.Fire(Fault::Ring)) return Answer(kRing);
+    if (faults_.Fire(Fault::Ring)) {
+        Answer(kRing);
+        // A call coming in rings while a dial is being answered: the dial goes on.
+        if (line.empty() || line[0] != 'D') return;
+    }
     if (faults_.Fire(Fault::Error)) return Answer(kError);
     if (faults_.Fire(Fault::NoCarrier)) return Answer(kNoCarrier);
 
@@ -154,8 +167,12 @@ void ModemFront::RunCommand(const std::string& line) {
                     if (std::isdigit(static_cast<unsigned char>(line[i]))) digits += line[i];
                 // As a real modem, it gives up the call at the first character it receives
                 // while dialling.
-                if (std::uint8_t key = 0; line_.Read(key, dialMs_)) return Answer(kNoCarrier);
+                if (std::uint8_t key = 0; line_.Read(key, dialMs_)) {
+                    Log("a character while dialling: the call is dropped");
+                    return Answer(kNoCarrier);
+                }
                 if (!dial_(digits)) return Answer(kNoCarrier);
+                Log("connected to " + digits);
                 connected_ = true;
                 pending_.clear();
                 GoOnline();
@@ -208,9 +225,11 @@ void ModemFront::Settle(std::int64_t nowUs) {
     if (held_ == kEscapeLength && !faults_.Fire(Fault::LostEscape)) {
         held_ = 0;
         dataMode_ = false;
+        Log("escape: command mode");
         Answer(kOk);
         return;
     }
+    Log("escape characters taken as data: " + std::to_string(held_));
     ReleaseHeld();
 }
 
@@ -235,6 +254,9 @@ void ModemFront::Take(std::uint8_t b, std::int64_t atUs) {
         heldAtUs_ = atUs;
         return;
     }
+    if (held_ > 0)
+        Log("escape characters taken as data: " + std::to_string(held_) + ", then a byte " +
+            std::to_string(silence / 1000) + " ms after the last");
     ReleaseHeld();
     // The first '+' comes after a guard time of silence.
     if (plus && silence >= GuardMicros()) {

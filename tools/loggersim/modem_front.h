@@ -28,6 +28,8 @@ public:
 
     // Reads and answers command lines until the modem goes on-line or the time-out passes.
     void ServeCommandMode(int timeoutMs);
+    // In a call and passing bytes on, as the modem stands (DTR is not looked at).
+    bool InCallOnLine() const { return connected_ && dataMode_; }
     // In data mode (a call that DTR going off ended is left first).
     bool InDataMode() {
         WatchDtr();
@@ -47,6 +49,8 @@ public:
 private:
     enum Result : int { kOk = 0, kConnect = 1, kRing = 2, kNoCarrier = 3, kError = 4 };
     void Reset();
+    // With --verbose: what the modem did, with the time.
+    void Log(const std::string& what) const;
     // Hangs up when DTR went off during a call; true when it did.
     bool WatchDtr();
     void RunCommand(const std::string& line);
