@@ -48,12 +48,9 @@
 #include "suite/user_session.h"
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
-#include "support/editor_frame.h"
 #include "support/editor_walk.h"
-#include "support/english_words.h"
-#include "support/scratch_folder.h"
+#include "support/road_gui_fixture.h"
 #include "support/step_ui.h"
-#include "support/toolkit_noise.h"
 #include "support/wx_clicks.h"
 
 // After the others: it brings in Xlib.
@@ -72,54 +69,32 @@ using vt_test::Step;
 using vt_test::Type;
 using Bytes = std::vector<std::uint8_t>;
 
-class EnterNewGui : public ::testing::Test {
+class EnterNewGui : public vt_test::RoadGuiTest {
 protected:
     void SetUp() override {
-        capture_ = std::make_unique<vt_test::StderrCapture>();
-        vt_test::LoadEnglishWords(words_, 1200);
-        g_wordTable = &words_;
+        RoadGuiTest::SetUp();
         std::filesystem::create_directories(data_ / "allusers");
         SuiteConfigRecord& r = config_.GetRecord();
         r.Span(SuiteConfigRecord::loggerTypeList)[0] = 0;
         r.SetText(SuiteConfigRecord::dataFolder, data_.string());
         g_suiteConfig = &config_;
-        g_userSession = &user_;
-        ASSERT_TRUE(editorFrame_.Open());
-        frame_ = editorFrame_.frame;
-    }
-    void TearDown() override {
-        editorFrame_.Close();
-        g_suiteConfig = nullptr;
-        g_userSession = nullptr;
-        g_wordTable = nullptr;
-        const std::string errors = capture_->Stop();
-        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{})
-            << "the toolkit complained while the editor was shown";
+        ASSERT_TRUE(OpenFrame());
     }
 
     // The configuration dialog's first showing enters a new configuration; its second ends the
     // flow. `editor` is the user's part in the editor that opens between them.
     void EnterNew(Step editor) {
-        ui_.steps["dialog193"].push_back([](vt::CDialogViewWx& view) {
+        ui.steps["dialog193"].push_back([](vt::CDialogViewWx& view) {
             vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
             vt_test::Press(view, vt::kIdOk);
         });
-        ui_.steps["dialog256"].push_back(std::move(editor));
-        ui_.steps["dialog193"].push_back(
-            [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); });
-        frame_->OnCommand(frame_cmd::kDownload);
+        ui.steps["dialog256"].push_back(std::move(editor));
+        ui.steps["dialog193"].push_back([](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); });
+        frame->OnCommand(frame_cmd::kDownload);
     }
 
-    std::unique_ptr<vt_test::StderrCapture> capture_;
-    vt_test::ScratchFolder folder_{vt_test::ScratchFolder::kEnter};
-    std::filesystem::path data_ = folder_.Sub("data");
-    CWordTable words_;
-    CSuiteConfig config_{ComPortSources{folder_.Path().string(), "/nonexistent"}};
-    CUserSession user_;
-    vt_test::StepUi ui_;
-    vt::ScopedServices services_{nullptr, nullptr, &ui_};
-    vt_test::EditorFrame editorFrame_;
-    CMainFrame* frame_ = nullptr;  // the frame of editorFrame_
+    std::filesystem::path data_ = folder.Sub("data");
+    CSuiteConfig config_{ComPortSources{folder.Path().string(), "/nonexistent"}};
 };
 
 // The location chooser of a user who picks these sites in turn, then cancels.
@@ -185,9 +160,9 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
     for (const std::uint8_t type : {std::uint8_t{14}, std::uint8_t{15}}) {
         SCOPED_TRACE(int(type));
         std::filesystem::remove(data_ / "allusers/remoterequest.001");
-        ui_ = {};
+        ui = {};
         // Old Town Pumps, a type 3 logger, was the site before.
-        CAlarmConfig& model = frame_->Model();
+        CAlarmConfig& model = frame->Model();
         model.ApplyLoggerType(3, 0);
         model.ResetConfiguration();
         const std::array<std::string, 3> previous = {"01700000001", "01700000002", "01700000003"};
@@ -199,7 +174,7 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
         model.SetShortCommentRaw(comment);
         // River Crossing, reached by SMS.
         model.SetSite("0002", "River Zone", "001", "River Crossing");
-        SessionRecord& s = frame_->GetSessionRecord();
+        SessionRecord& s = frame->GetSessionRecord();
         s = {};
         s.loggerType = type;
         s.channelCount = LoggerTypeChannelCount(type);
@@ -219,7 +194,7 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
                                                 "enter_new_type" + std::to_string(type) + "_telephones"));
             // The user puts the site's own number in slot 1 and clears slot 2.
             for (const auto& [row, number] : {std::pair{0, newNumber}, std::pair{1, std::string()}}) {
-                ui_.steps["dialog191"].push_back([number](vt::CDialogViewWx& dialog) {
+                ui.steps["dialog191"].push_back([number](vt::CDialogViewWx& dialog) {
                     Type(dialog, CTelephoneNumberDlg::kNumberEdit, number);
                     vt_test::Press(dialog, vt::kIdOk);
                 });
@@ -237,21 +212,21 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
                                                 "enter_new_type" + std::to_string(type) + "_comments"));
 
             // OK uploads: the options with levels, telephones and comments, then the SMS.
-            ui_.steps["dialog195"].push_back([](vt::CDialogViewWx& options) {
+            ui.steps["dialog195"].push_back([](vt::CDialogViewWx& options) {
                 EXPECT_TRUE(options.GetCheck(CUploadOptionsDlg::kLevelsBox));
                 vt_test::Press(options, vt::kIdOk);
             });
-            ui_.steps["dialog232"].push_back(
+            ui.steps["dialog232"].push_back(
                 [](vt::CDialogViewWx& remote) { vt_test::Press(remote, vt::kIdOk); });
             vt_test::Press(editor, vt::kIdOk);
             EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload was queued";
         };
-        frame_->GetDownloadOptions().loadOnly = 0;
-        frame_->GetUploadOptions().levels = 1;
+        frame->GetDownloadOptions().loadOnly = 0;
+        frame->GetUploadOptions().levels = 1;
         EnterNew(editorStep);
 
-        EXPECT_EQ(ui_.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog191", "dialog191",
-                                                       "dialog195", "dialog232", "dialog193"}));
+        EXPECT_EQ(ui.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog191", "dialog191",
+                                                      "dialog195", "dialog232", "dialog193"}));
         EXPECT_EQ(tree, (std::vector<std::string>{"Alarm Levels", "Alarm Profiles", "Telephone Numbers",
                                                   "Comments"}));
         ASSERT_EQ(numbers.size(), 16u);
@@ -268,7 +243,7 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
         EXPECT_EQ(SentSlot(sent.at(4), 1), DialString(""));
         EXPECT_EQ(SentSlot(sent.at(4), 2), DialString(previous[2]));
         EXPECT_EQ(std::string(sent.at(7).begin() + 1, sent.at(7).end()), "River crossing  ");
-        EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
+        EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.boxes);
     }
 }
 
@@ -327,38 +302,37 @@ TEST_F(EnterNewGui, ANumberTheRoadDoesNotCarryIsToldBeforeTheUpload) {
         SCOPED_TRACE(r.legend);
         std::filesystem::remove(data_ / "allusers/remoterequest.001");
         std::filesystem::remove_all(data_ / "cmd");
-        ui_ = {};
-        vt_test::RealBoxUi boxes(
-            [this](void* owner, vt::CDialogLogic& d) { return ui_.RunDialog(owner, d); });
+        ui = {};
+        vt_test::RealBoxUi boxes([this](void* owner, vt::CDialogLogic& d) { return ui.RunDialog(owner, d); });
         vt::ScopedServices realBoxes{nullptr, nullptr, &boxes};
         boxes.presses = {wxID_CANCEL, wxID_OK};
         boxes.screenNames = {r.screen};
-        CAlarmConfig& model = frame_->Model();
+        CAlarmConfig& model = frame->Model();
         model.ApplyLoggerType(r.type, 0);
         model.ResetConfiguration();
         ASSERT_TRUE(model.SetTelephoneNumber(0, first.c_str()));
         model.SetSite("0002", "River Zone", r.type == 14 ? "001" : "002", r.legend);
-        SessionRecord& s = frame_->GetSessionRecord();
+        SessionRecord& s = frame->GetSessionRecord();
         s = {};
         s.loggerType = r.type;
         s.channelCount = LoggerTypeChannelCount(r.type);
         s.connectionType = r.connection;
         SetRecordText(s.loggerNumber, "07700900123");
-        frame_->GetUploadOptions() = {};
+        frame->GetUploadOptions() = {};
 
         std::string afterCancel;
         bool sentAtCancel = true;
         EnterNew([&](vt::CDialogViewWx& editor) {
             vt::CDialogViewWx* telephones = ShowPage(editor, EditorPageKind::Telephones);
             ASSERT_NE(telephones, nullptr);
-            ui_.steps["dialog191"].push_back([&](vt::CDialogViewWx& dialog) {
+            ui.steps["dialog191"].push_back([&](vt::CDialogViewWx& dialog) {
                 Type(dialog, CTelephoneNumberDlg::kNumberEdit, typed);
                 vt_test::Press(dialog, vt::kIdOk);
             });
             Activate(*telephones, CTelephonePage::kList, r.slot - 1);
             const Step pressOk = [](vt::CDialogViewWx& dialog) { vt_test::Press(dialog, vt::kIdOk); };
             // OK, and the user keeps editing.
-            ui_.steps["dialog195"].push_back(pressOk);
+            ui.steps["dialog195"].push_back(pressOk);
             vt_test::Press(editor, vt::kIdOk);
             EXPECT_FALSE(editor.EndedWith()) << "Cancel keeps the editor open";
             afterCancel =
@@ -366,9 +340,9 @@ TEST_F(EnterNewGui, ANumberTheRoadDoesNotCarryIsToldBeforeTheUpload) {
             sentAtCancel = std::filesystem::exists(data_ / "allusers/remoterequest.001") ||
                            std::filesystem::exists(data_ / "cmd");
             // OK again, and the user sends the other settings.
-            ui_.steps["dialog195"].push_back(pressOk);
-            if (r.type == 12) ui_.steps["dialog249"].push_back(pressOk);
-            ui_.steps["dialog232"].push_back(pressOk);
+            ui.steps["dialog195"].push_back(pressOk);
+            if (r.type == 12) ui.steps["dialog249"].push_back(pressOk);
+            ui.steps["dialog232"].push_back(pressOk);
             vt_test::Press(editor, vt::kIdOk);
             EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload went";
         });
@@ -422,27 +396,26 @@ TEST_F(EnterNewGui, ALongCommentTheUploadDoesNotSendIsToldBeforeTheUpload) {
     for (const Road& r : roads) {
         SCOPED_TRACE(r.legend);
         std::filesystem::remove(data_ / "allusers/remoterequest.001");
-        ui_ = {};
-        vt_test::RealBoxUi boxes(
-            [this](void* owner, vt::CDialogLogic& d) { return ui_.RunDialog(owner, d); });
+        ui = {};
+        vt_test::RealBoxUi boxes([this](void* owner, vt::CDialogLogic& d) { return ui.RunDialog(owner, d); });
         vt::ScopedServices realBoxes{nullptr, nullptr, &boxes};
         // By cable the user then leaves the editor (its own question, answered OK); by SMS the
         // user presses OK once more and goes on.
         boxes.presses = {wxID_CANCEL, wxID_OK};
         boxes.screenNames = {r.screen};
-        CAlarmConfig& model = frame_->Model();
+        CAlarmConfig& model = frame->Model();
         model.ApplyLoggerType(r.type, 0);
         model.ResetConfiguration();
         model.SetLongCommentText("");
         model.SetSite("0001", "North District", "003", r.legend);
-        SessionRecord& s = frame_->GetSessionRecord();
+        SessionRecord& s = frame->GetSessionRecord();
         s = {};
         s.loggerType = r.type;
         s.channelCount = LoggerTypeChannelCount(r.type);
         s.connectionType = r.connection;
         SetRecordText(s.loggerNumber, "07700900123");
-        frame_->GetUploadOptions() = {};
-        frame_->GetUploadOptions().levels = 1;
+        frame->GetUploadOptions() = {};
+        frame->GetUploadOptions().levels = 1;
 
         std::string afterCancel;
         bool sentAtCancel = true;
@@ -452,7 +425,7 @@ TEST_F(EnterNewGui, ALongCommentTheUploadDoesNotSendIsToldBeforeTheUpload) {
             ASSERT_TRUE(comments->Control(CCommentsPage::kLongEdit)->IsShown());
             Type(*comments, CCommentsPage::kLongEdit, typed);
             const Step pressOk = [](vt::CDialogViewWx& dialog) { vt_test::Press(dialog, vt::kIdOk); };
-            ui_.steps["dialog195"].push_back(pressOk);
+            ui.steps["dialog195"].push_back(pressOk);
             vt_test::Press(editor, vt::kIdOk);
             EXPECT_FALSE(editor.EndedWith()) << "Cancel keeps the editor open";
             afterCancel = dynamic_cast<wxTextCtrl*>(comments->Control(CCommentsPage::kLongEdit))
@@ -464,9 +437,9 @@ TEST_F(EnterNewGui, ALongCommentTheUploadDoesNotSendIsToldBeforeTheUpload) {
                 EXPECT_EQ(editor.EndedWith(), vt::kIdCancel);
                 return;
             }
-            ui_.steps["dialog195"].push_back(pressOk);
-            ui_.steps["dialog249"].push_back(pressOk);
-            ui_.steps["dialog232"].push_back(pressOk);
+            ui.steps["dialog195"].push_back(pressOk);
+            ui.steps["dialog249"].push_back(pressOk);
+            ui.steps["dialog232"].push_back(pressOk);
             vt_test::Press(editor, vt::kIdOk);
             EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload went";
         });
@@ -501,23 +474,23 @@ TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
         if (download != nullptr && download->Session().sessionMode != kSessionModeIdentifyOnly) {
             std::array<std::uint8_t, CAlarmConfig::kExceedances * CAlarmConfig::kExceedanceRecordSize> read{};
             std::copy(exceedance.begin(), exceedance.end(), read.begin());
-            frame_->Model().SetExceedancesRaw(read);
+            frame->Model().SetExceedancesRaw(read);
         }
         return vt::kIdOk;
     };
     runners.selectLocation = ChooseSites(
         {{"0002", "River Zone", "002", "Industrial Estate"}, {"0003", "Town Zone", "001", "Old Town Pumps"}});
-    CFrameFlows flows(*frame_, runners);
-    frame_->SetFlows(&flows);
-    CAlarmConfig& model = frame_->Model();
+    CFrameFlows flows(*frame, runners);
+    frame->SetFlows(&flows);
+    CAlarmConfig& model = frame->Model();
     model.ApplyLoggerType(3, 0);
     model.SetSite("0003", "Town Zone", "001", "Old Town Pumps");
-    SessionRecord& s = frame_->GetSessionRecord();
+    SessionRecord& s = frame->GetSessionRecord();
     s = {};
     s.loggerType = 3;
     s.channelCount = LoggerTypeChannelCount(3);
-    frame_->GetDownloadOptions() = {};
-    frame_->GetDownloadOptions().exceedances = 1;
+    frame->GetDownloadOptions() = {};
+    frame->GetDownloadOptions().exceedances = 1;
 
     struct Seen {
         std::string title;
@@ -554,13 +527,13 @@ TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
         vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
         vt_test::Press(view, vt::kIdOk);
     };
-    ui_.steps["dialog193"] = {[](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdOk); }, pickSite,
-                              pickSite, [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); }};
-    ui_.steps["dialog256"] = {look, look, look};
-    frame_->OnCommand(frame_cmd::kDownload);
-    frame_->SetFlows(editorFrame_.flows.get());
+    ui.steps["dialog193"] = {[](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdOk); }, pickSite,
+                             pickSite, [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); }};
+    ui.steps["dialog256"] = {look, look, look};
+    frame->OnCommand(frame_cmd::kDownload);
+    frame->SetFlows(editorFrame.flows.get());
 
-    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(ui_.shown);
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(ui.shown);
     const std::vector<std::string> row = {"05 (13:20)", "3"};
     const auto hasReport = [](const Seen& v) {
         return std::find(v.tree.begin(), v.tree.end(), "Alarm Report") != v.tree.end();
@@ -574,7 +547,7 @@ TEST_F(EnterNewGui, TheReportOfADownloadIsNotShownUnderAnotherSite) {
     EXPECT_NE(seen[2].title.find("0003001"), std::string::npos) << seen[2].title;
     EXPECT_TRUE(hasReport(seen[2]));
     EXPECT_EQ(seen[2].firstRow, row) << "back at the site it was read from";
-    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.boxes);
+    EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.boxes);
 }
 
 // The walk of a discard: at Old Town Pumps the user changes telephone slot 1 and the short
@@ -593,7 +566,7 @@ TEST_F(EnterNewGui, DiscardedChangesDoNotReachAnotherSitesEditor) {
             ++uploads;
             return vt::kIdCancel;  // the upload fails
         }
-        CAlarmConfig& m = frame_->Model();
+        CAlarmConfig& m = frame->Model();
         EXPECT_TRUE(m.SetTelephoneNumber(0, downloadedNumber.c_str()));
         std::array<std::uint8_t, CAlarmConfig::kShortCommentSize> comment{};
         std::copy(downloadedComment.begin(), downloadedComment.end(), comment.begin());
@@ -601,26 +574,26 @@ TEST_F(EnterNewGui, DiscardedChangesDoNotReachAnotherSitesEditor) {
         return vt::kIdOk;
     };
     runners.selectLocation = ChooseSites({{"0002", "River Zone", "002", "Industrial Estate"}});
-    CFrameFlows flows(*frame_, runners);
-    frame_->SetFlows(&flows);
-    CAlarmConfig& model = frame_->Model();
+    CFrameFlows flows(*frame, runners);
+    frame->SetFlows(&flows);
+    CAlarmConfig& model = frame->Model();
     model.ApplyLoggerType(3, 0);
     model.ResetConfiguration();
     model.SetSite("0003", "Town Zone", "001", "Old Town Pumps");
-    SessionRecord& s = frame_->GetSessionRecord();
+    SessionRecord& s = frame->GetSessionRecord();
     s = {};
     s.loggerType = 3;
     s.channelCount = LoggerTypeChannelCount(3);
     s.connectionType = kConnectionCable;
     s.dialMode = kDialDirectCable;
-    frame_->GetDownloadOptions() = {};
-    frame_->GetUploadOptions() = {};
-    frame_->GetUploadOptions().telephones = frame_->GetUploadOptions().comments = 1;
+    frame->GetDownloadOptions() = {};
+    frame->GetUploadOptions() = {};
+    frame->GetUploadOptions().telephones = frame->GetUploadOptions().comments = 1;
 
     const Step edit = [&](vt::CDialogViewWx& editor) {
         vt::CDialogViewWx* telephones = ShowPage(editor, EditorPageKind::Telephones);
         ASSERT_NE(telephones, nullptr);
-        ui_.steps["dialog191"].push_back([&](vt::CDialogViewWx& dialog) {
+        ui.steps["dialog191"].push_back([&](vt::CDialogViewWx& dialog) {
             Type(dialog, CTelephoneNumberDlg::kNumberEdit, discardedNumber);
             vt_test::Press(dialog, vt::kIdOk);
         });
@@ -628,7 +601,7 @@ TEST_F(EnterNewGui, DiscardedChangesDoNotReachAnotherSitesEditor) {
         vt::CDialogViewWx* comments = ShowPage(editor, EditorPageKind::Comments);
         ASSERT_NE(comments, nullptr);
         Type(*comments, CCommentsPage::kShortEdit, discardedComment);
-        ui_.steps["dialog195"].push_back(
+        ui.steps["dialog195"].push_back(
             [](vt::CDialogViewWx& options) { vt_test::Press(options, vt::kIdOk); });
         vt_test::Press(editor, vt::kIdOk);
         ASSERT_FALSE(editor.EndedWith()) << "a failed upload keeps the editor open";
@@ -649,21 +622,21 @@ TEST_F(EnterNewGui, DiscardedChangesDoNotReachAnotherSitesEditor) {
         EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(), "discard_then_enter_new"));
         editor.EndDialog(vt::kIdCancel);
     };
-    ui_.steps["dialog193"] = {[](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdOk); },
-                              [](vt::CDialogViewWx& view) {
-                                  vt_test::Press(view, CConfigurationDlg::kSiteButton);
-                                  vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
-                                  vt_test::Press(view, vt::kIdOk);
-                              },
-                              [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); }};
-    ui_.steps["dialog256"] = {edit, look};
-    frame_->OnCommand(frame_cmd::kDownload);
-    frame_->SetFlows(editorFrame_.flows.get());
+    ui.steps["dialog193"] = {[](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdOk); },
+                             [](vt::CDialogViewWx& view) {
+                                 vt_test::Press(view, CConfigurationDlg::kSiteButton);
+                                 vt_test::Choose(view, CConfigurationDlg::kLoadRadio);
+                                 vt_test::Press(view, vt::kIdOk);
+                             },
+                             [](vt::CDialogViewWx& view) { vt_test::Press(view, vt::kIdCancel); }};
+    ui.steps["dialog256"] = {edit, look};
+    frame->OnCommand(frame_cmd::kDownload);
+    frame->SetFlows(editorFrame.flows.get());
 
     EXPECT_EQ(uploads, 1);
-    EXPECT_EQ(ui_.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog191", "dialog195",
-                                                   "dialog193", "dialog256", "dialog193"}));
-    EXPECT_EQ(ui_.boxes, std::vector<std::string>{"Discard the changes to the alarm configuration?"});
+    EXPECT_EQ(ui.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog191", "dialog195",
+                                                  "dialog193", "dialog256", "dialog193"}));
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"Discard the changes to the alarm configuration?"});
     ASSERT_FALSE(numbers.empty());
     EXPECT_EQ(numbers[0], downloadedNumber) << "the discarded number stayed in the configuration";
     EXPECT_EQ(comment, downloadedComment) << "the discarded comment stayed in the configuration";
@@ -677,7 +650,7 @@ TEST_F(EnterNewGui, DiscardedChangesDoNotReachAnotherSitesEditor) {
 // keep showing their channel option.
 TEST_F(EnterNewGui, TheAlarmListReadsTheEntriesAsTheEntryDialogDoes) {
     // Northgate Reservoir as its download left the model: the channel-pair layout and flag.
-    CAlarmConfig& model = frame_->Model();
+    CAlarmConfig& model = frame->Model();
     model.ApplyLoggerType(56, 0);
     model.SetSite("0001", "North Zone", "001", "Northgate Reservoir");
     LoggerInfoImage& image = model.Image();
@@ -695,7 +668,7 @@ TEST_F(EnterNewGui, TheAlarmListReadsTheEntriesAsTheEntryDialogDoes) {
     model.SetAlarmChannel(9, 0, CAlarmConfig::kNarrowMode);  // a differential alarm, channels 1 and 2
     model.SetAlarmSecondChannel(9, 1);
     model.SetAlarmEnabled(9, 1);
-    SessionRecord& s = frame_->GetSessionRecord();
+    SessionRecord& s = frame->GetSessionRecord();
     s = {};
     s.loggerType = 56;
     s.channelCount = 4;
@@ -707,7 +680,7 @@ TEST_F(EnterNewGui, TheAlarmListReadsTheEntriesAsTheEntryDialogDoes) {
     EnterNew([&](vt::CDialogViewWx& editor) {
         listed = Column(editor, Editor::kAlarmList, 1);
         EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(), "enter_new_pairs_list"));
-        ui_.steps["dialog300"].push_back([&](vt::CDialogViewWx& entry) {
+        ui.steps["dialog300"].push_back([&](vt::CDialogViewWx& entry) {
             auto* channel = dynamic_cast<wxBitmapComboBox*>(entry.Control(CAlarmEntryDlg::kChannelCombo));
             auto* option = dynamic_cast<wxBitmapComboBox*>(entry.Control(CAlarmEntryDlg::kOptionCombo));
             ASSERT_TRUE(channel != nullptr && option != nullptr);
@@ -720,7 +693,7 @@ TEST_F(EnterNewGui, TheAlarmListReadsTheEntriesAsTheEntryDialogDoes) {
         editor.EndDialog(vt::kIdCancel);
     });
 
-    EXPECT_EQ(ui_.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog300", "dialog193"}));
+    EXPECT_EQ(ui.shown, (std::vector<std::string>{"dialog193", "dialog256", "dialog300", "dialog193"}));
     ASSERT_EQ(listed.size(), 16u);
     EXPECT_EQ(dialogChannel, "Channel 1");
     EXPECT_EQ(dialogOption, "On");
