@@ -503,10 +503,10 @@ TEST(LoggerSimLine, ModemDialogueAndEscape) {
     t.Write("ATE0V0S7=30\r");
     // The line is still echoed (echo goes off with it), then the answer is a digit.
     EXPECT_EQ(t.ReadUntilQuiet(200), "ATE0V0S7=30\r0\r");
-    t.Write("ATDT5551234\r");
-    EXPECT_EQ(t.ReadUntilQuiet(200), "2\r");  // the scripted RING
+    // The scripted RING is a call coming in while the dial is answered: the dial goes on, and
+    // nobody answers that number.
     t.Write("ATDT999\r");
-    EXPECT_EQ(t.ReadUntilQuiet(200), "3\r");  // nobody answers that number
+    EXPECT_EQ(t.ReadUntilQuiet(200), "2\r3\r");
     t.Write("ATDT5551234\r");
     EXPECT_EQ(t.ReadUntilQuiet(200), "1\r");
     // On line: "+" without the guard time before it is data; "+++" framed by silence escapes.
