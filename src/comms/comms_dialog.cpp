@@ -364,9 +364,8 @@ int CCommsDlg::Abort() {
         const std::string text = vt::CheckedFormat(Word(kWordInvalidNumber), {*refusedNumber_});
         ShowErrorBox(view_ ? view_->Owner() : nullptr, "%s", text.c_str());
     } else if (ReportError() == 0) {
-        void* owner = view_ ? view_->Owner() : nullptr;
-        answer = IsModemConnection(connectionType_) ? ShowModemLinkResultError(owner, result_)
-                                                    : ShowLinkResultError(owner, result_);
+        answer = ShowLinkResultError(view_ ? view_->Owner() : nullptr, result_,
+                                     IsModemConnection(connectionType_));
     }
     EndDialog(kIdCancel);
     return answer;

@@ -73,19 +73,12 @@ void ShowPortOpenError(void* parent, int code, int portIndex) {
     ShowErrorBox(parent, "%s", text.c_str());
 }
 
-int ShowLinkResultError(void* parent, int result) {
+int ShowLinkResultError(void* parent, int result, bool throughModem) {
     if (result == 0) return 0;
-    const std::string text = vt::CheckedFormat(Word(LinkResultWord(result)), {});
-    ShowErrorBox(parent, "%s", text.c_str());
-    return -1;
-}
-
-int ShowModemLinkResultError(void* parent, int result) {
-    if (std::find(std::begin(kRetryMayHelpResults), std::end(kRetryMayHelpResults), result) ==
-        std::end(kRetryMayHelpResults))
-        return ShowLinkResultError(parent, result);
-    const std::string text =
-        vt::CheckedFormat(Word(LinkResultWord(result)), {}) + "\n\n" + Word(kRetryMayHelpWord);
+    std::string text = vt::CheckedFormat(Word(LinkResultWord(result)), {});
+    if (throughModem && std::find(std::begin(kRetryMayHelpResults), std::end(kRetryMayHelpResults), result) !=
+                            std::end(kRetryMayHelpResults))
+        text += "\n\n" + Word(kRetryMayHelpWord);
     ShowErrorBox(parent, "%s", text.c_str());
     return -1;
 }

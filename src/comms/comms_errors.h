@@ -16,12 +16,10 @@ int LinkResultWord(int result);
 // Shows the message of an answer of opening a serial port: the word is the format and the
 // port's name "COM<index + 1>" its only argument.
 void ShowPortOpenError(void* parent, int code, int portIndex);
-// Shows the message of a link result; answers 0 (nothing shown) for success, else -1.
-int ShowLinkResultError(void* parent, int result);
-// The same for an exchange through a modem: after the modem's answers that a new call may get
-// past (no carrier, a call coming in, no answer at all) the message adds that trying again may
-// help.
-int ShowModemLinkResultError(void* parent, int result);
+// Shows the message of a link result; answers 0 (nothing shown) for success, else -1. For an
+// exchange through a modem, after the modem's answers that a new call may get past (no carrier,
+// a call coming in, no answer at all) the message adds that trying again may help.
+int ShowLinkResultError(void* parent, int result, bool throughModem = false);
 
 // A port whose label holds the interface device's name leads to a type 14 logger at 115200
 // baud; any other port, or no configuration, leaves the record as it is.
