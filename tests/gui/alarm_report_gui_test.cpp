@@ -143,7 +143,13 @@ TEST_F(AlarmReportGui, ChannelChoiceAndSize) {
     const wxSize listBefore = List(ReportKind::Occurrences)->GetSize();
     frame_->SetSize(wxSize(820, 560));
     frame_->Layout();
-    vt_test::PumpUntil([&] { return tabs->GetSize().x > tabsBefore.x; }, 10000);
+    // The list is laid out after the tab control, in a pass of its own.
+    vt_test::PumpUntil(
+        [&] {
+            return tabs->GetSize().x > tabsBefore.x &&
+                   List(ReportKind::Occurrences)->GetSize().x > listBefore.x;
+        },
+        10000);
     vt_test::PumpEvents();
     EXPECT_GT(tabs->GetSize().x, tabsBefore.x);
     EXPECT_GT(tabs->GetSize().y, tabsBefore.y);
