@@ -179,6 +179,13 @@ struct ModemReceiver {
     // The echo still to come is the command's bytes from echoNext up to echoEnd.
     std::int32_t echoNext = 0;
     std::int32_t echoEnd = 0;
+    // The modem's last answer was a CONNECT: it passes what it gets on to the far end until an
+    // escape, a hang-up or a reset brings it back to its commands.
+    bool online = false;
+    // The escape that runs (0: none) goes out at most kEscapeTries times while the modem was on
+    // line and has not answered one of them with its OK.
+    std::int32_t escapeTries = 0;
+    bool escapeHeard = false;
 
     // Forgets the answer read so far, before a command is sent or sent again.
     void Forget() {

@@ -252,6 +252,7 @@ void CLoggerLink::ResetScript() {
     sentPending_ = false;
     keptAfterSent_ = false;
     sendWhole_ = false;
+    modem_.escapeTries = 0;
 }
 
 void CLoggerLink::ResetAckChars() {
@@ -363,7 +364,7 @@ int CLoggerLink::NextState() {
     }
     if (state_ == STATE_WAIT) {
         ResetReceiveParser();
-        DrainInput();
+        DrainAfterWait();
         result_ = LINK_OK;
     }
     ticksSinceProgress_ = 0;
@@ -547,6 +548,7 @@ void CLoggerLink::OnTick() {
             waitEnded_ = true;
             EndWaitBar();
             NextState();
+            if (state_ == STATE_END && RepeatUnheardEscape()) return;
         } else if (waitShown_) {
             const auto due = static_cast<int>((ClockRef().MonotonicMillis() - waitStartMs_) / kWaitSegmentMs);
             for (int pos = host_.GetProgressPos(); pos < std::min(due, host_.GetProgressRange()); ++pos)

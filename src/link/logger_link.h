@@ -101,7 +101,10 @@ public:
                           std::int32_t postDelayMs);
     void WriteModemReset();
     // The escape "+++" with 1500 ms of silence before and after (no gaps: the three at once).
+    // A modem that was on line must answer it with its OK; while none came the escape goes out
+    // again, three times in all.
     void StartEscapeSequence(bool noGaps);
+    static constexpr std::int32_t kEscapeTries = 3;
 
     // Intel HEX.
     void BuildHexRecords(const std::uint8_t* data, std::int32_t length, bool appendEnd,
@@ -278,6 +281,12 @@ protected:
     // Opens the session and runs the script from its first slot.
     int RunScriptFromStart();
     void HandleModemLine();
+    // Drains the input as a wait ends; during an escape that the modem must confirm, an OK
+    // among what came is heard.
+    void DrainAfterWait();
+    // At the end of an escape that the modem did not confirm: sends it again (true) while tries
+    // are left.
+    bool RepeatUnheardEscape();
     bool StoreHexRecord(const std::uint8_t* text, int textLength);
     void AdvanceHexRecord();
     void SetCommand(const std::uint8_t* bytes, int length);

@@ -58,7 +58,8 @@ constexpr std::uint32_t kEscapeGuardMs = 1500;  // silence before and after "+++
 constexpr int kEscapeByteDelayMs = 400;         // between the characters of "+++"
 constexpr int kModemResetSettleMs = 1000;       // after "ATZ" before the input is drained
 
-// The index of RING in the table above.
+// The indexes of CONNECT and RING in the table above.
+constexpr int kConnectIndex = 1;
 constexpr int kRingIndex = 2;
 
 // Numeric result codes have one digit, or two or three with the extended codes that an
@@ -162,6 +163,25 @@ std::int32_t EchoSeenUpTo(std::span<const std::uint8_t> drained, std::span<const
     return static_cast<std::int32_t>(seen);
 }
 
+// Whether one of the lines among `bytes` is the modem's OK, in words or as its number.
+bool HasOkLine(std::span<const std::uint8_t> bytes) {
+    std::string line;
+    const auto ends = [&] {
+        const bool ok = ModemLineResult(line, "") == 0;
+        line.clear();
+        return ok;
+    };
+    for (std::uint8_t b : bytes) {
+        if (b == 0) continue;
+        if (b != kCr && b != kLf) {
+            line.push_back(static_cast<char>(b));
+        } else if (ends()) {
+            return true;
+        }
+    }
+    return ends();
+}
+
 }  // namespace
 
 int CLoggerLink::OpenPort(std::uint8_t portIndex, std::int32_t baud, bool crMode) {
@@ -174,6 +194,7 @@ int CLoggerLink::OpenPort(std::uint8_t portIndex, std::int32_t baud, bool crMode
     std::snprintf(name, sizeof name, "comn%02d%02d.tmp", portIndex, 0);
     rawName_ = name;
     ResetAckChars();
+    modem_.online = false;
     int r = port_->Open(portIndex);
     if (r != vt::kPortOpened) return r;
     r = SetCommParams(baud, crMode, 0, false);
@@ -316,7 +337,36 @@ void CLoggerLink::StartEscapeSequence(bool noGaps) {
     byteDelay_ = noGaps ? 0 : kEscapeByteDelayMs;
     delaySwitchCount_ = kNoDelaySwitch;
     laterByteDelay_ = kLaterByteDelayMs;
+    modem_.escapeTries = 1;
+    modem_.escapeHeard = false;
     RunScriptFromStart();
+}
+
+void CLoggerLink::DrainAfterWait() {
+    if (modem_.escapeTries == 0 || !modem_.online) {
+        DrainInput();
+        return;
+    }
+    // A modem takes the escape only when nothing breaks its guard times: a program held up
+    // between the characters by a busy machine parts them, and the modem passes them on as
+    // data and stays in its call. It tells that it took them with its OK after the last guard.
+    std::vector<std::uint8_t> got;
+    DrainCounted(&got);
+    if (HasOkLine(got)) modem_.escapeHeard = true;
+}
+
+bool CLoggerLink::RepeatUnheardEscape() {
+    if (modem_.escapeTries == 0) return false;
+    if (modem_.escapeHeard) modem_.online = false;
+    if (!modem_.online || cancel_ || modem_.escapeTries >= kEscapeTries) {
+        modem_.escapeTries = 0;
+        return false;
+    }
+    // The silence after the escape is the guard before the next one, which waits its own too.
+    ++modem_.escapeTries;
+    sendPos_ = 0;
+    RunScriptFromStart();
+    return true;
 }
 
 void CLoggerLink::WriteModemReset() {
@@ -327,6 +377,7 @@ void CLoggerLink::WriteModemReset() {
     }
     SleeperRef().SleepMillis(kModemResetSettleMs);
     DrainInput();
+    modem_.online = false;
 }
 
 void CLoggerLink::HandleModemLine() {
@@ -379,6 +430,7 @@ void CLoggerLink::ReadModemResult() {
     if (sent.find("H0") != std::string_view::npos && modem_.resultIndex > 0) modem_.resultIndex = 0;
     modem_.noResponse = 0;
     const ModemResult& r = kModemResults[static_cast<std::size_t>(modem_.resultIndex)];
+    if (r.action != ModemAction::Ignore) modem_.online = modem_.resultIndex == kConnectIndex;
     switch (r.action) {
         case ModemAction::Next:
             result_ = r.result;

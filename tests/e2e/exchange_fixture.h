@@ -24,9 +24,10 @@ using Bytes = std::vector<std::uint8_t>;
 class Exchange {
 public:
     // Starts the simulator with the arguments (plus --link and --baud) and opens COM1 at
-    // `baud` in CR mode on a link of `linkKind` with the given reply time-out.
+    // `baud` in CR mode on a link of `linkKind` with the given reply time-out (and sleeper,
+    // the real one unless given).
     Exchange(const std::vector<std::string>& simArgs, std::uint8_t linkKind, int timeoutSeconds,
-             int baud = 115200);
+             int baud = 115200, vt::ISleeper* sleeper = nullptr);
     ~Exchange();
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
@@ -102,7 +103,7 @@ inline std::string CommandFrame(const Bytes& data) {
 }  // namespace detail
 
 inline Exchange::Exchange(const std::vector<std::string>& simArgs, std::uint8_t linkKind, int timeoutSeconds,
-                          int baud) {
+                          int baud, vt::ISleeper* sleeper) {
     char tmpl[] = "/tmp/vt-e2e-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     folder_ = tmpl;
@@ -113,7 +114,7 @@ inline Exchange::Exchange(const std::vector<std::string>& simArgs, std::uint8_t 
     args.insert(args.end(), {"--link", folder_ + "/ports/com1", "--baud", std::to_string(baud)});
     sim_ = std::make_unique<SimProcess>(args);
     if (sim_->Path().empty()) return;
-    link_ = std::make_unique<LinkHost>(linkKind, timeoutSeconds);
+    link_ = std::make_unique<LinkHost>(linkKind, timeoutSeconds, sleeper);
     openResult_ = link_->OpenPort(0, baud, 1);
 }
 

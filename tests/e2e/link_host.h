@@ -55,10 +55,11 @@ class LinkHost final : public CBasicLinkHost, public CLoggerConnection {
 public:
     // replyTimeoutSeconds replaces the link kind's reply and AT-command time-outs, so that a
     // silent peer ends a request within a few seconds.
-    LinkHost(std::uint8_t linkKind, int replyTimeoutSeconds)
+    // The sleeper paces the link's bytes and guard times (the real one unless given).
+    LinkHost(std::uint8_t linkKind, int replyTimeoutSeconds, vt::ISleeper* sleeper = nullptr)
         : CLoggerConnection(linkKind, static_cast<ILinkHost&>(*this),
                             std::make_unique<CountingPort>(std::make_unique<vt::PosixSerialPort>()),
-                            &g_realClock, &g_realSleeper) {
+                            &g_realClock, sleeper ? sleeper : &g_realSleeper) {
         firstTimeout_ = secondTimeout_ = thirdTimeout_ = atTimeout_ = replyTimeoutSeconds;
     }
 

@@ -8,6 +8,7 @@
 #include "e2e/exchange_fixture.h"
 #include "e2e/fault_case.h"
 #include "loggersim/logger_image.h"
+#include "platform/sleeper.h"
 
 namespace e2e {
 namespace {
@@ -43,6 +44,43 @@ TEST(ModemExchange, DialThenReadThenHangUp) {
     // 1.5 s of silence, "+++" a character a tick, 1.5 s of silence: the modem leaves the line.
     link.Arm();
     ASSERT_EQ(ex.Finish(link.SendEscapeSequence(false), 8000), LINK_OK);
+    link.Arm();
+    EXPECT_EQ(ex.Finish(link.SendHangUp(), 5000), LINK_OK);
+}
+
+// The real sleeper, which once holds the program up for `extraMs` more than it was asked when
+// the link pauses between the characters of an escape (its second such pause): a busy machine
+// that gives the program back the processor late.
+class HeldUpSleeper final : public vt::ISleeper {
+public:
+    explicit HeldUpSleeper(int extraMs) : extraMs_(extraMs) {}
+    void SleepMillis(std::int64_t ms) override {
+        const bool escapePause = ms > 300 && ms <= 400;
+        if (escapePause && ++escapePauses_ == 2) ms += extraMs_;
+        g_realSleeper.SleepMillis(ms);
+    }
+
+private:
+    int extraMs_;
+    int escapePauses_ = 0;
+};
+
+// A modem whose guard time is half a second (S12=25, as the suite's own initialisation string
+// sets it) and a program held up between two characters of its escape: the modem passes them
+// on to the logger and stays in its call. The escape goes out again, and the hang-up is answered.
+TEST(ModemExchange, AnEscapePartedByAHeldUpProgramGoesOutAgain) {
+    HeldUpSleeper sleeper(300);
+    Exchange ex(ModemArgs({"--verbose"}), kModemLink, kTimeout, 115200, &sleeper);
+    ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+    LinkHost& link = ex.Link();
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SendAtCommand("S12=25"), 5000), LINK_OK);
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.DialNumber(kNumber, "", false, false, 0, 2, false), 5000), LINK_OK);
+
+    link.Arm();
+    ASSERT_EQ(ex.Finish(link.SendEscapeSequence(false), 15000), LINK_OK);
+    EXPECT_GE(ex.LastElapsedMs(), 2 * (1500 + 3 * 400 + 1500)) << "the escape went out twice";
     link.Arm();
     EXPECT_EQ(ex.Finish(link.SendHangUp(), 5000), LINK_OK);
 }

@@ -64,15 +64,16 @@ TEST(ModemSequence, SessionAfterOneThatTimedOutUnderASendingLoggerEndsRight) {
 // ends right.
 TEST(ModemSequence, SessionAfterOneThatLeftTheModemInItsCallEndsRight) {
     // The escapes the modem would take: the first session's closing one and the one of its
-    // hang-up after the failure (the opening escape finds the modem at its commands).
-    VirtualExchange x(LineSetup{true, 56, 9600, true, 500, 60, {"lost-escape:1:2"}});
+    // hang-up after the failure, each sent three times since the modem never answers it (the
+    // opening escape finds the modem at its commands).
+    VirtualExchange x(LineSetup{true, 56, 9600, true, 500, 60, {"lost-escape:1:6"}});
     DownloadOptions options;
     SessionRecord first = x.Session(56);
     SetRecordText(first.modemInit, "&D0");
     CAlarmConfig firstModel;
     firstModel.ApplyLoggerType(56, 0);
     x.Run(std::make_unique<CDownloadDlg>(&options, &first, &firstModel));
-    ASSERT_EQ(x.Fired(sim::Fault::LostEscape), 2);
+    ASSERT_EQ(x.Fired(sim::Fault::LostEscape), 6);
     ASSERT_FALSE(x.PortOpen());
     ASSERT_TRUE(x.ModemInCall()) << "the first session left the modem in its call";
     const std::size_t boxesBefore = x.Boxes().size();
@@ -86,6 +87,28 @@ TEST(ModemSequence, SessionAfterOneThatLeftTheModemInItsCallEndsRight) {
         ADD_FAILURE() << "message: " << x.Boxes()[i].text;
     EXPECT_EQ(secondModel.GetLoggerType(), 56);
     EXPECT_FALSE(x.ModemInCall()) << "the second session hung up";
+}
+
+// The modem misses the closing escape once or twice (noise in its guard time, or a program held
+// up between the characters by a busy machine): it does not answer, and the escape goes out
+// again until it does. The hang-up is answered and the session ends right, with no message.
+TEST(ModemSequence, AClosingEscapeTheModemMissedGoesOutAgain) {
+    for (const int missed : {1, 2}) {
+        SCOPED_TRACE(std::to_string(missed) + " missed");
+        VirtualExchange x(
+            LineSetup{true, 56, 9600, true, 500, 60, {"lost-escape:1:" + std::to_string(missed)}});
+        DownloadOptions options;
+        SessionRecord session = x.Session(56);
+        SetRecordText(session.modemInit, "&D0");  // the port's closing would not end the call
+        CAlarmConfig model;
+        model.ApplyLoggerType(56, 0);
+        x.Run(std::make_unique<CDownloadDlg>(&options, &session, &model));
+        EXPECT_EQ(x.Fired(sim::Fault::LostEscape), missed);
+        EXPECT_EQ(x.Ended(), CCommsDlg::kIdOk) << "ended with " << x.Dialog().Result();
+        for (const auto& box : x.Boxes()) ADD_FAILURE() << "message: " << box.text;
+        EXPECT_EQ(x.TimesWritten("ATH0\r"), 1);
+        EXPECT_FALSE(x.ModemInCall()) << "the session hung up";
+    }
 }
 
 }  // namespace

@@ -480,6 +480,64 @@ TEST(ModemDialogue, EscapeWithoutGapsSendsAllThreeAtOnce) {
     EXPECT_EQ(rig.WriteTimes(), (std::vector<std::int64_t>{1500, 1500, 1500}));
 }
 
+// A modem on line takes the escape only when its guard times hold; a program held up between
+// the characters by a busy machine parts them, and the modem passes them on and stays in its
+// call. It answers an escape it took with its OK: an escape that got none goes out again, with
+// its own silence before and after, three times in all. A modem at its commands (no call
+// connected in this session) never answers "+++", which then goes out once.
+TEST(ModemDialogue, AnEscapeOnLineGoesOutAgainUntilTheModemAnswersIt) {
+    struct Case {
+        const char* legend;
+        bool dialFirst;      // a dial answered CONNECT put the modem on line
+        int answeredEscape;  // the escape (1, 2, 3) the modem answers; 0: none
+        const char* answer;  // what it sends 500 ms after the escape's last character
+        int escapesSent;
+    };
+    const std::vector<Case> cases = {
+        {"at its commands", false, 0, "", 1},
+        {"on line, the first taken", true, 1, "0\r", 1},
+        {"on line, the first taken, result words", true, 1, "\r\nOK\r\n", 1},
+        {"on line, the first one parted", true, 2, "0\r", 2},
+        {"on line, two parted", true, 3, "0\r", 3},
+        {"on line, none taken", true, 0, "", 3},
+        {"on line, only the logger's bytes", true, 0, "\r\n:0300\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Rig<> rig;
+        int pluses = 0;
+        int answered = c.answeredEscape;
+        rig.port->SetPeer([&](vt::FakeSerialPort& p, std::span<const std::uint8_t> w) {
+            for (std::uint8_t b : w) {
+                if (b == '\r') p.Deliver(200, "1\r");  // the dial's CONNECT
+                if (b != '+' || ++pluses % 3 != 0) continue;
+                const int escape = pluses / 3;
+                if (escape == answered || (answered == 0 && *c.answer)) p.Deliver(500, c.answer);
+            }
+        });
+        if (c.dialFirst) {
+            rig.link->DialNumber("0123", "", false, false, 0, 30, false);
+            rig.Run();
+            ASSERT_EQ(rig.link->Result(), LINK_OK);
+        }
+        const std::int64_t escapeStart = rig.clock.MonotonicMillis();
+        const std::size_t before = rig.port->AllWrittenText().size();
+        rig.link->SendEscapeSequence(false);
+        rig.Run();
+        EXPECT_EQ(rig.port->AllWrittenText().substr(before), std::string(3 * c.escapesSent, '+'));
+        EXPECT_EQ(rig.link->Result(), LINK_OK);
+        // Each escape: 1.5 s of silence, each character after a pause of 400 ms, 1.5 s of silence.
+        EXPECT_EQ(rig.clock.MonotonicMillis() - escapeStart, c.escapesSent * (1500 + 3 * 400 + 1500));
+        // The next escape of the session is confirmed only while the modem is still on line.
+        const std::size_t afterFirst = rig.port->AllWrittenText().size();
+        answered = -1;
+        rig.link->SendEscapeSequence(false);
+        rig.Run();
+        const bool stillOnLine = c.dialFirst && c.answeredEscape == 0;
+        EXPECT_EQ(rig.port->AllWrittenText().size() - afterFirst, stillOnLine ? 9u : 3u);
+    }
+}
+
 TEST(ModemDialogue, ResetWritesStraightToThePortAndDrains) {
     Rig<> rig;
     rig.port->Deliver(0, "noise");

@@ -268,7 +268,8 @@ void ModemFront::Take(std::uint8_t b, std::int64_t atUs) {
 }
 
 void ModemFront::Listen(std::int64_t until, bool forLogger) {
-    for (;;) {
+    // A line that is gone (the simulator stops) brings nothing more: its reads end at once.
+    while (line_.Online()) {
         WatchDtr();
         Settle(NowMicros());
         if (!dataMode_ || (forLogger && !pending_.empty())) return;
