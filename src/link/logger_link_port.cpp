@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -114,6 +115,21 @@ int ModemLineResult(std::string_view line, std::string_view command) {
     return -1;
 }
 
+// The lines among bytes read from a modem, NUL bytes left out: each run of bytes between line
+// ends (CR or LF), empty runs skipped, the last one even without its line end.
+std::vector<std::string> ModemLines(std::span<const std::uint8_t> bytes) {
+    std::vector<std::string> lines(1);
+    for (std::uint8_t b : bytes) {
+        if (b == 0) continue;
+        if (b != kCr && b != kLf)
+            lines.back().push_back(static_cast<char>(b));
+        else if (!lines.back().empty())
+            lines.emplace_back();
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
 // How many of the command's first bytes the modem has echoed among the bytes drained while the
 // command went out (`command` holds the bytes sent so far). A modem puts other things between:
 // NUL bytes, line ends, whole lines such as an unsolicited RING, a numeric result right after
@@ -133,9 +149,8 @@ std::int32_t EchoSeenUpTo(std::span<const std::uint8_t> drained, std::span<const
     };
     std::vector<bool> reachable(command.size() + 1, false);
     reachable[0] = true;
-    std::vector<std::uint8_t> line;
-    const auto endLine = [&] {
-        if (line.empty()) return;
+    for (const std::string& lineText : ModemLines(drained)) {
+        const std::span line(reinterpret_cast<const std::uint8_t*>(lineText.data()), lineText.size());
         const std::size_t anew = matching(line, command);
         const bool begins = anew > 0 && anew >= std::min(kCommandStart, command.size());
         std::vector<bool> next(reachable.size(), false);
@@ -147,17 +162,7 @@ std::int32_t EchoSeenUpTo(std::span<const std::uint8_t> drained, std::span<const
             for (std::size_t k = 1; k <= on; ++k) next[p + k] = true;
         }
         reachable.swap(next);
-        line.clear();
-    };
-    for (std::uint8_t b : drained) {
-        if (b == 0) continue;
-        if (b == kCr || b == kLf) {
-            endLine();
-        } else {
-            line.push_back(b);
-        }
     }
-    endLine();
     std::size_t seen = reachable.size() - 1;
     while (seen > 0 && !reachable[seen]) --seen;
     return static_cast<std::int32_t>(seen);
@@ -165,21 +170,9 @@ std::int32_t EchoSeenUpTo(std::span<const std::uint8_t> drained, std::span<const
 
 // Whether one of the lines among `bytes` is the modem's OK, in words or as its number.
 bool HasOkLine(std::span<const std::uint8_t> bytes) {
-    std::string line;
-    const auto ends = [&] {
-        const bool ok = ModemLineResult(line, "") == 0;
-        line.clear();
-        return ok;
-    };
-    for (std::uint8_t b : bytes) {
-        if (b == 0) continue;
-        if (b != kCr && b != kLf) {
-            line.push_back(static_cast<char>(b));
-        } else if (ends()) {
-            return true;
-        }
-    }
-    return ends();
+    const std::vector<std::string> lines = ModemLines(bytes);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return ModemLineResult(line, "") == 0; });
 }
 
 }  // namespace

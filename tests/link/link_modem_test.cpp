@@ -490,13 +490,19 @@ TEST(ModemDialogue, AnEscapeOnLineGoesOutAgainUntilTheModemAnswersIt) {
         const char* legend;
         bool dialFirst;      // a dial answered CONNECT put the modem on line
         int answeredEscape;  // the escape (1, 2, 3) the modem answers; 0: none
-        const char* answer;  // what it sends 500 ms after the escape's last character
+        std::string answer;  // what it sends 500 ms after the escape's last character
         int escapesSent;
     };
     const std::vector<Case> cases = {
         {"at its commands", false, 0, "", 1},
         {"on line, the first taken", true, 1, "0\r", 1},
         {"on line, the first taken, result words", true, 1, "\r\nOK\r\n", 1},
+        {"on line, the first taken, NUL bytes in the answer", true, 1,
+         std::string("\0\0"
+                     "0\r",
+                     4),
+         1},
+        {"on line, the first taken, a RING before the OK", true, 1, "2\r0\r", 1},
         {"on line, the first one parted", true, 2, "0\r", 2},
         {"on line, two parted", true, 3, "0\r", 3},
         {"on line, none taken", true, 0, "", 3},
@@ -512,7 +518,7 @@ TEST(ModemDialogue, AnEscapeOnLineGoesOutAgainUntilTheModemAnswersIt) {
                 if (b == '\r') p.Deliver(200, "1\r");  // the dial's CONNECT
                 if (b != '+' || ++pluses % 3 != 0) continue;
                 const int escape = pluses / 3;
-                if (escape == answered || (answered == 0 && *c.answer)) p.Deliver(500, c.answer);
+                if (escape == answered || (answered == 0 && !c.answer.empty())) p.Deliver(500, c.answer);
             }
         });
         if (c.dialFirst) {
