@@ -89,25 +89,66 @@ TEST(ModemSequence, SessionAfterOneThatLeftTheModemInItsCallEndsRight) {
     EXPECT_FALSE(x.ModemInCall()) << "the second session hung up";
 }
 
-// The modem misses the closing escape once or twice (noise in its guard time, or a program held
-// up between the characters by a busy machine): it does not answer, and the escape goes out
-// again until it does. The hang-up is answered and the session ends right, with no message.
-TEST(ModemSequence, AClosingEscapeTheModemMissedGoesOutAgain) {
-    for (const int missed : {1, 2}) {
-        SCOPED_TRACE(std::to_string(missed) + " missed");
-        VirtualExchange x(
-            LineSetup{true, 56, 9600, true, 500, 60, {"lost-escape:1:" + std::to_string(missed)}});
+// The modem misses an escape it would take (noise in its guard time, or a program held up
+// between the characters by a busy machine): it does not answer, and the escape goes out again
+// until it does, three times in all. Swept over where the missed escapes fall: the wake-up
+// call's escape and the closing one, each missed once, twice or three times, both missed at
+// once, and with NUL bytes before every modem answer. Missed fewer than three times in a row,
+// every hang-up is answered the first time and the session ends right with no message. Missed
+// three times, the hang-up goes to the logger as data: after the closing escape the error's own
+// hang-up (its escape taken) still ends the call, and the session, which has its data, ends
+// right; after the wake-up call's, the session ends in "The modem did not respond."; missed six
+// times, the modem stays in its call too. The modem ignores DTR (&D0), so only a hang-up that it
+// heard ends the call.
+TEST(ModemSequence, AnEscapeTheModemMissedGoesOutAgainWhereverItFalls) {
+    struct Case {
+        const char* legend;
+        bool wakeUpCall;
+        std::vector<std::string> faults;
+        int missed;   // escapes the modem missed
+        bool right;   // the session ends right
+        int hangUps;  // "ATH0" sent, when the session ends right
+        bool inCall;  // the modem is left in its call
+    };
+    // Escapes the modem takes, counted from 1: with a wake-up call its escape is the first and
+    // the closing one comes after it; missed ones count too.
+    const std::vector<Case> cases = {
+        {"closing, once", false, {"lost-escape:1:1"}, 1, true, 1, false},
+        {"closing, twice", false, {"lost-escape:1:2"}, 2, true, 1, false},
+        {"closing, three times", false, {"lost-escape:1:3"}, 3, true, 3, false},
+        {"closing and the error's, three times each", false, {"lost-escape:1:6"}, 6, false, 0, true},
+        {"wake-up call's, once", true, {"lost-escape:1:1"}, 1, true, 2, false},
+        {"wake-up call's, twice", true, {"lost-escape:1:2"}, 2, true, 2, false},
+        {"wake-up call's, three times", true, {"lost-escape:1:3"}, 3, false, 0, false},
+        {"after a wake-up call, closing, twice", true, {"lost-escape:2:2"}, 2, true, 2, false},
+        {"both, once each", true, {"lost-escape:1:1", "lost-escape:3:1"}, 2, true, 2, false},
+        {"both, twice each", true, {"lost-escape:1:2", "lost-escape:4:2"}, 4, true, 2, false},
+        {"closing, twice, NULs before answers", false, {"lost-escape:1:2", "nul:1:0"}, 2, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        VirtualExchange x(LineSetup{true, 56, 9600, true, 500, 60, c.faults});
         DownloadOptions options;
         SessionRecord session = x.Session(56);
-        SetRecordText(session.modemInit, "&D0");  // the port's closing would not end the call
+        SetRecordText(session.modemInit, "&D0");
+        if (c.wakeUpCall) {
+            session.dialMode = kDialWakeCall;
+            SetRecordText(session.pager, VirtualExchange::kNumber);
+        }
         CAlarmConfig model;
         model.ApplyLoggerType(56, 0);
         x.Run(std::make_unique<CDownloadDlg>(&options, &session, &model));
-        EXPECT_EQ(x.Fired(sim::Fault::LostEscape), missed);
-        EXPECT_EQ(x.Ended(), CCommsDlg::kIdOk) << "ended with " << x.Dialog().Result();
-        for (const auto& box : x.Boxes()) ADD_FAILURE() << "message: " << box.text;
-        EXPECT_EQ(x.TimesWritten("ATH0\r"), 1);
-        EXPECT_FALSE(x.ModemInCall()) << "the session hung up";
+        EXPECT_EQ(x.Fired(sim::Fault::LostEscape), c.missed);
+        EXPECT_EQ(x.Ended() == CCommsDlg::kIdOk, c.right) << "ended with " << x.Dialog().Result();
+        if (c.right) {
+            for (const auto& box : x.Boxes()) ADD_FAILURE() << "message: " << box.text;
+            EXPECT_EQ(x.TimesWritten("ATH0\r"), c.hangUps);
+            EXPECT_EQ(model.GetLoggerType(), 56);
+        } else {
+            ASSERT_EQ(x.Boxes().size(), 1u);
+            EXPECT_EQ(x.Boxes()[0].text, "word 760\n\nword 2140") << "the modem did not respond";
+        }
+        EXPECT_EQ(x.ModemInCall(), c.inCall);
     }
 }
 
