@@ -21,7 +21,7 @@
 #include "platform/le_bytes.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 namespace ascii_import {
 

@@ -26,7 +26,7 @@
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/sleeper.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 // Walks the binary block records of a capture file, skipping a short record that repeats the
 // one before it.

@@ -8,10 +8,10 @@
 #include "logger/alarm_config.h"
 #include "platform/le_bytes.h"
 #include "platform/path.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/file_helpers.h"
 #include "suite/file_search.h"
-#include "suite/record_file.h"
-#include "suite/retry_file.h"
 #include "suite/site_folders.h"
 #include "suite/suite_config.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
-#include "suite/record_file.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/suite_config.h"
 #include "suite/word_table.h"
 

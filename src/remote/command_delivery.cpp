@@ -1,8 +1,8 @@
 #include "remote/command_delivery.h"
 
 #include "remote/command_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/file_helpers.h"
-#include "suite/retry_file.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/path.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/file_helpers.h"
-#include "suite/retry_file.h"
 
 std::string HexText(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

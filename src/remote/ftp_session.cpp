@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/path.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 
 #include "remote/ftp_session.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/file_helpers.h"
-#include "suite/retry_file.h"
 #include "suite/shared_helpers.h"
 #include "suite/word_table.h"
 

@@ -7,7 +7,7 @@
 #include "platform/le_bytes.h"
 #include "platform/path.h"
 #include "platform/services.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/safe_name.h"
 
 std::string MakeQueueFilePath(std::string_view loggerName, std::string_view folder,

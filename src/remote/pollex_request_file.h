@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "remote/pollex_request.h"
-#include "suite/keyed_record_file.h"
+#include "sharedfiles/keyed_record_file.h"
 
 class CSuiteConfig;
 

@@ -8,7 +8,7 @@
 #include "remote/internet_delivery.h"
 #include "remote/pollex_request_file.h"
 #include "remote/remote_program_compose.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 #include "suite/word_table.h"

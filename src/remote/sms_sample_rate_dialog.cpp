@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/path.h"
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/site_folders.h"
 #include "suite/suite_config.h"
 #include "suite/word_table.h"

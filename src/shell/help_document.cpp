@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "platform/path.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/word_table.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/le_bytes.h"
 #include "platform/services.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/shared_helpers.h"
 #include "suite/user_session.h"
 #include "suite/word_table.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/path.h"
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/word_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "suite/farsi_dates.h"
 
 #include "platform/path.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 namespace {
 

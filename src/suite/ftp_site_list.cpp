@@ -7,8 +7,8 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
+#include "sharedfiles/record_file.h"
 #include "suite/file_helpers.h"
-#include "suite/record_file.h"
 #include "suite/suite_config.h"
 
 namespace {

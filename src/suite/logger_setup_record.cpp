@@ -6,10 +6,10 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
+#include "sharedfiles/record_file.h"
 #include "suite/file_helpers.h"
 #include "suite/logger_setup_upgrade.h"
 #include "suite/logger_type_table.h"
-#include "suite/record_file.h"
 #include "suite/record_store.h"
 #include "suite/suite_config.h"
 #include "suite/word_table.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 class COfficeNames : public CRecordFile {
 public:

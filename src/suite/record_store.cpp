@@ -15,9 +15,9 @@
 #include "platform/le_bytes.h"
 #include "platform/path.h"
 #include "platform/text_codec.h"
+#include "sharedfiles/replacement_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/file_helpers.h"
-#include "suite/replacement_file.h"
-#include "suite/retry_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the configuration's lengths, through which its users convert logger times and site ids.
 #pragma once
 
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/site_id_codec.h"
 
 class CSiteDataFile : public CRecordFile {

@@ -5,11 +5,11 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/file_helpers.h"
 #include "suite/file_search.h"
 #include "suite/logger_setup_record.h"
 #include "suite/record_store.h"
-#include "suite/retry_file.h"
 #include "suite/safe_name.h"
 #include "suite/site_id_codec.h"
 #include "suite/suite_config.h"

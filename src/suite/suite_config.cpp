@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "sharedfiles/record_file.h"
 #include "suite/config_file.h"
 #include "suite/date_formatter.h"
 #include "suite/dst_table.h"
 #include "suite/farsi_dates.h"
-#include "suite/record_file.h"
 #include "suite/record_store.h"
 #include "suite/site_id_codec.h"
 

@@ -7,9 +7,9 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/file_helpers.h"
-#include "suite/record_file.h"
-#include "suite/retry_file.h"
 
 CUserSession* g_userSession = nullptr;
 

@@ -7,7 +7,7 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 CWordTable* g_wordTable = nullptr;
 

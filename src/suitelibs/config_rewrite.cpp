@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "suite/record_file.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/retry_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <span>
 
 #include "platform/le_bytes.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/logger_setup_record.h"
 #include "suite/logger_setup_upgrade.h"
-#include "suite/retry_file.h"
 
 std::string UpperKey(std::string_view key) {
     std::string out(key);

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "platform/services.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/checked_format.h"
-#include "suite/retry_file.h"
 #include "suite/word_table.h"
 #include "suitelibs/config_rewrite.h"
 

@@ -5,7 +5,7 @@
 
 #include "fuzz/support/keyed_heads.h"
 #include "fuzz/support/sandbox.h"
-#include "suite/keyed_record_file.h"
+#include "sharedfiles/keyed_record_file.h"
 
 namespace {
 

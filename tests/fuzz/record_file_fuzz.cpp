@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz/support/sandbox.h"
-#include "suite/in_place_journal.h"
-#include "suite/record_file.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/in_place_journal.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/retry_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static vt_fuzz::Sandbox box("record_file_fuzz");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/support/sandbox.h"
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz/support/sandbox.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/record_store.h"
-#include "suite/retry_file.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "sharedfiles/record_file.h"
 #include "suite/channel_record.h"
 #include "suite/logger_time.h"
-#include "suite/record_file.h"
 #include "suite/site_id_codec.h"
 
 namespace vt_test {

@@ -12,7 +12,7 @@
 
 #include "logger/alarm_config.h"
 #include "platform/le_bytes.h"
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/record_fixtures.h"
 
 namespace {

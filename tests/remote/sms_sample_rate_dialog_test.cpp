@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/site_folders.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "sharedfiles/keyed_record_file.h"
+#include "sharedfiles/record_file.h"
 #include "sharedfiles/shared_records.h"
 #include "sharedfiles/writer_process.h"
-#include "suite/keyed_record_file.h"
-#include "suite/record_file.h"
 #include "support/record_lists.h"
 #include "support/scratch_folder.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/le_bytes.h"
-#include "suite/keyed_record_file.h"
+#include "sharedfiles/keyed_record_file.h"
 
 namespace shared_files {
 

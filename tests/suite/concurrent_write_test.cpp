@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "suite/keyed_record_file.h"
-#include "suite/record_file.h"
+#include "sharedfiles/keyed_record_file.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/replacement_file.h"
 #include "suite/record_fixtures.h"
-#include "suite/replacement_file.h"
 
 using rectest::B;
 using rectest::Bytes;

@@ -15,10 +15,10 @@
 
 #include "platform/services.h"
 #include "platform/sleeper.h"
-#include "suite/keyed_record_file.h"
-#include "suite/record_file.h"
+#include "sharedfiles/keyed_record_file.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/replacement_file.h"
 #include "suite/record_fixtures.h"
-#include "suite/replacement_file.h"
 #include "support/record_lists.h"
 
 using rectest::B;

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "sharedfiles/keyed_record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/config_file.h"
-#include "suite/keyed_record_file.h"
-#include "suite/record_file.h"
 #include "suite/record_fixtures.h"
 #include "suite/suite_config.h"
 #include "support/private_disk.h"

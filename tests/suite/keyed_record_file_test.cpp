@@ -1,4 +1,4 @@
-#include "suite/keyed_record_file.h"
+#include "sharedfiles/keyed_record_file.h"
 
 #include <gtest/gtest.h>
 

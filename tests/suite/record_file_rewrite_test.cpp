@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/replacement_file.h"
+#include "sharedfiles/retry_file.h"
 #include "suite/record_fixtures.h"
-#include "suite/replacement_file.h"
-#include "suite/retry_file.h"
 
 using rectest::B;
 using rectest::Bytes;

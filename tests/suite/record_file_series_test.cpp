@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/record_fixtures.h"
 
 using rectest::Bytes;

@@ -1,4 +1,4 @@
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
+#include "sharedfiles/retry_file.h"
 #include "suite/record_fixtures.h"
-#include "suite/retry_file.h"
 
 using rectest::B;
 using rectest::Bytes;

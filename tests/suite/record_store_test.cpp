@@ -8,8 +8,8 @@
 #include <cstring>
 #include <map>
 
+#include "sharedfiles/retry_file.h"
 #include "suite/record_fixtures.h"
-#include "suite/retry_file.h"
 #include "suite/store_writer.h"
 
 using rectest::B;

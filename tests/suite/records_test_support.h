@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sharedfiles/record_file.h"
 #include "suite/logger_setup_record.h"
-#include "suite/record_file.h"
 #include "suite/store_writer.h"
 #include "support/scratch_folder.h"
 

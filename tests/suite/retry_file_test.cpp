@@ -1,4 +1,4 @@
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

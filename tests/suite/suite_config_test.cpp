@@ -13,11 +13,11 @@
 
 #include "platform/le_bytes.h"
 #include "platform/services.h"
+#include "sharedfiles/record_file.h"
 #include "suite/config_file.h"
 #include "suite/date_formatter.h"
 #include "suite/fake_sysfs.h"
 #include "suite/farsi_dates.h"
-#include "suite/record_file.h"
 #include "suite/record_fixtures.h"
 #include "suite/scoped_env.h"
 #include "suite/site_id_codec.h"

@@ -12,7 +12,7 @@
 #include "platform/le_bytes.h"
 #include "record_fixtures.h"
 #include "records_test_support.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 namespace {
 

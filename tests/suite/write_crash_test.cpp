@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "suite/keyed_record_file.h"
-#include "suite/record_file.h"
+#include "sharedfiles/keyed_record_file.h"
+#include "sharedfiles/record_file.h"
+#include "sharedfiles/replacement_file.h"
 #include "suite/record_fixtures.h"
-#include "suite/replacement_file.h"
 #include "support/record_lists.h"
 
 using rectest::B;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "sharedfiles/replacement_file.h"
 #include "suite/record_fixtures.h"
-#include "suite/replacement_file.h"
 
 using rectest::B;
 using rectest::Bytes;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/le_bytes.h"
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 #include "suite/record_store.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 class IReplacementCalls;
 

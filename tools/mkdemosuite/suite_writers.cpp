@@ -6,8 +6,8 @@
 #include <span>
 
 #include "platform/le_bytes.h"
+#include "sharedfiles/record_file.h"
 #include "suite/logger_time.h"
-#include "suite/record_file.h"
 #include "suite/record_store.h"
 #include "suite/site_id_codec.h"
 #include "suite/word_table.h"

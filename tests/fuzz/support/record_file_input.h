@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 namespace vt_fuzz {
 

@@ -39,8 +39,8 @@
 #include "platform/le_bytes.h"
 #include "platform/services.h"
 #include "platform/sleeper.h"
+#include "sharedfiles/keyed_record_file.h"
 #include "sharedfiles/shared_records.h"
-#include "suite/keyed_record_file.h"
 #include "support/record_lists.h"
 
 namespace sf = shared_files;

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 class IReplacementCalls;
 enum class InPlaceResult;

@@ -1,11 +1,11 @@
-#include "suite/in_place_write.h"
+#include "sharedfiles/in_place_write.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "suite/in_place_journal.h"
-#include "suite/replacement_file.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/in_place_journal.h"
+#include "sharedfiles/replacement_file.h"
+#include "sharedfiles/retry_file.h"
 
 namespace {
 

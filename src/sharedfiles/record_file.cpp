@@ -1,4 +1,4 @@
-#include "suite/record_file.h"
+#include "sharedfiles/record_file.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,9 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
-#include "suite/file_helpers.h"
-#include "suite/in_place_journal.h"
-#include "suite/replacement_file.h"
-#include "suite/retry_file.h"
+#include "sharedfiles/in_place_journal.h"
+#include "sharedfiles/replacement_file.h"
+#include "sharedfiles/retry_file.h"
 
 namespace {
 
@@ -476,7 +475,7 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
         CRetryFile old(Opener());
         if (old.OpenWithRetry(target.c_str(), kOpenWriteLocked))
             return Finished(target, WriteLocked(old, target, first, replace != 0, Calls()), &lastCause_);
-        if (old.LastCause() != kCauseFileNotFound || FileExists(target.c_str())) {
+        if (old.LastCause() != kCauseFileNotFound || !vt::path::FindCaseInsensitive(target).empty()) {
             lastCause_ = old.LastCause();
             return 0;
         }
@@ -522,7 +521,7 @@ int CRecordFile::GetSeriesSize(const char* firstPart, std::uint8_t tag, std::int
     std::int64_t sum = 0;
     bool opened = false;
     std::string part = firstPart ? firstPart : "";
-    while (!part.empty() && FileExists(part.c_str())) {
+    while (!part.empty() && !vt::path::FindCaseInsensitive(part).empty()) {
         CRetryFile file(Opener());
         if (!OpenForRead(file, part)) break;
         opened = true;

@@ -1,4 +1,4 @@
-#include "suite/file_lock.h"
+#include "sharedfiles/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "suite/keyed_record_file.h"
+#include "sharedfiles/keyed_record_file.h"
 
 #include <unistd.h>
 
@@ -11,8 +11,7 @@
 
 #include "platform/le_bytes.h"
 #include "platform/path.h"
-#include "suite/file_helpers.h"
-#include "suite/replacement_file.h"
+#include "sharedfiles/replacement_file.h"
 
 namespace {
 
@@ -129,7 +128,7 @@ std::int64_t CKeyedRecordFile::FindWritePosition(std::span<const std::uint8_t> i
 int CKeyedRecordFile::WriteRecord(void* data, std::int32_t length, int append) {
     lastCause_ = kCauseNone;
     if (length < 0 || (length > 0 && !data)) return 0;
-    const bool existed = FileExists(path_.c_str());
+    const bool existed = !vt::path::FindCaseInsensitive(path_).empty();
     if (!OpenOrCreate()) {
         lastCause_ = file_.LastCause();
         return 0;

@@ -1,4 +1,4 @@
-#include "suite/retry_file.h"
+#include "sharedfiles/retry_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "platform/path.h"
 #include "platform/services.h"
-#include "suite/file_lock.h"
+#include "sharedfiles/file_lock.h"
 
 // Which errno gives which cause, and whether the open is tried again:
 //

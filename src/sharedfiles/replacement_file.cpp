@@ -1,4 +1,4 @@
-#include "suite/replacement_file.h"
+#include "sharedfiles/replacement_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/path.h"
-#include "suite/file_lock.h"
+#include "sharedfiles/file_lock.h"
 
 namespace {
 

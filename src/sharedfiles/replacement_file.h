@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "suite/in_place_write.h"
+#include "sharedfiles/in_place_write.h"
 
 // The file-system calls through which a replacement is made, each answering as the system
 // call does (-1 with errno set on failure). Tests put failures in them that a process running

@@ -1,4 +1,4 @@
-#include "suite/in_place_journal.h"
+#include "sharedfiles/in_place_journal.h"
 
 #include <algorithm>
 #include <array>
