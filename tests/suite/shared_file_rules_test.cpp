@@ -458,6 +458,7 @@ TEST_F(SharedFileRulesTest, AJournalWhoseHashDoesNotMatchItsBytesIsNoJournal) {
     struct Reader {
         const char* legend;
         bool secondName;  // a file with a second name is written in place
+        bool writes;      // the next write adds (7, 3)
         std::function<std::optional<vt_test::TaggedContents>()> read;
     };
     const auto readAll = [&] { return vt_test::ReadTaggedRecords(tagged_, {{5, 1}, {6, 2}, {7, 3}}, 16); };
@@ -466,9 +467,9 @@ TEST_F(SharedFileRulesTest, AJournalWhoseHashDoesNotMatchItsBytesIsNoJournal) {
         return readAll();
     };
     const Reader readers[] = {
-        {"read by the program's reader", false, readAll},
-        {"written by the next write, through a copy", false, writeThenRead},
-        {"written by the next write, in place", true, writeThenRead},
+        {"read by the program's reader", false, false, readAll},
+        {"written by the next write, through a copy", false, true, writeThenRead},
+        {"written by the next write, in place", true, true, writeThenRead},
     };
     for (const Damage& damage : damages) {
         for (const Reader& reader : readers) {
@@ -481,9 +482,13 @@ TEST_F(SharedFileRulesTest, AJournalWhoseHashDoesNotMatchItsBytesIsNoJournal) {
             Prepare(tagged_, file, reader.secondName);
 
             const std::optional<vt_test::TaggedContents> found = reader.read();
-            ASSERT_TRUE(found.has_value()) << "the file was refused";
-            EXPECT_EQ(found->at({5, 1}), B("keep"));
-            EXPECT_EQ(found->at({6, 2}), B("old")) << "the file is not the old one";
+            if (!found) {
+                ADD_FAILURE() << "the file was refused, or the write failed";
+                continue;
+            }
+            vt_test::TaggedContents expected = {{{5, 1}, B("keep")}, {{6, 2}, B("old")}};
+            if (reader.writes) expected[{7, 3}] = B("added");
+            EXPECT_EQ(*found, expected) << "not the old file (with the next write's record)";
         }
     }
     // The same journal undamaged is believed: the file read as it was before the write, from a
