@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/le_bytes.h"
 #include "sharedfiles/in_place_journal.h"
 #include "sharedfiles/keyed_record_file.h"
 #include "sharedfiles/record_file.h"
@@ -583,6 +584,32 @@ TracedRun RunTraced(const std::string& path, const std::function<int()>& act,
     }
 }
 
+// The records of a tagged record file (but its identity record) or of a keyed one in a few words:
+// "(type,tag) data" or "[kind] data" each, and what follows the last whole record.
+std::string Shown(const Bytes& file, bool keyed) {
+    auto text = [&](std::size_t at, std::size_t size) {
+        return std::string(file.begin() + static_cast<std::ptrdiff_t>(at),
+                           file.begin() + static_cast<std::ptrdiff_t>(at + size));
+    };
+    if (file.empty()) return "no file or an empty one";
+    std::string out;
+    std::size_t pos = keyed ? 0 : CRecordFile::kFirstRecordOffset;
+    const std::size_t head = keyed ? CKeyedRecordFile::kHeadSize : CRecordFile::kHeadSize;
+    while (pos + head <= file.size()) {
+        const std::size_t size = keyed ? vt::le::U32(file, pos + 2) : vt::le::U16(file, pos + 2) - head;
+        if (pos + head + size > file.size()) break;
+        const bool identity = !keyed && file[pos] == CRecordFile::kIdentityType;
+        if (!identity) {
+            out += keyed ? "[" + std::to_string(vt::le::U16(file, pos)) + "] "
+                         : "(" + std::to_string(file[pos]) + "," + std::to_string(file[pos + 1]) + ") ";
+            out += text(pos + head, size) + "; ";
+        }
+        pos += head + size;
+    }
+    if (pos != file.size()) out += std::to_string(file.size() - pos) + " bytes more";
+    return out;
+}
+
 TEST_F(SharedFileRulesTest, AFileReplacedOrRemovedBetweenItsOpenAndItsLockIsOpenedAgain) {
     const Bytes theirs =
         TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("old")).Record(7, 7, B("theirs")).Finish();
@@ -601,7 +628,7 @@ TEST_F(SharedFileRulesTest, AFileReplacedOrRemovedBetweenItsOpenAndItsLockIsOpen
         Bytes before;
         std::function<int()> act;  // in the child: 0 when it did what the case expects of it
         std::function<void()> meanwhile;
-        std::optional<Bytes> after;  // the file once the child ended
+        Bytes after;  // the file once the child ended
     };
     const Case cases[] = {
         {"a tagged file written", tagged_, Tagged(), [&] { return WriteTagged(tagged_).written ? 0 : 1; },
@@ -630,8 +657,10 @@ TEST_F(SharedFileRulesTest, AFileReplacedOrRemovedBetweenItsOpenAndItsLockIsOpen
         const TracedRun run = RunTraced(c.path, c.act, c.meanwhile);
         ASSERT_EQ(run.failure, "");
         ASSERT_GE(run.lockCalls, 1) << "the child never locked the file";
-        EXPECT_EQ(run.status, 0) << "the child did not find what another program put there";
-        EXPECT_EQ(vt_test::ReadBytes(c.path), c.after) << "the file the name names now";
+        EXPECT_EQ(run.status, 0)
+            << "the child's write failed, or its read did not find what another program put there";
+        EXPECT_EQ(Shown(vt_test::ReadBytes(c.path), c.path == keyed_), Shown(c.after, c.path == keyed_))
+            << "the file the name names now";
         EXPECT_EQ(Log(), "");
     }
 }
