@@ -626,34 +626,38 @@ TEST_F(SharedFileRulesTest, AFileReplacedOrRemovedBetweenItsOpenAndItsLockIsOpen
         const char* legend;
         std::string path;
         Bytes before;
+        bool secondName;  // the file has a second name, which keeps the old file when the name is replaced
         std::function<int()> act;  // in the child: 0 when it did what the case expects of it
         std::function<void()> meanwhile;
         Bytes after;  // the file once the child ended
     };
     const Case cases[] = {
-        {"a tagged file written", tagged_, Tagged(), [&] { return WriteTagged(tagged_).written ? 0 : 1; },
-         replaceBy(tagged_, theirs),
+        {"a tagged file written", tagged_, Tagged(), false,
+         [&] { return WriteTagged(tagged_).written ? 0 : 1; }, replaceBy(tagged_, theirs),
          TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("new")).Record(7, 7, B("theirs")).Finish()},
-        {"a tagged file read", tagged_, Tagged(),
+        {"a tagged file with a second name written", tagged_, Tagged(), true,
+         [&] { return WriteTagged(tagged_).written ? 0 : 1; }, replaceBy(tagged_, theirs),
+         TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("new")).Record(7, 7, B("theirs")).Finish()},
+        {"a tagged file read", tagged_, Tagged(), false,
          [&] {
              const auto found = vt_test::ReadTaggedRecords(tagged_, {{7, 7}}, 16);
              return !found ? 2 : found->contains({7, 7}) ? 0 : 1;
          },
          replaceBy(tagged_, theirs), theirs},
-        {"a request written", keyed_, Keyed(), [&] { return WriteKeyed(keyed_).written ? 0 : 1; },
+        {"a request written", keyed_, Keyed(), false, [&] { return WriteKeyed(keyed_).written ? 0 : 1; },
          replaceBy(keyed_, theirRequests),
          KeyedImage()
              .Record(0, B("queued"))
              .Record(0, B("their request"))
              .Record(0, B("a new request"))
              .Bytes_()},
-        {"a request written, its file removed", keyed_, Keyed(),
+        {"a request written, its file removed", keyed_, Keyed(), false,
          [&] { return WriteKeyed(keyed_).written ? 0 : 1; }, remove(keyed_),
          KeyedImage().Record(0, B("a new request")).Bytes_()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        Prepare(c.path, c.before);
+        Prepare(c.path, c.before, c.secondName);
         const TracedRun run = RunTraced(c.path, c.act, c.meanwhile);
         ASSERT_EQ(run.failure, "");
         ASSERT_GE(run.lockCalls, 1) << "the child never locked the file";
