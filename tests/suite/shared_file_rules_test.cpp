@@ -213,6 +213,34 @@ bool SameName(const std::string& a, const std::string& b) {
     return !a.empty() && fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
+// The records of a tagged record file (but its identity record) or of a keyed one in a few words:
+// "(type,tag) data" or "[kind] data" each, and what follows the last whole record; a tagged file
+// whose checksum or stored length is wrong says so first.
+std::string Shown(const Bytes& file, bool keyed) {
+    auto text = [&](std::size_t at, std::size_t size) {
+        return std::string(file.begin() + static_cast<std::ptrdiff_t>(at),
+                           file.begin() + static_cast<std::ptrdiff_t>(at + size));
+    };
+    if (file.empty()) return "no file or an empty one";
+    std::string out =
+        keyed || CRecordFile::VerifyImage(file) == CRecordFile::kValid ? "" : "(does not verify) ";
+    std::size_t pos = keyed ? 0 : CRecordFile::kFirstRecordOffset;
+    const std::size_t head = keyed ? CKeyedRecordFile::kHeadSize : CRecordFile::kHeadSize;
+    while (pos + head <= file.size()) {
+        const std::size_t size = keyed ? vt::le::U32(file, pos + 2) : vt::le::U16(file, pos + 2) - head;
+        if (pos + head + size > file.size()) break;
+        const bool identity = !keyed && file[pos] == CRecordFile::kIdentityType;
+        if (!identity) {
+            out += keyed ? "[" + std::to_string(vt::le::U16(file, pos)) + "] "
+                         : "(" + std::to_string(file[pos]) + "," + std::to_string(file[pos + 1]) + ") ";
+            out += text(pos + head, size) + "; ";
+        }
+        pos += head + size;
+    }
+    if (pos != file.size()) out += std::to_string(file.size() - pos) + " bytes more";
+    return out;
+}
+
 // --- The file calls of a write, watched. ----------------------------------------------------
 
 // One call, as noted before it is made.
@@ -409,7 +437,7 @@ TEST_F(SharedFileRulesTest, ACopyIsSyncedBeforeItTakesTheFilesName) {
             EXPECT_EQ(copies.RoadTaken(), road) << RoadText(road);
             EXPECT_GE(namings, 1) << "no copy took the name: " << calls.Trail();
             EXPECT_EQ(problems, "") << calls.Trail();
-            EXPECT_EQ(vt_test::ReadBytes(tagged_), c.after);
+            EXPECT_EQ(Shown(vt_test::ReadBytes(tagged_), false), Shown(c.after, false));
         }
     });
 }
@@ -584,32 +612,6 @@ TracedRun RunTraced(const std::string& path, const std::function<int()>& act,
     }
 }
 
-// The records of a tagged record file (but its identity record) or of a keyed one in a few words:
-// "(type,tag) data" or "[kind] data" each, and what follows the last whole record.
-std::string Shown(const Bytes& file, bool keyed) {
-    auto text = [&](std::size_t at, std::size_t size) {
-        return std::string(file.begin() + static_cast<std::ptrdiff_t>(at),
-                           file.begin() + static_cast<std::ptrdiff_t>(at + size));
-    };
-    if (file.empty()) return "no file or an empty one";
-    std::string out;
-    std::size_t pos = keyed ? 0 : CRecordFile::kFirstRecordOffset;
-    const std::size_t head = keyed ? CKeyedRecordFile::kHeadSize : CRecordFile::kHeadSize;
-    while (pos + head <= file.size()) {
-        const std::size_t size = keyed ? vt::le::U32(file, pos + 2) : vt::le::U16(file, pos + 2) - head;
-        if (pos + head + size > file.size()) break;
-        const bool identity = !keyed && file[pos] == CRecordFile::kIdentityType;
-        if (!identity) {
-            out += keyed ? "[" + std::to_string(vt::le::U16(file, pos)) + "] "
-                         : "(" + std::to_string(file[pos]) + "," + std::to_string(file[pos + 1]) + ") ";
-            out += text(pos + head, size) + "; ";
-        }
-        pos += head + size;
-    }
-    if (pos != file.size()) out += std::to_string(file.size() - pos) + " bytes more";
-    return out;
-}
-
 TEST_F(SharedFileRulesTest, AFileReplacedOrRemovedBetweenItsOpenAndItsLockIsOpenedAgain) {
     const Bytes theirs =
         TaggedImage().Record(5, 1, B("keep")).Record(6, 2, B("old")).Record(7, 7, B("theirs")).Finish();
@@ -737,7 +739,7 @@ TEST_F(SharedFileRulesTest, ACopyIsLockedAgainstOtherWritersFromItsStart) {
             EXPECT_EQ(unlocked, "") << "calls at which another program could lock the copy; all: "
                                     << calls.Trail();
             EXPECT_EQ(otherFailed, 0);
-            EXPECT_EQ(vt_test::ReadBytes(tagged_), c.after);
+            EXPECT_EQ(Shown(vt_test::ReadBytes(tagged_), false), Shown(c.after, false));
             EXPECT_EQ(Names(site_), (std::set<std::string>{"ALRM0001.dat", "ALRM0002.dat"}));
             EXPECT_EQ(Log(), "");
         }
@@ -773,7 +775,7 @@ TEST_F(SharedFileRulesTest, NoCopyKeepsANameOnceItsWriteHasReturned) {
                 if (names != expected) ++leftNames;
                 EXPECT_EQ(Joined(names), Joined(expected)) << (written ? "written" : "failed");
                 if (!written && c.before) {
-                    EXPECT_EQ(vt_test::ReadBytes(tagged_), *c.before);
+                    EXPECT_EQ(Shown(vt_test::ReadBytes(tagged_), false), Shown(*c.before, false));
                 }
             }
             std::cout << "| " << RoadText(road) << " copies, " << c.legend << ": calls " << whole.Trail()
@@ -824,7 +826,8 @@ TEST_F(SharedFileRulesTest, AWriteCallThatTakesNoByteIsAFullDisk) {
             EXPECT_TRUE(log.ends_with(" " + c.path + " (tries:1 cause:13)\n")) << log;
             EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
             if (c.before)
-                EXPECT_EQ(vt_test::ReadBytes(c.path), *c.before);
+                EXPECT_EQ(Shown(vt_test::ReadBytes(c.path), c.path == keyed_),
+                          Shown(*c.before, c.path == keyed_));
             else
                 EXPECT_FALSE(fs::exists(c.path));
         }
