@@ -152,8 +152,8 @@ NamedRoadRun RunOnNamedRoad() {
     return run;
 }
 
-// Runs `body` on the unnamed road here and then on the named road in a run of its own; in that run,
-// on the named road only.
+// Runs `body` on the unnamed road here (where the file system makes unnamed files) and then on the
+// named road in a run of its own; in that run, on the named road only.
 void OnBothRoads(const std::function<void(Road)>& body) {
     if (InNamedRoadRun()) {
         ASSERT_NE(::access("/proc/self/fd", X_OK), 0) << "the named road's run still reaches its open files";
@@ -161,8 +161,12 @@ void OnBothRoads(const std::function<void(Road)>& body) {
         return;
     }
     {
-        SCOPED_TRACE("copies without a name");
-        body(Road::kUnnamed);
+        // A file system without unnamed files makes every copy with its name, here too.
+        const int probe = ::open(fs::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        const Road here = probe >= 0 ? Road::kUnnamed : Road::kNamed;
+        if (probe >= 0) ::close(probe);
+        SCOPED_TRACE(here == Road::kUnnamed ? "copies without a name" : "copies with a name, here");
+        body(here);
     }
     const NamedRoadRun run = RunOnNamedRoad();
     if (!run.ran) GTEST_SKIP() << "copies with a name were not tried: " << run.output;
