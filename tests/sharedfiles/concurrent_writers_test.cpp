@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "sharedfiles/keyed_record_file.h"
 #include "sharedfiles/file_systems.h"
+#include "sharedfiles/keyed_record_file.h"
 #include "sharedfiles/record_file.h"
 #include "sharedfiles/shared_records.h"
 #include "sharedfiles/writer_process.h"
@@ -93,7 +93,7 @@ struct Tally {
     std::size_t taken = 0;
     std::size_t lost = 0;
     std::size_t failedTries = 0;
-    std::size_t twice = 0;  // keys in use more than once
+    std::size_t twice = 0;    // keys in use more than once
     std::size_t logged = 0;   // lines of "FileErrors.txt"
     std::size_t refused = 0;  // reads that the reader refused, or that found fewer records
     bool readable = true;
@@ -124,8 +124,8 @@ Tally Race(const RaceCase& c, const sf::Place& place, const fs::path& folder, co
     // writers pause a little after each write, as people between two saves do.
     for (int w = 0; w < c.writers; ++w) {
         writers.push_back(std::make_unique<sf::WriterProcess>(place.Args(
-            {c.scenario, path, "--first", std::to_string(w * c.keysEach), "--count", std::to_string(c.keysEach),
-             "--wait-ms", "10", "--pause-us", "200", "--cwd", logs.string()})));
+            {c.scenario, path, "--first", std::to_string(w * c.keysEach), "--count",
+             std::to_string(c.keysEach), "--wait-ms", "10", "--pause-us", "200", "--cwd", logs.string()})));
         awaited.push_back(writers.back().get());
     }
     std::unique_ptr<sf::WriterProcess> poller, reader;
@@ -190,7 +190,8 @@ TEST_P(ConcurrentWritersTest, NoRecordThatAWriterWasToldIsWrittenGetsLost) {
     const auto writes = static_cast<std::uint32_t>(sf::EnvNumber("VT_RACE_WRITES", 1200));
     const RaceCase cases[] = {
         {"keyed record file", "keyed", "remoterequest.001", 2, keyedKeys, false, false},
-        {"keyed, requests taken and freed meanwhile", "keyed", "remoterequest.001", 2, keyedKeys, true, false},
+        {"keyed, requests taken and freed meanwhile", "keyed", "remoterequest.001", 2, keyedKeys, true,
+         false},
         {"tagged record file", "tagged", "ALRM0001.dat", 2, taggedKeys, false, false},
         {"keyed, 3 writers, taken and freed", "keyed", "remoterequest.001", 3, writes / 3, true, false},
         {"tagged, 4 writers and a reader", "tagged", "ALRM0001.dat", 4,
@@ -234,10 +235,12 @@ TEST_P(ConcurrentWritersTest, TwoWritersMakingOneNewFileBothSucceed) {
     const fs::path logs = scratch.Path() / "logs";
     fs::create_directories(logs);
     const std::string prefix = (place.Root() / "NEW").string();
-    sf::WriterProcess a(place.Args({"newfiles", prefix, "--first", "0", "--peer", "1", "--start", "0", "--count",
-                                    std::to_string(rounds), "--wait-ms", "10", "--cwd", logs.string()}));
-    sf::WriterProcess b(place.Args({"newfiles", prefix, "--first", "1", "--peer", "0", "--start", "0", "--count",
-                                    std::to_string(rounds), "--wait-ms", "10", "--cwd", logs.string()}));
+    sf::WriterProcess a(
+        place.Args({"newfiles", prefix, "--first", "0", "--peer", "1", "--start", "0", "--count",
+                    std::to_string(rounds), "--wait-ms", "10", "--cwd", logs.string()}));
+    sf::WriterProcess b(
+        place.Args({"newfiles", prefix, "--first", "1", "--peer", "0", "--start", "0", "--count",
+                    std::to_string(rounds), "--wait-ms", "10", "--cwd", logs.string()}));
     sf::DrainUntilEnded({&a, &b}, {&a, &b});
     EXPECT_EQ(a.Finish(), 0);
     EXPECT_EQ(b.Finish(), 0);
@@ -252,14 +255,17 @@ TEST_P(ConcurrentWritersTest, TwoWritersMakingOneNewFileBothSucceed) {
         char name[16];
         std::snprintf(name, sizeof name, ".%05u", i);
         const auto found = ReadTagged(prefix + name, 2);
-        if (!found) ++unreadable;
-        else lost += 2 - found->size();
+        if (!found)
+            ++unreadable;
+        else
+            lost += 2 - found->size();
     }
     const std::size_t logged = LoggedLines(logs);
     const std::size_t left = LeftOver(place.Root());
-    std::cout << sf::PlaceName(GetParam()) << ": " << rounds << " new files by two writers at once: " << failed
-              << " failed, " << logged << " logged, " << lost << " lost, " << unreadable << " unreadable, "
-              << stuck << " stuck, " << left << " copies left\n";
+    std::cout << sf::PlaceName(GetParam()) << ": " << rounds
+              << " new files by two writers at once: " << failed << " failed, " << logged << " logged, "
+              << lost << " lost, " << unreadable << " unreadable, " << stuck << " stuck, " << left
+              << " copies left\n";
     EXPECT_EQ(failed, 0u);
     EXPECT_GE(logged, failed) << "a failed write without its line in FileErrors.txt";
     EXPECT_EQ(lost, 0u);

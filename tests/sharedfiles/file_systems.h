@@ -163,8 +163,10 @@ public:
     }
     ~Place() {
         std::error_code ec;
-        if (removeRoot_) std::filesystem::remove_all(root_, ec);
-        else if (mount_ && mount_->Mounted()) std::filesystem::remove_all(root_, ec);
+        if (removeRoot_)
+            std::filesystem::remove_all(root_, ec);
+        else if (mount_ && mount_->Mounted())
+            std::filesystem::remove_all(root_, ec);
     }
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;

@@ -240,7 +240,8 @@ Scenario NewFiles(const fs::path& folder) {
     s.ownPrefix = "NEW";
     s.prepare = [] {};
     s.writer = [prefix](std::uint32_t next) {
-        return std::vector<std::string>{"newfiles", prefix, "--start", std::to_string(next), "--count", "99999"};
+        return std::vector<std::string>{"newfiles",           prefix,    "--start",
+                                        std::to_string(next), "--count", "99999"};
     };
     // Every file there is whole: the reader takes it, with its record.
     s.look = [folder] {

@@ -57,7 +57,8 @@ int ReadLink(const char* path, char* buffer, size_t size) {
     return 0;
 }
 
-int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+            fuse_readdir_flags) {
     DIR* dir = ::opendir(Real(path).c_str());
     if (!dir) return Fail();
     while (const dirent* e = ::readdir(dir)) {

@@ -29,8 +29,8 @@
 // again, so that every key is confirmed once in the end. --named-copies 1 makes the writer's
 // copies with their names, as on a file system without unnamed files: it runs in a mount
 // namespace of its own where /proc is an empty folder, through which unnamed files are named
-// ("no namespace: why" and the end when that cannot be had). --wait-ms sets the wait between two tries of a file that another
-// program holds (the program's own wait unless given); --pause-us a pause after each write;
+// ("no namespace: why" and the end when that cannot be had). --wait-ms sets the wait between two tries of a
+// file that another program holds (the program's own wait unless given); --pause-us a pause after each write;
 // --cwd the working folder, which takes the log of failed opens and writes.
 #include <fcntl.h>
 #include <sched.h>
@@ -112,8 +112,13 @@ int WriteRequest(const std::string& path, std::uint32_t key) {
 int WriteTagged(const std::string& path, std::vector<vt_test::TaggedRecord> records) {
     std::vector<RecordRequest> nodes(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        nodes[i] = {records[i].type, records[i].tag, records[i].data.data(), 1,
-                    static_cast<std::int32_t>(records[i].data.size()), 0, nullptr};
+        nodes[i] = {records[i].type,
+                    records[i].tag,
+                    records[i].data.data(),
+                    1,
+                    static_cast<std::int32_t>(records[i].data.size()),
+                    0,
+                    nullptr};
         if (i > 0) nodes[i - 1].next = &nodes[i];
     }
     CRecordFile file;
@@ -172,8 +177,8 @@ int MakeNewFiles(const Options& o) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         sf::Bytes data(sf::kValueSize);
         CRecordFile file;
-        while (file.ReadRecord(path.c_str(), sf::TypeOf(peer), sf::TagOf(peer), data.data(), 1, sf::kValueSize,
-                               1) != sf::kValueSize) {
+        while (file.ReadRecord(path.c_str(), sf::TypeOf(peer), sf::TagOf(peer), data.data(), 1,
+                               sf::kValueSize, 1) != sf::kValueSize) {
             if (std::chrono::steady_clock::now() > until) {
                 Say("stuck " + std::to_string(index));
                 return 1;
@@ -190,14 +195,17 @@ std::string HideProc() {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     if (uid != 0) {
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("unshare: ") + std::strerror(errno);
         auto put = [](const char* file, const std::string& text) {
             const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            const bool ok =
+                fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
             if (fd >= 0) ::close(fd);
             return ok;
         };
-        if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        if (!put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
             !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
             return std::string("identity maps: ") + std::strerror(errno);
     } else if (::unshare(CLONE_NEWNS) != 0) {
@@ -298,8 +306,7 @@ int main(int argc, char** argv) {
         for (std::uint32_t key = o.first; key < o.first + o.count && key < sf::kTaggedKeys; ++key) {
             std::vector<vt_test::TaggedRecord> records = {
                 {sf::TypeOf(key), sf::TagOf(key), sf::ValueRecord(key, 1)}};
-            WriteUntilConfirmed(o, std::to_string(key) + " 1",
-                                [&] { return WriteTagged(o.file, records); });
+            WriteUntilConfirmed(o, std::to_string(key) + " 1", [&] { return WriteTagged(o.file, records); });
         }
         return 0;
     }
