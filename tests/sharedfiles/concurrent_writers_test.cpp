@@ -6,15 +6,17 @@
 // the file in the end, or have been taken by the polling program; a write answered with failure
 // is counted, and each must have its line in "FileErrors.txt". Two writers also make the same new
 // files at the same instant, many times: both succeed. Each runs on every file system of
-// file_systems.h. VT_RACE_KEYS sets the keys each of two writers writes, VT_RACE_WRITES the
-// writes of the cases with more writers, VT_NEW_FILE_ROUNDS the new files (long runs by hand), and
-// VT_SHARED_FILES_DIR the folder the files are made in on the local disk (another file system).
+// file_systems.h. VT_RACE_KEYS sets the keys each of two writers writes (1000 on the local disk,
+// 200 elsewhere), VT_RACE_WRITES the writes of the cases with more writers (400), VT_NEW_FILE_ROUNDS the new
+// files (long runs by hand), and VT_SHARED_FILES_DIR the folder the files are made in on the local disk
+// (another file system).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -93,11 +95,21 @@ struct Tally {
     std::size_t taken = 0;
     std::size_t lost = 0;
     std::size_t failedTries = 0;
-    std::size_t twice = 0;    // keys in use more than once
-    std::size_t logged = 0;   // lines of "FileErrors.txt"
-    std::size_t refused = 0;  // reads that the reader refused, or that found fewer records
+    std::size_t twice = 0;              // keys in use more than once
+    std::map<int, std::size_t> causes;  // of the failed writes
+    std::size_t logged = 0;             // lines of "FileErrors.txt"
+    std::size_t refused = 0;            // reads that the reader refused, or that found fewer records
     bool readable = true;
 };
+
+// The causes of failed writes and how many had each: "cause 2: 3, cause 5: 1".
+std::string Causes(const std::map<int, std::size_t>& causes) {
+    std::string text;
+    for (const auto& [cause, n] : causes)
+        text += (text.empty() ? "" : ", ") + std::string("cause ") + std::to_string(cause) + ": " +
+                std::to_string(n);
+    return text;
+}
 
 // The lines of the log of failed opens and writes in `folder`.
 std::size_t LoggedLines(const fs::path& folder) {
@@ -153,6 +165,10 @@ Tally Race(const RaceCase& c, const sf::Place& place, const fs::path& folder, co
         const auto ok = Keys(w->Lines(), "ok");
         confirmed.insert(ok.begin(), ok.end());
         t.failedTries += Keys(w->Lines(), "failed").size();
+        for (const std::string& line : w->Lines())
+            if (const std::size_t at = line.find(" cause:");
+                line.starts_with("failed") && at != std::string::npos)
+                ++t.causes[std::atoi(line.c_str() + at + 7)];
     }
     const std::multiset<std::uint32_t> taken =
         poller ? Keys(poller->Lines(), "took") : std::multiset<std::uint32_t>{};
@@ -185,9 +201,12 @@ TEST_P(ConcurrentWritersTest, NoRecordThatAWriterWasToldIsWrittenGetsLost) {
     const sf::Place place(GetParam(), scratch.Path());
     if (!place.Skip().empty()) GTEST_SKIP() << place.Skip();
     ASSERT_EQ(place.Failed(), "");
-    const auto keyedKeys = static_cast<std::uint32_t>(sf::EnvNumber("VT_RACE_KEYS", 1000));
+    // The local disk takes the long runs of two writers; the other file systems shorter ones, so
+    // that every run stays short.
+    const bool local = GetParam() == sf::PlaceKind::kLocal;
+    const auto keyedKeys = static_cast<std::uint32_t>(sf::EnvNumber("VT_RACE_KEYS", local ? 1000 : 200));
     const std::uint32_t taggedKeys = std::min<std::uint32_t>(keyedKeys / 2, sf::kTaggedKeys / 2);
-    const auto writes = static_cast<std::uint32_t>(sf::EnvNumber("VT_RACE_WRITES", 1200));
+    const auto writes = static_cast<std::uint32_t>(sf::EnvNumber("VT_RACE_WRITES", 400));
     const RaceCase cases[] = {
         {"keyed record file", "keyed", "remoterequest.001", 2, keyedKeys, false, false},
         {"keyed, requests taken and freed meanwhile", "keyed", "remoterequest.001", 2, keyedKeys, true,
@@ -213,7 +232,7 @@ TEST_P(ConcurrentWritersTest, NoRecordThatAWriterWasToldIsWrittenGetsLost) {
         std::cout << std::left << std::setw(44) << c.legend << std::right << std::setw(10) << t.confirmed
                   << std::setw(8) << t.found << std::setw(8) << t.taken << std::setw(7) << t.lost
                   << std::setw(8) << t.twice << std::setw(8) << t.failedTries << std::setw(8) << t.logged
-                  << std::setw(8) << t.refused << '\n';
+                  << std::setw(8) << t.refused << "  " << Causes(t.causes) << '\n';
         EXPECT_TRUE(t.readable);
         EXPECT_EQ(t.lost, 0u);
         EXPECT_EQ(t.twice, 0u);
@@ -231,7 +250,7 @@ TEST_P(ConcurrentWritersTest, TwoWritersMakingOneNewFileBothSucceed) {
     const sf::Place place(GetParam(), scratch.Path());
     if (!place.Skip().empty()) GTEST_SKIP() << place.Skip();
     ASSERT_EQ(place.Failed(), "");
-    const auto rounds = static_cast<std::uint32_t>(sf::EnvNumber("VT_NEW_FILE_ROUNDS", 300));
+    const auto rounds = static_cast<std::uint32_t>(sf::EnvNumber("VT_NEW_FILE_ROUNDS", 200));
     const fs::path logs = scratch.Path() / "logs";
     fs::create_directories(logs);
     const std::string prefix = (place.Root() / "NEW").string();

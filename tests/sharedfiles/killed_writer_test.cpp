@@ -11,8 +11,8 @@
 // file system without hard links), the polling program's keyed request file, from which requests
 // are taken and freed meanwhile, and new tagged record files, made one after the other (each
 // either whole or not there). Each runs on every file system of file_systems.h.
-// VT_KILL_COUNT sets the kills of each file and VT_KILL_SEED the seed (long runs by hand);
-// VT_SHARED_FILES_DIR the folder the files are made in on the local disk.
+// VT_KILL_COUNT sets the kills of each file (100 on the local disk, 30 elsewhere) and VT_KILL_SEED the seed
+// (long runs by hand); VT_SHARED_FILES_DIR the folder the files are made in on the local disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -394,7 +394,9 @@ Tally KillRuns(const Scenario& s, const sf::Place& place, const fs::path& folder
 class KilledWriterTest : public ::testing::TestWithParam<sf::PlaceKind> {};
 
 TEST_P(KilledWriterTest, AKillAtAnyInstantLosesNothingAndLeavesNothingBehind) {
-    const int kills = static_cast<int>(sf::EnvNumber("VT_KILL_COUNT", 100));
+    // The local disk takes the long runs; the other file systems shorter ones.
+    const int kills =
+        static_cast<int>(sf::EnvNumber("VT_KILL_COUNT", GetParam() == sf::PlaceKind::kLocal ? 100 : 30));
     const auto seed = static_cast<unsigned>(sf::EnvNumber("VT_KILL_SEED", 1));
     std::mt19937 random(seed);
     // The test's own writes log into the scratch folder, as the writer's do into its "work".

@@ -6,17 +6,20 @@
 //
 //   nolink_fs <folder> <mount point> [fuse options]
 //
-// It runs in the foreground until unmounted or sent SIGTERM, which unmounts it.
+// It runs in the foreground until unmounted or sent SIGTERM, which unmounts it; it ends with the
+// process that started it, and the mount ends with it.
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,17 +60,28 @@ int ReadLink(const char* path, char* buffer, size_t size) {
     return 0;
 }
 
-int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
-            fuse_readdir_flags) {
+// A folder's listing goes through its open descriptor: calls may come without a path.
+int OpenDir(const char* path, fuse_file_info* fi) {
     DIR* dir = ::opendir(Real(path).c_str());
     if (!dir) return Fail();
+    fi->fh = reinterpret_cast<uint64_t>(dir);
+    return 0;
+}
+
+int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* fi, fuse_readdir_flags) {
+    DIR* dir = reinterpret_cast<DIR*>(fi->fh);
+    ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir)) {
         struct stat st {};
         st.st_ino = e->d_ino;
         st.st_mode = static_cast<mode_t>(e->d_type) << 12;
         if (fill(buffer, e->d_name, &st, 0, static_cast<fuse_fill_dir_flags>(0)) != 0) break;
     }
-    ::closedir(dir);
+    return 0;
+}
+
+int ReleaseDir(const char*, fuse_file_info* fi) {
+    ::closedir(reinterpret_cast<DIR*>(fi->fh));
     return 0;
 }
 
@@ -174,11 +188,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_root = resolved;
+    // A test killed before it could unmount takes its file system with it.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return 1;
     fuse_operations ops{};
     ops.init = Init;
     ops.getattr = GetAttr;
     ops.readlink = ReadLink;
+    ops.opendir = OpenDir;
     ops.readdir = ReadDir;
+    ops.releasedir = ReleaseDir;
     ops.mkdir = MakeDir;
     ops.unlink = Unlink;
     ops.rmdir = RemoveDir;
@@ -198,7 +218,8 @@ int main(int argc, char** argv) {
     ops.fsync = Sync;
     ops.fallocate = Allocate;
     // The arguments fuse reads: the program, the mount point, the foreground flag, the rest.
-    std::vector<char*> args = {argv[0], argv[2], const_cast<char*>("-f")};
+    std::vector<char*> args = {argv[0], argv[2], const_cast<char*>("-f"), const_cast<char*>("-o"),
+                               const_cast<char*>("auto_unmount,max_threads=16")};
     for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
     return fuse_main(static_cast<int>(args.size()), args.data(), &ops, nullptr);
 }

@@ -26,7 +26,7 @@
 //            other's keys make every file at the same instant ("stuck I" when the peer never came)
 //
 // A write answered with failure is reported ("failed K cause:C", C the write's cause) and made
-// again, so that every key is confirmed once in the end. --named-copies 1 makes the writer's
+// again, so that every key is confirmed once in the end (20 tries, then "gave up K"). --named-copies 1 makes the writer's
 // copies with their names, as on a file system without unnamed files: it runs in a mount
 // namespace of its own where /proc is an empty folder, through which unnamed files are named
 // ("no namespace: why" and the end when that cannot be had). --wait-ms sets the wait between two tries of a
@@ -127,9 +127,19 @@ int WriteTagged(const std::string& path, std::vector<vt_test::TaggedRecord> reco
 }
 
 // Writes until the write is confirmed; the line says what was written.
+// A write that keeps failing is given up after this many tries ("gave up K").
+constexpr int kTriesOfAWrite = 20;
+
 template <typename Write>
 void WriteUntilConfirmed(const Options& o, const std::string& what, Write write) {
-    for (int cause; (cause = write()) != 0;) Say("failed " + what + " cause:" + std::to_string(cause));
+    int tries = 0;
+    for (int cause; (cause = write()) != 0;) {
+        Say("failed " + what + " cause:" + std::to_string(cause));
+        if (++tries == kTriesOfAWrite) {
+            Say("gave up " + what);
+            return;
+        }
+    }
     Say("ok " + what);
     if (o.pauseUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(o.pauseUs));
 }
