@@ -26,8 +26,8 @@
 //            other's keys make every file at the same instant ("stuck I" when the peer never came)
 //
 // A write answered with failure is reported ("failed K cause:C", C the write's cause) and made
-// again, so that every key is confirmed once in the end (20 tries, then "gave up K"). --named-copies 1 makes the writer's
-// copies with their names, as on a file system without unnamed files: it runs in a mount
+// again, so that every key is confirmed once in the end (20 tries, then "gave up K"). --named-copies 1 makes
+// the writer's copies with their names, as on a file system without unnamed files: it runs in a mount
 // namespace of its own where /proc is an empty folder, through which unnamed files are named
 // ("no namespace: why" and the end when that cannot be had). --wait-ms sets the wait between two tries of a
 // file that another program holds (the program's own wait unless given); --pause-us a pause after each write;
