@@ -283,21 +283,7 @@ bool Parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    if (!Parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s keyed|tagged|values|list|poller|reader|newfiles <file> [options]\n",
-                     argv[0]);
-        return 2;
-    }
-    if (o.namedCopies) {
-        if (const std::string why = HideProc(); !why.empty()) {
-            Say("no namespace: " + why);
-            return 77;
-        }
-    }
+int Run(const Options& o) {
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) return 2;
     FixedSleeper sleeper(o.waitMs);
     vt::ScopedServices services(nullptr, o.waitMs >= 0 ? &sleeper : nullptr, nullptr);
@@ -340,4 +326,22 @@ int main(int argc, char** argv) {
         }
     }
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: %s keyed|tagged|values|list|poller|reader|newfiles <file> [options]\n",
+                     argv[0]);
+        return 2;
+    }
+    if (!o.namedCopies) return Run(o);
+    if (const std::string why = HideProc(); !why.empty()) {
+        Say("no namespace: " + why);
+        return 77;
+    }
+    // Without /proc no exit handler that reads it (a leak checker's) may run.
+    std::_Exit(Run(o));
 }
