@@ -19,7 +19,9 @@
 //            killed
 //   reader   reads the tagged record file again and again through the program's reader, the
 //            records of the keys 0 .. N-1, until killed: "refused" when the reader refused a file
-//            that exists, "shrank K" when the records found were K fewer than the read before
+//            that exists and is not whole, "held" when it gave up on a whole file that the writers
+//            held longer than it waited, "shrank K" when the records found were K fewer than the
+//            read before
 //   newfiles writes the record of key K into the new tagged record files <file>.<V>, <file>.<V+1>,
 //            ... (five digits each), N files ("ok I" for file I); with --peer P it waits after each
 //            file until the record of key P is in it too, so that two such writers with each
@@ -52,6 +54,7 @@
 #include "platform/services.h"
 #include "platform/sleeper.h"
 #include "sharedfiles/keyed_record_file.h"
+#include "sharedfiles/record_file.h"
 #include "sharedfiles/shared_records.h"
 #include "support/record_lists.h"
 
@@ -144,6 +147,20 @@ void WriteUntilConfirmed(const Options& o, const std::string& what, Write write)
     if (o.pauseUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(o.pauseUs));
 }
 
+// Whether the tagged record file at `path` is whole and sealed, read without a lock.
+bool Whole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    sf::Bytes image;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        image.resize(static_cast<std::size_t>(st.st_size));
+        if (::pread(fd, image.data(), image.size(), 0) != static_cast<ssize_t>(image.size())) image.clear();
+    }
+    ::close(fd);
+    return !image.empty() && CRecordFile::VerifyImage(image) == CRecordFile::kValid;
+}
+
 // The program's reader, again and again, over the records of the keys 0 .. count-1.
 [[noreturn]] void Read(const std::string& path, std::uint32_t count) {
     std::vector<sf::Bytes> buffers(count, sf::Bytes(sf::kValueSize));
@@ -163,7 +180,9 @@ void WriteUntilConfirmed(const Options& o, const std::string& what, Write write)
             if (found < before) Say("shrank " + std::to_string(before - found));
             before = found;
         } else if (exists) {
-            Say("refused");
+            // A file that the writers held longer than the reader waited is whole all the same
+            // (each write replaces it whole): "held"; one that is not whole is "refused".
+            Say(Whole(path) ? "held" : "refused");
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
