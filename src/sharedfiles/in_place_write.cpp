@@ -17,19 +17,23 @@ bool SamePiece(std::span<const std::size_t> pieces, std::size_t first, std::size
     return next == pieces.end() || *next > second;
 }
 
-// The runs of bytes where `after` differs from `before` (of the same length), first to last; the
-// changed bytes of one piece make one run, the unchanged bytes between them included.
+// The runs of bytes where `after` differs from `before` (of the same length), and the bytes of
+// `always`, first to last; the changed bytes of one piece make one run, the unchanged bytes between
+// them included.
 std::vector<ByteRun> ChangedRuns(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                                 std::span<const std::size_t> pieces) {
+                                 std::span<const std::size_t> pieces, ByteRun always) {
+    auto changed = [&](std::size_t i) {
+        return before[i] != after[i] || (i >= always.at && i - always.at < always.size);
+    };
     std::vector<ByteRun> runs;
     std::size_t i = 0;
     while (i < before.size()) {
-        if (before[i] == after[i]) {
+        if (!changed(i)) {
             ++i;
             continue;
         }
         const std::size_t start = i;
-        while (i < before.size() && before[i] != after[i]) ++i;
+        while (i < before.size() && changed(i)) ++i;
         if (!runs.empty() && SamePiece(pieces, runs.back().at, start))
             runs.back().size = i - runs.back().at;
         else
@@ -75,7 +79,8 @@ bool WriteWholeAt(IReplacementCalls& calls, int fd, std::span<const std::uint8_t
 
 InPlaceResult WriteInPlace(int fd, const std::string& name, std::span<const std::uint8_t> before,
                            std::span<const std::uint8_t> after, std::span<const std::size_t> pieces,
-                           IReplacementCalls& calls, bool journal, int* error) {
+                           IReplacementCalls& calls, bool journal, int* error, std::size_t always,
+                           std::size_t alwaysSize) {
     FirstError failed;
     if (fd < 0 || after.size() < before.size()) {
         errno = EINVAL;
@@ -92,7 +97,7 @@ InPlaceResult WriteInPlace(int fd, const std::string& name, std::span<const std:
     }
     if (static_cast<std::size_t>(size) != before.size()) return InPlaceResult::kMoved;
     const std::size_t oldEnd = before.size();
-    const std::vector<ByteRun> runs = ChangedRuns(before, after.first(oldEnd), pieces);
+    const std::vector<ByteRun> runs = ChangedRuns(before, after.first(oldEnd), pieces, {always, alwaysSize});
     // The bytes past the old end: the new ones, and the journal of the old bytes that change.
     std::vector<std::uint8_t> end(after.begin() + static_cast<std::ptrdiff_t>(oldEnd), after.end());
     const bool journaled = journal && !runs.empty();

@@ -48,10 +48,14 @@ enum class InPlaceResult {
 // again over bytes that are not the old ones, and the new bytes past the old end stay (with a journal, which
 // readers then use); a line in "FileErrors.txt" names the file `name`. An `after` shorter than `before` is
 // refused without a write.
+//
+// The bytes from `always` (an offset) on for `alwaysSize` bytes are written even where `after` holds what
+// `before` held there: bytes that another program may have changed since the read (the polling program frees
+// a request by its head) still get the values of `after`.
 InPlaceResult WriteInPlace(int fd, const std::string& name, std::span<const std::uint8_t> before,
                            std::span<const std::uint8_t> after, std::span<const std::size_t> pieces,
                            IReplacementCalls& calls = RealReplacementCalls(), bool journal = false,
-                           int* error = nullptr);
+                           int* error = nullptr, std::size_t always = 0, std::size_t alwaysSize = 0);
 // Cuts the open file `fd`, which holds `before`, to its first `length` bytes and syncs it: the bytes behind
 // what the file vouches for, left by a write that a crash cut short, go before anything is written. kMoved
 // when the file no longer has the length of `before`.

@@ -131,6 +131,8 @@ int CKeyedRecordFile::WriteRecord(void* data, std::int32_t length, int append) {
     const bool existed = !vt::path::FindCaseInsensitive(path_).empty();
     if (!OpenOrCreate()) {
         lastCause_ = file_.LastCause();
+        // The open notes every other cause in the log itself.
+        if (lastCause_ == kCauseFileNotFound) LogFailedWrite(path_, ENOENT);
         return 0;
     }
     // Another program may append to the file between the read and the write: the file is then
@@ -176,6 +178,9 @@ InPlaceResult CKeyedRecordFile::WriteOnce(std::uint8_t* bytes, std::int32_t leng
     vt::le::PutU32(after, at + 2, static_cast<std::uint32_t>(length));
     if (length > 0) std::memcpy(after.data() + at + kHeadSize, bytes, static_cast<std::size_t>(length));
     // The data come before the head (it lies in front of them), so a free record stays marked
-    // free until its new data are in; a failure undoes what was written.
-    return WriteInPlace(fd, path_, before, after, Pieces(before), Calls(), false, error);
+    // free until its new data are in; a failure undoes what was written. A stored record's head is
+    // written even when it reads "in use" already: the polling program may have freed the request
+    // since the read, and the rewritten request is then queued again.
+    return WriteInPlace(fd, path_, before, after, Pieces(before), Calls(), false, error, at,
+                        at < before.size() ? kHeadSize : 0);
 }

@@ -463,7 +463,7 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
     }
     // Through a symbolic link the file it names is rewritten, in its own folder.
     const std::string target = ResolveReplacementTarget(name);
-    if (target.empty()) return 0;
+    if (target.empty()) return Finished(name, {false, ELOOP}, &lastCause_);
     // Copies that writers killed in the middle of a replacement left beside the file go first.
     RemoveDeadCopies(vt::path::Folder(target));
 
@@ -475,10 +475,14 @@ int CRecordFile::WriteRecordList(const char* name, RecordRequest* first, std::ui
         CRetryFile old(Opener());
         if (old.OpenWithRetry(target.c_str(), kOpenWriteLocked))
             return Finished(target, WriteLocked(old, target, first, replace != 0, Calls()), &lastCause_);
-        if (old.LastCause() != kCauseFileNotFound || !vt::path::FindCaseInsensitive(target).empty()) {
+        // The open has noted its own failure in the log.
+        if (old.LastCause() != kCauseFileNotFound) {
             lastCause_ = old.LastCause();
             return 0;
         }
+        // Another writer made the file between the open and now: it is written as any existing
+        // file.
+        if (!vt::path::FindCaseInsensitive(target).empty()) continue;
         // No file has the name: a new one takes it, unless another writer made one meanwhile,
         // which is then written as any existing file.
         CReplacementFile copy(target, false, Calls());

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/path.h"
@@ -65,6 +67,65 @@ bool CanNameUnnamedFiles() {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
     return can;
 }
+
+// Whether the open file `fd` was made without a name. The open file description keeps the flags it
+// was opened with, whatever became of the file's names since: a copy made with its name that
+// another writer's clean-up removed at once is still told from an unnamed one.
+bool MadeUnnamed(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+// The answers of a link on a file system that makes no hard links (FAT, exFAT, many FUSE file
+// systems and shares).
+bool NoHardLinks(int err) {
+    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+// How long a writer of a new file waits for the writer ahead of it at the gate below.
+constexpr std::chrono::seconds kGateWait{10};
+
+// The writers of a new file `target` on a file system without hard links take turns through a
+// gate: the file "<target>.tmp0_0", held locked by the one whose turn it is. Its user removes it
+// while still holding it; one that a dead writer left is a dead copy like any other. A writer that
+// finds the gate's name no longer naming the file it locked (removed meanwhile) opens it again.
+class NewFileGate {
+public:
+    explicit NewFileGate(const std::string& target) : path_(target + std::string(kCopyMark) + "0_0") {}
+    ~NewFileGate() {
+        if (fd_ < 0) return;
+        ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+    NewFileGate(const NewFileGate&) = delete;
+    NewFileGate& operator=(const NewFileGate&) = delete;
+
+    // Waits for the turn; false with the errno when it did not come.
+    bool Enter() {
+        const auto until = std::chrono::steady_clock::now() + kGateWait;
+        for (;;) {
+            fd_ = ::open(path_.c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ < 0) return false;
+            const LockAnswer answer = TryLockWholeFile(fd_, LockKind::kExclusive);
+            // Without locks the gate keeps nobody out: the check of the name after it is all
+            // there is.
+            if (answer == LockAnswer::kUnsupported) return true;
+            if (answer == LockAnswer::kLocked && NamesOpenFile(path_, fd_)) return true;
+            const int err = answer == LockAnswer::kFailed ? errno : EBUSY;
+            ::close(fd_);
+            fd_ = -1;
+            if (answer == LockAnswer::kFailed || std::chrono::steady_clock::now() > until) {
+                errno = err;
+                return false;
+            }
+            if (answer == LockAnswer::kHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -141,9 +202,9 @@ CReplacementFile::CReplacementFile(const std::string& target, bool keepAttribute
             return;
         }
         // Locked before any other writer can see it, so that no remover of dead copies takes it.
-        // A copy made with its name may have been seen (and locked) in the instant before: it is
-        // left to that remover and another is made.
-        const bool named = NameCount(fd) > 0;
+        // A copy made with its name may have been seen (and locked, or removed) in the instant
+        // before: it is left to that remover and another is made.
+        const bool named = !MadeUnnamed(fd);
         if (named && (TryLockWholeFile(fd, LockKind::kExclusive) == LockAnswer::kHeld ||
                       !NamesOpenFile(candidate, fd))) {
             ::close(fd);
@@ -220,7 +281,10 @@ bool CReplacementFile::Commit() {
 bool CReplacementFile::CommitNew() {
     if (fd_ < 0 || committed_) return committed_;
     if (calls_.Link(fd_, path_.empty() ? nullptr : path_.c_str(), target_.c_str()) != 0) {
-        error_ = errno;
+        const int err = errno;
+        // A copy with a name on a file system without hard links takes the new name by a rename.
+        if (!path_.empty() && NoHardLinks(err)) return RenameToNewName();
+        error_ = err;
         Discard();
         return false;
     }
@@ -230,6 +294,28 @@ bool CReplacementFile::CommitNew() {
     path_.clear();
     committed_ = true;
     return true;
+}
+
+bool CReplacementFile::RenameToNewName() {
+    // A rename replaces a file that has the name, as a link never does: the writers of the new
+    // file take turns, and the copy takes the name only while no file has it. The copy is whole
+    // before it has the name, so a reader never finds the new file half made, and a writer that
+    // dies at the gate leaves its copy and the gate to the next write's removal of dead copies.
+    NewFileGate gate(target_);
+    struct stat st {};
+    if (!gate.Enter()) {
+        error_ = errno;
+    } else if (::lstat(target_.c_str(), &st) == 0 || !vt::path::FindCaseInsensitive(target_).empty()) {
+        error_ = EEXIST;  // another writer made it meanwhile
+    } else if (calls_.Rename(path_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
+    } else {
+        path_.clear();
+        committed_ = true;
+        return true;
+    }
+    Discard();
+    return false;
 }
 
 bool CReplacementFile::FolderRefused() const {

@@ -68,7 +68,9 @@ public:
     // false (and the copy removed) when that fails.
     bool Commit();
     // Gives the copy the target's name, which no file may have yet: false with EEXIST as the
-    // error when another file took the name meanwhile (and the copy removed).
+    // error when another file took the name meanwhile (and the copy removed). On a file system
+    // without hard links the copy is renamed to the name while the other writers of a new file of
+    // that name wait their turn (their copies stay whole and theirs meanwhile).
     bool CommitNew();
     // True when the last failure (to create the copy, or to rename it) came from the folder
     // refusing this user new or replaced entries: a target that the user may write is then to be
@@ -81,6 +83,8 @@ private:
     // A name beside the target that no file has: "<target>.tmp<process>_<n>".
     std::string NextName();
     void Discard();
+    // CommitNew by a rename, for a copy with a name where the file system makes no hard links.
+    bool RenameToNewName();
 
     IReplacementCalls& calls_;
     std::string target_;
@@ -92,7 +96,9 @@ private:
 
 // Removes from `folder` the copies ("<name>.tmp<number>_<number>") that no living writer holds
 // locked: those of writers that died between naming a copy and putting it in place, or that
-// programs without these locks left behind.
+// programs without these locks left behind. A writer that made its copy with its name locks it
+// and then checks that the name still names it, so a copy this removes in the instant between its
+// creation and its lock is never used: its writer makes another.
 void RemoveDeadCopies(const std::string& folder);
 // The existing file at `name`, found without regard to the case of its components when the
 // exact name is missing; `name` itself when there is none.

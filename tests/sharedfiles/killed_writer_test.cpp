@@ -6,11 +6,13 @@
 //   - every write the writer was told is written is still there (or a later one);
 //   - a list of records written together holds all its old values or all its new ones;
 //   - no temporary file outlives the next write in the folder.
-// The three files: a tagged record file replaced by a new copy on each write (large, so that a
-// kill lands in its sync), a tagged record file with a second name (written in place), and the
-// polling program's keyed request file, from which requests are taken and freed meanwhile.
-// VT_KILL_COUNT sets the kills of each file and VT_KILL_SEED the seed (long runs by hand);
-// VT_SHARED_FILES_DIR the folder the files are made in.
+// The four files: a tagged record file replaced by a new copy on each write (large, so that a
+// kill lands in its sync), a tagged record file with a second name (written in place; not on a
+// file system without hard links), the polling program's keyed request file, from which requests
+// are taken and freed meanwhile, and new tagged record files, made one after the other (each
+// either whole or not there). Each runs on every file system of file_systems.h.
+// VT_KILL_COUNT sets the kills of each file (100 on the local disk, 30 elsewhere) and VT_KILL_SEED the seed
+// (long runs by hand); VT_SHARED_FILES_DIR the folder the files are made in on the local disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "sharedfiles/file_systems.h"
 #include "sharedfiles/keyed_record_file.h"
 #include "sharedfiles/record_file.h"
 #include "sharedfiles/shared_records.h"
@@ -87,12 +90,14 @@ struct Scenario {
     const char* legend = "";
     std::string path;
     std::vector<std::string> names;  // the folder's names, temporaries aside
+    std::string ownPrefix;           // and those that begin with this, but for copies
     std::function<void()> prepare;   // makes the file before the first kill
     std::function<std::vector<std::string>(std::uint32_t next)> writer;  // arguments from `next` on
     std::function<Look()> look;
     std::function<bool(int kill)> nextWrite;
     std::function<void(Look&, std::map<std::uint32_t, std::uint32_t>& taken)> between;  // after a kill
     bool byKey = false;  // confirmed keys, each once (else values that grow)
+    bool needsLinks = false;
 };
 
 constexpr std::uint32_t kValueKeys = 4;
@@ -151,6 +156,7 @@ Scenario InPlaceList(const fs::path& folder) {
         ASSERT_TRUE(WriteTagged(path, records));
         fs::create_hard_link(path, second);
     };
+    s.needsLinks = true;
     s.writer = [path](std::uint32_t next) {
         return std::vector<std::string>{"list", path, "--start", std::to_string(next)};
     };
@@ -220,6 +226,49 @@ Scenario KeyedRequests(const fs::path& folder) {
     return s;
 }
 
+std::string NewFileName(const std::string& prefix, std::uint32_t index) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, ".%05u", index);
+    return prefix + digits;
+}
+
+Scenario NewFiles(const fs::path& folder) {
+    const std::string prefix = (folder / "NEW").string();
+    Scenario s;
+    s.legend = "new files, one after the other";
+    s.path = NewFileName(prefix, 0);
+    s.ownPrefix = "NEW";
+    s.prepare = [] {};
+    s.writer = [prefix](std::uint32_t next) {
+        return std::vector<std::string>{"newfiles",           prefix,    "--start",
+                                        std::to_string(next), "--count", "99999"};
+    };
+    // Every file there is whole: the reader takes it, with its record.
+    s.look = [folder] {
+        Look l;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (!name.starts_with("NEW") || name.find(".tmp") != std::string::npos) continue;
+            const auto found = ReadTagged(e.path().string(), {{sf::TypeOf(0), sf::TagOf(0)}});
+            if (!found) {
+                l.readable = false;
+                continue;
+            }
+            if (!name.starts_with("NEW.")) continue;  // the next writes' own files
+            const auto it = found->find({sf::TypeOf(0), sf::TagOf(0)});
+            if (it != found->end() && it->second == sf::ValueRecord(0, 1))
+                l.values[static_cast<std::uint32_t>(std::stoul(name.substr(4)))] = 1;
+        }
+        return l;
+    };
+    s.nextWrite = [prefix](int kill) {
+        return WriteTagged(NewFileName(prefix + "X", static_cast<std::uint32_t>(kill)),
+                           {{sf::TypeOf(0), sf::TagOf(0), sf::ValueRecord(0, 1)}});
+    };
+    s.byKey = true;
+    return s;
+}
+
 struct Tally {
     int kills = 0;
     int unreadable = 0;
@@ -235,11 +284,16 @@ struct Tally {
     }
 };
 
+bool Own(const Scenario& s, const std::string& name) {
+    if (std::find(s.names.begin(), s.names.end(), name) != s.names.end()) return true;
+    return !s.ownPrefix.empty() && name.starts_with(s.ownPrefix) && name.find(".tmp") == std::string::npos;
+}
+
 // The temporaries in the folder: every name but the scenario's own.
 int Temporaries(const Scenario& s, const fs::path& folder) {
     int n = 0;
     for (const std::string& name : Names(folder))
-        if (std::find(s.names.begin(), s.names.end(), name) == s.names.end()) ++n;
+        if (!Own(s, name)) ++n;
     return n;
 }
 
@@ -256,14 +310,14 @@ int Lost(const Scenario& s, const Look& l, const std::map<std::uint32_t, std::ui
     return lost;
 }
 
-Tally KillRuns(const Scenario& s, const fs::path& folder, const fs::path& logs, int kills,
-               std::mt19937& random) {
+Tally KillRuns(const Scenario& s, const sf::Place& place, const fs::path& folder, const fs::path& logs,
+               int kills, std::mt19937& random) {
     Tally t;
     s.prepare();
     // How long one write takes here: the kills land anywhere within the first few writes.
     std::int64_t spanMicros = 0;
     {
-        sf::WriterProcess w(s.writer(1));
+        sf::WriterProcess w(place.Args(s.writer(1)));
         EXPECT_TRUE(w.WaitReady());
         const std::int64_t start = sf::NowMicros();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -282,7 +336,7 @@ Tally KillRuns(const Scenario& s, const fs::path& folder, const fs::path& logs, 
     };
     beyond(s.look().values);
     for (int kill = 0; kill < kills; ++kill) {
-        std::vector<std::string> args = s.writer(next);
+        std::vector<std::string> args = place.Args(s.writer(next));
         args.insert(args.end(), {"--cwd", logs.string()});
         sf::WriterProcess w(args);
         if (!w.WaitReady()) {
@@ -323,8 +377,7 @@ Tally KillRuns(const Scenario& s, const fs::path& folder, const fs::path& logs, 
             t.Fault(kill, "temporary files are left after the next write");
             // The next kill counts only what it leaves itself.
             for (const std::string& name : Names(folder))
-                if (std::find(s.names.begin(), s.names.end(), name) == s.names.end())
-                    fs::remove(folder / name);
+                if (!Own(s, name)) fs::remove(folder / name);
         }
         const Look after = s.look();
         judge(after, "after the next write: ");
@@ -338,26 +391,34 @@ Tally KillRuns(const Scenario& s, const fs::path& folder, const fs::path& logs, 
     return t;
 }
 
-TEST(KilledWriterTest, AKillAtAnyInstantLosesNothingAndLeavesNothingBehind) {
-    const int kills = static_cast<int>(sf::EnvNumber("VT_KILL_COUNT", 100));
+class KilledWriterTest : public ::testing::TestWithParam<sf::PlaceKind> {};
+
+TEST_P(KilledWriterTest, AKillAtAnyInstantLosesNothingAndLeavesNothingBehind) {
+    // The local disk takes the long runs; the other file systems shorter ones.
+    const int kills =
+        static_cast<int>(sf::EnvNumber("VT_KILL_COUNT", GetParam() == sf::PlaceKind::kLocal ? 100 : 30));
     const auto seed = static_cast<unsigned>(sf::EnvNumber("VT_KILL_SEED", 1));
     std::mt19937 random(seed);
     // The test's own writes log into the scratch folder, as the writer's do into its "work".
     vt_test::ScratchFolder scratch(vt_test::ScratchFolder::kEnter, "vt_kill");
-    const char* where = std::getenv("VT_SHARED_FILES_DIR");
-    const fs::path root = where && *where ? fs::path(where) / scratch.Path().filename() : scratch.Path();
-    const fs::path logs = root / "work";
+    const sf::Place place(GetParam(), scratch.Path());
+    if (!place.Skip().empty()) GTEST_SKIP() << place.Skip();
+    ASSERT_EQ(place.Failed(), "");
+    const fs::path root = place.Root();
+    const fs::path logs = scratch.Path() / "work";
     fs::create_directories(logs);
     const Scenario scenarios[] = {Replaced(root / "site"), InPlaceList(root / "site2"),
-                                  KeyedRequests(root / "allusers")};
-    std::cout << "seed " << seed << ", " << kills << " kills a file\n"
+                                  KeyedRequests(root / "allusers"), NewFiles(root / "new")};
+    std::cout << sf::PlaceName(GetParam()) << ", seed " << seed << ", " << kills << " kills a file\n"
               << std::left << std::setw(36) << "file" << std::right << std::setw(7) << "kills"
               << std::setw(12) << "unreadable" << std::setw(6) << "lost" << std::setw(10) << "half new"
               << std::setw(13) << "temps: kill" << std::setw(7) << "next" << std::setw(13) << "next failed\n";
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.legend);
+        // A second name needs a hard link.
+        if (s.needsLinks && GetParam() == sf::PlaceKind::kFuse) continue;
         fs::create_directories(fs::path(s.path).parent_path());
-        const Tally t = KillRuns(s, fs::path(s.path).parent_path(), logs, kills, random);
+        const Tally t = KillRuns(s, place, fs::path(s.path).parent_path(), logs, kills, random);
         std::cout << std::left << std::setw(36) << s.legend << std::right << std::setw(7) << t.kills
                   << std::setw(12) << t.unreadable << std::setw(6) << t.lost << std::setw(10) << t.halfNew
                   << std::setw(13) << t.tempsAfterKill << std::setw(7) << t.tempsAfterNext << std::setw(12)
@@ -369,7 +430,9 @@ TEST(KilledWriterTest, AKillAtAnyInstantLosesNothingAndLeavesNothingBehind) {
         EXPECT_EQ(t.tempsAfterNext, 0) << t.first;
         EXPECT_EQ(t.nextFailed, 0) << t.first;
     }
-    if (where && *where) fs::remove_all(root);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KilledWriterTest, ::testing::ValuesIn(sf::kAllPlaces),
+                         [](const auto& info) { return std::string(sf::PlaceName(info.param)); });
 
 }  // namespace

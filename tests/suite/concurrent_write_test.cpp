@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint16_t kUsed = 0;
+constexpr std::uint16_t kFree = 1;
 
 // The real calls; before the first `times` calls another program writes the file.
 class OtherProgramCalls : public IReplacementCalls {
@@ -131,6 +132,18 @@ TEST_F(ConcurrentWriteTest, WhatAnotherProgramWritesBetweenTheReadAndTheWriteSta
          KeyedImage().Record(kUsed, one).Record(kUsed, queued).Bytes_(),
          [&](const std::string& path, IReplacementCalls& calls) { return WriteKeyed(path, mine, calls); },
          KeyedImage().Record(kUsed, one).Record(kUsed, mine).Bytes_()},
+        // The polling program sends the queued request and frees it: the rewrite of the same
+        // logger's request queues it again, head and data, whether its data changed or not.
+        {"the polling program frees the request that is rewritten: it is queued again", keyed_,
+         KeyedImage().Record(kUsed, one).Record(kUsed, queued).Bytes_(),
+         KeyedImage().Record(kUsed, one).Record(kFree, queued).Bytes_(),
+         [&](const std::string& path, IReplacementCalls& calls) { return WriteKeyed(path, mine, calls); },
+         KeyedImage().Record(kUsed, one).Record(kUsed, mine).Bytes_()},
+        {"it frees a request that is rewritten with the same data: it is queued again", keyed_,
+         KeyedImage().Record(kUsed, queued).Record(kUsed, one).Bytes_(),
+         KeyedImage().Record(kFree, queued).Record(kUsed, one).Bytes_(),
+         [&](const std::string& path, IReplacementCalls& calls) { return WriteKeyed(path, queued, calls); },
+         KeyedImage().Record(kUsed, queued).Record(kUsed, one).Bytes_()},
         {"another program adds a record to a record file written in place", tagged_,
          TaggedImage().Record(5, 1, B("keep")).Finish(),
          TaggedImage().Record(5, 1, B("keep")).Record(7, 7, B("theirs")).Finish(),

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -397,6 +398,132 @@ TEST_F(RecordFileRewriteTest, TemporaryCopiesOfWritersThatNoLongerRunAreRemovedB
         EXPECT_EQ(vt_test::ReadBytes(path), Rewritten());
         ::close(writer);
         fs::remove_all(folder);
+    }
+}
+
+// A file system that makes no unnamed files makes every copy with its name; one without hard links
+// refuses every link (EPERM, as FAT does). Another writer's clean-up of dead copies can come in
+// the instant between a copy's creation and its lock.
+class ShareCalls : public IReplacementCalls {
+public:
+    bool noHardLinks = false;
+    bool cleanUpAfterCreate = false;  // another writer removes the dead copies once, right then
+
+    int Create(const char* path, mode_t mode) override {
+        const int fd = ::open(path, O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 && cleanUpAfterCreate) {
+            cleanUpAfterCreate = false;
+            RemoveDeadCopies(fs::path(path).parent_path().string());
+        }
+        return fd;
+    }
+    int Link(int fd, const char* from, const char* to) override {
+        if (noHardLinks) {
+            errno = EPERM;
+            return -1;
+        }
+        return IReplacementCalls::Link(fd, from, to);
+    }
+};
+
+// Opens files as the program does; before the first read/write open of one name another writer
+// makes that file, just too late for the open to find it.
+class LateMakerOpener final : public IFileOpener {
+public:
+    LateMakerOpener(std::string name, Bytes contents)
+        : name_(std::move(name)), contents_(std::move(contents)) {}
+    std::FILE* OpenStream(const char* name, unsigned flags, int* cause) override {
+        if (!made_ && name_ == name && (flags & CRetryFile::modeReadWrite)) {
+            made_ = true;
+            vt_test::WriteFile(name_, contents_);
+            *cause = kCauseFileNotFound;
+            return nullptr;
+        }
+        return RealFileOpener().OpenStream(name, flags, cause);
+    }
+
+private:
+    std::string name_;
+    Bytes contents_;
+    bool made_ = false;
+};
+
+TEST_F(RecordFileRewriteTest, WithoutUnnamedFilesOrHardLinksAndWithOtherWritersEveryWriteSucceeds) {
+    struct Case {
+        const char* legend;
+        bool exists;         // the file is there before the write
+        bool noHardLinks;    // the file system makes none
+        bool cleanUp;        // another writer's clean-up right after the copy's creation
+        bool madeMeanwhile;  // another writer makes the file between the open and the new copy
+    };
+    const Case cases[] = {
+        {"another writer's clean-up takes the copy before its lock: an existing file", true, false, true,
+         false},
+        {"the same for a new file", false, false, true, false},
+        {"no hard links: a new file", false, true, false, false},
+        {"no hard links: an existing file", true, true, false, false},
+        {"no hard links, and another writer's clean-up after the copy's creation", false, true, true, false},
+        {"another writer makes the file just after the open found none", false, false, false, true},
+        {"the same without hard links", false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const fs::path folder = dir_.Sub("site");
+        const std::string path = folder / "ALRM0001.dat";
+        if (c.exists) vt_test::WriteFile(path, Original());
+        ShareCalls calls;
+        calls.noHardLinks = c.noHardLinks;
+        calls.cleanUpAfterCreate = c.cleanUp;
+        LateMakerOpener opener(path, Original());
+        CRecordFile rf;
+        rf.SetFileSystem(c.madeMeanwhile ? &opener : nullptr, &calls);
+
+        EXPECT_EQ(Rewrite(path, rf), 1);
+        EXPECT_EQ(rf.LastCause(), kCauseNone);
+        EXPECT_EQ(vt_test::ReadBytes(path),
+                  c.exists || c.madeMeanwhile ? Rewritten() : TaggedImage().Record(6, 2, B("new")).Finish());
+        EXPECT_EQ(Names(folder), std::set<std::string>{"ALRM0001.dat"}) << "no copy is left";
+        EXPECT_FALSE(fs::exists(dir_ / "FileErrors.txt"));
+        fs::remove_all(folder);
+        fs::remove(dir_ / "FileErrors.txt");
+    }
+}
+
+// A write that fails says so in "FileErrors.txt", as a failed open does.
+TEST_F(RecordFileRewriteTest, AFailedWriteHasItsLineInTheLog) {
+    struct Case {
+        const char* legend;
+        std::function<void(const fs::path& folder)> prepare;
+        int createError;
+    };
+    const Case cases[] = {
+        {"links that go round in a loop",
+         [](const fs::path& folder) {
+             fs::create_symlink("b.cfg", folder / "ALRM0001.dat");
+             fs::create_symlink("ALRM0001.dat", folder / "b.cfg");
+         },
+         0},
+        {"a new file whose copy the folder refuses", [](const fs::path&) {}, EACCES},
+        {"an existing file whose copy the file system refuses",
+         [](const fs::path& folder) { vt_test::WriteFile(folder / "ALRM0001.dat", Original()); }, EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const fs::path folder = dir_.Sub("site");
+        c.prepare(folder);
+        RefusingCalls calls;
+        calls.createError = c.createError;
+        CRecordFile rf;
+        rf.SetFileSystem(nullptr, &calls);
+
+        EXPECT_EQ(Rewrite(folder / "ALRM0001.dat", rf), 0);
+        EXPECT_NE(rf.LastCause(), kCauseNone);
+        const std::string log = vt_test::ReadText(dir_ / "FileErrors.txt");
+        EXPECT_NE(log.find("ALRM0001.dat"), std::string::npos) << log;
+        EXPECT_NE(log.find("(tries:1 cause:" + std::to_string(rf.LastCause()) + ")"), std::string::npos)
+            << log;
+        fs::remove_all(folder);
+        fs::remove(dir_ / "FileErrors.txt");
     }
 }
 

@@ -4,7 +4,7 @@
 // confirmed; a line that never came out stands for a write that was never confirmed.
 //
 //   shared_file_writer <scenario> <file> [--first K] [--count N] [--start V] [--wait-ms W]
-//                      [--pause-us P] [--cwd FOLDER]
+//                      [--pause-us P] [--cwd FOLDER] [--peer P] [--named-copies 1]
 //
 // Scenarios:
 //   keyed    requests with the keys K .. K+N-1, each once, into a keyed record file; a free
@@ -17,12 +17,26 @@
 //   poller   stands for the polling program, which takes no lock: it reads the keyed file again
 //            and again, reports a request in use ("took K") and then frees it in place, until
 //            killed
+//   reader   reads the tagged record file again and again through the program's reader, the
+//            records of the keys 0 .. N-1, until killed: "refused" when the reader refused a file
+//            that exists and is not whole, "held" when it gave up on a whole file that the writers
+//            held longer than it waited, "shrank K" when the records found were K fewer than the
+//            read before
+//   newfiles writes the record of key K into the new tagged record files <file>.<V>, <file>.<V+1>,
+//            ... (five digits each), N files ("ok I" for file I); with --peer P it waits after each
+//            file until the record of key P is in it too, so that two such writers with each
+//            other's keys make every file at the same instant ("stuck I" when the peer never came)
 //
-// A write answered with failure is reported ("failed K") and made again, so that every key is
-// confirmed once in the end. --wait-ms sets the wait between two tries of a file that another
-// program holds (the program's own wait unless given); --pause-us a pause after each write;
+// A write answered with failure is reported ("failed K cause:C", C the write's cause) and made
+// again, so that every key is confirmed once in the end (20 tries, then "gave up K"). --named-copies 1 makes
+// the writer's copies with their names, as on a file system without unnamed files: it runs in a mount
+// namespace of its own where /proc is an empty folder, through which unnamed files are named
+// ("no namespace: why" and the end when that cannot be had). --wait-ms sets the wait between two tries of a
+// file that another program holds (the program's own wait unless given); --pause-us a pause after each write;
 // --cwd the working folder, which takes the log of failed opens and writes.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +54,7 @@
 #include "platform/services.h"
 #include "platform/sleeper.h"
 #include "sharedfiles/keyed_record_file.h"
+#include "sharedfiles/record_file.h"
 #include "sharedfiles/shared_records.h"
 #include "support/record_lists.h"
 
@@ -56,6 +71,8 @@ struct Options {
     int waitMs = -1;
     int pauseUs = 0;
     std::string cwd;
+    std::int64_t peer = -1;
+    bool namedCopies = false;
 };
 
 // Waits the given time for every wait the file layer asks for.
@@ -87,18 +104,148 @@ public:
     }
 };
 
-bool WriteRequest(const std::string& path, std::uint32_t key) {
+// A write's answer: 0 when written, else the cause of its failure (never 0 then).
+int WriteRequest(const std::string& path, std::uint32_t key) {
     KeyedRequests file(path.c_str(), nullptr, nullptr);
     sf::Bytes request = sf::Request(key);
-    return file.WriteRecord(request.data(), static_cast<std::int32_t>(request.size()), 0) == 1;
+    if (file.WriteRecord(request.data(), static_cast<std::int32_t>(request.size()), 0) == 1) return 0;
+    return file.LastCause() != 0 ? file.LastCause() : -1;
+}
+
+int WriteTagged(const std::string& path, std::vector<vt_test::TaggedRecord> records) {
+    std::vector<RecordRequest> nodes(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        nodes[i] = {records[i].type,
+                    records[i].tag,
+                    records[i].data.data(),
+                    1,
+                    static_cast<std::int32_t>(records[i].data.size()),
+                    0,
+                    nullptr};
+        if (i > 0) nodes[i - 1].next = &nodes[i];
+    }
+    CRecordFile file;
+    if (file.WriteRecordList(path.c_str(), nodes.data(), 1) == 1) return 0;
+    return file.LastCause() != 0 ? file.LastCause() : -1;
 }
 
 // Writes until the write is confirmed; the line says what was written.
+// A write that keeps failing is given up after this many tries ("gave up K").
+constexpr int kTriesOfAWrite = 20;
+
 template <typename Write>
 void WriteUntilConfirmed(const Options& o, const std::string& what, Write write) {
-    while (!write()) Say("failed " + what);
+    int tries = 0;
+    for (int cause; (cause = write()) != 0;) {
+        Say("failed " + what + " cause:" + std::to_string(cause));
+        if (++tries == kTriesOfAWrite) {
+            Say("gave up " + what);
+            return;
+        }
+    }
     Say("ok " + what);
     if (o.pauseUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(o.pauseUs));
+}
+
+// Whether the tagged record file at `path` is whole and sealed, read without a lock.
+bool Whole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    sf::Bytes image;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        image.resize(static_cast<std::size_t>(st.st_size));
+        if (::pread(fd, image.data(), image.size(), 0) != static_cast<ssize_t>(image.size())) image.clear();
+    }
+    ::close(fd);
+    return !image.empty() && CRecordFile::VerifyImage(image) == CRecordFile::kValid;
+}
+
+// The program's reader, again and again, over the records of the keys 0 .. count-1.
+[[noreturn]] void Read(const std::string& path, std::uint32_t count) {
+    std::vector<sf::Bytes> buffers(count, sf::Bytes(sf::kValueSize));
+    std::vector<RecordRequest> nodes(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        nodes[k] = {sf::TypeOf(k), sf::TagOf(k), buffers[k].data(), 1, sf::kValueSize, 0, nullptr};
+        if (k > 0) nodes[k - 1].next = &nodes[k];
+    }
+    std::int32_t before = 0;
+    for (;;) {
+        CRecordFile file;
+        struct stat st {};
+        const bool exists = ::stat(path.c_str(), &st) == 0;
+        if (count > 0 && file.ReadRecords(path.c_str(), nodes.data()) == 0) {
+            std::int32_t found = 0;
+            for (const RecordRequest& n : nodes) found += n.bytesRead == sf::kValueSize ? 1 : 0;
+            if (found < before) Say("shrank " + std::to_string(before - found));
+            before = found;
+        } else if (exists) {
+            // A file that the writers held longer than the reader waited is whole all the same
+            // (each write replaces it whole): "held"; one that is not whole is "refused".
+            Say(Whole(path) ? "held" : "refused");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+std::string NewFileName(const std::string& prefix, std::uint32_t index) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, ".%05u", index);
+    return prefix + digits;
+}
+
+// The new files, each made by this writer or by its peer at the same instant.
+int MakeNewFiles(const Options& o) {
+    for (std::uint32_t index = o.start; index < o.start + o.count; ++index) {
+        const std::string path = NewFileName(o.file, index);
+        std::vector<vt_test::TaggedRecord> records = {
+            {sf::TypeOf(o.first), sf::TagOf(o.first), sf::ValueRecord(o.first, 1)}};
+        WriteUntilConfirmed(o, std::to_string(index), [&] { return WriteTagged(path, records); });
+        if (o.peer < 0) continue;
+        const auto peer = static_cast<std::uint32_t>(o.peer);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        sf::Bytes data(sf::kValueSize);
+        CRecordFile file;
+        while (file.ReadRecord(path.c_str(), sf::TypeOf(peer), sf::TagOf(peer), data.data(), 1,
+                               sf::kValueSize, 1) != sf::kValueSize) {
+            if (std::chrono::steady_clock::now() > until) {
+                Say("stuck " + std::to_string(index));
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    return 0;
+}
+
+// A mount namespace of this process's own, where /proc is an empty folder: the file layer then
+// cannot name unnamed files and makes its copies with their names. An empty text, or why not.
+std::string HideProc() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("unshare: ") + std::strerror(errno);
+        auto put = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool ok =
+                fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0) ::close(fd);
+            return ok;
+        };
+        if (!put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return std::string("identity maps: ") + std::strerror(errno);
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return std::string("unshare: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("private mounts: ") + std::strerror(errno);
+    if (::mount("vt_no_proc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k,mode=0555") != 0)
+        return std::string("a folder over /proc: ") + std::strerror(errno);
+    if (::access("/proc/self/fd", F_OK) == 0) return "/proc is still there";
+    return {};
 }
 
 // The polling program's part: takes requests in use and frees them, without a lock.
@@ -145,26 +292,26 @@ bool Parse(int argc, char** argv, Options& o) {
             o.pauseUs = std::atoi(value);
         else if (name == "--cwd")
             o.cwd = value;
+        else if (name == "--peer")
+            o.peer = std::strtol(value, nullptr, 10);
+        else if (name == "--named-copies")
+            o.namedCopies = std::atoi(value) != 0;
         else
             return false;
     }
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    if (!Parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s keyed|tagged|values|list|poller <file> [options]\n", argv[0]);
-        return 2;
-    }
+int Run(const Options& o) {
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) return 2;
     FixedSleeper sleeper(o.waitMs);
     vt::ScopedServices services(nullptr, o.waitMs >= 0 ? &sleeper : nullptr, nullptr);
     Say("ready");
 
+    if (o.scenario == "probe") return 0;
     if (o.scenario == "poller") Poll(o.file);
+    if (o.scenario == "reader") Read(o.file, o.count);
+    if (o.scenario == "newfiles") return MakeNewFiles(o);
     if (o.scenario == "keyed") {
         for (std::uint32_t key = o.first; key < o.first + o.count; ++key)
             WriteUntilConfirmed(o, std::to_string(key), [&] { return WriteRequest(o.file, key); });
@@ -174,8 +321,7 @@ int main(int argc, char** argv) {
         for (std::uint32_t key = o.first; key < o.first + o.count && key < sf::kTaggedKeys; ++key) {
             std::vector<vt_test::TaggedRecord> records = {
                 {sf::TypeOf(key), sf::TagOf(key), sf::ValueRecord(key, 1)}};
-            WriteUntilConfirmed(o, std::to_string(key) + " 1",
-                                [&] { return vt_test::WriteTaggedRecords(o.file, records); });
+            WriteUntilConfirmed(o, std::to_string(key) + " 1", [&] { return WriteTagged(o.file, records); });
         }
         return 0;
     }
@@ -185,7 +331,7 @@ int main(int argc, char** argv) {
                 std::vector<vt_test::TaggedRecord> records = {
                     {sf::TypeOf(key), sf::TagOf(key), sf::ValueRecord(key, value)}};
                 WriteUntilConfirmed(o, std::to_string(key) + " " + std::to_string(value),
-                                    [&] { return vt_test::WriteTaggedRecords(o.file, records); });
+                                    [&] { return WriteTagged(o.file, records); });
             }
         }
     }
@@ -195,8 +341,26 @@ int main(int argc, char** argv) {
             for (std::uint8_t tag = 1; tag <= 3; ++tag)
                 records.push_back({sf::kListType, tag, sf::ListRecord(tag, value)});
             WriteUntilConfirmed(o, "0 " + std::to_string(value),
-                                [&] { return vt_test::WriteTaggedRecords(o.file, records); });
+                                [&] { return WriteTagged(o.file, records); });
         }
     }
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: %s keyed|tagged|values|list|poller|reader|newfiles <file> [options]\n",
+                     argv[0]);
+        return 2;
+    }
+    if (!o.namedCopies) return Run(o);
+    if (const std::string why = HideProc(); !why.empty()) {
+        Say("no namespace: " + why);
+        return 77;
+    }
+    // Without /proc no exit handler that reads it (a leak checker's) may run.
+    std::_Exit(Run(o));
 }
