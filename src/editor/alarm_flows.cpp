@@ -13,8 +13,10 @@
 #include "comms/upload_dialog.h"
 #include "comms/upload_steps.h"
 #include "editor/configuration_dialog.h"
+#include "editor/edited_parts.h"
 #include "editor/editor_rights.h"
 #include "editor/editor_words.h"
+#include "editor/held_under_rate.h"
 #include "editor/port_choice.h"
 #include "editor/site_settings.h"
 #include "editor/stored_config_dialog.h"
@@ -39,6 +41,9 @@ namespace editor {
 namespace {
 
 constexpr int kIdOk = 1;
+// The labels of the two boxes of the upload options.
+constexpr int kLevelsBoxWord = 894;
+constexpr int kProfilesBoxWord = 895;
 
 // Logger types programmed remotely at a rate the user confirms in the sample-rate dialog.
 constexpr std::array<std::uint8_t, 9> kSampleRateTypes = {12, 13, 63, 65, 67, 68, 69, 72, 84};
@@ -111,6 +116,9 @@ CAlarmFlows::CAlarmFlows(FlowObjects objects, FlowRunners runners, const CUserSe
       rights_(rights),
       config_(config != nullptr ? config : g_suiteConfig),
       owner_(owner) {}
+
+CAlarmFlows::~CAlarmFlows() = default;
+CAlarmFlows::CAlarmFlows(CAlarmFlows&&) noexcept = default;
 
 std::optional<std::uint8_t> CAlarmFlows::PortOf(SessionFlow flow) const {
     const std::optional<ConfigField> field = PortChoiceField(flow, o_.session.connectionType);
@@ -250,20 +258,27 @@ void CAlarmFlows::OpenAlarmEditor() {
         reportWanted,
         [this](bool profilesAvailable) { return UploadConfiguration(profilesAvailable); },
         [this] { return SaveAlarmConfiguration(); }};
+    // What this editor changes is what differs from the model as it opens.
+    opened_ = std::make_unique<CAlarmConfig>();
+    opened_->CopyFrom(o_.model);
     runners_.runEditor(context);
+    opened_.reset();
 }
 
 bool CAlarmFlows::RunUploadFlow(bool profilesAvailable) {
     if (!HasRight(static_cast<int>(EditorRight::Upload))) return false;
     const std::string caption = Word(kUploadCaptionWord);
+    // The values the editor shows were worked out for the link the session held until now.
+    const std::optional<UploadEncoding> shownWith = UploadEncodingOf(o_.session, o_.model, dataFolder_);
     {
         CUploadOptionsDlg options(LinkSetup(), &o_.session, &o_.upload, profilesAvailable, ModelSite(),
                                   caption.c_str(), runners_.selectFtpSite);
         if (options.DoModal(owner_) != kIdOk) return false;
     }
+    if (!ConfirmEditedPartsSent()) return false;
     SessionRecord& s = o_.session;
     const std::optional<std::uint8_t> port = PortOf(SessionFlow::Upload);
-    if (!port) return RunRemoteProgramming();
+    if (!port) return RunRemoteProgramming(shownWith);
     if (PortIndexEndsUpload(*port)) return false;
 
     SessionRecord planned = s;
@@ -312,7 +327,29 @@ bool CAlarmFlows::ConfirmUnsentLongComment(bool longCommentSent) {
                                vt::BoxIcon::Warning, vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
 }
 
-bool CAlarmFlows::RunRemoteProgramming() {
+bool CAlarmFlows::ConfirmEditedPartsSent() {
+    if (!opened_) return true;
+    const std::vector<LeftOutPart> parts = PartsLeftOut(FindEditedParts(o_.model, *opened_), o_.upload,
+                                                        o_.session.loggerType, o_.model.GetProfileFamily());
+    if (parts.empty()) return true;
+    const std::string text = LeftOutQuestion(parts, Word(kLevelsBoxWord), Word(kProfilesBoxWord));
+    return vt::Ui().MessageBox(owner_, text, Word(kUploadCaptionWord), vt::BoxIcon::Warning,
+                               vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
+}
+
+bool CAlarmFlows::ConfirmHeldLevels(const std::optional<UploadEncoding>& shownWith, int sampleRate) {
+    if (o_.upload.levels == 0) return true;
+    const UploadRoad road =
+        o_.session.connectionType == kConnectionInternet ? UploadRoad::CommandFile : UploadRoad::Sms;
+    const std::vector<HeldLevelChange> changes =
+        LevelsHeldOtherwise(o_.model, shownWith, UploadEncoding{road, sampleRate});
+    if (changes.empty()) return true;
+    const std::string text = HeldLevelsQuestion(CSmsSampleRateDlg::RateTextOf(sampleRate), changes);
+    return vt::Ui().MessageBox(owner_, text, Word(kUploadCaptionWord), vt::BoxIcon::Warning,
+                               vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
+}
+
+bool CAlarmFlows::RunRemoteProgramming(const std::optional<UploadEncoding>& shownWith) {
     const RemoteRoute route = RemoteRouteOf(o_.session.loggerType);
     if (route == RemoteRoute::NotProgrammable) {
         ShowErrorBox(owner_, "%s", Word(kNoRemoteProgrammingWord).c_str());
@@ -329,6 +366,8 @@ bool CAlarmFlows::RunRemoteProgramming() {
         if (vt::Ui().RunDialog(owner_, rates) != kIdOk) return false;
         rate = rates.GetSampleRate();
     }
+    // Nothing has gone yet: the levels as the logger will hold them under this rate.
+    if (!ConfirmHeldLevels(shownWith, rate)) return false;
     CRemoteProgramDlg remote(&o_.upload, &o_.session, &o_.model, rate, 0);
     if (config_) remote.SetConfig(config_);
     if (runners_.sender) remote.SetSender(runners_.sender);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,8 @@ public:
     // is the program's. `owner` is the native owner of every dialog and box.
     CAlarmFlows(FlowObjects objects, FlowRunners runners, const CUserSession* rights,
                 const CSuiteConfig* config, void* owner = nullptr);
+    ~CAlarmFlows();
+    CAlarmFlows(CAlarmFlows&&) noexcept;
 
     // Where the site folders, the logger database and the FTP list are (empty: the
     // configuration's).
@@ -122,7 +125,15 @@ private:
     int RunExchange(CCommsDlg& dialog);
     // Identifies the logger before a download; false when the run did not answer OK.
     bool Identify(std::uint8_t portIndex);
-    bool RunRemoteProgramming();
+    // `shownWith`: the encoding the editor showed the values with.
+    bool RunRemoteProgramming(const std::optional<UploadEncoding>& shownWith);
+    // When parts edited in the open editor are left out by the upload options, says which and
+    // asks whether to go on; true when none is left out or the user goes on.
+    bool ConfirmEditedPartsSent();
+    // When a level that the remote upload sends shows otherwise under the chosen sample rate
+    // than the editor showed it, shows both and asks whether to go on; true when none does or
+    // the user goes on.
+    bool ConfirmHeldLevels(const std::optional<UploadEncoding>& shownWith, int sampleRate);
     // When the remote road leaves numbers of the telephone slots behind, says which and asks
     // whether to go on; true when nothing is left behind or the user goes on.
     bool ConfirmUnsentTelephones();
@@ -145,6 +156,8 @@ private:
     std::string dataFolder_;
     const CTypeImageList* images_ = nullptr;
     const COfficeNames* officeNames_ = nullptr;
+    // The model as the open editor found it; none while no editor is open.
+    std::unique_ptr<CAlarmConfig> opened_;
     // The site whose logger the model's report was read from; none while it holds none.
     std::optional<std::pair<std::string, std::string>> reportSite_;
 };

@@ -105,6 +105,13 @@ std::string CSmsSampleRateDlg::RateText(int index) {
     return std::to_string(shown) + " " + word;
 }
 
+std::string CSmsSampleRateDlg::RateTextOf(int seconds) {
+    for (int i = 0; i < kRateCount; ++i)
+        if (kRates[static_cast<std::size_t>(i)].seconds == seconds) return RateText(i);
+    const std::string word = g_wordTable ? g_wordTable->GetWordString(kWordSeconds) : std::string();
+    return std::to_string(seconds) + " " + word;
+}
+
 bool CSmsSampleRateDlg::OnInitDialog(vt::IDialogView& view) {
     rate_ = kDefaultRate;
     ReadCurrentRate();

@@ -53,6 +53,9 @@ public:
     // "<number> <unit word>" as the list shows the entry (number: seconds divided by 60 as
     // long as they are 60 or more).
     static std::string RateText(int index);
+    // The same for a rate in seconds; "<seconds> <word for seconds>" for one the list does not
+    // offer.
+    static std::string RateTextOf(int seconds);
 
 private:
     void ReadCurrentRate();

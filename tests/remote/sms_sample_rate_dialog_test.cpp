@@ -162,4 +162,19 @@ TEST(SmsSampleRateList, RatesAndTheirTexts) {
     g_wordTable = nullptr;
 }
 
+// The rate a question names is written as the list shows it; a rate the list does not offer
+// is written in seconds.
+TEST(SmsSampleRateList, ARateInSecondsIsWrittenAsTheListShowsIt) {
+    CWordTable words;
+    vt_test::SizeEmptyTable(words, 1000);
+    for (auto [n, t] : {std::pair{193, "s"}, {194, "m"}, {665, "h"}})
+        words.SetWord(t, static_cast<int>(std::string(t).size()), n);
+    g_wordTable = &words;
+    const std::pair<int, const char*> cases[] = {
+        {1, "1 s"}, {900, "15 m"}, {7200, "2 h"}, {7, "7 s"}, {5400, "5400 s"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(CSmsSampleRateDlg::RateTextOf(seconds), text) << seconds;
+    g_wordTable = nullptr;
+}
+
 }  // namespace
