@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/statusbr.h>
@@ -22,15 +23,25 @@ std::string CHeldFileDisplayWx::StatusText() const {
 
 void CHeldFileDisplayWx::SetStatusText(const std::string& text) {
     if (wxStatusBar* status = frame_.GetStatusBar()) status->SetStatusText(vt::ToWx(text), 0);
+    if (busy_ && front_) front_->SetTitle(vt::ToWx(text));
 }
 
 void CHeldFileDisplayWx::SetBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
-    if (busy)
+    if (busy) {
+        // The last shown modal dialog is the one in front of the others.
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (dialog != nullptr && dialog->IsShown() && dialog->IsModal()) front_ = dialog;
+        }
+        if (front_) frontTitle_ = front_->GetTitle();
         wxBeginBusyCursor();
-    else
+    } else {
+        if (front_) front_->SetTitle(frontTitle_);
+        front_ = nullptr;
         wxEndBusyCursor();
+    }
 }
 
 void CHeldFileDisplayWx::Repaint() {

@@ -7,6 +7,7 @@
 // wait takes a few seconds; their count is the program's. Screenshots of the waiting window and
 // of the box go to build/screens.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 #include <chrono>
@@ -183,6 +184,31 @@ TEST_F(HeldFileGui, TheWindowSaysWhichFileItWaitsForAndTheMessageNamesTheFileAno
     EXPECT_EQ(message.rfind(editor::kSaveFailedText, 0), 0u) << message;
     EXPECT_NE(message.find(file + " was held by another program"), std::string::npos) << message;
     EXPECT_EQ(vt_test::ReadText(file), before) << "the file keeps its old bytes";
+}
+
+TEST_F(HeldFileGui, AModalDialogInFrontOfTheMainWindowSaysTheWaitInItsTitle) {
+    // The alarm editor covers the main window and its status line: the dialog in front says
+    // what the program waits for in its title, and has its own title back after the wait.
+    frame->OnCommand(frame_cmd::kSave);
+    const std::string file = StoredConfigPath(frame->Model(), 3, data.string().c_str());
+    ASSERT_TRUE(std::filesystem::exists(file));
+    wxDialog editor(frame, wxID_ANY, "Alarm Configuration");
+    std::set<std::string> titles;
+    sleeper.onWait = [&](int) { titles.insert(editor.GetTitle().utf8_string()); };
+    std::string after;
+    editor.CallAfter([&] {
+        {
+            vt_test::LockHolder other(file);
+            frame->OnCommand(frame_cmd::kSave);
+        }
+        after = editor.GetTitle().utf8_string();
+        editor.EndModal(wxID_CANCEL);
+    });
+    editor.ShowModal();
+    sleeper.onWait = nullptr;
+    EXPECT_EQ(titles,
+              std::set<std::string>{"Another program is using RAB12007/ALRM0003.dat: waiting for it."});
+    EXPECT_EQ(after, "Alarm Configuration");
 }
 
 }  // namespace
