@@ -31,6 +31,7 @@
 #include "remote/sms_sample_rate_dialog.h"
 #include "sharedfiles/retry_file.h"
 #include "suite/checked_format.h"
+#include "suite/held_file_words.h"
 #include "suite/logger_type_table.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
@@ -388,8 +389,12 @@ bool CAlarmFlows::SaveAlarmConfiguration() {
                          &cause) == 1)
         return true;
     // The old file, if any, is still in place; the user is told nothing was written, and why
-    // when the disk is full.
-    const std::string text = cause == kCauseDiskFull ? Word(kSaveDiskFullWord) : std::string(kSaveFailedText);
+    // when the disk is full or another program held the file.
+    const std::string text =
+        cause == kCauseDiskFull
+            ? Word(kSaveDiskFullWord)
+            : WriteFailedText(kSaveFailedText, cause,
+                              StoredConfigPath(o_.model, dialog.GetNumber(), DataFolderOrNull()));
     vt::Ui().MessageBox(owner_, text, Word(kNoSiteCaptionWord), vt::BoxIcon::Error, vt::BoxButtons::Ok);
     return false;
 }

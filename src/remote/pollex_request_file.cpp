@@ -109,6 +109,7 @@ int CPollexRequestFile::AddRequest(const PollexRequestFields& fields, bool compa
     const int written = file.WriteRecord(request->bytes.data(), static_cast<std::int32_t>(R::kSize), 0);
     if (written == 1) lastWritten_ = folder;
     lastCause_ = file.LastCause();
+    lastPath_ = file.Path();
     return written;
 }
 

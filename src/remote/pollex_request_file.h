@@ -45,6 +45,8 @@ public:
     int AddRequest(const PollexRequestFields& fields, bool compareQueues);
     // The cause (FileCause) of the last AddRequest that failed, kCauseNone after a success.
     int LastCause() const { return lastCause_; }
+    // The request file that the last AddRequest wrote or tried to write.
+    const std::string& LastPath() const { return lastPath_; }
 
     // Pending requests that the polling program tracks by state.
     struct Pending {
@@ -70,5 +72,6 @@ private:
     std::string dataFolder_;
     std::string requestFolder_;
     std::string lastWritten_;
+    std::string lastPath_;
     int lastCause_ = 0;
 };

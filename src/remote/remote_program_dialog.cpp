@@ -9,6 +9,7 @@
 #include "remote/pollex_request_file.h"
 #include "remote/remote_program_compose.h"
 #include "sharedfiles/retry_file.h"
+#include "suite/held_file_words.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
 #include "suite/word_table.h"
@@ -119,6 +120,7 @@ void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config
     CPollexRequestFile requests(config.GetDataFolder(), 0, 0, &config);
     bool allWritten = true;
     bool diskFull = false;
+    int heldCause = kCauseNone;
     for (const CommandBytes& message : *messages) {
         PollexRequestFields fields;
         fields.text = kRequestText;
@@ -131,9 +133,18 @@ void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config
         } else {
             allWritten = false;
             diskFull = diskFull || requests.LastCause() == kCauseDiskFull;
+            // Another program held the file through every try: the next message would wait as
+            // long again.
+            if (IsHeldCause(requests.LastCause())) {
+                heldCause = requests.LastCause();
+                break;
+            }
         }
     }
-    // A message that could not be queued is never reported as queued; a full disk is said.
+    // A message that could not be queued is never reported as queued; a full disk is said, and
+    // the request file when another program held it.
+    if (!allWritten && !diskFull && heldCause != kCauseNone)
+        return FailWith(view, WriteFailedText(Word(kWordNotQueued), heldCause, requests.LastPath()));
     if (!allWritten) return Fail(view, diskFull ? kWordDiskFull : kWordNotQueued);
     outcome_ = RemoteProgramOutcome::Queued;
 }

@@ -165,11 +165,24 @@ std::vector<std::uint8_t> ReadableImage(std::vector<std::uint8_t> image) {
 }
 
 // Reads the whole file as the program's readers take it, holding it against writers meanwhile.
-bool ReadReadable(IFileOpener& opener, const char* name, std::vector<std::uint8_t>* image) {
+// False when it could not be read, with the cause: the open's (a missing file, one that another
+// program held through every try, ...), or a hard error for a read that came up short.
+bool ReadReadable(IFileOpener& opener, const char* name, std::vector<std::uint8_t>* image, int* cause) {
     CRetryFile file(opener);
-    if (!name || !file.OpenWithRetry(name, kOpenReadShared)) return false;
+    *cause = kCauseNone;
+    if (!name) {
+        *cause = kCauseBadPath;
+        return false;
+    }
+    if (!file.OpenWithRetry(name, kOpenReadShared)) {
+        *cause = file.LastCause();
+        return false;
+    }
     std::vector<std::uint8_t> raw;
-    if (!ReadWholeFile(file, &raw)) return false;
+    if (!ReadWholeFile(file, &raw)) {
+        *cause = kCauseHardIO;
+        return false;
+    }
     file.Close();
     *image = ReadableImage(std::move(raw));
     return true;
@@ -376,7 +389,7 @@ std::int32_t CRecordFile::ReadRecord(const char* name, std::uint8_t type, std::u
                                      std::uint8_t verify) {
     const std::int64_t room = NodeLength({type, tag, buffer, elementSize, elementCount, 0, nullptr});
     std::vector<std::uint8_t> image;
-    if (!ReadReadable(Opener(), name, &image)) return 0;
+    if (!ReadReadable(Opener(), name, &image, &lastCause_)) return 0;
     if (verify && VerifyImage(image) != kValid) return 0;
     std::size_t pos = kFirstRecordOffset;
     while (pos + kHeadSize <= image.size()) {
@@ -400,7 +413,9 @@ int CRecordFile::ReadRecords(const char* name, RecordRequest* first) {
 
 int CRecordFile::ReadRecordList(const char* name, RecordRequest* first) {
     std::vector<std::uint8_t> image;
-    if (!ReadReadable(Opener(), name, &image) || image.size() <= kChecksumSize) return -1;
+    // A file that another program held through every try is not known to be missing or damaged.
+    if (!ReadReadable(Opener(), name, &image, &lastCause_)) return IsHeldCause(lastCause_) ? kReadHeld : -1;
+    if (image.size() <= kChecksumSize) return -1;
     if (VerifyImage(image) != kValid) return -1;
     return FillRequests(image, first);
 }
@@ -439,7 +454,8 @@ bool CRecordFile::HasRecordWithKey(const char* name, std::uint8_t type, std::uin
                                    std::int32_t elementCount) {
     const std::int64_t wanted = NodeLength({type, tag, nullptr, elementSize, elementCount, 0, nullptr});
     std::vector<std::uint8_t> image;
-    if (!key || keyLength < 0 || !ReadReadable(Opener(), name, &image)) return false;
+    lastCause_ = kCauseNone;
+    if (!key || keyLength < 0 || !ReadReadable(Opener(), name, &image, &lastCause_)) return false;
     std::size_t pos = kFirstRecordOffset;
     while ((pos = FindInImage(image, pos, type, tag)) != kNotFound) {
         const std::size_t length = vt::le::U16(image, pos + 2) - kHeadSize;

@@ -50,6 +50,8 @@ public:
     enum : int { kValid = 0, kBadLength = 1, kBadChecksum = 2, kBadFirstRecord = 3 };
     // GetSeriesSize result when not even the first part could be opened.
     static constexpr int kNoPart = 255;
+    // ReadRecords result when another program held the file through every try.
+    static constexpr int kReadHeld = -2;
 
     CRecordFile() = default;
     virtual ~CRecordFile() = default;
@@ -65,7 +67,11 @@ public:
 
     // Reads the file once and fills the request list: every node's bytesRead is set (0 when no
     // record fitted it). 0 when the file was read and verified, -1 when it is missing, shorter
-    // than 5 bytes, unreadable or does not verify. This read, ReadRecord and HasRecordWithKey
+    // than 5 bytes, unreadable or does not verify, kReadHeld when another program held it through
+    // every try of the open (its contents are then not known at all). After this read, ReadRecord
+    // and HasRecordWithKey, LastCause() is the cause of a failed open (kCauseFileNotFound for a
+    // missing file, a held cause for a held one) and kCauseNone once the file was read, whether or
+    // not it verified. This read, ReadRecord and HasRecordWithKey
     // hold the file against writers while they read it, and take the file as it was before a
     // write in place that died, or as far as its header vouches for behind a write cut short.
     int ReadRecords(const char* name, RecordRequest* first);
@@ -92,7 +98,7 @@ public:
     // negative or longer than kMaxRecordData bytes (nothing is written then).
     int WriteRecordList(const char* name, RecordRequest* first, std::uint8_t replace);
 
-    // The cause (FileCause) of the last failed write, kCauseNone after a success.
+    // The cause (FileCause) of the last failed write or read, kCauseNone after a success.
     int LastCause() const { return lastCause_; }
 
     // Reads the first record (type, tag) whose data fit in size x count bytes into the buffer;

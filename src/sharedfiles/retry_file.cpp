@@ -228,6 +228,22 @@ int LogFailedWrite(const std::string& name, int err) {
     return cause;
 }
 
+namespace {
+
+IHeldFileObserver* g_heldFileObserver = nullptr;
+
+}  // namespace
+
+IHeldFileObserver* SetHeldFileObserver(IHeldFileObserver* observer) {
+    IHeldFileObserver* previous = g_heldFileObserver;
+    g_heldFileObserver = observer;
+    return previous;
+}
+
+IHeldFileObserver* HeldFileObserver() {
+    return g_heldFileObserver;
+}
+
 IFileOpener& RealFileOpener() {
     static PosixFileOpener opener;
     return opener;
@@ -250,6 +266,14 @@ int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
     int triesLeft = kTriesForHeldFile;
     lastTries_ = 0;
     lastCause_ = kCauseNone;
+    // From the first try that finds the file held by another program to the end of the open, the
+    // observer is told of the wait, so that the window can say what it waits for.
+    const std::string shown = name ? name : "";
+    bool held = false;
+    auto wait = [&] {
+        if (held && g_heldFileObserver) g_heldFileObserver->OnHeldWait(shown, lastTries_);
+        (sleeper_ ? *sleeper_ : vt::Sleeper()).SleepMillis(kRetryWaitMillis);
+    };
     while (triesLeft > 0) {
         int cause = kCauseNone;
         std::FILE* f = opener_->OpenStream(name, flags, &cause);
@@ -258,12 +282,17 @@ int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
         if (f) {
             stream_ = f;
             text_ = (flags & typeText) != 0;
+            if (held && g_heldFileObserver) g_heldFileObserver->OnHeldEnd(shown, true);
             return 1;
+        }
+        if (!held && IsHeldCause(cause)) {
+            held = true;
+            if (g_heldFileObserver) g_heldFileObserver->OnHeldStart(shown);
         }
         switch (cause) {
             case kCauseNone:
             case kCauseBadPath:
-                (sleeper_ ? *sleeper_ : vt::Sleeper()).SleepMillis(kRetryWaitMillis);
+                wait();
                 triesLeft = triesLeft > 10 ? kTriesForBadPath : triesLeft - 1;
                 break;
             case kCauseGeneric:
@@ -271,7 +300,7 @@ int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
             case kCauseHardIO:
             case kCauseSharingViolation:
             case kCauseLockViolation:
-                (sleeper_ ? *sleeper_ : vt::Sleeper()).SleepMillis(kRetryWaitMillis);
+                wait();
                 --triesLeft;
                 break;
             default:  // will not pass: missing file, no permission, invalid file, full disk, ...
@@ -279,7 +308,8 @@ int CRetryFile::OpenWithRetry(const char* name, unsigned flags) {
                 break;
         }
     }
-    if (lastCause_ != kCauseFileNotFound) LogFailedOpen(name ? name : "", lastTries_, lastCause_);
+    if (held && g_heldFileObserver) g_heldFileObserver->OnHeldEnd(shown, false);
+    if (lastCause_ != kCauseFileNotFound) LogFailedOpen(shown, lastTries_, lastCause_);
     return 0;
 }
 

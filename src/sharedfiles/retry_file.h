@@ -28,6 +28,29 @@ enum FileCause : int {
     kCauseDiskFull = 13,
 };
 
+// True for the causes of a file that another program holds: its lock, or a sharing violation
+// (the file replaced again and again under the open). An open that gave up on such a file is
+// neither a missing nor a damaged file.
+inline bool IsHeldCause(int cause) {
+    return cause == kCauseSharingViolation || cause == kCauseLockViolation;
+}
+
+// Told while an open waits for a file that another program holds, so that a window can say what
+// it waits for: once when a try first finds the file held, before each wait for the next try
+// while it is still held (`tries` made so far), and once when the open ends, opened or given up.
+// An open that never finds the file held tells nothing.
+class IHeldFileObserver {
+public:
+    virtual ~IHeldFileObserver() = default;
+    virtual void OnHeldStart(const std::string& name) = 0;
+    virtual void OnHeldWait(const std::string& name, int tries) = 0;
+    virtual void OnHeldEnd(const std::string& name, bool opened) = 0;
+};
+
+// The observer that every open tells (null: none); answers the one it replaces.
+IHeldFileObserver* SetHeldFileObserver(IHeldFileObserver* observer);
+IHeldFileObserver* HeldFileObserver();
+
 // Opens a stdio stream for a name and open flags; answers the stream or null with the cause.
 // The real one maps errno to a cause; tests inject a fake.
 class IFileOpener {

@@ -15,6 +15,8 @@
 #include "platform/services.h"
 #include "platform/text_codec_wx.h"
 #include "shell/frame_commands.h"
+#include "shell/held_file_display_wx.h"
+#include "shell/held_file_notice.h"
 #include "shell/help_bar_wnd.h"
 #include "shell/launcher.h"
 #include "shell/splash_dialog.h"
@@ -161,6 +163,9 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosit
     }
 
     SetPaneWidths();
+    heldDisplay_ = std::make_unique<CHeldFileDisplayWx>(*this);
+    heldNotice_ = std::make_unique<CHeldFileNotice>(*heldDisplay_);
+    SetHeldFileObserver(heldNotice_.get());
     timer_.SetOwner(this, kClockTimer);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { UpdateClock(); }, kClockTimer);
@@ -193,6 +198,7 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosit
 
 CMainFrame::~CMainFrame() {
     timer_.Stop();
+    if (HeldFileObserver() == heldNotice_.get()) SetHeldFileObserver(nullptr);
 }
 
 bool CMainFrame::CreateBars() {

@@ -18,6 +18,8 @@
 #include "shell/frame_flows.h"
 
 class CAlarmConfig;
+class CHeldFileDisplayWx;
+class CHeldFileNotice;
 class CHelpBar;
 class COfficeNames;
 class CTypeImageList;
@@ -93,6 +95,9 @@ private:
     std::unique_ptr<CAlarmConfig> model_;
     std::unique_ptr<COfficeNames> officeNames_;
     std::unique_ptr<CFrameClock> clock_;
+    // What the window shows while an open waits for a file that another program holds.
+    std::unique_ptr<CHeldFileDisplayWx> heldDisplay_;
+    std::unique_ptr<CHeldFileNotice> heldNotice_;
     SessionRecord session_;
     DownloadOptions download_;
     UploadOptions upload_;

@@ -36,6 +36,12 @@ void CConfigRewrite::Touch(ConfigField field) {
                         stored.data(), 1, static_cast<std::int32_t>(g->capacity), 1);
     std::copy_n(stored.begin(), std::clamp<std::int32_t>(got, 0, static_cast<std::int32_t>(g->capacity)),
                 image_->bytes.begin() + static_cast<std::ptrdiff_t>(g->offset));
+    // A file that could not be read at all (another program held it through every try, it was
+    // refused, a hard error) leaves the file's group unknown: the program's record is never
+    // written over it. A missing file is made from the program's record, as before.
+    const int cause = file.LastCause();
+    if (got <= 0 && cause != kCauseNone && cause != kCauseFileNotFound && readCause_ == kCauseNone)
+        readCause_ = cause;
 }
 
 void CConfigRewrite::SetU8(ConfigField field, std::uint8_t value) {
@@ -57,6 +63,10 @@ bool CConfigRewrite::SetText(ConfigField field, std::string_view text) {
 bool CConfigRewrite::Write() {
     lastCause_ = kCauseNone;
     if (touched_.empty()) return true;
+    if (readCause_ != kCauseNone) {
+        lastCause_ = readCause_;
+        return false;
+    }
     std::vector<RecordRequest> nodes;
     nodes.reserve(touched_.size());
     for (int tag : touched_) {

@@ -2,7 +2,8 @@
 // taken from the file's own record of its tag (what the suite's programs stored there, before
 // the repairs and defaults the program applies in memory), or from the program's record when
 // the file has none; the changed groups are then written in one replacement of the file, so a
-// failed write leaves the old file whole. Records of other tags are kept as they are.
+// failed write leaves the old file whole. Records of other tags are kept as they are. A file that
+// could not be read is never written from the program's record.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,12 @@ public:
     bool HasChanges() const { return !touched_.empty(); }
 
     // Writes every touched group as the file's record of its tag; true when the file was
-    // replaced whole. Nothing touched writes nothing and answers true.
+    // replaced whole. Nothing touched writes nothing and answers true. When the file could not
+    // be read for a touched group (another program held it through every try, ...), nothing is
+    // written and the answer is false with the cause of that read.
     bool Write();
-    // The file cause of the last Write that failed (a full disk is kCauseDiskFull);
-    // kCauseNone after one that succeeded.
+    // The file cause of the last Write that failed (a full disk is kCauseDiskFull, a file another
+    // program held a held cause); kCauseNone after one that succeeded.
     int LastCause() const { return lastCause_; }
     const std::string& Path() const { return path_; }
 
@@ -46,4 +49,6 @@ private:
     std::string path_;
     std::set<int> touched_;
     int lastCause_ = 0;
+    // The cause of the first read of a touched group that could not read the file at all.
+    int readCause_ = 0;
 };

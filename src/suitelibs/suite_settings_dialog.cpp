@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "sharedfiles/retry_file.h"
 #include "suite/checked_format.h"
+#include "suite/held_file_words.h"
 #include "suite/word_table.h"
 #include "suitelibs/config_rewrite.h"
 
@@ -46,7 +47,8 @@ void ShowSettingsError(vt::IDialogView& view, const std::string& text) {
 }
 
 void ShowRewriteError(vt::IDialogView& view, const CConfigRewrite& rewrite, const std::string& text) {
-    if (rewrite.LastCause() != kCauseDiskFull || g_wordTable == nullptr) return ShowSettingsError(view, text);
+    if (rewrite.LastCause() != kCauseDiskFull || g_wordTable == nullptr)
+        return ShowSettingsError(view, WriteFailedText(text, rewrite.LastCause(), rewrite.Path()));
     ShowSettingsError(view,
                       vt::CheckedFormat(g_wordTable->GetWordString(kSettingsDiskFullWord), {rewrite.Path()}));
 }

@@ -72,6 +72,7 @@ private:
 // Shows a box owned by the dialog with the library's caption.
 void ShowSettingsError(vt::IDialogView& view, const std::string& text);
 // Shows why a rewrite of the configuration file failed: that the disk is full (word
-// kSettingsDiskFullWord of the program's own list, with the file's path), or else `text`.
+// kSettingsDiskFullWord of the program's own list, with the file's path), or else `text`, with a
+// line naming the file when another program held it.
 inline constexpr int kSettingsDiskFullWord = 2121;
 void ShowRewriteError(vt::IDialogView& view, const CConfigRewrite& rewrite, const std::string& text);

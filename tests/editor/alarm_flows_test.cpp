@@ -31,12 +31,14 @@
 #include "remote/remote_program_dialog.h"
 #include "remote/sms_sample_rate_dialog.h"
 #include "suite/fake_sysfs.h"
+#include "suite/held_file_words.h"
 #include "suite/records_test_support.h"
 #include "suite/suite_config.h"
 #include "suite/user_session.h"
 #include "suite/word_file_writer.h"
 #include "suite/word_table.h"
 #include "support/fake_dialog_view.h"
+#include "support/lock_holder.h"
 #include "support/private_disk.h"
 #include "support/scratch_folder.h"
 
@@ -1027,6 +1029,38 @@ TEST_F(AlarmFlowsTest, ASaveOnAFullDiskSaysTheDiskIsFullAndIsNotedInTheLog) {
     EXPECT_EQ(got->seen, "saved\nnot saved\ndisk full: not saved | w852 | error\n");
     EXPECT_EQ(std::count(got->logged.begin(), got->logged.end(), '\n'), 1) << got->logged;
     EXPECT_TRUE(got->logged.ends_with(" " + file + " (tries:1 cause:13)\n")) << got->logged;
+}
+
+TEST_F(AlarmFlowsTest, ASaveThatGaveUpOnAFileAnotherProgramHeldNamesTheFile) {
+    // Another program holds the stored configuration through every try: the user reads that
+    // it was not written, which file another program held, and the file keeps its old bytes.
+    words_.SetWord("%s: held", 8, kHeldFileGaveUpWord);
+    model_.ApplyLoggerType(52, 0);
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Path());  // where "FileErrors.txt" goes
+    struct Waits final : vt::ISleeper {
+        int count = 0;
+        void SleepMillis(std::int64_t) override { ++count; }
+    } waits;
+    vt::ScopedServices noWaiting{nullptr, &waits, nullptr};
+    ASSERT_TRUE(Flows().SaveAlarmConfiguration());
+    const std::string file = StoredConfigPath(model_, storeNumber_, data_.c_str());
+    const std::vector<std::uint8_t> before = vt_test::ReadBytes(file);
+    {
+        vt_test::LockHolder other(file);
+        std::strcpy(model_.GetShortComment(), "changed");
+        EXPECT_FALSE(Flows().SaveAlarmConfiguration());
+    }
+    std::filesystem::current_path(cwd);
+    // The save's dialog lists the comment of each stored configuration, this one's too, before
+    // the write: both wait out their tries.
+    EXPECT_EQ(waits.count, 2 * 60);
+    ASSERT_EQ(ui_.Boxes().size(), 1u);
+    EXPECT_EQ(ui_.Boxes()[0].text, std::string(editor::kSaveFailedText) + "\n" + file + ": held");
+    EXPECT_EQ(ui_.Boxes()[0].icon, vt::BoxIcon::Error);
+    EXPECT_EQ(vt_test::ReadBytes(file), before);
+    EXPECT_NE(vt_test::ReadText(folder_ / "FileErrors.txt").find(file + " (tries:60 cause:12)\n"),
+              std::string::npos);
 }
 
 // ---- the editor's OK and Save ----

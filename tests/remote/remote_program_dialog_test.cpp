@@ -22,9 +22,11 @@
 #include "remote/pollex_request.h"
 #include "remote/remote_program_compose.h"
 #include "suite/com_port_list.h"
+#include "suite/held_file_words.h"
 #include "suite/scoped_env.h"
 #include "suite/suite_config.h"
 #include "support/fake_dialog_view.h"
+#include "support/lock_holder.h"
 #include "support/private_disk.h"
 #include "support/scratch_folder.h"
 
@@ -103,7 +105,8 @@ protected:
                                     {1048, "written"},
                                     {1049, "and sent."},
                                     {kWordCommandFolderDiskFull, "The command folder's disk is full."},
-                                    {kWordWorkingFolderDiskFull, "The working folder's disk is full."}};
+                                    {kWordWorkingFolderDiskFull, "The working folder's disk is full."},
+                                    {kHeldFileGaveUpWord, "%s: held"}};
     CSuiteConfig config_{ComPortSources{folder_.Path().string(), "/nonexistent"}};
     CAlarmConfig model_;
     UploadOptions options_;  // levels, telephones, comments and alarm entries
@@ -113,6 +116,23 @@ protected:
     CCommandFileSender sender_{http_, ftp_, {}};
     FakeDialogView view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
 };
+
+TEST_F(RemoteProgramDlgTest, ARequestFileAnotherProgramHeldIsNamedAndTheNextMessageDoesNotWaitAgain) {
+    // Another program holds the request file through every try of the first of the two messages:
+    // nothing is queued, the user reads which file another program held, and the second message
+    // is not tried, so the window waits once and not once per message.
+    const std::filesystem::path file = folder_.Sub("data/allusers") / "remoterequest.001";
+    vt_test::WriteFile(file, std::string());
+    vt_test::LockHolder other(file);
+    const auto dlg = Run(kConnectionSms);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    const std::string text = BoxTexts()[0];
+    EXPECT_EQ(text.rfind("Not queued for polling.\n", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with("allusers/remoterequest.001: held")) << text;
+    EXPECT_EQ(sleeper_.Sleeps().size(), 60u);
+    EXPECT_NE(dlg->Outcome(), RemoteProgramOutcome::Queued);
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}
 
 TEST_F(RemoteProgramDlgTest, SmsModeQueuesEveryMessageAsOneRequest) {
     folder_.Sub("data/allusers");

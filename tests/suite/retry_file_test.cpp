@@ -148,6 +148,66 @@ TEST_F(RetryFileTest, BadPathThenHeldFileKeepsTheShortLimit) {
     EXPECT_EQ(opener.Calls(), 6);
 }
 
+// Writes down what an open tells of its wait for a held file.
+class RecordingHeldObserver final : public IHeldFileObserver {
+public:
+    void OnHeldStart(const std::string& name) override { said += "start " + name + ";"; }
+    void OnHeldWait(const std::string& name, int tries) override {
+        said += "wait " + name + " " + std::to_string(tries) + ";";
+    }
+    void OnHeldEnd(const std::string& name, bool opened) override {
+        said += std::string(opened ? "opened " : "gave up ") + name + ";";
+    }
+    std::string said;
+};
+
+// "wait <name> 1;" ... "wait <name> n;".
+std::string Waits(const std::string& name, int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) out += "wait " + name + " " + std::to_string(i) + ";";
+    return out;
+}
+
+TEST_F(RetryFileTest, AWaitForAHeldFileIsToldFromItsFirstHeldTryToItsEnd) {
+    struct Case {
+        const char* legend;
+        std::function<int(int)> script;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"opened at once: nothing", [](int) { return kOpen; }, ""},
+        {"held for three tries, then opened", [](int n) { return n < 3 ? kCauseLockViolation : kOpen; },
+         "start f;" + Waits("f", 1, 3) + "opened f;"},
+        {"held to the last try", [](int) { return kCauseLockViolation; },
+         "start f;" + Waits("f", 1, 60) + "gave up f;"},
+        {"replaced again and again under the open", [](int) { return kCauseSharingViolation; },
+         "start f;" + Waits("f", 1, 60) + "gave up f;"},
+        {"a hard error first, then held: told from the first held try",
+         [](int n) { return n < 2   ? kCauseHardIO
+                            : n < 4 ? kCauseLockViolation
+                                    : kOpen; },
+         "start f;" + Waits("f", 3, 4) + "opened f;"},
+        {"a missing file: nothing", [](int) { return kCauseFileNotFound; }, ""},
+        {"a bad path: nothing", [](int) { return kCauseBadPath; }, ""},
+        {"a hard error to the end: nothing", [](int) { return kCauseHardIO; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        RecordingHeldObserver observer;
+        IHeldFileObserver* previous = SetHeldFileObserver(&observer);
+        ScriptedOpener opener(c.script);
+        CRetryFile file(opener);
+        file.OpenWithRetry("f", CRetryFile::modeRead);
+        SetHeldFileObserver(previous);
+        EXPECT_EQ(observer.said, c.said);
+    }
+    // Without an observer an open waits as before.
+    ScriptedOpener opener([](int n) { return n < 3 ? kCauseLockViolation : kOpen; });
+    CRetryFile file(opener);
+    EXPECT_NE(file.OpenWithRetry("f", CRetryFile::modeRead), 0);
+    EXPECT_EQ(opener.Calls(), 4);
+}
+
 TEST(FileCauseFromErrno, MapsErrnoToTheLoggedCauses) {
     // The causes as the numbers that "FileErrors.txt" shows.
     struct Case {
