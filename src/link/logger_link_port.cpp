@@ -75,15 +75,29 @@ constexpr std::size_t kShortCodeDigitsMax = 2;
 constexpr int kCarrierReportFirst = 150;
 constexpr int kCarrierReportLast = 162;
 
+// While a dial waits for its answer, a modem whose carrier, compression or protocol reports are
+// on (its stored profile, or a site's initialisation string) sends them as two-digit codes from
+// 40 up before its CONNECT. No modem's own results (OK, CONNECT, RING, NO CARRIER, ERROR,
+// NO DIALTONE, BUSY, NO ANSWER) have two digits from 40 up, so such a line is no answer: the
+// dial waits on for the CONNECT, or its own time-out. To other commands the table stands.
+constexpr int kDialReportFirst = 40;
+
+bool IsDial(std::string_view command) {
+    return command.starts_with("ATD");
+}
+
 // The index of the result a line of digits stands for, or -1. One or two digits are a result
-// read from the first digit ("12", CONNECT 9600 of the extended codes, is a CONNECT). Three
-// digits are read by the first digit as well, which gives the CONNECT codes of the extended
-// sets (100 to 121, 165 to 177) their meaning; 102, which one family gives for a number that
-// cannot be reached, reads as CONNECT too. Two kinds of three digits are no result: a carrier
-// report (above), and a run of the command's own digits, which is the late echo of a dialled
-// number's tail. A longer line of digits never is a result.
+// read from the first digit ("12", CONNECT 9600 of the extended codes, is a CONNECT), except
+// the reports of a dial (above). Three digits are read by the first digit as well, which gives
+// the CONNECT codes of the extended sets (100 to 121, 165 to 177) their meaning; 102, which one
+// family gives for a number that cannot be reached, reads as CONNECT too. Two kinds of three
+// digits are no result: a carrier report (above), and a run of the command's own digits, which
+// is the late echo of a dialled number's tail. A longer line of digits never is a result.
 int NumericLineResult(std::string_view digits, std::string_view command) {
     if (digits.size() > kModemCodeDigitsMax) return -1;
+    if (digits.size() == kShortCodeDigitsMax && IsDial(command) &&
+        (digits[0] - '0') * 10 + (digits[1] - '0') >= kDialReportFirst)
+        return -1;
     if (digits.size() > kShortCodeDigitsMax) {
         if (command.find(digits) != std::string_view::npos) return -1;
         int code = 0;
@@ -383,7 +397,7 @@ void CLoggerLink::HandleModemLine() {
     // A RING while a dial is being answered is a call coming in, not the dial's answer: the dial
     // waits on for its own. Sent again, the dial would reach the modem while it sets up the
     // call, which drops the call, and its CONNECT would be drained with the echo of the repeat.
-    if (index == kRingIndex && command.starts_with("ATD")) return;
+    if (index == kRingIndex && IsDial(command)) return;
     if (index >= 0) modem_.resultIndex = static_cast<std::int8_t>(index);
 }
 

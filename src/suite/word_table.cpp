@@ -125,13 +125,29 @@ CWordTable::OwnListLoad CWordTable::LoadOwnWordFile(std::span<const std::uint8_t
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder.empty()) return load;
 
+    char languageName[kLanguageNameSize];
+    char extension[kLanguageExtSize];
+    const bool languageChosen = ReadLanguageChoice(languageName, extension);
+    // The list lies beside the program (a build tree, or a copy of the program with its files),
+    // or, where the program's folder holds none of it, in the data folder of an installed program
+    // (<prefix>/bin/vantrel, <prefix>/share/vantrel).
+    const auto holdsList = [&](const std::string& candidate) {
+        return !vt::path::FindCaseInsensitive(WordFileName(candidate.c_str(), list.name, kEnglishExtension))
+                    .empty() ||
+               (languageChosen &&
+                !vt::path::FindCaseInsensitive(WordFileName(candidate.c_str(), list.name, extension))
+                     .empty());
+    };
+    if (!holdsList(folder)) {
+        const std::string installed = vt::path::Folder(folder) + "/" + kInstalledDataFolder;
+        if (holdsList(installed)) folder = installed;
+    }
+
     load.englishPath = WordFileName(folder.c_str(), list.name, kEnglishExtension);
     load.english = ReadWordFile(load.englishPath, list.first, list.count);
     // A damaged file may have replaced some texts before its fault: the built-in ones stand.
     if (load.english != kLoaded) ReadWordFileBytes(builtIn, list.first, list.count);
-    char languageName[kLanguageNameSize];
-    char extension[kLanguageExtSize];
-    if (!ReadLanguageChoice(languageName, extension)) return load;
+    if (!languageChosen) return load;
     const std::string translated = WordFileName(folder.c_str(), list.name, extension);
     if (vt::path::FindCaseInsensitive(translated).empty()) return load;
     load.language = ReadWordFile(translated, list.first, list.count);

@@ -30,6 +30,9 @@ inline constexpr WordListEntry kProgramWordLists[] = {
 // words are numbered beyond them and ship in a list of their own beside the program, never in
 // the suite's folders.
 inline constexpr WordListEntry kOwnWordList = {"vntrown", 2000, 1000};
+// Where an installed program's own list lies, from the folder above the program's
+// (<prefix>/bin/vantrel reads <prefix>/share/vantrel/vntrown.eng).
+inline constexpr const char* kInstalledDataFolder = "share/vantrel";
 
 class CWordTable {
 public:

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "comms/comms_errors.h"
+#include "comms/comms_steps.h"
 #include "comms/download_dialog.h"
 #include "e2e/fault_case.h"
 #include "e2e/link_host.h"
@@ -398,6 +399,41 @@ INSTANTIATE_TEST_SUITE_P(
                     DownloadFault{"ModemError", true, Faults({"error:1:0"}), LINK_MODEM_ERROR},
                     DownloadFault{"SilenceBehindTheModem", true, Faults({"silence:2"}), LINK_TIMEOUT}),
     [](const testing::TestParamInfo<DownloadFault>& i) { return std::string(i.param.name); });
+
+// A modem whose carrier, compression or protocol reports are on sends one after the dial is
+// answered and before its CONNECT: the dial ends on the CONNECT and the download of every
+// family ends right.
+struct ReportCase {
+    const char* name;
+    std::uint8_t type;
+    const char* report;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DownloadThroughReports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(DownloadThroughReports, EndsRight) {
+    const ReportCase& c = GetParam();
+    DownloadRun run(c.type, LoggerTypeChannelCount(c.type), true, {"--report", c.report});
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Run(240000)) << "the download did not end";
+    EXPECT_EQ(run.Ended(), CCommsDlg::kIdOk) << (run.Boxes().empty() ? "" : run.Boxes().front().text);
+    EXPECT_TRUE(run.Boxes().empty());
+    EXPECT_FALSE(run.Host().Port().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modem, DownloadThroughReports,
+    testing::Values(ReportCase{"Type1Report45", 1, "45"}, ReportCase{"Type3Report55", 3, "55"},
+                    ReportCase{"Type14Report65", 14, "65"}, ReportCase{"Type15Report80", 15, "80"},
+                    ReportCase{"Type56Report48", 56, "48"}, ReportCase{"Type1Protocol", 1, "PROTOCOL: LAPM"},
+                    ReportCase{"Type3Compression", 3, "COMPRESSION: V.42BIS"},
+                    ReportCase{"Type14Carrier", 14, "CARRIER 9600"}, ReportCase{"Type15Report58", 15, "58"},
+                    ReportCase{"Type56Report70", 56, "70"}),
+    [](const testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });
 
 // A reply that arrives without the data the session asked for (the logger sent only part of
 // it, or none) leaves nothing to put into the model: the download ends with the message that

@@ -150,6 +150,63 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"NoCarrier", Faults({"no-carrier:2"}), LINK_NO_CARRIER, false, 3000}),
     CaseName);
 
+// A modem whose carrier, compression or protocol reports are on sends one before its CONNECT.
+// The dial ends on the CONNECT at once, with result words (after the reset) and with digits
+// (after the program's own set-up "ATE0V0..."), and the logger is read right after it: nothing
+// of the modem's is left on the line.
+TEST(ModemExchange, AReportBeforeTheConnectIsNoAnswer) {
+    const char* reports[] = {"40",
+                             "45",
+                             "48",
+                             "50",
+                             "55",
+                             "58",
+                             "60",
+                             "65",
+                             "70",
+                             "77",
+                             "80",
+                             "99",
+                             "CARRIER 9600",
+                             "PROTOCOL: LAPM",
+                             "COMPRESSION: V.42BIS"};
+    struct Ending {
+        std::string dial;
+        int result;
+        std::int64_t ms;
+    };
+    std::vector<Ending> wrong;
+    int dials = 0;
+    for (const char* report : reports) {
+        for (const bool digits : {false, true}) {
+            const std::string dial = std::string(report) + (digits ? ", digits" : ", words");
+            Exchange ex(ModemArgs({"--report", report}), kModemLink, kTimeout);
+            ASSERT_TRUE(ex.Ready()) << ex.OpenResult();
+            LinkHost& link = ex.Link();
+            link.Arm();
+            ASSERT_EQ(ex.Finish(digits ? link.SetModemCarrierWait(2) : link.SendModemReset(), 5000), LINK_OK);
+            link.Arm();
+            ++dials;
+            const int dialled = ex.Finish(link.DialNumber(kNumber, "", false, false, 0, 2, false), 30000);
+            if (dialled != LINK_OK || ex.LastElapsedMs() > 3000) {
+                wrong.push_back({dial, dialled, ex.LastElapsedMs()});
+                continue;
+            }
+            Request r = AsciiRead('T', kTimeout, 100, 20);
+            const int read = ex.Run(r.Get(), 5000);
+            Bytes got(256);
+            if (read != LINK_OK || link.ReadCaptureRecords(got.data(), 256, true) != 0 ||
+                got != sim::LoggerImage::Defaults(1).AsciiRead('T', 0))
+                wrong.push_back({dial + ", then the logger's read", read, ex.LastElapsedMs()});
+        }
+    }
+    std::string said;
+    for (const Ending& e : wrong)
+        said += "\n    " + e.dial + ": ended " + std::to_string(e.result) + " after " + std::to_string(e.ms) +
+                " ms";
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << dials << " dials ended wrong:" << said;
+}
+
 // A number ending in 1 (CONNECT): the tail of the echo "ATDT51" left after the drain, "1" CR (or
 // "51" CR when the echo is slow), must not be taken for the modem's answer, which here is
 // NO CARRIER (nobody has that number). Also when the modem puts a NUL byte after every byte it

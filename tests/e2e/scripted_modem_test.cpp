@@ -123,8 +123,9 @@ struct DialCase {
 };
 
 // A RING is not the answer to a dial: the dial waits on for the CONNECT and goes out once.
-// A carrier report (150 to 162) comes before its CONNECT: the dial ends on the CONNECT, so
-// nothing of the modem's is left on the line for what follows the dial.
+// A carrier report (150 to 162, a two-digit line from 40 up, or words) comes before its
+// CONNECT: the dial ends on the CONNECT, so nothing of the modem's is left on the line for what
+// follows the dial.
 TEST(ScriptedModem, DialEndsOnTheConnectThatFollowsARingOrACarrierReport) {
     const std::vector<DialCase> cases = {
         {"RING after the echo, then CONNECT", true, {{0, "\r\nRING\r\n"}, {300, "\r\nCONNECT 9600\r\n"}}},
@@ -134,6 +135,22 @@ TEST(ScriptedModem, DialEndsOnTheConnectThatFollowsARingOrACarrierReport) {
         {"CARRIER in words, then CONNECT",
          true,
          {{50, "\r\nCARRIER 28800\r\n"}, {200, "\r\nCONNECT 28800\r\n"}}},
+        // Two-digit reports from 40 up (carrier, compression, protocol) are no answer either.
+        {"report 40, then CONNECT", false, {{50, "40\r"}, {200, "1\r"}}},
+        {"report 45, then CONNECT 9600", false, {{50, "45\r"}, {200, "12\r"}}},
+        {"report 55, then CONNECT", false, {{50, "55\r"}, {200, "1\r"}}},
+        {"report 65, then CONNECT", false, {{50, "65\r"}, {200, "1\r"}}},
+        {"report 80, then CONNECT", false, {{50, "80\r"}, {200, "1\r"}}},
+        {"report 99, then CONNECT", false, {{50, "99\r"}, {200, "1\r"}}},
+        {"reports 48, 66 and 77, then CONNECT",
+         false,
+         {{50, "48\r"}, {20, "66\r"}, {20, "77\r"}, {200, "1\r"}}},
+        {"report 45 in words, then CONNECT", true, {{50, "\r\n45\r\n"}, {200, "\r\nCONNECT 9600\r\n"}}},
+        {"PROTOCOL and COMPRESSION, then CONNECT",
+         true,
+         {{50, "\r\nPROTOCOL: LAPM\r\n"},
+          {20, "\r\nCOMPRESSION: V.42BIS\r\n"},
+          {200, "\r\nCONNECT 9600\r\n"}}},
     };
     const int rounds = Rounds();
     for (const DialCase& c : cases) {

@@ -264,7 +264,17 @@ INSTANTIATE_TEST_SUITE_P(
         UploadFault{"MemoryThreeTimeOuts", 14, false, Faults({"silence:1:3"}), LINK_TIMEOUT, true},
         UploadFault{"MemoryBadReply", 15, false, Faults({"bad-check:1:0"}), LINK_CHECKSUM_ERROR, true},
         UploadFault{"MemoryBadReplyBehindModem", 14, true, Faults({"bad-check:1:0"}), LINK_CHECKSUM_ERROR,
-                    true}),
+                    true},
+        // A modem whose carrier, compression or protocol reports are on sends one before its
+        // CONNECT: the dial ends on the CONNECT and the upload ends right.
+        UploadFault{"Type1ModemReport45", 1, true, {"--report", "45"}, LINK_OK},
+        UploadFault{"Type3ModemReport55", 3, true, {"--report", "55"}, LINK_OK},
+        UploadFault{"Type14ModemReport65", 14, true, {"--report", "65"}, LINK_OK},
+        UploadFault{"Type15ModemReport80", 15, true, {"--report", "80"}, LINK_OK},
+        UploadFault{"Type56ModemReport48", 56, true, {"--report", "48"}, LINK_OK},
+        UploadFault{"Type56ModemProtocol", 56, true, {"--report", "PROTOCOL: LAPM"}, LINK_OK},
+        UploadFault{"Type1ModemCompression", 1, true, {"--report", "COMPRESSION: V.42BIS"}, LINK_OK},
+        UploadFault{"Type15ModemReport58", 15, true, {"--report", "58"}, LINK_OK}),
     [](const testing::TestParamInfo<UploadFault>& i) { return std::string(i.param.name); });
 
 // A level that does not fit the logger's 16 bits: nothing at all is written, the line is hung up

@@ -20,5 +20,8 @@ write("nul_after_each_echoed_byte", b"\x01\x01" + b"".join(bytes([c, 0]) for c i
 write("ring_among_the_echo", b"\x00\x01ATDT01\r\nRING\r\n23456\r\r\nNO CARRIER\r\n")
 write("three_digit_codes", b"\x00\x00ATDT0123456\r151\r77\r165\r")
 write("late_tail_then_connect", b"\x01\x00ATDT\r\n951\r\r\nCONNECT 9600\r\n")
+write("dial_reports_then_connect", b"\x00\x00ATDT0123456\r45\r55\r65\r1\r")
+write("dial_reports_in_words", b"\x00\x00ATDT0123456\r\r\nPROTOCOL: LAPM\r\n\r\nCOMPRESSION: V.42BIS\r\n\r\nCONNECT 9600\r\n")
+write("reset_answered_with_a_report", b"\x02\x00ATZ\r45\r0\r")
 write("reset_in_words", b"\x02\x00ATZ\r\r\nOK\r\n")
 write("hang_up_no_carrier", b"\x03\x00ATH0\r3\r")

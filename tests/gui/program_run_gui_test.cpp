@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -295,6 +297,58 @@ TEST_F(ProgramRunTest, OwnWordsReadRightWithAndWithoutTheirFileBesideTheProgram)
                 "vantrel: " +
                 vt::CheckedFormat(c.said, {(std::filesystem::canonical(folder) / "vntrown.eng").string()}));
         EXPECT_EQ(said, expected) << errors;
+        EXPECT_EQ(errors.find(CWordTable::kMissingWord), std::string::npos) << errors;
+        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << errors;
+    }
+}
+
+// The program as a package installs it, from the root the package was unpacked into
+// (VT_INSTALLED_ROOT, its files under usr/): run only by tests/package/package_test.sh, which
+// builds the package and unpacks it first. Started without a logon, it shows its logon window
+// over the main window; started as the launcher starts it, the demo user reaches the main
+// window and closing it ends the program. Each time it reads its own word list from the
+// package's data folder (its log says nothing of a missing one) and the toolkit has nothing
+// to complain of.
+TEST_F(ProgramRunTest, DISABLED_InstalledProgramRunsFromItsPrefix) {
+    const char* root = std::getenv("VT_INSTALLED_ROOT");
+    ASSERT_NE(root, nullptr) << "VT_INSTALLED_ROOT names no unpacked package";
+    const std::string program = std::string(root) + "/usr/bin/vantrel";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    ASSERT_TRUE(std::filesystem::exists(std::string(root) + "/usr/share/vantrel/vntrown.eng"));
+    const auto ownWordLines = [](const std::string& errors) {
+        std::vector<std::string> said;
+        std::istringstream lines(errors);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("vntrown") != std::string::npos) said.push_back(line);
+        return said;
+    };
+    {
+        SCOPED_TRACE("no logon given");
+        ChildGuard child{Spawn({program}, suite_, Environment(), errors_)};
+        ASSERT_GT(child.pid, 0);
+        const auto main = vt_x::WaitForShownWindow(x_.Get(), child.pid, "Vantrel", 120s);
+        ASSERT_TRUE(main.has_value()) << "the main window was not shown";
+        ASSERT_TRUE(ShowsWindows(child.pid, 2, 120s)) << "no logon window" << Windows(child.pid);
+        const std::vector<Window> shown = vt_x::ShownWindows(x_.Get(), child.pid);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](Window w) { return vt_x::TransientFor(x_.Get(), w) != 0; }))
+            << "no dialog over the main window" << Windows(child.pid);
+        EXPECT_EQ(WaitForExit(child.pid, 0ms), -1) << "the program ended instead of waiting for the user";
+        kill(child.pid, SIGTERM);
+        child.reaped = WaitForExit(child.pid, 30s) >= 0;
+        const std::string errors = Errors();
+        EXPECT_EQ(ownWordLines(errors), std::vector<std::string>{}) << errors;
+        EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << errors;
+    }
+    {
+        SCOPED_TRACE("logged on as the launcher does");
+        const auto [name, password] = DemoUser();
+        std::vector<std::string> arguments = LaunchArguments(name, password);
+        arguments[0] = arguments[1] = program;
+        RunUntilClosed(arguments);
+        if (HasFatalFailure()) return;
+        const std::string errors = Errors();
+        EXPECT_EQ(ownWordLines(errors), std::vector<std::string>{}) << errors;
         EXPECT_EQ(errors.find(CWordTable::kMissingWord), std::string::npos) << errors;
         EXPECT_EQ(vt_test::ToolkitNoise(errors), std::vector<std::string>{}) << errors;
     }

@@ -192,6 +192,106 @@ TEST(ModemDialogue, ResultTable) {
     }
 }
 
+// A modem whose carrier, compression or protocol reports are on sends them after a dial is
+// answered and before its CONNECT: a line of two digits from 40 up, or words. Such a line is
+// no answer to the dial, which ends on what follows it: the CONNECT, a NO CARRIER, or its own
+// time-out. Below 40 a two-digit line keeps its meaning by the first digit (12 is CONNECT 9600,
+// 2x a RING, which a dial waits past, 3x NO CARRIER), and to every other command a two-digit
+// line from 40 up keeps it too: 4x ERROR (the command goes again), 5x waits to the time-out,
+// 6x to 8x NO CARRIER, 9x no result. Each line is sent in the two forms a modem uses: ended by
+// CR with digits on, between line ends with result words on.
+TEST(ModemDialogue, ATwoDigitReportFromFortyIsNoAnswerToADial) {
+    struct Form {
+        const char* legend;
+        std::string (*line)(const std::string&);
+        std::string connect, noCarrier, ok;
+    };
+    const Form forms[] = {
+        {"digits", [](const std::string& t) { return t + "\r"; }, "1\r", "3\r", "0\r"},
+        {"words", [](const std::string& t) { return "\r\n" + t + "\r\n"; }, "\r\nCONNECT 9600\r\n",
+         "\r\nNO CARRIER\r\n", "\r\nOK\r\n"},
+    };
+    struct Expect {
+        std::int16_t result;
+        int commands;
+    };
+    // What a dial answered "<code>", then CONNECT, ends with.
+    const auto dialThenConnect = [](int code) -> Expect {
+        if (code >= 40) return {LINK_OK, 1};
+        if (code >= 30) return {LINK_NO_CARRIER, 1};
+        return {LINK_OK, 1};  // CONNECT (1x), or a RING (2x) and then the CONNECT
+    };
+    // What a reset answered "<code>", then OK, ends with (its repeat is answered OK): the table's
+    // rule by the first digit.
+    const auto resetThenOk = [](int code) -> Expect {
+        switch (code / 10) {
+            case 2:                       // RING: the reset goes again
+            case 4:                       // ERROR: the same
+            case 5: return {LINK_OK, 2};  // waits to the time-out, then goes again
+            case 3:                       // NO CARRIER
+            case 6:
+            case 7:
+            case 8: return {LINK_NO_CARRIER, 1};
+            default: return {LINK_OK, 1};  // 1x CONNECT; 9x no result, then the OK
+        }
+    };
+    struct Case {
+        std::string legend;
+        bool dial;
+        std::vector<std::string> answers;
+        Expect want;
+    };
+    std::vector<Case> cases;
+    for (const Form& f : forms) {
+        for (int code = 10; code <= 99; ++code) {
+            const std::string report = f.line(std::to_string(code));
+            const std::string name = std::to_string(code) + " in " + f.legend;
+            cases.push_back({name + ", then CONNECT", true, {report + f.connect}, dialThenConnect(code)});
+            cases.push_back({name + ", then OK to a reset", false, {report + f.ok, f.ok}, resetThenOk(code)});
+            if (code < 40) continue;
+            cases.push_back({name + ", then NO CARRIER", true, {report + f.noCarrier}, {LINK_NO_CARRIER, 1}});
+            // Nothing but the report, to the dial and to its repeat: silence.
+            cases.push_back({name + " alone", true, {report, report}, {LINK_NO_MODEM_RESPONSE, 2}});
+        }
+        // Reports in words, alone or several, as modems word them.
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"CARRIER 9600"},
+              {"PROTOCOL: LAPM"},
+              {"COMPRESSION: V.42BIS"},
+              {"CARRIER 28800", "PROTOCOL: LAPM", "COMPRESSION: V.42BIS"},
+              {"PROTOCOL: NONE"},
+              {"COMPRESSION: NONE"},
+              {"45", "55", "65"}}) {
+            std::string reports, name;
+            for (const std::string& w : words) {
+                reports += f.line(w);
+                name += (name.empty() ? "" : ", ") + w;
+            }
+            cases.push_back(
+                {name + " in " + f.legend + ", then CONNECT", true, {reports + f.connect}, {LINK_OK, 1}});
+        }
+    }
+    vt_test::ScratchFolder folder{vt_test::ScratchFolder::kEnter};
+    std::vector<std::string> wrong;
+    for (const Case& c : cases) {
+        DialRig rig;
+        int commands = 0;
+        ModemAnswers(*rig.port, c.answers, &commands);
+        if (c.dial)
+            rig.link->DialNumber("0123", "", false, false, 0, 30, false);
+        else
+            rig.link->SendModemReset();
+        rig.Run();
+        if (rig.link->Result() != c.want.result || commands != c.want.commands)
+            wrong.push_back(c.legend + ": ended " + std::to_string(rig.link->Result()) + " after " +
+                            std::to_string(commands) + " commands in " +
+                            std::to_string(rig.clock.MonotonicMillis() / 1000) + " s");
+    }
+    std::string first;
+    for (std::size_t i = 0; i < wrong.size() && i < 12; ++i) first += "\n    " + wrong[i];
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << cases.size() << " cases ended wrong:" << first;
+}
+
 // However late the echo of a dial comes, and whichever of its bytes the drain before the last
 // two caught, the echo is never read as a result: the dial ends with the modem's own answer.
 // Swept over echo lags of 1 to 150 ms (the link sends a byte every 10 ms; the answer comes

@@ -387,6 +387,51 @@ TEST_F(WordLoadTest, OwnListIsBuiltInAndTheProgramFoldersFilesWin) {
     }
 }
 
+// An installed program lies in <prefix>/bin and its own list in <prefix>/share/vantrel: the
+// list is read from there when the program's folder holds none of it, in English and in the
+// suite's language. A list beside the program wins (a copy of the build tree, or a user's own).
+TEST_F(WordLoadTest, OwnListOfAnInstalledProgramIsReadFromItsDataFolder) {
+    using Bytes = std::vector<std::uint8_t>;
+    const std::filesystem::path bin = dir_.Sub("usr/bin");
+    const std::filesystem::path data = dir_.Sub("usr/share/vantrel");
+    const WordListEntry list = {"vntrown", 2000, 2};
+    const Bytes builtIn = NumberedWordFile("built", 2);
+    struct Case {
+        const char* legend;
+        bool besideProgram;          // an English file beside the program
+        bool inDataFolder;           // an English file in the data folder
+        bool translatedData;         // a translation in the data folder, chosen by the suite
+        std::string words;           // 2000 and 2001
+        std::filesystem::path path;  // the English file the load names
+    };
+    const Case cases[] = {
+        {"only in the data folder", false, true, false, "data0 data1", data / "vntrown.eng"},
+        {"beside the program and in the data folder", true, true, false, "beside0 beside1",
+         bin / "vntrown.eng"},
+        {"a translation in the data folder", false, true, true, "eigen0 data1", data / "vntrown.eng"},
+        {"nowhere", false, false, false, "built0 built1", bin / "vntrown.eng"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        for (const auto& file : {bin / "vntrown.eng", data / "vntrown.eng", data / "vntrown.deu"})
+            std::filesystem::remove(file);
+        std::filesystem::remove(dir_.Path() / "default.lan");
+        if (c.besideProgram) WriteFile(bin / "vntrown.eng", NumberedWordFile("beside", 2));
+        if (c.inDataFolder) WriteFile(data / "vntrown.eng", NumberedWordFile("data", 2));
+        if (c.translatedData) {
+            WriteFile(data / "vntrown.deu", NumberedWordFile("eigen", 1));
+            WriteFile("default.lan", LanguageRecord("Deutsch", "deu"));
+        }
+        CWordTable t;
+        t.SetProgramFolder(bin.string());
+        const CWordTable::OwnListLoad load = t.LoadOwnWordFile(builtIn, list);
+        EXPECT_EQ(std::string(t.GetWord(2000)) + " " + t.GetWord(2001), c.words);
+        EXPECT_EQ(std::filesystem::path(load.englishPath).lexically_normal(), c.path.lexically_normal());
+        EXPECT_EQ(load.english,
+                  c.besideProgram || c.inDataFolder ? CWordTable::kLoaded : CWordTable::kLoadFailed);
+    }
+}
+
 TEST_F(WordLoadTest, MissingListLeavesItsWordsEmpty) {
     CWordTable t;
     t.SetProgramFolder(dir_.Sub("bin").string());

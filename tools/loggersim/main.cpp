@@ -37,6 +37,9 @@ Options:
                      digits of each id
   --modem            put a Hayes modem in front: AT commands, dial to connect, +++ to escape
   --dial-ms MS       time a dial takes before CONNECT (default 500)
+  --report LINE      with --modem: a line the modem sends after a dial is answered and
+                     before its CONNECT, as with carrier, protocol or compression reports on
+                     ("45", "CARRIER 9600", "PROTOCOL: LAPM"); repeat for several, sent in order
   --pad              put a packet network's PAD in front: call an address, DLE to recall,
                      CLR to clear (the logger answers the address given by --number)
   --pager-number DIGITS
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
     bool modem = false, pad = false;
     std::string number, pagerNumber, pagerLog, zone = sim::LoggerImage::kDefaultZone,
                                                location = sim::LoggerImage::kDefaultLocation;
-    std::vector<std::string> images;
+    std::vector<std::string> images, reports;
     sim::FaultPlan faults;
     sim::SimSettings settings;
     for (int i = 1; i < argc; ++i) {
@@ -148,6 +151,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--link needs a path");
             g_linkPath = v;
+        } else if (a == "--report") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--report needs a line");
+            reports.push_back(v);
         } else if (a == "--image") {
             const char* v = value();
             if (!v) return Usage("--image needs a file");
@@ -244,6 +251,7 @@ int main(int argc, char** argv) {
             return paging || reach(dialled);
         },
         dialMs);
+    front.SetReports(reports);
     sim::PadNetwork network(line, reach);
     for (;;) {
         if (modem && !front.InDataMode()) {

@@ -56,14 +56,18 @@ void ModemFront::SendText(const std::string& text) {
     line_.Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+void ModemFront::SendResultLine(const std::string& text) {
+    if (verbose_)
+        SendText("\r\n" + text + "\r\n");
+    else
+        SendText(text + "\r");
+}
+
 void ModemFront::Answer(Result r) {
     if (quiet_) return;
     // Scripted NUL bytes go just before the word or digit, inside its line.
     const std::string nuls = faults_.Fire(Fault::Nul) ? std::string(4, '\0') : std::string();
-    if (verbose_)
-        SendText("\r\n" + nuls + std::string(kWords[r]) + "\r\n");
-    else
-        SendText(nuls + std::to_string(static_cast<int>(r)) + "\r");
+    SendResultLine(nuls + (verbose_ ? std::string(kWords[r]) : std::to_string(static_cast<int>(r))));
 }
 
 void ModemFront::ServeCommandMode(int timeoutMs) {
@@ -173,6 +177,8 @@ void ModemFront::RunCommand(const std::string& line) {
                 }
                 if (!dial_(digits)) return Answer(kNoCarrier);
                 Log("connected to " + digits);
+                if (!quiet_)
+                    for (const std::string& report : reports_) SendResultLine(report);
                 connected_ = true;
                 pending_.clear();
                 GoOnline();

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fault_plan.h"
 #include "sim_port.h"
@@ -25,6 +26,12 @@ public:
     using DialHandler = std::function<bool(const std::string& number)>;
 
     ModemFront(SimLine& line, FaultPlan& faults, DialHandler dial, int dialMs);
+
+    // Lines the modem sends after a dial is answered and before its CONNECT, in the order
+    // given, as a modem does whose carrier, protocol or compression reports are on ("45",
+    // "CARRIER 9600", "PROTOCOL: LAPM"). Each goes out as a result line of the modem's current
+    // form: between line ends with result words on, ended by CR with digits.
+    void SetReports(std::vector<std::string> lines) { reports_ = std::move(lines); }
 
     // Reads and answers command lines until the modem goes on-line or the time-out passes.
     void ServeCommandMode(int timeoutMs);
@@ -56,6 +63,8 @@ private:
     void RunCommand(const std::string& line);
     void Answer(Result r);
     void SendText(const std::string& text);
+    // A line of text as a result goes out: framed by line ends (V1) or ended by CR (V0).
+    void SendResultLine(const std::string& text);
     // Enters data mode on a call; the guard time before an escape counts from the program's
     // last byte.
     void GoOnline();
@@ -81,6 +90,7 @@ private:
     bool dataMode_ = false;
     bool connected_ = false;
     bool dropOnDtr_ = true;  // &D2 (and &D1, &D3): DTR going off ends the call; &D0: ignored
+    std::vector<std::string> reports_;
     std::array<int, 100> sreg_{};
     std::string cmd_;
     std::deque<std::uint8_t> pending_;  // bytes heard on line, for the logger to read
