@@ -77,7 +77,7 @@ TEST(SerialDevicesDlg, GivesTheChosenDeviceTheChosenNumberAndShowsIt) {
 
     view.SetSelection(D::kDeviceList, second);
     dialog.OnCommand(view, D::kDeviceList, vt::ControlEvent::SelectionChanged);
-    EXPECT_EQ(view.GetText(D::kDeviceInfo), "The device's lasting name: " + stable1);
+    EXPECT_EQ(view.GetText(D::kDeviceInfo), "The device's lasting name:\r\n" + stable1);
     view.SetSelection(D::kPortCombo, 2);
     dialog.OnCommand(view, D::kPortCombo, vt::ControlEvent::SelectionChanged);
     EXPECT_EQ(view.GetText(D::kPortInfo), "COM3 has no link of its own: it stands for /dev/ttyS2.");
@@ -90,7 +90,7 @@ TEST(SerialDevicesDlg, GivesTheChosenDeviceTheChosenNumberAndShowsIt) {
     EXPECT_EQ(view.GetSelection(D::kDeviceList), RowOf(view, node1)) << "the chosen device stays chosen";
     EXPECT_EQ(view.GetSelection(D::kPortCombo), 2);
     EXPECT_EQ(view.GetItemText(D::kPortCombo, 2), "COM3: FT232R USB UART");
-    EXPECT_EQ(view.GetText(D::kPortInfo), "COM3 leads to " + stable1 + ".");
+    EXPECT_EQ(view.GetText(D::kPortInfo), "COM3 leads to:\r\n" + stable1);
 
     // A file in the way is left, and the user told.
     std::ofstream(office.work() / "ports/com4") << "not a link\n";
