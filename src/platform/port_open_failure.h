@@ -15,7 +15,8 @@ enum class PortOpenCause {
 
 struct PortOpenFailure {
     PortOpenCause cause = PortOpenCause::Unknown;
-    // The device as the user knows it: where the port's link leads (its stable name), else the
+    // The device: the node the port reaches (what a listing of /dev shows with its owner and
+    // group); where it is not there, where the port's link leads (its stable name), else the
     // device path tried.
     std::string device;
     // Whether the port is a link of the ports folder (else the fixed /dev/ttyS device).

@@ -147,7 +147,9 @@ PortOpenFailure ExplainOpenFailure(const std::string& path, int err, bool heldBy
     f.linked = !target.empty();
     f.device = f.linked ? target : path;
     char resolvedBuf[PATH_MAX];
-    const std::string node = ::realpath(path.c_str(), resolvedBuf) ? std::string(resolvedBuf) : f.device;
+    const bool resolves = ::realpath(path.c_str(), resolvedBuf) != nullptr;
+    const std::string node = resolves ? std::string(resolvedBuf) : f.device;
+    if (resolves) f.device = node;
 
     if (!heldByLock && (err == ENOENT || err == ENXIO || err == ENODEV || err == ENOTDIR)) {
         f.cause = PortOpenCause::NotThere;

@@ -107,9 +107,13 @@ TEST_F(PtyDevice, AHeldDeviceIsInUseByTheProgramTheSystemNames) {
 TEST_F(PtyDevice, ARefusedPermissionNamesTheDevicesGroupAndWhetherItHelps) {
     const group* dialout = ::getgrnam("dialout");
     ASSERT_NE(dialout, nullptr);
+    // The port's link leads to a stable name, which leads to the device.
     fs::create_directories(scratch_.Path() / "ports");
+    fs::create_directories(scratch_.Path() / "by-id");
+    const fs::path stable = scratch_.Path() / "by-id/usb-Adapter-if00-port0";
+    fs::create_symlink(device_, stable);
     const fs::path link = scratch_.Path() / "ports/com1";
-    fs::create_symlink(device_, link);
+    fs::create_symlink(stable, link);
     struct Case {
         gid_t group;
         mode_t mode;
@@ -121,7 +125,7 @@ TEST_F(PtyDevice, ARefusedPermissionNamesTheDevicesGroupAndWhetherItHelps) {
         ASSERT_EQ(::chmod(device_.c_str(), c.mode), 0);
         const vt::PortOpenFailure f = vt::ExplainOpenFailure(link.string(), EACCES, false, proc_.string());
         EXPECT_EQ(f.cause, vt::PortOpenCause::NoPermission);
-        EXPECT_EQ(f.device, device_) << "the device the link leads to";
+        EXPECT_EQ(f.device, device_) << "the node, whose owner and group a listing shows";
         EXPECT_TRUE(f.linked);
         EXPECT_EQ(f.group, c.group == 0 ? "root" : "dialout");
         EXPECT_EQ(f.owner, "root");
