@@ -230,7 +230,7 @@ int CCommsDlg::StartSession() {
     sessionStarted_ = true;
     const int opened = link_->OpenPort(portIndex_, baudRate_, crMode_ != 0);
     if (opened != 0) {
-        ShowPortOpenError(view_ ? view_->Owner() : nullptr, opened, portIndex_);
+        ShowPortOpenError(view_ ? view_->Owner() : nullptr, opened, portIndex_, link_->LastOpenFailure());
         EndDialog(kIdCancel);
         return -1;
     }

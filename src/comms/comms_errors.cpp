@@ -26,6 +26,15 @@ constexpr CodeWord kPortOpenWords[] = {
 constexpr int kPortOpenOtherWord = 563;
 constexpr std::size_t kPortNameMax = 7;
 
+// The program's own messages for a refused open whose cause the port told.
+constexpr int kNoPermissionWord = 2601;         // join the device's group
+constexpr int kGroupPendingLogonWord = 2602;    // the account has the group, this logon not yet
+constexpr int kOwnerOnlyWord = 2603;            // the group does not open the device either
+constexpr int kInUseByWord = 2604;              // another program, named
+constexpr int kInUseWord = 2605;                // another program, not named
+constexpr int kLinkedDeviceMissingWord = 2606;  // the port's link leads to no device
+constexpr int kDeviceMissingWord = 2607;        // the port's fixed device is not there
+
 // Indexed by the link result 0..18; result 0 has no message.
 constexpr int kLinkResultWords[] = {0,   564, 565, 566, 567, 568, 569, 570, 571, 761,
                                     572, 573, 574, 575, 577, 576, 760, 767, 768};
@@ -65,11 +74,33 @@ int LinkResultWord(int result) {
     return r >= 1 && r < std::size(kLinkResultWords) ? kLinkResultWords[r] : kLinkOtherWord;
 }
 
-void ShowPortOpenError(void* parent, int code, int portIndex) {
+std::string PortOpenMessage(int code, int portIndex, const vt::PortOpenFailure& f) {
     // "COM" and the number, at most 7 characters.
     const std::string port =
         ("COM" + std::to_string(static_cast<long long>(portIndex) + 1)).substr(0, kPortNameMax);
-    const std::string text = vt::CheckedFormat(Word(PortOpenErrorWord(code)), {port});
+    using vt::PortOpenCause;
+    switch (f.cause) {
+        case PortOpenCause::NoPermission:
+            if (f.group.empty()) break;
+            if (f.groupPendingLogon)
+                return vt::CheckedFormat(Word(kGroupPendingLogonWord), {port, f.user, f.group, f.device});
+            if (f.groupMayUse)
+                return vt::CheckedFormat(Word(kNoPermissionWord), {port, f.device, f.group, f.user, f.group});
+            return vt::CheckedFormat(Word(kOwnerOnlyWord), {port, f.device, f.owner, f.group, f.user});
+        case PortOpenCause::InUse:
+            if (!f.holder.empty())
+                return vt::CheckedFormat(Word(kInUseByWord), {port, f.holder, f.holderPid, f.device});
+            return vt::CheckedFormat(Word(kInUseWord), {port, f.device});
+        case PortOpenCause::NotThere:
+            return vt::CheckedFormat(Word(f.linked ? kLinkedDeviceMissingWord : kDeviceMissingWord),
+                                     {port, f.device});
+        case PortOpenCause::Unknown: break;
+    }
+    return vt::CheckedFormat(Word(PortOpenErrorWord(code)), {port});
+}
+
+void ShowPortOpenError(void* parent, int code, int portIndex, const vt::PortOpenFailure& failure) {
+    const std::string text = PortOpenMessage(code, portIndex, failure);
     ShowErrorBox(parent, "%s", text.c_str());
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/port_open_failure.h"
+
 class CSuiteConfig;
 struct SessionRecord;
 extern CSuiteConfig* g_suiteConfig;
@@ -13,9 +15,13 @@ int PortOpenErrorWord(int code);
 // The word of a link result other than success (577 for any value outside 1 to 18).
 int LinkResultWord(int result);
 
-// Shows the message of an answer of opening a serial port: the word is the format and the
-// port's name "COM<index + 1>" its only argument.
-void ShowPortOpenError(void* parent, int code, int portIndex);
+// The message of an answer of opening a serial port: where the port told why the open was
+// refused (no permission, in use, no device there), a message of the program's own that names
+// the device and the cause and says what to do; else the table's word as the format with the
+// port's name "COM<index + 1>" as its only argument.
+std::string PortOpenMessage(int code, int portIndex, const vt::PortOpenFailure& failure = {});
+// Shows that message as an error box.
+void ShowPortOpenError(void* parent, int code, int portIndex, const vt::PortOpenFailure& failure = {});
 // Shows the message of a link result; answers 0 (nothing shown) for success, else -1. For an
 // exchange through a modem, after the modem's answers that a new call may get past (no carrier,
 // a call coming in, no answer at all) the message adds that trying again may help.

@@ -5,6 +5,11 @@
 int CConnectionLink::OpenPort(int portIndex, std::int32_t baud, bool crMode) {
     return c_.OpenPort(static_cast<std::uint8_t>(portIndex), baud, crMode);
 }
+
+vt::PortOpenFailure CConnectionLink::LastOpenFailure() {
+    return c_.Port().LastOpenFailure();
+}
+
 int CConnectionLink::ClosePort() {
     return c_.ClosePort();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "link/link_command_list.h"
+#include "platform/port_open_failure.h"
 
 class CLoggerConnection;
 
@@ -21,6 +22,8 @@ public:
     // The port. WriteModemReset writes "ATZ" straight to an open port and does nothing on a
     // closed one.
     virtual int OpenPort(int portIndex, std::int32_t baud, bool crMode) = 0;
+    // Why the last OpenPort failed, as far as the port tells.
+    virtual vt::PortOpenFailure LastOpenFailure() { return {}; }
     virtual int ClosePort() = 0;
     virtual bool IsPortOpen() = 0;
     virtual void WriteModemReset() = 0;
@@ -61,6 +64,7 @@ public:
 
     CLoggerConnection* Connection() override { return &c_; }
     int OpenPort(int portIndex, std::int32_t baud, bool crMode) override;
+    vt::PortOpenFailure LastOpenFailure() override;
     int ClosePort() override;
     bool IsPortOpen() override;
     void WriteModemReset() override;

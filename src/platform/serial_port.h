@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/port_open_failure.h"
+
 namespace vt {
 
 enum class Parity : std::uint8_t { None, Even, Odd };
@@ -53,6 +55,8 @@ public:
     virtual void Purge() = 0;
     // The device path of the open port, or empty.
     virtual std::string DevicePath() const = 0;
+    // Why the last Open failed, as far as the port can tell (nothing after a good open).
+    virtual PortOpenFailure LastOpenFailure() const { return {}; }
 };
 
 }  // namespace vt

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/path.h"
+#include "platform/serial_port_posix_failure.h"
 
 namespace vt {
 
@@ -102,8 +103,14 @@ int PosixSerialPort::Open(int portIndex) {
 
 int PosixSerialPort::OpenPath(const std::string& path) {
     Close();
+    failure_ = {};
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return OpenErrorCode(errno);
+    if (fd < 0) {
+        // The result says what the program does next; the cause says what the user is told.
+        const int err = errno;
+        failure_ = ExplainOpenFailure(path, err, false);
+        return OpenErrorCode(err);
+    }
     if (!isatty(fd)) {
         ::close(fd);
         return kPortOtherError;
@@ -113,7 +120,9 @@ int PosixSerialPort::OpenPath(const std::string& path) {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
-        return err == EWOULDBLOCK ? kPortAccessDenied : kPortOtherError;
+        if (err != EWOULDBLOCK) return kPortOtherError;
+        failure_ = ExplainOpenFailure(path, err, true);
+        return kPortAccessDenied;
     }
     if (ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);

@@ -43,6 +43,7 @@ public:
     void ClearErrors() override {}
     void Purge() override;
     std::string DevicePath() const override { return path_; }
+    PortOpenFailure LastOpenFailure() const override { return failure_; }
 
     int Fd() const { return fd_; }
     // How long a write that would block waits for the port to accept bytes.
@@ -53,6 +54,7 @@ private:
     ILineRateReadBack& readBack_;
     int fd_ = -1;
     std::string path_;
+    PortOpenFailure failure_;
 };
 
 }  // namespace vt

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "platform/path.h"
+#include "suite/checked_format.h"
+#include "suite/word_table.h"
 
 namespace {
 
@@ -62,36 +64,49 @@ std::string AncestorWith(std::string dir, const std::string& root, std::string_v
     return {};
 }
 
-// The model name that the udev hardware database gives a USB vendor and product id.
-std::string HardwareDatabaseModel(const std::string& vendor, const std::string& product) {
+// The vendor and model names that the udev hardware database gives a USB vendor and product id.
+struct DatabaseNames {
+    std::string vendor;
     std::string model;
+};
+DatabaseNames HardwareDatabaseNames(const std::string& vendor, const std::string& product) {
+    DatabaseNames names;
     udev* context = udev_new();
-    if (!context) return model;
+    if (!context) return names;
     if (udev_hwdb* hwdb = udev_hwdb_new(context)) {
         std::string modalias = "usb:v" + vendor + "p" + product + "*";
         udev_list_entry* entry = udev_hwdb_get_properties_list_entry(hwdb, modalias.c_str(), 0);
         for (; entry; entry = udev_list_entry_get_next(entry)) {
-            if (std::string_view(udev_list_entry_get_name(entry)) == "ID_MODEL_FROM_DATABASE") {
-                model = udev_list_entry_get_value(entry);
-                break;
-            }
+            const std::string_view name = udev_list_entry_get_name(entry);
+            if (name == "ID_MODEL_FROM_DATABASE") names.model = udev_list_entry_get_value(entry);
+            if (name == "ID_VENDOR_FROM_DATABASE") names.vendor = udev_list_entry_get_value(entry);
         }
         udev_hwdb_unref(hwdb);
     }
     udev_unref(context);
-    return model;
+    return names;
 }
 
-// The text of a USB device: its product string, else the hardware database's model name,
-// else its ids.
-std::string UsbText(const std::string& usbDevice) {
-    std::string text = Attribute(usbDevice, "product");
-    if (!text.empty()) return text;
-    std::string vendor = Attribute(usbDevice, "idVendor");
-    std::string product = Attribute(usbDevice, "idProduct");
-    text = HardwareDatabaseModel(vendor, product);
-    if (!text.empty()) return text;
-    return "USB serial device " + vendor + ":" + product;
+// A USB device as udev names it: vendor and model from the device's own strings, else from the
+// hardware database, and its serial number. The text is its product string, else the database's
+// model name, else its ids.
+CComPortList::Device UsbDevice(const std::string& usbDevice) {
+    CComPortList::Device d;
+    d.vendor = Attribute(usbDevice, "manufacturer");
+    d.model = Attribute(usbDevice, "product");
+    d.serialNumber = Attribute(usbDevice, "serial");
+    d.text = d.model;
+    if (d.vendor.empty() || d.model.empty()) {
+        const std::string vendorId = Attribute(usbDevice, "idVendor");
+        const std::string productId = Attribute(usbDevice, "idProduct");
+        DatabaseNames names = HardwareDatabaseNames(vendorId, productId);
+        if (d.vendor.empty()) d.vendor = names.vendor;
+        if (d.model.empty()) d.model = names.model;
+        if (d.text.empty()) d.text = names.model;
+        if (d.text.empty()) d.text = "USB serial device " + vendorId + ":" + productId;
+        if (d.model.empty()) d.model = d.text;
+    }
+    return d;
 }
 
 bool IsAtModemInterface(const std::string& interfaceDir) {
@@ -142,15 +157,17 @@ const std::string* CComPortList::Build(int count) {
 }
 
 int CComPortList::QueryWmi(std::vector<std::string>& labels, int count) {
+    reaches_.assign(labels.size(), false);
     if (!vt::path::IsDirectory(vt::path::Join(sources_.sysfsRoot, "class/tty")))
         return kStatusNoDeviceDatabase;
     char plain[16];
     for (int port = 1; port <= count && port <= static_cast<int>(labels.size()); ++port) {
         std::snprintf(plain, sizeof plain, "COM%d", port);
         std::string& label = labels[static_cast<std::size_t>(port - 1)];
-        if (label != plain) continue;  // already labelled
         Device device = DescribeDevice(DevicePath(port, sources_.workingFolder), sources_.sysfsRoot);
         if (device.text.empty()) continue;
+        reaches_[static_cast<std::size_t>(port - 1)] = true;
+        if (label != plain) continue;  // already labelled
         // A modem also names the port it is attached to.
         label = std::string(plain) + ": " + device.text;
         if (device.modem) label += std::string(" (") + plain + ")";
@@ -163,8 +180,23 @@ const std::string* CComPortList::GetLabels(int* count) const {
     return labels_.data();
 }
 
+bool CComPortList::ReachesDevice(int portIndex) const {
+    return portIndex >= 0 && static_cast<std::size_t>(portIndex) < reaches_.size() &&
+           reaches_[static_cast<std::size_t>(portIndex)];
+}
+
+std::string CComPortList::ListLabel(int portIndex) const {
+    if (portIndex < 0 || static_cast<std::size_t>(portIndex) >= labels_.size()) return {};
+    const std::string& label = labels_[static_cast<std::size_t>(portIndex)];
+    if (status_ != kStatusOk || ReachesDevice(portIndex)) return label;
+    const std::string format =
+        g_wordTable ? g_wordTable->GetWordString(kNoDeviceWord) : std::string("%s (no device)");
+    return vt::CheckedFormat(format, {label});
+}
+
 void CComPortList::Clear() {
     labels_.clear();
+    reaches_.clear();
 }
 
 std::string CComPortList::DevicePath(int portNumber, const std::string& workingFolder) {
@@ -186,8 +218,13 @@ CComPortList::Device CComPortList::DescribeDevice(const std::string& devicePath,
                                                   const std::string& sysfsRoot) {
     struct stat st {};
     if (::stat(devicePath.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
-        major(st.st_rdev) >= kPtySlaveMajorFirst && major(st.st_rdev) <= kPtySlaveMajorLast)
-        return {Cut("Pseudo-terminal " + devicePath)};
+        major(st.st_rdev) >= kPtySlaveMajorFirst && major(st.st_rdev) <= kPtySlaveMajorLast) {
+        Device d;
+        d.text = Cut("Pseudo-terminal " + devicePath);
+        d.pseudoTerminal = true;
+        d.model = "Pseudo-terminal";
+        return d;
+    }
 
     std::string root = RealPath(sysfsRoot);
     if (root.empty()) return {};
@@ -197,14 +234,20 @@ CComPortList::Device CComPortList::DescribeDevice(const std::string& devicePath,
 
     if (std::string usb = AncestorWith(device, root, "idVendor"); !usb.empty()) {
         // A communications interface that speaks AT commands is a modem.
-        return {Cut(UsbText(usb)), IsAtModemInterface(AncestorWith(device, root, "bInterfaceClass"))};
+        Device d = UsbDevice(usb);
+        d.text = Cut(d.text);
+        d.modem = IsAtModemInterface(AncestorWith(device, root, "bInterfaceClass"));
+        return d;
     }
     std::string type = Attribute(classDir, "type");
     if (!type.empty()) {
         unsigned kind = 0;
         if (std::sscanf(type.c_str(), "%u", &kind) != 1 || kind == 0) return {};  // no UART there
         std::string name = kind < kUartNames.size() ? std::string(kUartNames[kind]) : "UART type " + type;
-        return {Cut("Serial port " + name)};
+        Device d;
+        d.text = Cut("Serial port " + name);
+        d.model = d.text;
+        return d;
     }
     return {};
 }

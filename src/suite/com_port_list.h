@@ -33,6 +33,13 @@ public:
     int QueryWmi(std::vector<std::string>& labels, int count);
     // The labels (the list keeps them) and their count.
     const std::string* GetLabels(int* count) const;
+    // Whether the last query found a device behind port index `portIndex` (0 = COM1); false
+    // when the query could not look (ListLabel then keeps the plain label).
+    bool ReachesDevice(int portIndex) const;
+    // The label as a list of ports shows it: the label of a port that reaches a device, else
+    // the label with word kNoDeviceWord ("COM4 (no device)").
+    std::string ListLabel(int portIndex) const;
+    static constexpr int kNoDeviceWord = 2600;
     void Clear();
     int Status() const { return status_; }
 
@@ -43,11 +50,18 @@ public:
     struct Device {
         std::string text;
         bool modem = false;
+        bool pseudoTerminal = false;
+        // As udev names a USB device (its own strings, else the hardware database); the kind of
+        // port for others.
+        std::string vendor;
+        std::string model;
+        std::string serialNumber;
     };
     static Device DescribeDevice(const std::string& devicePath, const std::string& sysfsRoot);
 
 private:
     ComPortSources sources_;
     std::vector<std::string> labels_;
+    std::vector<bool> reaches_;
     int status_ = kStatusOk;
 };

@@ -45,6 +45,8 @@ public:
     SuiteConfigRecord& GetRecord() { return *record_; }
     const SuiteConfigRecord& GetRecord() const { return *record_; }
     const std::string& GetWorkingFolder() const { return workingFolder_; }
+    // The sysfs tree the port labels are read from.
+    const std::string& GetSysfsRoot() const { return sysfsRoot_; }
     std::string_view GetDataFolder() const;
     std::string_view GetSecondDataFolder() const;
     // The units folder, or the working folder when it is empty.

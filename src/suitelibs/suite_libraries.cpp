@@ -18,8 +18,11 @@ constexpr const char* kLocationLibraryVersion = "1.0.0";
 
 int RunSettings(CSuiteSettingsDlg::Page page, CSuiteConfig* config) {
     if (config == nullptr) return 0;
-    CSuiteSettingsDlg dialog(page, config->GetRecord(), ConfigFilePath(config->GetWorkingFolder()));
-    return vt::Ui().RunDialog(nullptr, dialog) == vt::kIdOk ? 1 : 0;
+    CSuiteSettingsDlg dialog(page, config->GetRecord(), ConfigFilePath(config->GetWorkingFolder()),
+                             SerialDeviceSources::System(config->GetWorkingFolder(), config->GetSysfsRoot()));
+    // New port links change the port labels even when no setting changed.
+    const bool changed = vt::Ui().RunDialog(nullptr, dialog) == vt::kIdOk;
+    return changed || dialog.LinksChanged() ? 1 : 0;
 }
 
 }  // namespace

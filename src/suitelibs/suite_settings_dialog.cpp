@@ -5,9 +5,11 @@
 #include "platform/services.h"
 #include "sharedfiles/retry_file.h"
 #include "suite/checked_format.h"
+#include "suite/com_port_list.h"
 #include "suite/held_file_words.h"
 #include "suite/word_table.h"
 #include "suitelibs/config_rewrite.h"
+#include "suitelibs/serial_devices_dialog.h"
 
 namespace {
 
@@ -36,7 +38,13 @@ constexpr SettingRow kAdvancedRows[] = {
     {CSuiteSettingsDlg::kNewLoggerText, K::Text, R::newLoggerText},
     {CSuiteSettingsDlg::kClockIsLocal, K::Check, R::loggerClockIsLocal},
     {CSuiteSettingsDlg::kDstRules, K::Check, R::dstRulesOn},
+    {CSuiteSettingsDlg::kPortCable, K::Port, R::portChoiceA},
+    {CSuiteSettingsDlg::kPortTelephone, K::Port, R::portChoiceB},
+    {CSuiteSettingsDlg::kPortLeasedLine, K::Port, R::portChoiceC},
+    {CSuiteSettingsDlg::kPortRadio, K::Port, R::portChoiceG},
+    {CSuiteSettingsDlg::kPortGsm, K::Port, R::portChoiceI},
 };
+constexpr int kPortCount = 32;
 
 constexpr const char* kCaption = "Settings";
 
@@ -53,8 +61,9 @@ void ShowRewriteError(vt::IDialogView& view, const CConfigRewrite& rewrite, cons
                       vt::CheckedFormat(g_wordTable->GetWordString(kSettingsDiskFullWord), {rewrite.Path()}));
 }
 
-CSuiteSettingsDlg::CSuiteSettingsDlg(Page page, const SuiteConfigRecord& current, std::string configPath)
-    : page_(page), current_(current), configPath_(std::move(configPath)) {}
+CSuiteSettingsDlg::CSuiteSettingsDlg(Page page, const SuiteConfigRecord& current, std::string configPath,
+                                     SerialDeviceSources ports)
+    : page_(page), current_(current), configPath_(std::move(configPath)), ports_(std::move(ports)) {}
 
 const char* CSuiteSettingsDlg::TemplateName() const {
     return page_ == Page::General ? "suitelib_general" : "suitelib_advanced";
@@ -81,9 +90,38 @@ bool CSuiteSettingsDlg::OnInitDialog(vt::IDialogView& view) {
                 // A value the list does not offer shows no choice and stays unless one is made.
                 view.SetSelection(row.control, current_.U8(row.field));
                 break;
+            case K::Port: break;  // below, all at once
         }
     }
+    FillPorts(view, {});
     return true;
+}
+
+void CSuiteSettingsDlg::FillPorts(vt::IDialogView& view, const std::vector<int>& selected) {
+    const CComPortList ports(kPortCount, ComPortSources{ports_.workingFolder, ports_.sysfsRoot});
+    std::size_t n = 0;
+    for (const SettingRow& row : Rows()) {
+        if (row.kind != K::Port) continue;
+        view.ClearItems(row.control);
+        for (int index = 0; index < kPortCount; ++index)
+            view.AddItem(row.control, ports.ListLabel(index), -1, index);
+        // A port index the list does not offer (one that ends an upload, say) shows no choice.
+        view.SetSelection(row.control, n < selected.size() ? selected[n] : current_.U8(row.field));
+        ++n;
+    }
+}
+
+void CSuiteSettingsDlg::OnCommand(vt::IDialogView& view, int control, vt::ControlEvent event) {
+    if (control != kSerialDevices || event != vt::ControlEvent::Clicked) return;
+    CSerialDevicesDlg devices(ports_);
+    vt::Ui().RunDialog(view.Owner(), devices);
+    if (!devices.LinksChanged()) return;
+    linksChanged_ = true;
+    // The labels tell the new links; the choices made so far stay.
+    std::vector<int> selected;
+    for (const SettingRow& row : Rows())
+        if (row.kind == K::Port) selected.push_back(view.GetSelection(row.control));
+    FillPorts(view, selected);
 }
 
 bool CSuiteSettingsDlg::ReadNumber(const vt::IDialogView& view, const SettingRow& row, std::int32_t* value) {
@@ -132,7 +170,8 @@ void CSuiteSettingsDlg::OnOK(vt::IDialogView& view) {
                 if (value != current_.I32(row.field)) rewrite.SetI32(row.field, value);
                 break;
             }
-            case K::Choice: {
+            case K::Choice:
+            case K::Port: {
                 const int chosen = view.GetSelection(row.control);
                 if (chosen >= 0 && chosen != current_.U8(row.field))
                     rewrite.SetU8(row.field, static_cast<std::uint8_t>(chosen));

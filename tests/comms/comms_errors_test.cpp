@@ -20,7 +20,7 @@ namespace {
 class CommsErrorsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vt_test::SizeEmptyTable(words, 1100);
+        vt_test::SizeEmptyTable(words, kOwnWordList.first + kOwnWordList.count);
         g_wordTable = &words;
     }
     void TearDown() override { g_wordTable = nullptr; }
@@ -64,6 +64,63 @@ TEST_F(CommsErrorsTest, PortOpenAnswersShowTheirWordWithThePortName) {
         ui.Clear();
         ShowPortOpenError(nullptr, c.code, c.portIndex);
         EXPECT_EQ(Shown(), std::vector<std::string>{c.expected}) << c.code;
+    }
+}
+
+// A refused open whose cause the port told is shown in the program's own words with the device,
+// the cause and what to do; without a cause (or without what the words need) the table's word
+// stands, so that the result code alone still says something.
+TEST_F(CommsErrorsTest, ARefusedOpenNamesItsCauseInOwnWords) {
+    Word(2601, "N2601 %s|%s|%s|%s|%s");
+    Word(2602, "N2602 %s|%s|%s|%s");
+    Word(2603, "N2603 %s|%s|%s|%s|%s");
+    Word(2604, "N2604 %s|%s|%d|%s");
+    for (int w = 2605; w <= 2607; ++w) Word(w, "N" + std::to_string(w) + " %s|%s");
+    Word(556, "W556 on %s");
+    Word(552, "W552 on %s");
+    using C = vt::PortOpenCause;
+    const auto failure = [](C cause) {
+        vt::PortOpenFailure f;
+        f.cause = cause;
+        f.device = "/dev/ttyUSB0";
+        f.user = "ann";
+        f.owner = "root";
+        f.group = "dialout";
+        return f;
+    };
+    struct Case {
+        const char* legend;
+        int code;
+        vt::PortOpenFailure failure;
+        const char* expected;
+    };
+    vt::PortOpenFailure joinGroup = failure(C::NoPermission);
+    joinGroup.groupMayUse = true;
+    vt::PortOpenFailure pending = joinGroup;
+    pending.groupPendingLogon = true;
+    vt::PortOpenFailure noStat = failure(C::NoPermission);
+    noStat.group.clear();
+    vt::PortOpenFailure named = failure(C::InUse);
+    named.holder = "minicom";
+    named.holderPid = 4321;
+    vt::PortOpenFailure linkedGone = failure(C::NotThere);
+    linkedGone.linked = true;
+    const Case cases[] = {
+        {"the group may use it", -9, joinGroup, "N2601 COM2|/dev/ttyUSB0|dialout|ann|dialout"},
+        {"added but not logged on again", -9, pending, "N2602 COM2|ann|dialout|/dev/ttyUSB0"},
+        {"only its owner", -9, failure(C::NoPermission), "N2603 COM2|/dev/ttyUSB0|root|dialout|ann"},
+        {"device not read", -9, noStat, "W556 on COM2"},
+        {"in use by a named program", -9, named, "N2604 COM2|minicom|4321|/dev/ttyUSB0"},
+        {"in use by another", -9, failure(C::InUse), "N2605 COM2|/dev/ttyUSB0"},
+        {"a link to an unplugged adapter", -5, linkedGone, "N2606 COM2|/dev/ttyUSB0"},
+        {"a fixed device missing", -5, failure(C::NotThere), "N2607 COM2|/dev/ttyUSB0"},
+        {"no cause told", -9, {}, "W556 on COM2"},
+        {"no cause told, not found", -5, {}, "W552 on COM2"},
+    };
+    for (const Case& c : cases) {
+        ui.Clear();
+        ShowPortOpenError(nullptr, c.code, 1, c.failure);
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.expected}) << c.legend;
     }
 }
 

@@ -6,7 +6,10 @@
 // of its profile chart, the report page with each of its tabs, the alarm entry dialog with
 // channels of different units. One table row per way a window is opened; every template of res/
 // must have been looked at by the end. Screenshots go to build/screens/fit_*.png.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <wx/ctrlsub.h>
 #include <wx/dir.h>
 #include <wx/frame.h>
@@ -61,6 +64,7 @@
 #include "suite/type_image_list_wx.h"
 #include "suite/user_session.h"
 #include "suite/word_table.h"
+#include "suitelibs/serial_devices_dialog.h"
 #include "suitelibs/suite_libraries.h"
 #include "support/dialog_smoke.h"
 #include "support/english_words.h"
@@ -424,6 +428,22 @@ const WindowCase kWindows[] = {
     {"suitelib_advanced", [](Bench& b) { AmbrelDLLDisplayVantrelAdvanced(b.config.get(), nullptr, 0); }},
     {"suitelib_dbpath", [](Bench& b) { AmbrelDLLDisplayDatabasePath(b.config.get(), nullptr, 0); }},
     {"suitelib_ftplist", [](Bench&) { AmbrelDLLDisplayFTPList(nullptr); }},
+    {"suitelib_serial_devices",
+     [](Bench& b) {
+         // A pseudo-terminal named in a folder of links, given COM2.
+         const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+         ASSERT_GE(master, 0);
+         ASSERT_EQ(::grantpt(master), 0);
+         ASSERT_EQ(::unlockpt(master), 0);
+         const std::filesystem::path names = b.folder.Sub("names");
+         std::filesystem::create_symlink(::ptsname(master), names / "simulated-logger");
+         std::filesystem::create_directories(b.folder.Path() / "ports");
+         std::filesystem::create_symlink(names / "simulated-logger", b.folder.Path() / "ports/com2");
+         CSerialDevicesDlg dlg(
+             SerialDeviceSources{b.folder.Path().string(), "/nonexistent", "/nonexistent", {names.string()}});
+         vt::Ui().RunDialog(nullptr, dlg);
+         ::close(master);
+     }},
     {"suitelib_location",
      [](Bench& b) {
          COfficeNames offices(b.data.c_str());

@@ -74,6 +74,7 @@ TEST(ComPortList, WithoutADeviceDatabaseEveryLabelIsPlain) {
     CComPortList list(3, sources);
     EXPECT_EQ(list.Status(), CComPortList::kStatusNoDeviceDatabase);
     EXPECT_EQ(Labels(list), (std::vector<std::string>{"COM1", "COM2", "COM3"}));
+    EXPECT_EQ(list.ListLabel(1), "COM2") << "without a look at the devices no port is called empty";
 
     EXPECT_TRUE(Labels(CComPortList(0, sys.Sources())).empty());
 }

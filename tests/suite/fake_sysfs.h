@@ -7,6 +7,7 @@
 #include <string>
 
 #include "suite/com_port_list.h"
+#include "suite/serial_device_list.h"
 #include "support/scratch_folder.h"
 
 namespace porttest {
@@ -22,7 +23,12 @@ public:
     }
 
     fs::path sys() const { return root_ / "sys"; }
+    fs::path dev() const { return root_ / "dev"; }
+    fs::path work() const { return root_ / "work"; }
     ComPortSources Sources() const { return {(root_ / "work").string(), sys().string()}; }
+    SerialDeviceSources DeviceSources() const {
+        return {work().string(), sys().string(), dev().string(), {}};
+    }
 
     void Attribute(const fs::path& dir, const std::string& name, const std::string& value) {
         fs::create_directories(dir);
@@ -39,11 +45,14 @@ public:
     }
     // A USB device with one interface; the tty hangs below the interface.
     void UsbTty(const std::string& name, const std::string& usb, const std::string& product,
-                const std::string& ifClass, const std::string& ifSubClass, const std::string& ifProtocol) {
+                const std::string& ifClass, const std::string& ifSubClass, const std::string& ifProtocol,
+                const std::string& manufacturer = {}, const std::string& serial = {}) {
         fs::path dev = sys() / "devices/pci0000:00/usb1" / usb;
         Attribute(dev, "idVendor", "0403");
         Attribute(dev, "idProduct", "6001");
         if (!product.empty()) Attribute(dev, "product", product);
+        if (!manufacturer.empty()) Attribute(dev, "manufacturer", manufacturer);
+        if (!serial.empty()) Attribute(dev, "serial", serial);
         fs::path intf = dev / (usb + ":1.0");
         Attribute(intf, "bInterfaceClass", ifClass);
         Attribute(intf, "bInterfaceSubClass", ifSubClass);
@@ -53,6 +62,20 @@ public:
     void Uart(const std::string& name, int type) {
         fs::path classDir = Tty(name, "devices/platform/serial8250/" + name);
         Attribute(classDir, "type", std::to_string(type));
+    }
+    // A device node in the fake dev folder (a plain file stands for it).
+    fs::path Node(const std::string& name) {
+        fs::create_directories((dev() / name).parent_path());
+        std::ofstream(dev() / name).put('\n');
+        return dev() / name;
+    }
+    // A stable name in the fake dev/serial/by-id, as udev makes it (relative to the node).
+    fs::path ById(const std::string& linkName, const std::string& node) {
+        fs::create_directories(dev() / "serial/by-id");
+        fs::path link = dev() / "serial/by-id" / linkName;
+        fs::remove(link);
+        fs::create_symlink("../../" + node, link);
+        return link;
     }
     void Link(int port, const std::string& target) {
         fs::create_symlink(target, root_ / "work" / "ports" / ("com" + std::to_string(port)));
