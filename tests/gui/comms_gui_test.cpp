@@ -130,11 +130,22 @@ TEST_F(CommsGui, MidDownloadShowsTheSessionTheAnimationAndTheTimeLeft) {
 
 TEST_F(CommsGui, PortThatCannotBeOpenedEndsTheModalRunFromItsInitialisation) {
     std::filesystem::create_symlink(folder / "no-such-terminal", folder / "ports/com1");
+    // The words a user of the demo reads, so that the box's text can be read for its cause.
+    CWordTable english;
+    vt_test::LoadEnglishWords(english);
+    CWordTable* const fixtureWords = g_wordTable;
+    g_wordTable = &english;
     CDownloadDlg dlg(&options, &record, &model);
     // The end is asked for before the modal loop runs; it must still end the run.
-    EXPECT_EQ(RunCommsDialogWx(nullptr, dlg), CCommsDlg::kIdCancel);
+    const int ended = RunCommsDialogWx(nullptr, dlg);
+    g_wordTable = fixtureWords;
+    EXPECT_EQ(ended, CCommsDlg::kIdCancel);
     ASSERT_EQ(ui.Boxes().size(), 1u);
-    EXPECT_EQ(ui.Boxes()[0].text, "word " + std::to_string(PortOpenErrorWord(-5)));  // port not found
+    // The port's link leads nowhere: the box says where it leads, not only that it was not found.
+    EXPECT_NE(ui.Boxes()[0].text.find("The port COM1 leads to " + (folder / "no-such-terminal") +
+                                      ", which is not there now"),
+              std::string::npos)
+        << ui.Boxes()[0].text;
 }
 
 }  // namespace

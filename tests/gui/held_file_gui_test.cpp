@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -145,7 +146,10 @@ TEST_F(HeldFileGui, TheWindowSaysWhichFileItWaitsForAndTheMessageNamesTheFileAno
 
     const std::string waiting = "Another program is using RAB12007/ALRM0003.dat: waiting for it.";
     std::set<std::string> statusLines;  // what status pane 0 said at the waits
-    std::set<std::string> cursors;      // the cursors the pointer over the window showed
+    // The cursors the pointer over the window showed at the busy waits, and how often each. A
+    // window that maps under the pointer (the save's own dialog) shows its own cursor until the
+    // next wait's repaint puts the busy cursor on it too.
+    std::map<std::string, int> cursors;
     PointAt(frame);
     vt_test::PumpEvents(3);
     const std::string idle = CursorAtPointer();
@@ -153,7 +157,7 @@ TEST_F(HeldFileGui, TheWindowSaysWhichFileItWaitsForAndTheMessageNamesTheFileAno
     std::string firstClock, lastClock;
     sleeper.onWait = [&](int wait) {
         statusLines.insert(frame->PaneText(CMainFrame::kMessagePane));
-        if (wxIsBusy()) cursors.insert(CursorAtPointer());
+        if (wxIsBusy()) ++cursors[CursorAtPointer()];
         if (wait == 1) firstClock = frame->PaneText(CMainFrame::kClockPane);
         if (wait == 100) lastClock = frame->PaneText(CMainFrame::kClockPane);
         if (wait == 110) {
@@ -171,8 +175,10 @@ TEST_F(HeldFileGui, TheWindowSaysWhichFileItWaitsForAndTheMessageNamesTheFileAno
     // the write: both wait out their tries.
     EXPECT_EQ(sleeper.waits, 2 * 60);
     EXPECT_EQ(statusLines, std::set<std::string>{waiting}) << "every wait names the file";
-    EXPECT_EQ(cursors, std::set<std::string>{"watch"})
-        << "the busy cursor stands over the window through the wait";
+    int busyWaits = 0;
+    for (const auto& [name, count] : cursors) busyWaits += count;
+    EXPECT_EQ(busyWaits, 2 * 60);
+    EXPECT_GE(cursors["watch"], busyWaits - 2) << "the busy cursor stands over the window through the wait";
     EXPECT_NE(idle, "watch");
     EXPECT_EQ(CursorAtPointer(), idle) << "the cursor is given back";
     EXPECT_NE(firstClock, lastClock) << "the status-bar clock went on while the program waited";
