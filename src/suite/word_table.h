@@ -29,7 +29,7 @@ inline constexpr WordListEntry kProgramWordLists[] = {
 // word files own every number of the two lists above and hold texts of their own there, so these
 // words are numbered beyond them and ship in a list of their own beside the program, never in
 // the suite's folders.
-inline constexpr WordListEntry kOwnWordList = {"vntrown", 2000, 500};
+inline constexpr WordListEntry kOwnWordList = {"vntrown", 2000, 1000};
 
 class CWordTable {
 public:
