@@ -757,12 +757,12 @@ TEST_F(EnterNewGui, WhatAnSmsLeavesOutIsToldBeforeAnythingIsQueued) {
         vt::CDialogViewWx* levels = ShowPage(editor, EditorPageKind::Levels);
         ASSERT_NE(levels, nullptr);
         Activate(*levels, CAlarmLevelsPage::kList, 0);
-        // Channel 1's first eight-point cells: lower 1.77, upper 3.15.
+        // Channel 1's first eight-point cells: upper 3.15, then lower 1.77 below it.
         vt::CDialogViewWx* profiles = ShowPage(editor, EditorPageKind::Profiles);
         ASSERT_NE(profiles, nullptr);
         auto* grid = vt_test::FindChild<editor::CProfileGrid>(profiles->Window());
         ASSERT_NE(grid, nullptr);
-        for (const auto& [column, text] : {std::pair{1, "1.77"}, std::pair{2, "3.15"}}) {
+        for (const auto& [column, text] : {std::pair{1, "3.15"}, std::pair{0, "1.77"}}) {
             grid->SetGridCursor(0, column);
             grid->EnableCellEditControl();
             ASSERT_TRUE(grid->IsCellEditControlShown());
@@ -774,6 +774,9 @@ TEST_F(EnterNewGui, WhatAnSmsLeavesOutIsToldBeforeAnythingIsQueued) {
             grid->DisableCellEditControl();
             vt_test::PumpEvents(3);
         }
+        // The grid's columns: lower, upper (the times are its row labels).
+        EXPECT_FLOAT_EQ(std::stof(grid->GetCellValue(0, 0).utf8_string()), 1.77f);
+        EXPECT_FLOAT_EQ(std::stof(grid->GetCellValue(0, 1).utf8_string()), 3.15f);
         EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(), "enter_new_type14_eight_point_edits"));
 
         // OK, and the user goes back to the editor.
@@ -799,7 +802,7 @@ TEST_F(EnterNewGui, WhatAnSmsLeavesOutIsToldBeforeAnythingIsQueued) {
         EXPECT_EQ(Lines(box.text),
                   (std::vector<std::string>{
                       "An upload by SMS does not send everything the editor shows for this logger. Not sent:",
-                      "- the rates of change of channels 1", "- the alarm profiles of channels 1",
+                      "- the rates of change (channels: 1)", "- the alarm profiles (channels: 1)",
                       "Upload the other settings without them?"}));
         EXPECT_EQ(box.buttons, (std::vector<std::string>{"Cancel", "OK"}));
     }

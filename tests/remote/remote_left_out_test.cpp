@@ -204,7 +204,7 @@ TEST(RemoteLeftOut, OneQuestionNamesEveryPart) {
              EightPoint(m);
          },
          "An upload by SMS does not send everything the editor shows for this logger. Not sent:\n"
-         "- the rates of change of channels 1, 3\n- the alarm profiles of channels 1\n"
+         "- the rates of change (channels: 1, 3)\n- the alarm profiles (channels: 1)\n"
          "Upload the other settings without them?"},
         {"River Crossing by command file", 14, true,
          [](CAlarmConfig& m) {
