@@ -11,6 +11,9 @@ namespace {
 constexpr int kMaxChannels = CAlarmConfig::kChannels;
 constexpr int kSerialEntries = CAlarmConfig::kEntries;
 constexpr int kRemoteEntries = 7;
+// An entry not in use, as the remote block holds it behind its number: channel 1, alarm type 6,
+// persistence 1, out of 1.
+constexpr std::uint8_t kUnusedEntry[] = {1, 6, 1, 1};
 constexpr std::size_t kLevelEntryLength = 7;
 constexpr std::size_t kExceedanceEntryLength = 7;
 constexpr std::size_t kAlarmEntryLength = 5;
@@ -168,6 +171,12 @@ int BuildAlarmEntryBlock(CAlarmConfig& config, BlockTarget target, bool allOff, 
     SettingsBytes b{kAlarmEntryBlock};
     for (int i = 0; i < count; ++i) {
         std::uint8_t number = static_cast<std::uint8_t>(i + 1);
+        // An entry the logger does not have (the seventh of a six-alarm logger) goes out not in
+        // use, whatever the model still holds there of another logger.
+        if (i >= config.GetAlarmCount()) {
+            b.insert(b.end(), {number, kUnusedEntry[0], kUnusedEntry[1], kUnusedEntry[2], kUnusedEntry[3]});
+            continue;
+        }
         if (!allOff && config.IsAlarmEnabled(i)) number |= kEntryEnabledBit;
         std::uint8_t channel = static_cast<std::uint8_t>(config.GetAlarmChannel(i, narrow) + 1);
         if (serial && narrow)
@@ -235,8 +244,12 @@ int AppendRateOfChangeRecords(CAlarmConfig& config, int channelCount, SettingsBy
 int AppendDifferentialRecords(CAlarmConfig& config, SettingsBytes& out) {
     SettingsBytes b;
     for (int i = 0; i < CAlarmConfig::kEntries; ++i) {
+        // The entries a six-alarm logger does not have carry no level of another logger.
+        const std::int16_t none = 0;
         const std::int16_t* raw =
-            config.EncodeDifferentialLevel(i, config.GetAlarmChannel(i, CAlarmConfig::kNarrowMode));
+            i < config.GetAlarmCount()
+                ? config.EncodeDifferentialLevel(i, config.GetAlarmChannel(i, CAlarmConfig::kNarrowMode))
+                : &none;
         if (!raw) return -1;
         b.push_back(kDifferentialRecord);
         b.push_back(static_cast<std::uint8_t>(i));

@@ -304,18 +304,10 @@ bool CAlarmFlows::RunUploadFlow(bool profilesAvailable) {
 }
 
 bool CAlarmFlows::ConfirmUnsentTelephones() {
-    const bool commandFile = o_.session.connectionType == kConnectionInternet;
-    const std::vector<int> unsent = UnsentTelephoneSlots(o_.model, o_.upload, commandFile);
-    if (unsent.empty()) return true;
-    std::string slots;
-    for (const int slot : unsent) slots += (slots.empty() ? "" : ", ") + std::to_string(slot + 1);
-    const int carried = TelephoneSlotsSent(o_.model, commandFile);
-    std::string text;
-    if (carried == 0)
-        text = vt::CheckedFormat(Word(kInternetNoSlotsSentWord), {slots});
-    else
-        text = vt::CheckedFormat(Word(commandFile ? kInternetSlotsNotSentWord : kSmsSlotsNotSentWord),
-                                 {carried, slots});
+    // Every part the road leaves out, the telephone numbers among them, in one question.
+    const std::string text = CRemoteProgramDlg::LeftOutQuestion(
+        o_.model, o_.upload, o_.session.connectionType == kConnectionInternet);
+    if (text.empty()) return true;
     return vt::Ui().MessageBox(owner_, text, Word(kUploadCaptionWord), vt::BoxIcon::Warning,
                                vt::BoxButtons::OkCancel) == vt::BoxAnswer::Ok;
 }

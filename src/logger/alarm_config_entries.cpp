@@ -7,6 +7,7 @@
 #include "link/dial_text.h"
 #include "logger/alarm_config.h"
 #include "logger/setup_layout.h"
+#include "logger/telephone_slot_sent.h"
 #include "platform/le_bytes.h"
 #include "suite/date_formatter.h"
 #include "suite/suite_config.h"
@@ -165,6 +166,17 @@ bool CAlarmConfig::SetTelephoneNumber(int slot, const char* text) {
     std::copy(number.begin(), number.end(), s->bytes.begin() + kNumberStart);
     s->bytes[kNumberStart + number.size()] = kCr;
     return true;
+}
+
+TelephoneSlot TelephoneSlotToSend(const TelephoneSlot& slot) {
+    TelephoneSlot out;
+    out.bytes.fill(' ');
+    if (std::string_view(slot.bytes.data(), kNumberStart) != kDialPrefix) return out;
+    // The number ends at the first CR; one of only spaces dials nothing either.
+    const std::string_view after(slot.bytes.data() + kNumberStart, TelephoneSlot::kNumberLength);
+    const std::string_view number = after.substr(0, after.find(kCr));
+    if (number.find_first_not_of(' ') == std::string_view::npos) return out;
+    return slot;
 }
 
 void CAlarmConfig::SetLongCommentText(const char* editText) {

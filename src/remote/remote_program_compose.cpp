@@ -7,6 +7,7 @@
 #include "comms/upload_steps.h"
 #include "link/command_block.h"
 #include "logger/alarm_config.h"
+#include "logger/telephone_slot_sent.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool NarrowChannels(const CAlarmConfig& model) {
 // does not fit.
 std::optional<std::vector<ProfilePacket>> ProfilePackets(CAlarmConfig& model, const UploadOptions& options) {
     std::vector<ProfilePacket> packets;
-    if (!options.profiles) return packets;
+    if (!options.profiles || !RemoteRoadsCarryProfiles(model)) return packets;
     const std::vector<int> channels = ProfileChannels(options.profileChoice, ChannelCount(model));
     if (CollectProfilePackets(model, channels, packets) < 0) return std::nullopt;
     return packets;
@@ -52,6 +53,35 @@ bool Put(CommandBuffer& buffer, const Piece& piece) {
     return piece && buffer.Append(*piece);
 }
 
+// The entries the remote entry block holds, from entry 1.
+constexpr int kRemoteEntryCount = 7;
+// The alarm types that watch two channels.
+constexpr int kTwoChannelAlarms[] = {8, 9};
+
+bool IsTwoChannelAlarm(int type) {
+    return std::find(std::begin(kTwoChannelAlarms), std::end(kTwoChannelAlarms), type) !=
+           std::end(kTwoChannelAlarms);
+}
+
+// An eight-point value no record has set counts as empty, as one of 0 does.
+bool HoldsValue(float v) {
+    return v != 0.0f && !(v < kUnsetProfileLimit);
+}
+
+// Whether the channel's curves of the family hold anything.
+bool HoldsCurves(CAlarmConfig& model, int family, int channel) {
+    const auto any = [](const auto& values) { return std::any_of(values.begin(), values.end(), HoldsValue); };
+    switch (family) {
+        case kProfileQuarterHour: {
+            const QuarterHourProfiles& q = *model.GetQuarterHourProfilesRaw(channel);
+            return any(q.values) || q.lowerExceedance != 0 || q.upperExceedance != 0;
+        }
+        case kProfileHourly: return any(model.GetHourlyProfilesRaw(channel)->values);
+        case kProfileEightPoint: return any(model.GetEightPointProfilesRaw(channel)->values);
+        default: return false;
+    }
+}
+
 // A slot's number as the telephone page shows it holds something to dial.
 bool HoldsNumber(std::string_view number) {
     return number.find_first_not_of(' ') != std::string_view::npos;
@@ -61,13 +91,24 @@ bool HoldsNumber(std::string_view number) {
 constexpr int kShortBlockSlots = 3;
 constexpr int kWideBlockSlots = 8;
 
+// A telephone block of the short or wide layout (each slot behind its number and followed by a
+// zero) whose empty numbers go as slots not in use, however the model holds them.
+Piece Telephones(const CAlarmConfig& model, TelephoneLayout layout) {
+    Piece block = Built([&](SettingsBytes& out) { return BuildTelephoneBlock(model, layout, 0, out); });
+    constexpr std::size_t kEntry = TelephoneSlot::kSize + 2;
+    for (std::size_t at = 1; block && at + kEntry <= block->size(); at += kEntry) {
+        TelephoneSlot slot;
+        std::copy_n(block->begin() + static_cast<long>(at + 1), TelephoneSlot::kSize, slot.bytes.begin());
+        const TelephoneSlot sent = TelephoneSlotToSend(slot);
+        std::copy(sent.bytes.begin(), sent.bytes.end(), block->begin() + static_cast<long>(at + 1));
+    }
+    return block;
+}
 Piece TelephonesShort(const CAlarmConfig& model) {
-    return Built(
-        [&](SettingsBytes& out) { return BuildTelephoneBlock(model, TelephoneLayout::Short, 0, out); });
+    return Telephones(model, TelephoneLayout::Short);
 }
 Piece TelephonesWide(const CAlarmConfig& model) {
-    return Built(
-        [&](SettingsBytes& out) { return BuildTelephoneBlock(model, TelephoneLayout::Wide, 0, out); });
+    return Telephones(model, TelephoneLayout::Wide);
 }
 Piece Levels(CAlarmConfig& model, int sampleRate) {
     return Built([&](SettingsBytes& out) {
@@ -173,6 +214,10 @@ std::optional<std::vector<CommandBytes>> ComposeSmsMessages(CAlarmConfig& model,
     return messages;
 }
 
+bool RemoteRoadsCarryProfiles(const CAlarmConfig& model) {
+    return model.GetProfileFamily() == kProfileHourly;
+}
+
 int TelephoneSlotsSent(const CAlarmConfig& model, bool commandFile) {
     if (!commandFile) return kShortBlockSlots;
     return IsMemoryLogger(model) ? 0 : kWideBlockSlots;
@@ -184,6 +229,75 @@ std::vector<int> UnsentTelephoneSlots(CAlarmConfig& model, const UploadOptions& 
     for (int slot = TelephoneSlotsSent(model, commandFile); slot < CAlarmConfig::kSlots; ++slot)
         if (HoldsNumber(model.GetTelephoneNumber(slot))) unsent.push_back(slot);
     return unsent;
+}
+
+int AlarmEntriesSent(const CAlarmConfig& model, bool commandFile) {
+    if (commandFile && IsMemoryLogger(model)) return model.GetAlarmCount();
+    return std::min(kRemoteEntryCount, model.GetAlarmCount());
+}
+
+std::vector<LeftOutPart> PartsLeftOut(CAlarmConfig& model, const UploadOptions& options, bool commandFile) {
+    std::vector<LeftOutPart> parts;
+    const auto add = [&](LeftOutKind kind, std::vector<int> items) {
+        if (!items.empty()) parts.push_back({kind, std::move(items)});
+    };
+    const bool memory = IsMemoryLogger(model);
+    // A memory logger's command file holds its settings as memory records, and only when the
+    // levels or the entries go.
+    const bool memoryRecords = commandFile && memory;
+    const bool recordsGo = options.levels || options.alarmEntries;
+    add(LeftOutKind::TelephoneSlots, UnsentTelephoneSlots(model, options, commandFile));
+
+    // The channels the levels page lists.
+    std::vector<int> shownChannels;
+    for (int c = 0; c < std::min(ChannelCount(model), static_cast<int>(CAlarmConfig::kChannels)); ++c)
+        if (model.CanChannelAlarm(c)) shownChannels.push_back(c);
+    const bool ratesGo =
+        commandFile && (memory || SupportsAlarmType10(model.GetLoggerType(), &model.Image()) != 0);
+    if (options.levels && !ratesGo) {
+        std::vector<int> channels;
+        for (const int c : shownChannels)
+            if (*model.GetRateOfChange(c) != 0.0f) channels.push_back(c);
+        add(LeftOutKind::RatesOfChange, std::move(channels));
+    }
+
+    const int family = model.GetProfileFamily();
+    const bool curvesGo =
+        RemoteRoadsCarryProfiles(model) || (family == kProfileEightPoint && memoryRecords && recordsGo);
+    if ((options.profiles || memory) && family != kProfileNone && !curvesGo) {
+        std::vector<int> channels;
+        const std::vector<int> chosen =
+            memory ? shownChannels : ProfileChannels(options.profileChoice, ChannelCount(model));
+        for (const int c : chosen)
+            if (HoldsCurves(model, family, c)) channels.push_back(c);
+        add(LeftOutKind::Profiles, std::move(channels));
+    }
+
+    if (options.alarmEntries) {
+        const int sent = AlarmEntriesSent(model, commandFile);
+        std::vector<int> past, pairs, optionsOff;
+        for (int i = 0; i < model.GetAlarmCount(); ++i) {
+            if (!model.IsAlarmEnabled(i)) continue;
+            if (i >= sent) {
+                past.push_back(i);
+                continue;
+            }
+            // The remote entry block holds one channel and no channel option.
+            if (memoryRecords) continue;
+            if (NarrowChannels(model) && IsTwoChannelAlarm(model.GetAlarmType(i))) pairs.push_back(i);
+            if (UsesChannelOption(model.GetLoggerType(), &model.Image()) != 0 &&
+                model.GetChannelOption(i) != 1)
+                optionsOff.push_back(i);
+        }
+        add(LeftOutKind::AlarmEntries, std::move(past));
+        add(LeftOutKind::SecondChannels, std::move(pairs));
+        add(LeftOutKind::ChannelOptions, std::move(optionsOff));
+    }
+
+    const char* comment = model.GetShortComment();
+    if (options.comments && memoryRecords && comment != nullptr && comment[0] != '\0')
+        parts.push_back({LeftOutKind::ShortComment, {}});
+    return parts;
 }
 
 bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options,
@@ -291,7 +405,7 @@ std::optional<RangeFailure> FindRemoteRangeFailure(CAlarmConfig& model, const Up
         }
     }
     SettingsBytes scratch;
-    if (options.profiles) {
+    if (options.profiles && RemoteRoadsCarryProfiles(model)) {
         std::vector<ProfilePacket> packets;
         if (CollectProfilePackets(model, ProfileChannels(options.profileChoice, ChannelCount(model)),
                                   packets) < 0)

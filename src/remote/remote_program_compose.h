@@ -76,6 +76,35 @@ int TelephoneSlotsSent(const CAlarmConfig& model, bool commandFile);
 // carries. None when the options send no telephones.
 std::vector<int> UnsentTelephoneSlots(CAlarmConfig& model, const UploadOptions& options, bool commandFile);
 
+// Whether the roads carry the model's profile curves: only the hourly family has a remote form
+// (the profile packets). The family is the one the editor's profile page shows for the logger,
+// so no curve of another family that the model still holds goes out.
+bool RemoteRoadsCarryProfiles(const CAlarmConfig& model);
+
+// A part of what the editor shows for a logger that a remote road leaves out.
+enum class LeftOutKind {
+    TelephoneSlots,  // numbers in slots past those the road carries
+    RatesOfChange,   // the channels' rates of change
+    Profiles,        // the curves of the logger's profile family
+    AlarmEntries,    // enabled entries past those the road carries
+    SecondChannels,  // the second channel of enabled two-channel entries
+    ChannelOptions,  // enabled entries whose channel option is off
+    ShortComment,
+};
+struct LeftOutPart {
+    LeftOutKind kind;
+    std::vector<int> items;  // slots, channels or entries, counted from 0; none for the comment
+    bool operator==(const LeftOutPart&) const = default;
+};
+// The entries a road carries, from entry 1: seven in the remote entry block, all of a memory
+// logger's in its command file of memory records.
+int AlarmEntriesSent(const CAlarmConfig& model, bool commandFile);
+// Every part of the chosen settings that the road leaves out although the editor shows it for
+// the model's logger, in the order of the upload options and the editor's pages; a part only
+// when it holds something there (a number, a value other than 0, an enabled entry, a comment).
+// A memory logger's profiles count as chosen: its upload options show them ticked.
+std::vector<LeftOutPart> PartsLeftOut(CAlarmConfig& model, const UploadOptions& options, bool commandFile);
+
 // Internet: the pieces of the command buffer. Each answers false when a chosen block cannot be
 // built or does not fit the buffer.
 bool AppendSettingsBlocks(CommandBuffer& buffer, CAlarmConfig& model, const UploadOptions& options,

@@ -9,6 +9,7 @@
 #include "remote/pollex_request_file.h"
 #include "remote/remote_program_compose.h"
 #include "sharedfiles/retry_file.h"
+#include "suite/checked_format.h"
 #include "suite/held_file_words.h"
 #include "suite/shared_helpers.h"
 #include "suite/suite_config.h"
@@ -49,6 +50,13 @@ std::string Word(int number) {
     return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
 }
 
+// "1, 2, 5" of indexes counted from 0.
+std::string Numbers(const std::vector<int>& items) {
+    std::string text;
+    for (const int item : items) text += (text.empty() ? "" : ", ") + std::to_string(item + 1);
+    return text;
+}
+
 InternetDeliverySettings DeliverySettings(const SessionRecord& s) {
     InternetDeliverySettings d;
     d.loggerNumber = RecordText(s.loggerNumber);
@@ -71,6 +79,48 @@ CRemoteProgramDlg::CRemoteProgramDlg(const UploadOptions* options, const Session
 std::span<const vt::ControlWord> CRemoteProgramDlg::ControlWords() const {
     if (IsInternetMode()) return kInternetWords;
     return kSmsWords;
+}
+
+std::string CRemoteProgramDlg::LeftOutQuestion(CAlarmConfig& model, const UploadOptions& options,
+                                               bool commandFile) {
+    const std::vector<LeftOutPart> parts = PartsLeftOut(model, options, commandFile);
+    if (parts.empty()) return {};
+    const int slots = TelephoneSlotsSent(model, commandFile);
+    // Numbers left behind and nothing else: the question of the telephone slots alone.
+    if (parts.size() == 1 && parts[0].kind == LeftOutKind::TelephoneSlots) {
+        const std::string items = Numbers(parts[0].items);
+        if (slots == 0) return vt::CheckedFormat(Word(kWordInternetNoSlotsSent), {items});
+        return vt::CheckedFormat(Word(commandFile ? kWordInternetSlotsNotSent : kWordSmsSlotsNotSent),
+                                 {slots, items});
+    }
+    std::string lines;
+    for (const LeftOutPart& part : parts) {
+        const std::string items = Numbers(part.items);
+        std::string line;
+        switch (part.kind) {
+            case LeftOutKind::TelephoneSlots:
+                line = slots == 0 ? vt::CheckedFormat(Word(kWordLeftOutAllSlots), {items})
+                                  : vt::CheckedFormat(Word(kWordLeftOutSlots), {items, slots});
+                break;
+            case LeftOutKind::RatesOfChange:
+                line = vt::CheckedFormat(Word(kWordLeftOutRates), {items});
+                break;
+            case LeftOutKind::Profiles: line = vt::CheckedFormat(Word(kWordLeftOutProfiles), {items}); break;
+            case LeftOutKind::AlarmEntries:
+                line = vt::CheckedFormat(Word(kWordLeftOutEntries),
+                                         {items, AlarmEntriesSent(model, commandFile)});
+                break;
+            case LeftOutKind::SecondChannels:
+                line = vt::CheckedFormat(Word(kWordLeftOutSecondChannels), {items});
+                break;
+            case LeftOutKind::ChannelOptions:
+                line = vt::CheckedFormat(Word(kWordLeftOutChannelOptions), {items});
+                break;
+            case LeftOutKind::ShortComment: line = Word(kWordLeftOutShortComment); break;
+        }
+        lines += (lines.empty() ? "" : "\n") + line;
+    }
+    return vt::CheckedFormat(Word(commandFile ? kWordInternetLeavesOut : kWordSmsLeavesOut), {lines});
 }
 
 bool CRemoteProgramDlg::OnInitDialog(vt::IDialogView& view) {

@@ -26,6 +26,22 @@ public:
     static constexpr int kWordNotQueued = 2001;
     // The same, when the disk of the request file is full.
     static constexpr int kWordDiskFull = 2100;
+    // The question before an upload that leaves telephone numbers behind and nothing else, by
+    // road: an SMS, a command file, and a command file that carries no slot.
+    static constexpr int kWordSmsSlotsNotSent = 2310;
+    static constexpr int kWordInternetSlotsNotSent = 2311;
+    static constexpr int kWordInternetNoSlotsSent = 2312;
+    // The question that names every part left out, by road, and its lines.
+    static constexpr int kWordSmsLeavesOut = 2550;
+    static constexpr int kWordInternetLeavesOut = 2551;
+    static constexpr int kWordLeftOutSlots = 2552;
+    static constexpr int kWordLeftOutAllSlots = 2553;
+    static constexpr int kWordLeftOutRates = 2554;
+    static constexpr int kWordLeftOutProfiles = 2555;
+    static constexpr int kWordLeftOutEntries = 2556;
+    static constexpr int kWordLeftOutSecondChannels = 2557;
+    static constexpr int kWordLeftOutChannelOptions = 2558;
+    static constexpr int kWordLeftOutShortComment = 2559;
 
     // Copies the session record; the options and the model are used, not owned. The fifth
     // argument and the parent are not used.
@@ -41,6 +57,11 @@ public:
     void SetConfig(const CSuiteConfig* config) { config_ = config; }
     // The internet sender; one over libcurl with the configuration's proxy unless set.
     void SetSender(CCommandFileSender* sender) { sender_ = sender; }
+
+    // The question to ask before anything is composed: each part of the chosen settings that
+    // the road (an SMS, or a command file) leaves out although the editor shows it for the
+    // model's logger. Empty when the road carries everything.
+    static std::string LeftOutQuestion(CAlarmConfig& model, const UploadOptions& options, bool commandFile);
 
     bool OnInitDialog(vt::IDialogView& view) override;
     // Ends with OK only when the settings went (queued, left or sent).

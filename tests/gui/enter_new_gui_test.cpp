@@ -8,6 +8,7 @@
 // under the site whose logger it was read from.
 #include <gtest/gtest.h>
 #include <wx/bmpcbox.h>
+#include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -27,8 +28,10 @@
 #include "editor/alarm_editor_dialog.h"
 #include "editor/alarm_editor_dlg.h"
 #include "editor/alarm_entry_dialog.h"
+#include "editor/alarm_levels.h"
 #include "editor/alarm_report_pages.h"
 #include "editor/configuration_dialog.h"
+#include "editor/profile_grid_wx.h"
 #include "editor/profile_page_wx.h"
 #include "editor/profile_pages.h"
 #include "editor/telephone_pages.h"
@@ -49,6 +52,7 @@
 #include "suite/word_table.h"
 #include "support/dialog_smoke.h"
 #include "support/editor_walk.h"
+#include "support/remote_decoder.h"
 #include "support/road_gui_fixture.h"
 #include "support/step_ui.h"
 #include "support/wx_clicks.h"
@@ -240,7 +244,7 @@ TEST_F(EnterNewGui, SixAlarmLoggersShowAndSendTheirTelephonesAndComment) {
             SentBlocks(data_ / "allusers/remoterequest.001", LoggerTypeChannelCount(type));
         ASSERT_TRUE(sent.contains(4) && sent.contains(7)) << "telephones and comment were sent";
         EXPECT_EQ(SentSlot(sent.at(4), 0), DialString(newNumber));
-        EXPECT_EQ(SentSlot(sent.at(4), 1), DialString(""));
+        EXPECT_EQ(SentSlot(sent.at(4), 1), std::string(16, ' ')) << "a cleared slot goes as not in use";
         EXPECT_EQ(SentSlot(sent.at(4), 2), DialString(previous[2]));
         EXPECT_EQ(std::string(sent.at(7).begin() + 1, sent.at(7).end()), "River crossing  ");
         EXPECT_TRUE(ui.boxes.empty()) << testing::PrintToString(ui.boxes);
@@ -701,6 +705,114 @@ TEST_F(EnterNewGui, TheAlarmListReadsTheEntriesAsTheEntryDialogDoes) {
     EXPECT_EQ(
         std::vector<std::string>(listed.begin(), listed.begin() + 8),
         (std::vector<std::string>{"01 On", "01 On", "02 On", "02 On", "03 On", "03 On", "04 On", "04 On"}));
+}
+
+// After work on the cable site (a type 56 logger with hourly profiles), "Enter New" on River
+// Crossing (type 14, reached by SMS): the user types a rate of change and two eight-point profile
+// cells, which an SMS does not carry to this logger. The upload's question names both before
+// anything is queued; Cancel keeps the editor open with the edits and queues nothing; OK queues
+// exactly the parts the editor shows for a type 14 logger, and none of the cable site's hourly
+// curves that the model still holds.
+TEST_F(EnterNewGui, WhatAnSmsLeavesOutIsToldBeforeAnythingIsQueued) {
+    const std::filesystem::path requests = data_ / "allusers/remoterequest.001";
+    std::filesystem::remove(requests);
+    ui = {};
+    vt_test::RealBoxUi boxes([this](void* owner, vt::CDialogLogic& d) { return ui.RunDialog(owner, d); });
+    vt::ScopedServices realBoxes{nullptr, nullptr, &boxes};
+    boxes.presses = {wxID_CANCEL, wxID_OK};
+    boxes.screenNames = {"upload_question_left_out_sms"};
+    CAlarmConfig& model = frame->Model();
+    model.ApplyLoggerType(56, 0);
+    model.ResetConfiguration();
+    model.SetSite("0001", "North District", "004", "Cable Site");
+    // The cable site's hourly curves: channel 2 in two day-type groups, the others in one.
+    for (int c = 0; c < 4; ++c) {
+        HourlyProfiles& h = *model.GetHourlyProfilesRaw(c);
+        for (int d = 0; d < kDayTypes; ++d)
+            for (int k = 0; k < HourlyProfiles::kPerDayType; ++k)
+                h.values[static_cast<std::size_t>(d * HourlyProfiles::kPerDayType + k)] =
+                    c == 1 && d >= 5 ? 17.0f : 21.0f;
+    }
+    model.SetSite("0002", "River Zone", "001", "River Crossing");
+    SessionRecord& s = frame->GetSessionRecord();
+    s = {};
+    s.loggerType = 14;
+    s.channelCount = LoggerTypeChannelCount(14);
+    s.connectionType = kConnectionSms;
+    SetRecordText(s.loggerNumber, "07700900123");
+    // The options as the cable site's upload left them: levels and profiles of every channel.
+    frame->GetUploadOptions() = {};
+    frame->GetUploadOptions().levels = 1;
+    frame->GetUploadOptions().profiles = 1;
+
+    std::vector<std::string> ratesAfterCancel;
+    bool queuedAtCancel = true;
+    const vt_test::Step pressOk = [](vt::CDialogViewWx& dialog) { vt_test::Press(dialog, vt::kIdOk); };
+    EnterNew([&](vt::CDialogViewWx& editor) {
+        // The rate of change of channel 1, in the level dialog its row opens.
+        ui.steps["dialog190"].push_back([](vt::CDialogViewWx& level) {
+            Type(level, CAlarmLevelDlg::kRateEdit, "0.57");
+            vt_test::Press(level, vt::kIdOk);
+        });
+        vt::CDialogViewWx* levels = ShowPage(editor, EditorPageKind::Levels);
+        ASSERT_NE(levels, nullptr);
+        Activate(*levels, CAlarmLevelsPage::kList, 0);
+        // Channel 1's first eight-point cells: upper 3.15, then lower 1.77 below it.
+        vt::CDialogViewWx* profiles = ShowPage(editor, EditorPageKind::Profiles);
+        ASSERT_NE(profiles, nullptr);
+        auto* grid = vt_test::FindChild<editor::CProfileGrid>(profiles->Window());
+        ASSERT_NE(grid, nullptr);
+        for (const auto& [column, text] : {std::pair{1, "3.15"}, std::pair{0, "1.77"}}) {
+            grid->SetGridCursor(0, column);
+            grid->EnableCellEditControl();
+            ASSERT_TRUE(grid->IsCellEditControlShown());
+            wxGridCellEditor* cell = grid->GetCellEditor(0, column);
+            auto* edit = dynamic_cast<wxTextCtrl*>(cell->GetControl());
+            cell->DecRef();
+            ASSERT_NE(edit, nullptr);
+            edit->SetValue(text);
+            grid->DisableCellEditControl();
+            vt_test::PumpEvents(3);
+        }
+        // The grid's columns: lower, upper (the times are its row labels).
+        EXPECT_FLOAT_EQ(std::stof(grid->GetCellValue(0, 0).utf8_string()), 1.77f);
+        EXPECT_FLOAT_EQ(std::stof(grid->GetCellValue(0, 1).utf8_string()), 3.15f);
+        EXPECT_TRUE(vt_test::SaveScreenshot(editor.Dialog(), "enter_new_type14_eight_point_edits"));
+
+        // OK, and the user goes back to the editor.
+        ui.steps["dialog195"].push_back(pressOk);
+        vt_test::Press(editor, vt::kIdOk);
+        EXPECT_FALSE(editor.EndedWith()) << "Cancel keeps the editor open";
+        ratesAfterCancel =
+            Column(vt_test::PageOf(editor, EditorPageKind::Levels), CAlarmLevelsPage::kList, 4);
+        queuedAtCancel = std::filesystem::exists(requests);
+        // OK again, and the user sends the other settings.
+        ui.steps["dialog195"].push_back(pressOk);
+        ui.steps["dialog232"].push_back(pressOk);
+        vt_test::Press(editor, vt::kIdOk);
+        EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload was queued";
+    });
+
+    EXPECT_FALSE(queuedAtCancel) << "nothing was queued before the user said so";
+    ASSERT_FALSE(ratesAfterCancel.empty());
+    EXPECT_EQ(ratesAfterCancel[0], "0.570000") << "going back keeps the edits";
+    ASSERT_EQ(boxes.Seen().size(), 2u) << "asked at each OK";
+    for (const vt_test::RealBoxUi::SeenBox& box : boxes.Seen()) {
+        EXPECT_EQ(box.title, "Upload Alarm Configuration");
+        EXPECT_EQ(Lines(box.text),
+                  (std::vector<std::string>{
+                      "An upload by SMS does not send everything the editor shows for this logger. Not sent:",
+                      "- the rates of change (channels: 1)", "- the alarm profiles (channels: 1)",
+                      "Upload the other settings without them?"}));
+        EXPECT_EQ(box.buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    }
+    // What was queued, decoded: the settings a type 14 logger's editor shows, and no curve.
+    std::vector<std::vector<std::string>> queued;
+    for (const vt_test::RemoteBytes& payload : vt_test::QueuedSmsPayloads(requests))
+        queued.push_back(vt_test::PartNames(vt_test::DecodeCommandBlock(payload, false)));
+    EXPECT_EQ(queued, (std::vector<std::vector<std::string>>{{"telephones 1-3", "levels 1-4"},
+                                                             {"alarm entries 1-7", "short comment"},
+                                                             {"differential level x16"}}));
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ const HeldCase kHeldCases[] = {
     {"SMS memory logger level", 14, true, kSms900, kPulses, K::Level, 7.7505f, 7.75f},
     {"SMS memory logger differential", 14, true, kSms900, kTenths, K::Differential, 2.25f, 2.2f},
     {"SMS memory logger profiles are not carried", 14, true, kSms900, kPulses, K::Profile, 7.7505f, 7.7505f},
+    // An SMS carries no rate of change to a memory logger: the value stays as typed, never cut to
+    // a step of the channel's scaling (0.57 on a channel in steps of 0.1).
+    {"SMS memory logger rate of change is not carried", 14, true, kSms900, kTenths, K::RateOfChange, 0.57f,
+     0.57f},
     {"remote level without a sample rate", 12, true, UploadEncoding{R::Sms, 0}, kPulses, K::Level, 7.75f,
      std::nullopt},
     // A logger never read: the remote levels are scaled, its other values go unscaled.

@@ -145,14 +145,15 @@ TEST(SmsMessages, OneMessagePerProfilePacketOfTheChosenChannels) {
         int choice;
         std::vector<int> channelsSent;  // channel numbers, one per packet
     } cases[] = {
-        {0, {1, 1, 2, 2, 3, 3}},
-        {1, {1, 1, 2, 2, 3, 3}},
+        {0, {1, 1, 2, 2, 3, 3, 4, 4}},
+        {1, {1, 1, 2, 2, 3, 3, 4, 4}},
         {3, {2, 2}},
-        {5, {}},  // beyond the logger's channels
+        {6, {}},  // beyond the logger's channels
     };
     for (const auto& c : cases) {
-        auto model = Model(163);
-        for (int ch = 0; ch < 3; ++ch) TwoGroups(*model, ch);
+        // A logger of the hourly family, the only one whose curves go as profile packets.
+        auto model = Model(12);
+        for (int ch = 0; ch < 4; ++ch) TwoGroups(*model, ch);
         const auto messages =
             ComposeSmsMessages(*model, Only(false, false, false, true, false, c.choice), kRate).value();
         std::vector<int> sent;
@@ -252,10 +253,11 @@ TEST(RemoteSettings, LevelsThatDoNotFitAtTheSampleRateSendNothing) {
     EXPECT_TRUE(ComposeSmsMessages(*model, Only(true, false, false, false, false), 3600).has_value());
     EXPECT_TRUE(ComposeSmsMessages(*model, Only(false, true, true, false, true), 86400).has_value())
         << "without levels the rate does not matter";
-    // A profile value beyond 16 bits stops the profile messages.
-    model->GetHourlyProfilesRaw(0)->values[5] = 40000.0f;
-    EXPECT_FALSE(ComposeSmsMessages(*model, Only(false, false, false, true, false), kRate).has_value());
-    EXPECT_FALSE(ComposeCommandBuffer(*model, Only(false, false, false, true, false), kRate).has_value());
+    // A profile value beyond 16 bits stops the profile messages of an hourly logger.
+    auto hourly = Model(12);
+    hourly->GetHourlyProfilesRaw(0)->values[5] = 40000.0f;
+    EXPECT_FALSE(ComposeSmsMessages(*hourly, Only(false, false, false, true, false), kRate).has_value());
+    EXPECT_FALSE(ComposeCommandBuffer(*hourly, Only(false, false, false, true, false), kRate).has_value());
 }
 
 TEST(RemoteSettings, TheValueThatDoesNotFitIsNamedWithItsChannelsLimits) {
@@ -325,17 +327,21 @@ TEST(RemoteSettings, TheValueThatDoesNotFitIsNamedWithItsChannelsLimits) {
 }
 
 TEST(CommandFile, SettingsThatDoNotFitTheBufferSendNothing) {
-    // 16 channels with 7 different day types each: 112 profile packets, far beyond 5000 bytes.
-    auto model = Model(61);
-    for (int c = 0; c < 16; ++c) {
+    // 4 channels with 7 different day types each: 28 profile packets of 99 bytes.
+    auto model = Model(12);
+    for (int c = 0; c < 4; ++c) {
         HourlyProfiles* p = model->GetHourlyProfilesRaw(c);
         for (int d = 0; d < 7; ++d)
             for (int k = 0; k < HourlyProfiles::kPerDayType; ++k)
                 p->values[static_cast<std::size_t>(d * HourlyProfiles::kPerDayType + k)] =
                     static_cast<float>(d);
     }
-    EXPECT_FALSE(ComposeCommandBuffer(*model, Only(false, false, false, true, false), kRate).has_value());
-    // One channel's seven packets fit.
+    CommandBuffer small(1 + 27 * 99 + 2);
+    EXPECT_FALSE(AppendProfilePackets(small, *model, Only(false, false, false, true, false)))
+        << "the 28th packet does not fit";
+    CommandBuffer room(1 + 28 * 99 + 2);
+    EXPECT_TRUE(AppendProfilePackets(room, *model, Only(false, false, false, true, false)));
+    // One channel's seven packets.
     const auto one = ComposeCommandBuffer(*model, Only(false, false, false, true, false, 2), kRate);
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->size(), 1u + 7u * 99u + 2u);

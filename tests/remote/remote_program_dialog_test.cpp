@@ -349,19 +349,18 @@ TEST_F(RemoteProgramDlgTest, InternetFailuresEndTheDialogWithoutSuccess) {
     EXPECT_EQ(view_.caption, "Internet");
     EXPECT_EQ(view_.GetText(CRemoteProgramDlg::kLine2), "written") << "the FTP send has ended too";
 
-    // Settings that do not fit a command file: nothing written or sent.
+    // Settings that cannot be composed (an hourly profile value beyond the logger's 16 bits):
+    // nothing written or sent, and the value is named.
     ui_.Clear();
     http_.posts.clear();
-    model_.ApplyLoggerType(61, 0);
-    for (int c = 0; c < 16; ++c)
-        for (int d = 0; d < 7; ++d)
-            model_.GetHourlyProfilesRaw(c)
-                ->values[static_cast<std::size_t>(d * HourlyProfiles::kPerDayType)] = static_cast<float>(d);
+    model_.ApplyLoggerType(12, 0);
+    model_.GetHourlyProfilesRaw(1)->values[3] = 40000.0f;
     options_.profiles = 1;
     view_ = FakeDialogView::FromTemplate("remote_program_dlg.xrc");
     dlg = Run(kConnectionInternet);
     EXPECT_EQ(dlg->Outcome(), RemoteProgramOutcome::Failed);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Upload failed"});
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("Channel 2"), std::string::npos) << BoxTexts()[0];
     EXPECT_EQ(view_.endings, std::vector<int>{vt::kIdCancel});
     EXPECT_TRUE(http_.posts.empty());
 }
