@@ -314,6 +314,9 @@ bool CAlarmFlows::ConfirmUnsentTelephones() {
 
 bool CAlarmFlows::ConfirmUnsentLongComment(bool longCommentSent) {
     if (longCommentSent || o_.upload.comments == 0) return true;
+    // A six-alarm logger's editor shows no long comment: one left in memory from another site is
+    // nothing the engineer typed for this logger, and nothing is asked about it.
+    if (HasSixteenAlarms(o_.model.GetLoggerType(), &o_.model.Image()) == 0) return true;
     const char* longComment = o_.model.GetLongComment();
     if (longComment == nullptr || longComment[0] == '\0') return true;
     return vt::Ui().MessageBox(owner_, Word(kLongCommentNotSentWord), Word(kUploadCaptionWord),

@@ -725,13 +725,14 @@ TEST_F(AlarmFlowsTest, ALongCommentThatTheUploadLeavesBehindIsToldBeforeItGoes) 
          vt::BoxAnswer::Ok, serial, true},
         {"cable, type 12 without the binary protocol", 1, 12, false, "Pump 2 replaced", true, true,
          vt::BoxAnswer::Ok, serial, true},
-        {"cable, a memory logger writes no comment",
+        {"cable, a memory logger's editor shows no long comment: one left from another site is not asked "
+         "about",
          1,
          14,
          false,
          "Pump 2 replaced",
          true,
-         true,
+         false,
          vt::BoxAnswer::Ok,
          {"upload options", "memory upload"},
          true},
@@ -757,8 +758,18 @@ TEST_F(AlarmFlowsTest, ALongCommentThatTheUploadLeavesBehindIsToldBeforeItGoes) 
          vt::BoxAnswer::Ok,
          {"upload options", "sample rate", "remote"},
          true},
-        {"internet to a memory logger", 6, 14, false, "Pump 2 replaced", true, true, vt::BoxAnswer::Cancel,
-         notSent, false},
+        {"internet to a memory logger, whose editor shows no long comment",
+         6,
+         14,
+         false,
+         "Pump 2 replaced",
+         true,
+         false,
+         vt::BoxAnswer::Ok,
+         {"upload options", "remote"},
+         true},
+        {"internet to a sixteen-alarm logger is asked", 6, 12, true, "Pump 2 replaced", true, true,
+         vt::BoxAnswer::Cancel, notSent, false},
         {"SMS without a long comment",
          3,
          12,
@@ -829,11 +840,11 @@ TEST_F(AlarmFlowsTest, BothQuestionsOfARemoteUploadAreAskedAndEitherCancelStopsI
         ui_.Clear();
         session_ = {};
         session_.connectionType = 3;
-        session_.loggerType = 14;
+        session_.loggerType = 12;  // a sixteen-alarm logger, whose editor shows the long comment
         SetRecordText(session_.loggerNumber, "07700900456");
         upload_ = {};
         upload_.levels = 1;
-        model_.ApplyLoggerType(14, 0);
+        model_.ApplyLoggerType(12, 0);
         ASSERT_TRUE(model_.SetTelephoneNumber(4, "01234565"));
         model_.SetLongCommentText("Pump 2 replaced");
         for (const vt::BoxAnswer a : c.answers) ui_.QueueAnswer(a);
@@ -843,7 +854,8 @@ TEST_F(AlarmFlowsTest, BothQuestionsOfARemoteUploadAreAskedAndEitherCancelStopsI
         if (c.boxes > 1) {
             EXPECT_EQ(ui_.Boxes()[1].text, "no long comment");
         }
-        const Trace expected = c.result ? Trace{"upload options", "remote"} : Trace{"upload options"};
+        const Trace expected =
+            c.result ? Trace{"upload options", "sample rate", "remote"} : Trace{"upload options"};
         EXPECT_EQ(trace_, expected);
     }
 }
