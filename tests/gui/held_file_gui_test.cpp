@@ -147,10 +147,12 @@ TEST_F(HeldFileGui, TheWindowSaysWhichFileItWaitsForAndTheMessageNamesTheFileAno
     const std::string waiting = "Another program is using RAB12007/ALRM0003.dat: waiting for it.";
     std::set<std::string> statusLines;  // what status pane 0 said at the waits
     // The cursors the pointer over the window showed at the busy waits, and how often each. The
-    // busy cursor is put up again after each repaint; under load the X server may still show the
-    // window's own cursor at a few waits (a window mapped under the pointer, a flush not yet done),
-    // but never at more than one wait in ten. Without the busy cursor the watch shows at no wait,
-    // and without putting it up again after the repaint at one or two waits of sixty.
+    // busy cursor is put up again after each repaint. Under a heavy load the toolkit, which keeps
+    // its own idea of the window under a pointer that never moves, at some waits leaves the
+    // window's own cursor up for that wait (seen at up to 44 waits of 120 while the whole test
+    // run and two builds shared the machine); the watch still shows at most waits. Without the
+    // busy cursor the watch shows at no wait, and without putting it up again after the repaint
+    // at one or two waits of sixty: a quarter of the waits tells both apart from a loaded machine.
     std::map<std::string, int> cursors;
     PointAt(frame);
     vt_test::PumpEvents(3);
@@ -180,9 +182,14 @@ TEST_F(HeldFileGui, TheWindowSaysWhichFileItWaitsForAndTheMessageNamesTheFileAno
     int busyWaits = 0;
     for (const auto& [name, count] : cursors) busyWaits += count;
     EXPECT_EQ(busyWaits, 2 * 60);
-    EXPECT_GE(cursors["watch"] * 10, busyWaits * 9)
+    EXPECT_GE(cursors["watch"] * 4, busyWaits)
         << "the busy cursor stands over the window through the wait: " << cursors["watch"] << " of "
-        << busyWaits << " waits";
+        << busyWaits << " waits; at each wait: " << [&] {
+               std::string seen;
+               for (const auto& [name, count] : cursors)
+                   seen += "\"" + name + "\" " + std::to_string(count) + " ";
+               return seen;
+           }();
     EXPECT_NE(idle, "watch");
     EXPECT_EQ(CursorAtPointer(), idle) << "the cursor is given back";
     EXPECT_NE(firstClock, lastClock) << "the status-bar clock went on while the program waited";
