@@ -125,7 +125,9 @@ void UploadWithProfiles(vt_test::StepUi& ui, vt::CDialogViewWx& editor, std::opt
         Click(options, vt::kIdOk);
     });
     Click(editor, vt::kIdOk);
-    EXPECT_EQ(editor.EndedWith(), vt::kIdOk) << "the upload succeeded";
+    EXPECT_EQ(editor.EndedWith(), vt::kIdOk)
+        << "the upload succeeded; windows shown: " << testing::PrintToString(ui.shown)
+        << "; messages: " << testing::PrintToString(ui.boxes);
 }
 
 // A value of a channel whose raw form lies `steps` raw steps away from `value`'s, and the
