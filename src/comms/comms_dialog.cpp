@@ -67,10 +67,6 @@ constexpr std::int32_t kPadClosing[] = {STEP_LINE_E7, STEP_PAD_RECALL, STEP_PAD_
 constexpr std::int32_t kModemErrorList[] = {STEP_ESCAPE, STEP_HANG_UP, STEP_MODEM_RESET};
 constexpr std::int32_t kPadErrorList[] = {STEP_LINE_E7, STEP_PAD_RECALL, STEP_PAD_CLEAR};
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 const SuiteConfigRecord* Config() {
     return g_suiteConfig ? &g_suiteConfig->GetRecord() : nullptr;
 }
@@ -193,7 +189,7 @@ void CCommsDlg::OnCancel(vt::IDialogView&) {
     // Once asked, Abort is not asked again: a second cancel would cut short the hang-up.
     if (!sessionStarted_ || !link_ || abortAsked_) return;
     abortAsked_ = true;
-    SetStatusText(Word(link_->RequestCancel() != 0 ? kWordCancelAsked : kWordNothingToCancel));
+    SetStatusText(WordText(link_->RequestCancel() != 0 ? kWordCancelAsked : kWordNothingToCancel));
 }
 
 int CCommsDlg::OnFinish() {
@@ -361,7 +357,7 @@ int CCommsDlg::Abort() {
     int answer = -1;
     if (refusedNumber_) {
         // The word is a format of its own: checked against the one text it is given.
-        const std::string text = vt::CheckedFormat(Word(kWordInvalidNumber), {*refusedNumber_});
+        const std::string text = vt::CheckedFormat(WordText(kWordInvalidNumber), {*refusedNumber_});
         ShowErrorBox(view_ ? view_->Owner() : nullptr, "%s", text.c_str());
     } else if (ReportError() == 0) {
         answer = ShowLinkResultError(view_ ? view_->Owner() : nullptr, result_,
@@ -400,7 +396,7 @@ int CCommsDlg::OnSessionDone() {
 
 void CCommsDlg::UpdateCaption(std::int32_t baud) {
     if (!view_) return;
-    const std::string name = Word(FindLoggerTypeRow(loggerType_).nameWord);
+    const std::string name = WordText(FindLoggerTypeRow(loggerType_).nameWord);
     char text[160];
     std::snprintf(text, sizeof text, "Comm %d - %ld (%s)", portIndex_ + 1, static_cast<long>(baud),
                   name.c_str());
@@ -418,14 +414,14 @@ void CCommsDlg::SetStatusText(const std::string& text) {
 }
 
 void CCommsDlg::SetStatusWord(int word, const std::string& text) {
-    SetStatusText(Word(word) + " : " + text);
+    SetStatusText(WordText(word) + " : " + text);
 }
 
 void CCommsDlg::SetTimeRemainingText(int seconds) {
     if (!view_) return;
     char text[200];
-    const std::string minutes = Word(kWordMinutes);
-    const std::string secs = Word(kWordSeconds);
+    const std::string minutes = WordText(kWordMinutes);
+    const std::string secs = WordText(kWordSeconds);
     if (seconds > 900)
         std::snprintf(text, sizeof text, "%d %s", seconds / 60, minutes.c_str());
     else if (seconds > 60)
@@ -471,14 +467,14 @@ bool CCommsDlg::RunGenericStep(std::int32_t code) {
     };
     switch (code) {
         case STEP_WAIT_AFTER_PAGE:
-            SetStatusText(Word(kWordWaitAfterPage));
+            SetStatusText(WordText(kWordWaitAfterPage));
             link.SetCommParams(baudRate_, crMode_ != 0, kLineN8, loggerType_ == kDtrPulseType);
             UpdateCaption(baudRate_);
             link.StartWait(WaitMillis(ConfigI32(SuiteConfigRecord::pagerWaitSeconds),
                                       ConfigI32(SuiteConfigRecord::pagerCarrierWaitSeconds)));
             return false;
         case STEP_PAGER_MODEM_INIT:
-            SetStatusText(Word(kWordModemSetup));
+            SetStatusText(WordText(kWordModemSetup));
             link.SendAtCommand(pagerInit_.c_str());
             return false;
         case STEP_DIAL_PAGER_SERVICE: {
@@ -490,11 +486,11 @@ bool CCommsDlg::RunGenericStep(std::int32_t code) {
             return false;
         }
         case STEP_WAIT_AFTER_WAKE_CALL:
-            SetStatusText(Word(kWordWaitAfterWake));
+            SetStatusText(WordText(kWordWaitAfterWake));
             link.StartWait(WaitMillis(ConfigI32(SuiteConfigRecord::waitStepSeconds), carrierWait));
             return false;
         case STEP_MODEM_SETUP_STD:
-            SetStatusText(Word(kWordModemSetup));
+            SetStatusText(WordText(kWordModemSetup));
             link.SetModemCarrierWait(carrierWait);
             return false;
         case STEP_DIAL_WAKE_NUMBER:
@@ -504,16 +500,16 @@ bool CCommsDlg::RunGenericStep(std::int32_t code) {
         case STEP_HANG_UP: link.SendHangUp(); return false;
         case STEP_ESCAPE: link.SendEscapeSequence(noEscapeGaps); return false;
         case STEP_MODEM_INIT:
-            SetStatusText(Word(kWordModemSetup));
+            SetStatusText(WordText(kWordModemSetup));
             link.SendAtCommand(modemInitText_.c_str());
             return false;
         case STEP_MODEM_SETUP:
-            SetStatusText(Word(kWordModemSetup));
+            SetStatusText(WordText(kWordModemSetup));
             link.SetModemCarrierWait(dialCarrierWait);
             return false;
         case STEP_ANSWER_OFF: link.SetModemAnswerMode(false); return false;
         case STEP_MODEM_RESET:
-            SetStatusText(Word(kWordModemReset));
+            SetStatusText(WordText(kWordModemReset));
             link.SendModemReset();
             return false;
         case STEP_DIAL: {
@@ -540,7 +536,7 @@ bool CCommsDlg::RunGenericStep(std::int32_t code) {
         case STEP_PAD_RECALL: link.SendPadEscape(); return false;
         case STEP_PAD_CLEAR: link.SendPadClear(); return false;
         case STEP_SEND_PAGE:
-            SetStatusText(Word(kWordSendPage));
+            SetStatusText(WordText(kWordSendPage));
             link.RunCommandList(pagerCommands_);
             return false;
         default: return false;

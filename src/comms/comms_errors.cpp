@@ -57,10 +57,6 @@ constexpr int kStepLevels = 39;
 constexpr int kFirstQuarterHourStep = 45, kLastQuarterHourStep = 114;
 constexpr int kFirstProfileFrameStep = 159, kLastProfileFrameStep = 190;
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 }  // namespace
 
 int PortOpenErrorWord(int code) {
@@ -83,20 +79,21 @@ std::string PortOpenMessage(int code, int portIndex, const vt::PortOpenFailure& 
         case PortOpenCause::NoPermission:
             if (f.group.empty()) break;
             if (f.groupPendingLogon)
-                return vt::CheckedFormat(Word(kGroupPendingLogonWord), {port, f.user, f.group, f.device});
+                return vt::CheckedFormat(WordText(kGroupPendingLogonWord), {port, f.user, f.group, f.device});
             if (f.groupMayUse)
-                return vt::CheckedFormat(Word(kNoPermissionWord), {port, f.device, f.group, f.user, f.group});
-            return vt::CheckedFormat(Word(kOwnerOnlyWord), {port, f.device, f.owner, f.group, f.user});
+                return vt::CheckedFormat(WordText(kNoPermissionWord),
+                                         {port, f.device, f.group, f.user, f.group});
+            return vt::CheckedFormat(WordText(kOwnerOnlyWord), {port, f.device, f.owner, f.group, f.user});
         case PortOpenCause::InUse:
             if (!f.holder.empty())
-                return vt::CheckedFormat(Word(kInUseByWord), {port, f.holder, f.holderPid, f.device});
-            return vt::CheckedFormat(Word(kInUseWord), {port, f.device});
+                return vt::CheckedFormat(WordText(kInUseByWord), {port, f.holder, f.holderPid, f.device});
+            return vt::CheckedFormat(WordText(kInUseWord), {port, f.device});
         case PortOpenCause::NotThere:
-            return vt::CheckedFormat(Word(f.linked ? kLinkedDeviceMissingWord : kDeviceMissingWord),
+            return vt::CheckedFormat(WordText(f.linked ? kLinkedDeviceMissingWord : kDeviceMissingWord),
                                      {port, f.device});
         case PortOpenCause::Unknown: break;
     }
-    return vt::CheckedFormat(Word(PortOpenErrorWord(code)), {port});
+    return vt::CheckedFormat(WordText(PortOpenErrorWord(code)), {port});
 }
 
 void ShowPortOpenError(void* parent, int code, int portIndex, const vt::PortOpenFailure& failure) {
@@ -106,10 +103,10 @@ void ShowPortOpenError(void* parent, int code, int portIndex, const vt::PortOpen
 
 int ShowLinkResultError(void* parent, int result, bool throughModem) {
     if (result == 0) return 0;
-    std::string text = vt::CheckedFormat(Word(LinkResultWord(result)), {});
+    std::string text = vt::CheckedFormat(WordText(LinkResultWord(result)), {});
     if (throughModem && std::find(std::begin(kRetryMayHelpResults), std::end(kRetryMayHelpResults), result) !=
                             std::end(kRetryMayHelpResults))
-        text += "\n\n" + Word(kRetryMayHelpWord);
+        text += "\n\n" + WordText(kRetryMayHelpWord);
     ShowErrorBox(parent, "%s", text.c_str());
     return -1;
 }
@@ -126,15 +123,15 @@ void ApplyInterfaceDeviceRule(SessionRecord* session, const CSuiteConfig* config
 }
 
 std::string FormatRangeErrorMessage(const RangeFailure& f) {
-    std::string text = Word(kRangeHeadingWord) + "\n\n";
+    std::string text = WordText(kRangeHeadingWord) + "\n\n";
     const int channel = f.channel + 1;
     if (f.step == kStepLevels)
-        text += vt::CheckedFormat(Word(kRangeLevelWord), {channel, f.value});
+        text += vt::CheckedFormat(WordText(kRangeLevelWord), {channel, f.value});
     else if (f.step >= kFirstProfileFrameStep && f.step <= kLastProfileFrameStep)
-        text += vt::CheckedFormat(Word(kRangeProfileWord), {channel, f.value});
+        text += vt::CheckedFormat(WordText(kRangeProfileWord), {channel, f.value});
     else if (f.step >= kFirstQuarterHourStep && f.step <= kLastQuarterHourStep)
-        text += vt::CheckedFormat(Word(kRangeProfileWord), {channel, f.dayType, f.value});
+        text += vt::CheckedFormat(WordText(kRangeProfileWord), {channel, f.dayType, f.value});
     text += "\n\n";
-    text += vt::CheckedFormat(Word(kRangeLimitsWord), {f.lowest, f.highest});
+    text += vt::CheckedFormat(WordText(kRangeLimitsWord), {f.lowest, f.highest});
     return text;
 }

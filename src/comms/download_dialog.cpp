@@ -55,10 +55,6 @@ bool IsMemoryType(std::uint8_t type) {
     return type == 14 || type == 15;
 }
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 // The first N bytes of a reply block, when it holds them (a view into the caller's block,
 // which must outlive it).
 template <std::size_t N>
@@ -70,7 +66,7 @@ std::optional<std::span<const std::uint8_t, N>> Fixed(const InfoBlock& block) {
 }  // namespace
 
 CDownloadDlg::CDownloadDlg(const DownloadOptions* options, SessionRecord* record, CAlarmConfig* model)
-    : CCommsDlg(Word(kWordCaption), CommsSetupFromSession(*record)), model_(model), options_(options) {
+    : CCommsDlg(WordText(kWordCaption), CommsSetupFromSession(*record)), model_(model), options_(options) {
     ApplyInterfaceDeviceRule(record, g_suiteConfig);
     session_ = *record;
     SetIcons(kDownloadLeftIcon, kDownloadRightIcon);
@@ -161,7 +157,7 @@ int CDownloadDlg::IssueStep() {
             continue;
         }
         if (code == STEP_DIFFERENTIALS) {
-            SetStatusText(Word(kWordDifferentials));
+            SetStatusText(WordText(kWordDifferentials));
             const int started = c->RequestDifferentialBlock(type, block);
             if (started == -1) {
                 ++stepIndex_;
@@ -171,7 +167,7 @@ int CDownloadDlg::IssueStep() {
         }
         if (code >= STEP_STATUS_AREA && !IsMemoryType(type)) return -1;
         if (code >= STEP_STATUS_AREA) {
-            SetStatusText(Word(kWordIdentify) + " " + std::to_string(code - STEP_STATUS_AREA + 2));
+            SetStatusText(WordText(kWordIdentify) + " " + std::to_string(code - STEP_STATUS_AREA + 2));
             switch (code) {
                 case STEP_STATUS_AREA: return c->RequestStatusArea(type);
                 case STEP_SETUP_AREA: return c->RequestSetupArea(type);
@@ -184,39 +180,39 @@ int CDownloadDlg::IssueStep() {
         if (code >= STEP_PROFILE_FIRST && code <= STEP_PROFILE_LAST) {
             const int channel = code - STEP_PROFILE_FIRST + 1;
             if (model_->GetProfileFamily() == 2)
-                SetStatusText(Word(kWordDailyProfile));
+                SetStatusText(WordText(kWordDailyProfile));
             else
-                SetStatusText(vt::CheckedFormat(Word(kWordProfile), {channel}));
+                SetStatusText(vt::CheckedFormat(WordText(kWordProfile), {channel}));
             return c->RequestProfileBlock(type, channel, block);
         }
         if (code >= STEP_MIN_MAX_FIRST && code <= STEP_MIN_MAX_LAST) {
             const int channel = code - STEP_MIN_MAX_FIRST + 1;
-            SetStatusText(vt::CheckedFormat(Word(kWordMinMax), {channel}));
+            SetStatusText(vt::CheckedFormat(WordText(kWordMinMax), {channel}));
             return c->RequestMinMaxBlock(type, channel);
         }
         if (code >= STEP_OCCURRENCES_FIRST && code <= STEP_OCCURRENCES_LAST) {
             const int channel = code - STEP_OCCURRENCES_FIRST + 1;
-            SetStatusText(vt::CheckedFormat(Word(kWordOccurrences), {channel}));
+            SetStatusText(vt::CheckedFormat(WordText(kWordOccurrences), {channel}));
             return c->RequestOccurrenceBlock(type, channel);
         }
         switch (code) {
             case STEP_IDENTIFY:
-                SetStatusText(Word(kWordIdentify));
+                SetStatusText(WordText(kWordIdentify));
                 if (type == kUnknownLoggerType) return c->StartIdentification() ? 0 : -1;
                 return c->RequestInfoBlock(type, block, session_.connectionType == kCableConnection,
                                            kInfoPreDelayMs, true);
             case STEP_TELEPHONES:
-                SetStatusText(Word(kWordTelephones));
+                SetStatusText(WordText(kWordTelephones));
                 return c->RequestTelephoneBlock(type, block);
-            case STEP_LEVELS: SetStatusText(Word(kWordLevels)); return c->RequestLevelBlock(type, block);
+            case STEP_LEVELS: SetStatusText(WordText(kWordLevels)); return c->RequestLevelBlock(type, block);
             case STEP_COMMENTS:
-                SetStatusText(Word(kWordComments));
+                SetStatusText(WordText(kWordComments));
                 return c->RequestCommentBlock(type, block);
             case STEP_ALARM_TABLE:
-                SetStatusText(Word(kWordAlarmTable));
+                SetStatusText(WordText(kWordAlarmTable));
                 return c->RequestAlarmTableBlock(type, block);
             case STEP_EXCEEDANCES:
-                SetStatusText(Word(kWordExceedances));
+                SetStatusText(WordText(kWordExceedances));
                 return c->RequestExceedanceBlock(type, block);
             default: return -1;
         }
@@ -394,7 +390,7 @@ void CDownloadDlg::ReadIdentification() {
 int CDownloadDlg::ReportError() {
     void* owner = View() ? View()->Owner() : nullptr;
     if (Result() == kErrorAreaRead) {
-        ShowErrorBox(owner, "%s", Word(kWordAreaFailed).c_str());
+        ShowErrorBox(owner, "%s", WordText(kWordAreaFailed).c_str());
         return -1;
     }
     if (Result() == kErrorFirmware) {
@@ -402,7 +398,7 @@ int CDownloadDlg::ReportError() {
         char caption[64];
         std::snprintf(caption, sizeof caption, "FW-%03d-%03d V%01d.%02d", v.product, v.variant, v.major,
                       v.minor);
-        vt::Ui().MessageBox(owner, Word(kWordFirmware), caption, vt::BoxIcon::Error, vt::BoxButtons::Ok);
+        vt::Ui().MessageBox(owner, WordText(kWordFirmware), caption, vt::BoxIcon::Error, vt::BoxButtons::Ok);
         return -1;
     }
     return 0;

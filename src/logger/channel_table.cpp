@@ -26,10 +26,6 @@ constexpr std::size_t kScaleTenths = 36;  // uint16: the scale in tenths
 constexpr std::size_t kChannelCountMark = 56;
 constexpr std::uint8_t kTwoChannelMark = 'R';
 
-std::string Word(int number) {
-    return g_wordTable != nullptr ? g_wordTable->GetWordString(number) : std::string();
-}
-
 int ClampCount(int count) {
     return std::clamp(count, 0, CChannelTable::kChannels);
 }
@@ -96,7 +92,7 @@ void CChannelTable::BuildFromTypes(int type, int count, const std::uint8_t* kind
                                                  : kind == kKindCounting ? SensorKind::OffsetFullScale
                                                                          : SensorKind::LinearFine));
         names_[c].SetUnitCode(other ? 2 : 1);
-        names_[c].SetName(Word(other ? kOtherChannelWord : kFirstChannelWord));
+        names_[c].SetName(WordText(other ? kOtherChannelWord : kFirstChannelWord));
         blocks_[c].bytes.fill(0);
     }
     for (int i = count; i < kChannels; ++i) marked[static_cast<std::size_t>(i)] = false;

@@ -118,10 +118,6 @@ constexpr int kUnknownQuantityWord = 86;
 constexpr int kFirstStoredQuantity = 101;
 constexpr int kLastTextUnitCode = 99;
 
-std::string Word(int number) {
-    return g_wordTable != nullptr ? g_wordTable->GetWordString(number) : std::string();
-}
-
 }  // namespace
 
 std::string SuiteUnitsFolder() {
@@ -238,7 +234,7 @@ void LoadChannelUnits(int code, const std::string& unitsFilePath, ChannelUnits& 
 
 std::string GetQuantityName(int code, std::string_view unitsFolder) {
     for (const QuantityWords& q : kQuantityWords)
-        if (code >= q.firstCode && code <= q.lastCode) return Word(q.firstWord + code - q.firstCode);
+        if (code >= q.firstCode && code <= q.lastCode) return WordText(q.firstWord + code - q.firstCode);
     if (code >= kFirstStoredQuantity) {
         namespace ur = unit_record;
         std::array<std::uint8_t, ur::kQuantityNameSize> name{};
@@ -248,7 +244,7 @@ std::string GetQuantityName(int code, std::string_view unitsFolder) {
                                                 static_cast<std::int32_t>(name.size()), 1) > 0)
             return std::string(vt::le::Text(name, 0, ur::kQuantityNameLength));
     }
-    return Word(kUnknownQuantityWord);
+    return WordText(kUnknownQuantityWord);
 }
 
 std::string GetQuantityName(int code) {

@@ -24,15 +24,11 @@ struct Scheme {
 };
 constexpr Scheme kSchemes[] = {{"http://", 80, false}, {"https://", 443, true}};
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 void ShowSending(IDeliveryView* view) {
     if (!view) return;
-    view->SetCaption(Word(kWordSendingCaption));
-    view->SetLine(IDeliveryView::kLine1, Word(kWordSendingLine1));
-    view->SetLine(IDeliveryView::kLine2, Word(kWordSendingLine2));
+    view->SetCaption(WordText(kWordSendingCaption));
+    view->SetLine(IDeliveryView::kLine1, WordText(kWordSendingLine1));
+    view->SetLine(IDeliveryView::kLine2, WordText(kWordSendingLine2));
     view->SetLine(IDeliveryView::kLine3, std::string());
 }
 
@@ -193,7 +189,7 @@ bool CCommandFileSender::UploadCommandFile(IDeliveryView* view, const std::strin
     if (SendCommandFile(view, fileName, baseUrl, host, folder, user, password, passive, port,
                         deleteAfterSending, upperCaseNames))
         return true;
-    ShowErrorBox(view ? view->Owner() : nullptr, "%s", Word(kWordUploadFailed).c_str());
+    ShowErrorBox(view ? view->Owner() : nullptr, "%s", WordText(kWordUploadFailed).c_str());
     if (view) view->PostClose();
     return false;
 }

@@ -46,10 +46,6 @@ private:
     vt::IDialogView& view_;
 };
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 // "1, 2, 5" of indexes counted from 0.
 std::string Numbers(const std::vector<int>& items) {
     std::string text;
@@ -89,8 +85,8 @@ std::string CRemoteProgramDlg::LeftOutQuestion(CAlarmConfig& model, const Upload
     // Numbers left behind and nothing else: the question of the telephone slots alone.
     if (parts.size() == 1 && parts[0].kind == LeftOutKind::TelephoneSlots) {
         const std::string items = Numbers(parts[0].items);
-        if (slots == 0) return vt::CheckedFormat(Word(kWordInternetNoSlotsSent), {items});
-        return vt::CheckedFormat(Word(commandFile ? kWordInternetSlotsNotSent : kWordSmsSlotsNotSent),
+        if (slots == 0) return vt::CheckedFormat(WordText(kWordInternetNoSlotsSent), {items});
+        return vt::CheckedFormat(WordText(commandFile ? kWordInternetSlotsNotSent : kWordSmsSlotsNotSent),
                                  {slots, items});
     }
     std::string lines;
@@ -99,28 +95,30 @@ std::string CRemoteProgramDlg::LeftOutQuestion(CAlarmConfig& model, const Upload
         std::string line;
         switch (part.kind) {
             case LeftOutKind::TelephoneSlots:
-                line = slots == 0 ? vt::CheckedFormat(Word(kWordLeftOutAllSlots), {items})
-                                  : vt::CheckedFormat(Word(kWordLeftOutSlots), {items, slots});
+                line = slots == 0 ? vt::CheckedFormat(WordText(kWordLeftOutAllSlots), {items})
+                                  : vt::CheckedFormat(WordText(kWordLeftOutSlots), {items, slots});
                 break;
             case LeftOutKind::RatesOfChange:
-                line = vt::CheckedFormat(Word(kWordLeftOutRates), {items});
+                line = vt::CheckedFormat(WordText(kWordLeftOutRates), {items});
                 break;
-            case LeftOutKind::Profiles: line = vt::CheckedFormat(Word(kWordLeftOutProfiles), {items}); break;
+            case LeftOutKind::Profiles:
+                line = vt::CheckedFormat(WordText(kWordLeftOutProfiles), {items});
+                break;
             case LeftOutKind::AlarmEntries:
-                line = vt::CheckedFormat(Word(kWordLeftOutEntries),
+                line = vt::CheckedFormat(WordText(kWordLeftOutEntries),
                                          {items, AlarmEntriesSent(model, commandFile)});
                 break;
             case LeftOutKind::SecondChannels:
-                line = vt::CheckedFormat(Word(kWordLeftOutSecondChannels), {items});
+                line = vt::CheckedFormat(WordText(kWordLeftOutSecondChannels), {items});
                 break;
             case LeftOutKind::ChannelOptions:
-                line = vt::CheckedFormat(Word(kWordLeftOutChannelOptions), {items});
+                line = vt::CheckedFormat(WordText(kWordLeftOutChannelOptions), {items});
                 break;
-            case LeftOutKind::ShortComment: line = Word(kWordLeftOutShortComment); break;
+            case LeftOutKind::ShortComment: line = WordText(kWordLeftOutShortComment); break;
         }
         lines += (lines.empty() ? "" : "\n") + line;
     }
-    return vt::CheckedFormat(Word(commandFile ? kWordInternetLeavesOut : kWordSmsLeavesOut), {lines});
+    return vt::CheckedFormat(WordText(commandFile ? kWordInternetLeavesOut : kWordSmsLeavesOut), {lines});
 }
 
 bool CRemoteProgramDlg::OnInitDialog(vt::IDialogView& view) {
@@ -144,7 +142,7 @@ void CRemoteProgramDlg::OnOK(vt::IDialogView& view) {
 }
 
 void CRemoteProgramDlg::Fail(vt::IDialogView& view, int word) {
-    FailWith(view, Word(word));
+    FailWith(view, WordText(word));
 }
 
 void CRemoteProgramDlg::FailWith(vt::IDialogView& view, const std::string& text) {
@@ -194,7 +192,7 @@ void CRemoteProgramDlg::RunSms(vt::IDialogView& view, const CSuiteConfig& config
     // A message that could not be queued is never reported as queued; a full disk is said, and
     // the request file when another program held it.
     if (!allWritten && !diskFull && heldCause != kCauseNone)
-        return FailWith(view, WriteFailedText(Word(kWordNotQueued), heldCause, requests.LastPath()));
+        return FailWith(view, WriteFailedText(WordText(kWordNotQueued), heldCause, requests.LastPath()));
     if (!allWritten) return Fail(view, diskFull ? kWordDiskFull : kWordNotQueued);
     outcome_ = RemoteProgramOutcome::Queued;
 }
@@ -227,7 +225,7 @@ void CRemoteProgramDlg::RunInternet(vt::IDialogView& view, const CSuiteConfig& c
             // The senders' texts say the file is on its way; now that the server has taken
             // it, the dialog says where the settings went, as when the file is left in a folder.
             for (const vt::ControlWord& text : kInternetWords)
-                if (text.control != vt::kIdOk) view.SetText(text.control, Word(text.word));
+                if (text.control != vt::kIdOk) view.SetText(text.control, WordText(text.word));
             break;
         case CommandDelivery::Failed: outcome_ = RemoteProgramOutcome::Failed; break;
     }

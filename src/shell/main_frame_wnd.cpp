@@ -33,10 +33,6 @@ namespace {
 
 using vt::ToWx;
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 // A word as a menu label: a remaining '&' is a literal ampersand, not a mnemonic.
 wxString MenuText(const std::string& word) {
     wxString text = ToWx(word);
@@ -138,20 +134,20 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosit
 
     created_ = CreateBars();
     if (!created_) return;
-    helpBar_ =
-        new CHelpBar(this, "Vantrel", "Vantrel Help", Word(723), Word(724), Word(725), Word(726), Word(729));
+    helpBar_ = new CHelpBar(this, "Vantrel", "Vantrel Help", WordText(723), WordText(724), WordText(725),
+                            WordText(726), WordText(729));
     sizer_->Add(helpBar_, 0, wxEXPAND);
     for (int id : std::array<int, 5>{CHelpBar::kTabs, kHelpHideButton, CHelpBar::kSearchEdit,
                                      kHelpSearchButton, kHelpWidthButton}) {
         wxWindow* w = helpBar_->FindWindow(id);
         if (w == nullptr) continue;
-        if (auto word = ToolTipWord(id, true, false)) w->SetToolTip(ToWx(Word(*word)));
+        if (auto word = ToolTipWord(id, true, false)) w->SetToolTip(ToWx(WordText(*word)));
         // As over a tool of the tool bar, the tool tip's word shows in status pane 0 while the
         // pointer is over the control.
         w->Bind(wxEVT_ENTER_WINDOW, [this, id](wxMouseEvent& e) {
             if (auto word = ToolTipWord(id, true, helpBar_->Width().Widened())) {
                 if (!paneTextUnderTip_) paneTextUnderTip_ = GetStatusBar()->GetStatusText(0);
-                GetStatusBar()->SetStatusText(ToWx(Word(*word)), 0);
+                GetStatusBar()->SetStatusText(ToWx(WordText(*word)), 0);
             }
             e.Skip();
         });
@@ -172,7 +168,7 @@ CMainFrame::CMainFrame() : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosit
     timer_.Start(kClockMillis);
     UpdateClock();
 
-    SetTitle(ToWx(Word(kProgramNameWord) + " " + GetVersionText()));
+    SetTitle(ToWx(WordText(kProgramNameWord) + " " + GetVersionText()));
     Centre();
     TranslateMenu();
     UpdateFlowCommands();
@@ -217,7 +213,7 @@ bool CMainFrame::CreateBars() {
     if (toolBar_ == nullptr) return false;
     const wxSize button(26, 20);
     toolBar_->SetToolBitmapSize(wxSize(16, 16));
-    auto tip = [](int id) { return ToWx(Word(ToolTipWord(id, true, false).value_or(0))); };
+    auto tip = [](int id) { return ToWx(WordText(ToolTipWord(id, true, false).value_or(0))); };
     toolBar_->AddTool(WxId(frame_cmd::kLocationSelectTool), wxString(),
                       wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR),
                       tip(frame_cmd::kLocationSelectTool), wxITEM_NORMAL);
@@ -245,7 +241,7 @@ bool CMainFrame::CreateBars() {
 
 void CMainFrame::SetPaneWidths() {
     wxStatusBar* status = GetStatusBar();
-    const wxString fixed = ToWx("  " + Word(kFixedPaneWord));
+    const wxString fixed = ToWx("  " + WordText(kFixedPaneWord));
     fixedPaneWidth_ = status->GetTextExtent(fixed).x + 8;
     clockPaneWidth_ = status->GetTextExtent(CFrameClock::kWidestText).x + 8;
     const int indicator = indicatorPaneWidth_ = status->GetTextExtent("SCRL").x + 12;
@@ -280,12 +276,12 @@ void CMainFrame::SetSmallestSize() {
 void CMainFrame::TranslateMenu() {
     wxMenuBar* bar = GetMenuBar();
     for (std::size_t i = 0; i < kTopMenuWords.size(); ++i)
-        bar->SetMenuLabel(i, MenuText(Word(kTopMenuWords[i])));
+        bar->SetMenuLabel(i, MenuText(WordText(kTopMenuWords[i])));
     auto relabel = [bar](int command, int word) {
         wxMenuItem* item = bar->FindItem(WxId(command));
         if (item == nullptr) return;
         const wxString accel = item->GetItemLabel().AfterFirst('\t');
-        wxString label = MenuText(Word(word));
+        wxString label = MenuText(WordText(word));
         if (!accel.empty()) label << '\t' << accel;
         item->SetItemLabel(label);
     };
@@ -392,7 +388,7 @@ void CMainFrame::OnCommand(int command) {
     }
     switch (command) {
         case kNew:
-            if (vt::Ui().MessageBox(Owner(), Word(kNewQuestionWord), Word(kNewCaptionWord),
+            if (vt::Ui().MessageBox(Owner(), WordText(kNewQuestionWord), WordText(kNewCaptionWord),
                                     vt::BoxIcon::Question, vt::BoxButtons::YesNo) == vt::BoxAnswer::Yes)
                 ResetSession();
             return;
@@ -439,7 +435,7 @@ void CMainFrame::OnCommand(int command) {
             if (helpBar_) {
                 const bool widened = helpBar_->ToggleWidth();
                 if (auto word = ToolTipWord(kHelpWidthButton, true, widened))
-                    helpBar_->FindWindow(kHelpWidthButton)->SetToolTip(ToWx(Word(*word)));
+                    helpBar_->FindWindow(kHelpWidthButton)->SetToolTip(ToWx(WordText(*word)));
             }
             return;
         default: return;
@@ -449,7 +445,7 @@ void CMainFrame::OnCommand(int command) {
 void CMainFrame::LocationSelect() {
     LocationChoice choice;
     std::int32_t flags = 0;
-    const std::string title = Word(kLocationTitleWord);
+    const std::string title = WordText(kLocationTitleWord);
     const std::uint8_t* rights = g_userSession ? g_userSession->GetRightsTable(nullptr) : nullptr;
     if (TarrowDLLViewLocationSelect(Owner(), rights, title.c_str(), g_suiteConfig, images_.get(),
                                     officeNames_.get(), 0, &flags, &choice) == 0)
@@ -468,7 +464,7 @@ void CMainFrame::RunConfiguration(bool advanced) {
 }
 
 void CMainFrame::ShowAbout() {
-    CSplashDlg about(Word(kCompanyWord), Word(kProgramNameWord), GetVersionText(), *g_userSession);
+    CSplashDlg about(WordText(kCompanyWord), WordText(kProgramNameWord), GetVersionText(), *g_userSession);
     about.SetAboutMode();
     about.AddVersionLine(g_suiteConfig->GetWorkingFolder(), std::nullopt);
     about.AddVersionLine(std::string(" "), std::nullopt);

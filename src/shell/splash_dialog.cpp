@@ -53,10 +53,6 @@ constexpr vt::Rgb kWhite{255, 255, 255};
 constexpr vt::Rgb kBlack{0, 0, 0};
 constexpr int kPictureInset = 16;
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 std::string Cut(std::string text, std::size_t max) {
     if (text.size() > max) text.resize(max);
     return text;
@@ -156,7 +152,7 @@ bool CSplashDlg::OnInitDialog(vt::IDialogView& view) {
 
 // A logon failure is an error like any other: the program's error box, with its title.
 void CSplashDlg::ShowLogonMessage(vt::IDialogView& view, int word) {
-    ShowErrorBox(view.Owner(), "%s", Word(word).c_str());
+    ShowErrorBox(view.Owner(), "%s", WordText(word).c_str());
 }
 
 void CSplashDlg::OnOK(vt::IDialogView& view) {
@@ -231,7 +227,7 @@ std::span<const vt::ControlWord> CTechSupportDlg::ControlWords() const {
 bool CTechSupportDlg::OnInitDialog(vt::IDialogView& view) {
     view.SetText(kSupportText, supportText_);
     view.Show(kAnimation, false);
-    for (const LinkTarget& link : kLinks) view.SetLinkTarget(link.control, link.prefix + Word(link.word));
+    for (const LinkTarget& link : kLinks) view.SetLinkTarget(link.control, link.prefix + WordText(link.word));
     picture_ = view.LoadPicture(CSplashDlg::kPicture);
     if (picture_) view.Show(kPictureFrame, false);
     return true;
@@ -239,7 +235,7 @@ bool CTechSupportDlg::OnInitDialog(vt::IDialogView& view) {
 
 void CTechSupportDlg::OnPaint(vt::IDialogView& view, vt::IDialogPainter& painter) {
     const int x = view.GetControlRect(kSupportText).x;
-    const std::string title = Word(109);
+    const std::string title = WordText(109);
     painter.DrawText(x - 1, 6, title, kTitleFont, kWhite);
     painter.DrawText(x - 2, 5, title, kTitleFont, kBlack);
     if (picture_) PaintPicture(view, painter, kPictureFrame);

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 // The splash and logon; false when the program must end.
 bool LogOn(IStartupHost& host) {
     const int closeMillis =
@@ -24,7 +20,7 @@ bool LogOn(IStartupHost& host) {
             host.SaveLogonPath(splash.logonFolder);
             host.InitialiseUserDatabasePath();
         } else {
-            vt::Ui().MessageBox(nullptr, Word(kNoStartRightWord), Word(kNoStartRightCaption),
+            vt::Ui().MessageBox(nullptr, WordText(kNoStartRightWord), WordText(kNoStartRightCaption),
                                 vt::BoxIcon::Error, vt::BoxButtons::Ok);
             run = false;
         }

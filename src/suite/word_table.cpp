@@ -250,3 +250,7 @@ bool CWordTable::ParseLanguageChoice(std::span<const std::uint8_t> record, char*
     CleanExtension(extension);
     return true;
 }
+
+std::string WordText(int number) {
+    return g_wordTable != nullptr ? g_wordTable->GetWordString(number) : std::string();
+}

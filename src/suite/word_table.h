@@ -141,3 +141,6 @@ std::uint16_t WordFileHeaderSum(std::span<const std::uint8_t> header);
 
 // The program's one word table, built at start-up; null before that.
 extern CWordTable* g_wordTable;
+
+// The text of word `number` in the program's word table; empty before the table is built.
+std::string WordText(int number);

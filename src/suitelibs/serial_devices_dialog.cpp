@@ -20,10 +20,6 @@ constexpr int kDeviceColumnWidth = 110;
 constexpr int kDescriptionColumnWidth = 300;
 constexpr int kPortColumnWidth = 90;
 
-std::string Word(int number) {
-    return g_wordTable ? g_wordTable->GetWordString(number) : std::string();
-}
-
 std::string PortName(int portNumber) {
     return "COM" + std::to_string(portNumber);
 }
@@ -44,9 +40,9 @@ std::span<const vt::ControlWord> CSerialDevicesDlg::ControlWords() const {
 }
 
 bool CSerialDevicesDlg::OnInitDialog(vt::IDialogView& view) {
-    const vt::ListColumn columns[] = {{Word(kDeviceColumnWord), kDeviceColumnWidth},
-                                      {Word(kDescriptionColumnWord), kDescriptionColumnWidth},
-                                      {Word(kPortColumnWord), kPortColumnWidth}};
+    const vt::ListColumn columns[] = {{WordText(kDeviceColumnWord), kDeviceColumnWidth},
+                                      {WordText(kDescriptionColumnWord), kDescriptionColumnWidth},
+                                      {WordText(kPortColumnWord), kPortColumnWidth}};
     view.SetColumns(kDeviceList, columns);
     Refill(view, {}, -1);
     return true;
@@ -92,10 +88,10 @@ const SerialDevice* CSerialDevicesDlg::ChosenDevice(const vt::IDialogView& view)
 void CSerialDevicesDlg::ShowChoice(vt::IDialogView& view) {
     const SerialDevice* device = ChosenDevice(view);
     if (list_.Devices().empty())
-        view.SetText(kDeviceInfo, Word(kNoDevicesWord));
+        view.SetText(kDeviceInfo, WordText(kNoDevicesWord));
     else
         view.SetText(kDeviceInfo,
-                     device ? vt::CheckedFormat(Word(kStableNameWord), {device->stablePath}) : "");
+                     device ? vt::CheckedFormat(WordText(kStableNameWord), {device->stablePath}) : "");
 
     const int portIndex = view.GetSelection(kPortCombo);
     view.Enable(kLinkButton, device != nullptr && portIndex >= 0);
@@ -104,11 +100,11 @@ void CSerialDevicesDlg::ShowChoice(vt::IDialogView& view) {
     const std::string target = list_.LinkTarget(port);
     if (target.empty())
         return view.SetText(kPortInfo,
-                            vt::CheckedFormat(Word(kPortUnlinkedWord),
+                            vt::CheckedFormat(WordText(kPortUnlinkedWord),
                                               {PortName(port), CSerialDeviceList::DefaultDevice(port)}));
     const std::string reached = CComPortList::DevicePath(port, sources_.workingFolder);
     const bool present = !CComPortList::DescribeDevice(reached, sources_.sysfsRoot).text.empty();
-    view.SetText(kPortInfo, vt::CheckedFormat(Word(present ? kPortLeadsWord : kPortLeadsNowhereWord),
+    view.SetText(kPortInfo, vt::CheckedFormat(WordText(present ? kPortLeadsWord : kPortLeadsNowhereWord),
                                               {PortName(port), target}));
 }
 
@@ -123,12 +119,12 @@ void CSerialDevicesDlg::LinkChosen(vt::IDialogView& view) {
     switch (list_.Link(port, target, &reason)) {
         case CSerialDeviceList::LinkResult::Linked: changed_ = true; break;
         case CSerialDeviceList::LinkResult::NotALink:
-            reason = vt::CheckedFormat(Word(kNotALinkWord), {"ports/com" + std::to_string(port)});
+            reason = vt::CheckedFormat(WordText(kNotALinkWord), {"ports/com" + std::to_string(port)});
             [[fallthrough]];
         case CSerialDeviceList::LinkResult::Failed:
-            vt::Ui().MessageBox(view.Owner(),
-                                vt::CheckedFormat(Word(kLinkFailedWord), {PortName(port), target, reason}),
-                                Word(kCaptionWord), vt::BoxIcon::Error, vt::BoxButtons::Ok);
+            vt::Ui().MessageBox(
+                view.Owner(), vt::CheckedFormat(WordText(kLinkFailedWord), {PortName(port), target, reason}),
+                WordText(kCaptionWord), vt::BoxIcon::Error, vt::BoxButtons::Ok);
             break;
     }
     Refill(view, node, portIndex);
